@@ -1,0 +1,80 @@
+// Writing a whole album ROM from an ordered list of pictures and earlier albums.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BuildProgress.h"
+#include "ViewerImage.h"
+
+namespace album {
+
+inline constexpr std::int32_t kAlbumFormat = -1;  // the format of a list row that is an album ROM
+inline constexpr const char* kTemporaryAlbumName = "TMP_ALBUM.$$$";
+
+struct BuildItem {
+  std::string path;
+  std::int32_t format = kAlbumFormat;  // FreeImage format of a picture, or kAlbumFormat
+  std::int32_t pictureCount = 0;
+};
+
+// The list a build walks, row by row, in album order.
+class BuildList {
+ public:
+  virtual ~BuildList() = default;
+  virtual std::int32_t RowCount() const = 0;
+  virtual BuildItem Row(std::int32_t row) const = 0;
+  // The counting pass has read the row's picture count afresh.
+  virtual void SetPictureCount(std::int32_t row, std::int32_t count) = 0;
+};
+
+struct LeftOutPicture {
+  std::string path;
+  std::string reason;
+};
+
+enum class BuildOutcome {
+  Written,             // the album reached the destination
+  OverCapacity,        // more pictures than the cartridge holds; nothing written
+  TemporaryFileFailed, // the temporary file could not be created
+  Stopped,             // the progress went away (the person stopped the build)
+  OutOfMemory,         // no room for the thumbnail area
+  WriteFailed,         // writing the temporary file failed (a full disk, say)
+  CopyFailed,          // the album could not be put at the destination
+};
+
+struct BuildReport {
+  BuildOutcome outcome = BuildOutcome::Written;
+  std::int32_t counted = 0;            // pictures counted before writing
+  std::int32_t written = 0;            // picture records in the album
+  std::vector<LeftOutPicture> leftOut; // rows that gave no record although they were on the list
+  std::string detail;                  // what the system said about a failure
+  bool ok() const { return outcome == BuildOutcome::Written; }
+};
+
+// Counting pass: album rows by their stored counts, picture rows as 1, missing files as 0.
+std::int32_t CountAlbumPictures(BuildList& list, const ViewerImage& viewer);
+
+struct BodyResult {
+  BuildOutcome outcome = BuildOutcome::Written;  // Written, Stopped or OutOfMemory
+  std::int32_t written = 0;
+  std::vector<LeftOutPicture> leftOut;
+};
+
+// Writes the picture records of every row and then the thumbnail area (of the records
+// actually written). Never places more than total thumbnails.
+BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list, const ViewerImage& viewer,
+                          BuildProgress& progress);
+
+// The whole build through the temporary file in the working directory; the destination is
+// replaced only by a complete album.
+BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list, const ViewerImage& viewer,
+                       std::int32_t capacity, BuildProgress& progress, Prompter& prompter);
+
+// One line for a person: what happened, and for a failure, why.
+std::string DescribeBuild(const BuildReport& report);
+
+}  // namespace album

@@ -1,0 +1,57 @@
+// Byte layout of an album ROM: viewer image padded to 512, "Kav!", picture count,
+// picture records (palette + 240x160 indices), thumbnail strips (4 thumbnails each).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace album {
+
+inline constexpr std::int32_t kScreenWidth = 240;
+inline constexpr std::int32_t kScreenHeight = 160;
+inline constexpr std::int32_t kPaletteEntries = 256;
+inline constexpr std::int32_t kPaletteBytes = kPaletteEntries * 2;
+inline constexpr std::int32_t kRecordSize = kPaletteBytes + kScreenWidth * kScreenHeight;  // 38912
+
+inline constexpr std::int32_t kThumbWidth = 58;
+inline constexpr std::int32_t kThumbHeight = 37;
+inline constexpr std::int32_t kThumbsPerStrip = 4;
+inline constexpr std::int32_t kThumbRowBytes = kThumbWidth * 2;                // 116
+inline constexpr std::int32_t kStripRowBytes = kScreenWidth * 2;               // 480
+inline constexpr std::int32_t kStripSize = kStripRowBytes * kThumbHeight;      // 17760
+
+inline constexpr std::int32_t kBlockSize = 512;
+inline constexpr std::array<char, 4> kMagic = {'K', 'a', 'v', '!'};
+inline constexpr std::int32_t kHeaderSize = 8;  // magic + count
+
+inline constexpr int kCartridgeSizeCount = 5;
+inline constexpr int kDefaultCartridgeSizeIndex = 4;
+
+// Size in bytes of cartridge size index 0..4 (2, 4, 8, 16, 32 MB); anything else counts as 0.
+std::int32_t CartridgeSizeBytes(int sizeIndex);
+// The combo-box text of a cartridge size, e.g. "32MB (256Mb)".
+std::string_view CartridgeSizeText(int sizeIndex);
+// Index of a size given in megabytes (2, 4, 8, 16, 32), or -1.
+int CartridgeSizeIndexOfMegabytes(int megabytes);
+
+// Largest N with P + 8 + 38912 N + 17760 ceil(N/4) <= S, in signed 32-bit arithmetic; may be negative.
+std::int32_t ComputeCapacity(int sizeIndex, std::int32_t paddedViewerSize);
+
+constexpr std::int64_t StripCount(std::int64_t pictures) { return (pictures + 3) / 4; }
+constexpr std::int64_t ThumbnailAreaSize(std::int64_t pictures) { return kStripSize * StripCount(pictures); }
+// Bytes of an album of N pictures that starts (with its magic) at albumOffset.
+constexpr std::int64_t AlbumEnd(std::int64_t albumOffset, std::int64_t pictures) {
+  return albumOffset + kHeaderSize + std::int64_t{kRecordSize} * pictures + ThumbnailAreaSize(pictures);
+}
+// Offset of thumbnail i inside a thumbnail area (its first row; rows follow kStripRowBytes apart).
+constexpr std::int64_t ThumbnailSlotOffset(std::int64_t i) {
+  return std::int64_t{kStripSize} * (i / kThumbsPerStrip) + std::int64_t{kThumbRowBytes} * (i % kThumbsPerStrip);
+}
+
+// 15-bit GBA colour: red in bits 0-4, green 5-9, blue 10-14; each channel keeps its top five bits.
+constexpr std::uint16_t GbaColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return static_cast<std::uint16_t>((red >> 3) | ((green >> 3) << 5) | ((blue >> 3) << 10));
+}
+
+}  // namespace album

@@ -1,0 +1,20 @@
+// Turning an album's records and thumbnails back into ordinary pictures.
+#pragma once
+
+#include <cstdint>
+
+#include "AlbumLayout.h"
+#include "FreeImageBitmap.h"
+
+namespace album {
+
+// A 5-bit channel as 8 bits, the way the handheld's screen shows it.
+constexpr std::uint8_t ExpandChannel(unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); }
+
+// A picture record as a 24-bit 240x160 picture, its palette applied.
+FreeImageBitmap RecordToBitmap(const std::uint8_t* record);
+
+// A thumbnail area of the given number of strips as one 24-bit picture, 240 wide and 37 rows a strip.
+FreeImageBitmap ThumbnailsToBitmap(const std::uint8_t* area, std::int64_t strips);
+
+}  // namespace album

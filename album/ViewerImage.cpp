@@ -1,0 +1,27 @@
+#include "ViewerImage.h"
+
+#include <fstream>
+
+namespace album {
+
+ViewerLoadResult ReadViewerImage(const std::filesystem::path& file) {
+  ViewerLoadResult result;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return result;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return result;
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<std::uint64_t>(in.tellg());
+  in.seekg(0, std::ios::beg);
+
+  ViewerImage& image = result.image;
+  image.rawSize = static_cast<std::uint32_t>(size);  // low 32 bits
+  image.paddedSize = PaddedViewerSize(image.rawSize);
+  image.bytes.assign(image.paddedSize, 0);
+  in.read(reinterpret_cast<char*>(image.bytes.data()), image.rawSize);
+  const auto got = static_cast<std::uint64_t>(in.gcount());
+  result.status = got == image.rawSize ? ViewerLoadStatus::Loaded : ViewerLoadStatus::ReadShort;
+  return result;
+}
+
+}  // namespace album

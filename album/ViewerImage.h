@@ -1,0 +1,34 @@
+// The viewer program image that heads every album ROM, kept in memory for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace album {
+
+inline constexpr const char* kViewerFileName = "viewer.bin";
+
+struct ViewerImage {
+  std::uint32_t rawSize = 0;          // size of the file as read
+  std::uint32_t paddedSize = 0;       // rawSize rounded up to a multiple of 512
+  std::vector<std::uint8_t> bytes;    // paddedSize bytes: the file, then zeros
+};
+
+constexpr std::uint32_t PaddedViewerSize(std::uint32_t rawSize) { return (rawSize + 511u) & ~511u; }
+
+enum class ViewerLoadStatus {
+  Loaded,     // the whole file was read
+  NotOpened,  // missing or unreadable; nothing allocated
+  ReadShort,  // fewer bytes than the file's size; the image holds what was read, zero-filled
+};
+
+struct ViewerLoadResult {
+  ViewerLoadStatus status = ViewerLoadStatus::NotOpened;
+  ViewerImage image;
+  bool ok() const { return status == ViewerLoadStatus::Loaded; }
+};
+
+ViewerLoadResult ReadViewerImage(const std::filesystem::path& file);
+
+}  // namespace album

@@ -1,0 +1,59 @@
+#include "ConsoleProgress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace cli {
+
+ConsoleProgress::ConsoleProgress(bool autoRotate, std::FILE* out)
+    : autoRotate_(autoRotate), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
+
+void ConsoleProgress::Begin(std::int32_t total) {
+  total_ = total;
+  position_ = 0;
+  topLine_.clear();
+  statusLine_.clear();
+}
+
+void ConsoleProgress::SetTopLine(std::string_view text) {
+  topLine_ = text;
+  if (terminal_)
+    Redraw();
+  else
+    std::fprintf(out_, "%s\n", topLine_.c_str());
+}
+
+void ConsoleProgress::SetStatusLine(std::string_view text) {
+  statusLine_ = text;
+  if (terminal_)
+    Redraw();
+  else
+    std::fprintf(out_, "  %s\n", statusLine_.c_str());
+}
+
+void ConsoleProgress::Advance(std::int32_t amount) {
+  position_ += amount;
+  if (terminal_) Redraw();
+}
+
+void ConsoleProgress::End() {
+  if (terminal_) std::fprintf(out_, "\r\033[K");
+  std::fflush(out_);
+}
+
+void ConsoleProgress::Redraw() {
+  winsize size{};
+  const int columns = ::ioctl(::fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  constexpr int kBarWidth = 24;
+  const int filled = total_ > 0 ? static_cast<int>(std::int64_t{kBarWidth} * std::min(position_, total_) / total_) : 0;
+  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " +
+                     std::to_string(position_) + "/" + std::to_string(total_) + " " + topLine_;
+  if (!statusLine_.empty()) line += " - " + statusLine_;
+  if (static_cast<int>(line.size()) > columns - 1) line.resize(static_cast<std::size_t>(std::max(columns - 1, 0)));
+  std::fprintf(out_, "\r\033[K%s", line.c_str());
+  std::fflush(out_);
+}
+
+}  // namespace cli

@@ -1,0 +1,28 @@
+// What one row of the picture list stands for: a picture file or an earlier album ROM.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "album/AlbumBuild.h"
+
+namespace picturelist {
+
+struct PictureEntry {
+  std::string path;                            // as it was added; never changed afterwards
+  std::int32_t format = album::kAlbumFormat;   // FreeImage format, or kAlbumFormat for an album ROM
+  std::int32_t bpp = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t pictureCount = 0;               // album pictures this row contributes
+
+  bool IsAlbum() const { return format == album::kAlbumFormat; }
+};
+
+// The kind of an entry as the "Type" column and the info panel name it.
+const char* TypeText(std::int32_t format);
+
+// The list's text for a path: its file name, upper-cased.
+std::string RowText(const std::string& path);
+
+}  // namespace picturelist

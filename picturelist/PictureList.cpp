@@ -1,0 +1,218 @@
+#include "PictureList.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "PictureProbe.h"
+#include "SelectionPreview.h"
+#include "album/AlbumLayout.h"
+#include "album/TextFormat.h"
+
+namespace picturelist {
+
+namespace fs = std::filesystem;
+
+PictureList::PictureList(PictureRows& rows, const album::ViewerImage& viewer, album::Prompter& prompter,
+                         PictureListEvents& events)
+    : rows_(rows), viewer_(viewer), prompter_(prompter), events_(events) {}
+
+void PictureList::SetCartridgeSize(int sizeIndex) {
+  pictureCapacity_ = album::ComputeCapacity(sizeIndex, static_cast<std::int32_t>(viewer_.paddedSize));
+  events_.FillStatusChanged();
+}
+
+void PictureList::ChangeCartridgeSize(int sizeIndex) {
+  SetCartridgeSize(sizeIndex);
+  if (totalPictures_ >= pictureCapacity_) WarnListFull();
+}
+
+void PictureList::WarnListFull() {
+  prompter_.Warn("Too Many Pictures",
+                 album::FormatText("You've already reached the maximum amount of pictures (%ld Pics)\n"
+                                   "Please remove some pictures to add new ones",
+                                   static_cast<long>(pictureCapacity_)));
+}
+
+bool PictureList::ProbePictureEntry(PictureEntry& entry) {
+  return picturelist::ProbePictureEntry(entry, viewer_, prompter_);
+}
+
+std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind) {
+  std::set<FolderId> visited;
+  return AddPath(path, kind, visited);
+}
+
+std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited) {
+  if (totalPictures_ >= pictureCapacity_) {
+    WarnListFull();
+    return 0;
+  }
+  return kind == DroppedKind::File ? AddFile(path) : WalkFolder(path, visited);
+}
+
+std::int32_t PictureList::AddFile(const std::string& path) {
+  auto entry = std::make_unique<PictureEntry>();
+  entry->path = path;
+  if (!ProbePictureEntry(*entry)) return 1;
+  const std::int32_t count = entry->pictureCount;
+  rows_.Append(std::move(entry));
+  totalPictures_ += count;
+  events_.FillStatusChanged();
+  events_.RowAdded();
+  if (totalPictures_ >= pictureCapacity_) WarnListFull();
+  return 1;
+}
+
+namespace {
+
+struct FolderItem {
+  std::string name;
+  bool isFolder = false;
+};
+
+// A folder's items in name order, as a person browsing it would see them.
+std::vector<FolderItem> ListFolder(const std::string& path) {
+  std::vector<FolderItem> items;
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    items.push_back({it->path().filename().string(), it->is_directory(statusError)});
+  }
+  auto key = [](const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return lower;
+  };
+  std::sort(items.begin(), items.end(), [&](const FolderItem& a, const FolderItem& b) {
+    const std::string ka = key(a.name), kb = key(b.name);
+    return ka != kb ? ka < kb : a.name < b.name;
+  });
+  return items;
+}
+
+}  // namespace
+
+std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>& visited) {
+  // A link back into the tree being walked must not send the walk round in circles.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return 1;
+  if (!visited.insert({status.st_dev, status.st_ino}).second) return 1;
+
+  for (const FolderItem& item : ListFolder(path)) {
+    const std::string child = (fs::path(path) / item.name).string();
+    if (item.isFolder) {
+      AddPath(child, DroppedKind::Folder, visited);
+    } else if (AddPath(child, DroppedKind::File, visited) == 0) {
+      return 0;
+    }
+    if (totalPictures_ >= pictureCapacity_) break;
+  }
+  return 1;
+}
+
+std::int32_t PictureList::SelectedCount() const {
+  std::int32_t count = 0;
+  for (std::int32_t row = 0; row < rows_.Count(); ++row) count += rows_.IsSelected(row) ? 1 : 0;
+  return count;
+}
+
+namespace {
+std::vector<std::int32_t> SelectedRows(const PictureRows& rows) {
+  std::vector<std::int32_t> selected;
+  for (std::int32_t row = 0; row < rows.Count(); ++row)
+    if (rows.IsSelected(row)) selected.push_back(row);
+  return selected;
+}
+}  // namespace
+
+void PictureList::MoveRow(std::int32_t from, std::int32_t to) {
+  rows_.Move(from, to);
+  events_.SelectionChanged();
+}
+
+// Each command visits the selected rows once, in an order chosen so that the rows not yet
+// visited keep their indices (MoveBottom accounts for the rows it has already taken out).
+void PictureList::MoveTop() {
+  for (const std::int32_t row : SelectedRows(rows_)) MoveRow(row, 0);
+}
+
+void PictureList::MoveUp() {
+  for (const std::int32_t row : SelectedRows(rows_))
+    if (row > 0) MoveRow(row, row - 1);
+}
+
+void PictureList::MoveDown() {
+  const std::vector<std::int32_t> selected = SelectedRows(rows_);
+  const std::int32_t last = rows_.Count() - 1;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+    if (*it < last) MoveRow(*it, *it + 1);
+}
+
+void PictureList::MoveBottom() {
+  std::int32_t moved = 0;
+  for (const std::int32_t row : SelectedRows(rows_)) MoveRow(row - moved++, rows_.Count() - 1);
+}
+
+void PictureList::DeleteSelected() {
+  const std::int32_t selected = SelectedCount();
+  if (selected == 0) return;
+  const std::string question =
+      selected == 1 ? std::string("Are you sure you want\nto delete this picture ?")
+                    : album::FormatText("Are you sure you want\nto delete these %ld pictures ?", static_cast<long>(selected));
+  if (!prompter_.AskYesNo("Delete", question)) return;
+  for (std::int32_t row = 0; row < rows_.Count();) {
+    if (!rows_.IsSelected(row)) {
+      ++row;
+      continue;
+    }
+    totalPictures_ -= rows_.EntryAt(row).pictureCount;
+    rows_.Remove(row);
+  }
+  events_.SelectionChanged();
+  events_.FillStatusChanged();
+}
+
+void PictureList::ClearAll() {
+  if (prompter_.AskYesNo("Clearing Picture List",
+                         "Are you sure you want to clear all pictures\nin the Pictures List ?"))
+    ClearPictureList();
+  events_.FillStatusChanged();
+}
+
+bool PictureList::ClearPictureList() {
+  rows_.RemoveAll();
+  totalPictures_ = 0;
+  return true;
+}
+
+album::BuildItem PictureList::Row(std::int32_t row) const {
+  const PictureEntry& entry = rows_.EntryAt(row);
+  return {entry.path, entry.format, entry.pictureCount};
+}
+
+void PictureList::SetPictureCount(std::int32_t row, std::int32_t count) {
+  PictureEntry& entry = rows_.EntryAt(row);
+  if (entry.pictureCount == count) return;
+  // The counter follows, so deleting the row later takes off what it really holds.
+  totalPictures_ += count - entry.pictureCount;
+  entry.pictureCount = count;
+  events_.FillStatusChanged();
+}
+
+album::FreeImageBitmap PictureList::PreparePreview(std::int32_t row) {
+  PictureEntry& entry = rows_.EntryAt(row);
+  const std::int32_t before = entry.pictureCount;
+  album::FreeImageBitmap bitmap = PreparePreviewBitmap(entry, viewer_);
+  if (entry.pictureCount != before) {
+    const std::int32_t after = entry.pictureCount;
+    entry.pictureCount = before;
+    SetPictureCount(row, after);
+  }
+  return bitmap;
+}
+
+}  // namespace picturelist

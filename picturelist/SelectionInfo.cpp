@@ -1,0 +1,51 @@
+#include "SelectionInfo.h"
+
+#include "album/TextFormat.h"
+
+namespace picturelist {
+
+namespace {
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+std::string ShortenedPath(const std::string& path) {
+  // Characters, not bytes: a UTF-8 character is never cut in half.
+  std::size_t characters = 0;
+  for (const char c : path) characters += IsContinuationByte(c) ? 0 : 1;
+  if (characters <= kShownPathLength) return path;
+  std::size_t keep = kShownPathLength - 3;
+  std::size_t start = path.size();
+  while (keep > 0 && start > 0) {
+    --start;
+    if (!IsContinuationByte(path[start])) --keep;
+  }
+  return "..." + path.substr(start);
+}
+
+std::string SelectionInfoText(const PictureEntry* entry, bool severalSelected) {
+  if (!entry) return severalSelected ? "\n\n< More than one Picture Selected >" : "\n\n< No Picture Selected >";
+  const std::string shown = ShortenedPath(entry->path);
+  if (entry->IsAlbum())
+    return album::FormatText("Path : %s\n# of Pictures : %ld\nFormat : %s", shown.c_str(),
+                             static_cast<long>(entry->pictureCount), "256 Colors");
+  return album::FormatText("Path : %s\nSize : %ld x %ld\nBpp : %ld\nFormat : %s", shown.c_str(),
+                           static_cast<long>(entry->width), static_cast<long>(entry->height),
+                           static_cast<long>(entry->bpp), TypeText(entry->format));
+}
+
+PreviewPlacement ComputePreviewPlacement(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
+                                         std::int32_t areaHeight) {
+  PreviewPlacement placement;
+  if (imageWidth > imageHeight) {
+    placement.width = areaWidth;
+    placement.height = imageHeight * areaHeight / imageWidth;
+    placement.y = (areaHeight - placement.height) / 2;
+  } else {
+    placement.height = areaHeight;
+    placement.width = imageWidth * areaWidth / imageHeight;
+    placement.x = (areaWidth - placement.width) / 2;
+  }
+  return placement;
+}
+
+}  // namespace picturelist

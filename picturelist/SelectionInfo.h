@@ -1,0 +1,31 @@
+// The "File Infos" text for the selection, and where the preview is drawn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "PictureEntry.h"
+
+namespace picturelist {
+
+inline constexpr std::size_t kShownPathLength = 128;
+
+// No entry: "< No Picture Selected >" or, with several rows selected, "< More than one ... >".
+std::string SelectionInfoText(const PictureEntry* entry, bool severalSelected);
+
+// A path longer than 128 characters as "..." and its last 125 characters.
+std::string ShortenedPath(const std::string& path);
+
+struct PreviewPlacement {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The longer side of the picture fills the area's matching side; the other side takes the same
+// fraction of the area's other side. Always inside the area.
+PreviewPlacement ComputePreviewPlacement(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
+                                         std::int32_t areaHeight);
+
+}  // namespace picturelist

@@ -1,0 +1,69 @@
+#include "SelectionPreview.h"
+
+#include <FreeImage.h>
+
+#include <fstream>
+#include <vector>
+
+#include "album/AlbumLayout.h"
+#include "album/AlbumReader.h"
+#include "album/ByteOrder.h"
+
+namespace picturelist {
+
+namespace {
+
+album::FreeImageBitmap AlbumSheet(PictureEntry& entry, const album::ViewerImage& viewer) {
+  std::ifstream in(entry.path, std::ios::binary);
+  if (!in) return nullptr;
+  const auto info = album::ReadAlbumInfo(in, viewer);
+  if (!info) return nullptr;
+  entry.pictureCount = info->pictureCount;
+  entry.bpp = 8;
+
+  std::vector<std::uint8_t> strips(4 * album::kStripSize, 0);
+  in.seekg(info->thumbnailsOffset());
+  in.read(reinterpret_cast<char*>(strips.data()), static_cast<std::streamsize>(strips.size()));  // short read: rest stays 0
+
+  album::FreeImageBitmap sheet(FreeImage_Allocate(kAlbumSheetWidth, kAlbumSheetHeight, 16, 0, 0, 0));
+  if (!sheet) return nullptr;
+  for (int y = 0; y < kAlbumSheetHeight; ++y) {
+    // The sheet's top row is the first strip's top row; FreeImage keeps the bottom row first.
+    auto* line = reinterpret_cast<std::uint16_t*>(FreeImage_GetScanLine(sheet.get(), kAlbumSheetHeight - 1 - y));
+    const std::uint8_t* source = strips.data() + album::kStripRowBytes * y;
+    for (int x = 0; x < album::kThumbsPerStrip * album::kThumbWidth; ++x) {
+      const std::uint16_t p = album::ReadLittleEndian16(source + 2 * x);
+      line[x] = static_cast<std::uint16_t>(((p & 0x1F) << 10) | ((p >> 10) & 0x1F) | (p & 0x3E0));
+    }
+  }
+  return album::FreeImageBitmap(FreeImage_ConvertTo32Bits(sheet.get()));
+}
+
+album::FreeImageBitmap PictureImage(PictureEntry& entry) {
+  const album::FreeImageBitmap picture = album::LoadBitmap(entry.format, entry.path.c_str());
+  if (!picture) return nullptr;
+  entry.width = static_cast<std::int32_t>(FreeImage_GetWidth(picture.get()));
+  entry.height = static_cast<std::int32_t>(FreeImage_GetHeight(picture.get()));
+  entry.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(picture.get()));
+  return album::FreeImageBitmap(FreeImage_ConvertTo32Bits(picture.get()));
+}
+
+}  // namespace
+
+album::FreeImageBitmap PreparePreviewBitmap(PictureEntry& entry, const album::ViewerImage& viewer) {
+  album::FreeImageBitmap bitmap = entry.IsAlbum() ? AlbumSheet(entry, viewer) : PictureImage(entry);
+  if (bitmap) FreeImage_FlipVertical(bitmap.get());
+  return bitmap;
+}
+
+ScaledPreview ScalePreview(FIBITMAP* prepared, std::int32_t areaWidth, std::int32_t areaHeight) {
+  ScaledPreview preview;
+  preview.placement = ComputePreviewPlacement(static_cast<std::int32_t>(FreeImage_GetWidth(prepared)),
+                                              static_cast<std::int32_t>(FreeImage_GetHeight(prepared)), areaWidth,
+                                              areaHeight);
+  if (preview.placement.width > 0 && preview.placement.height > 0)
+    preview.bitmap.reset(FreeImage_Rescale(prepared, preview.placement.width, preview.placement.height, FILTER_BOX));
+  return preview;
+}
+
+}  // namespace picturelist

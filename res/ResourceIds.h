@@ -1,0 +1,55 @@
+// Named ids of dialogs, controls, strings, icons and bitmaps. Each widget carries its id so
+// tests find it by id.
+#pragma once
+
+namespace res {
+
+// Dialog templates
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDD_ALBUMBUILDER = 102;
+inline constexpr int IDD_ADDIMAGE = 129;
+inline constexpr int IDD_VIEWERNOTFOUND = 130;
+
+// Strings
+inline constexpr int IDS_ABOUTBOX = 101;  // "&About Zelvik Album Builder..."
+
+// Icons and bitmaps
+inline constexpr int IDR_MAINFRAME = 128;      // application icon
+inline constexpr int IDB_SHRUG = 131;          // viewer-not-found picture, 146 x 81
+inline constexpr int IDB_SPLASH = 140;         // splash picture, 466 x 339
+inline constexpr int IDB_UP = 142;
+inline constexpr int IDB_BOTTOM = 143;
+inline constexpr int IDB_DOWN = 144;
+inline constexpr int IDB_TOP = 145;
+inline constexpr int IDB_DEL = 146;
+
+// Controls
+inline constexpr int IDOK = 1;
+inline constexpr int IDC_PICTURE_LIST = 1000;
+inline constexpr int IDC_PREVIEW = 1002;
+inline constexpr int IDC_UP = 1004;
+inline constexpr int IDC_TOP = 1005;
+inline constexpr int IDC_BOTTOM = 1007;
+inline constexpr int IDC_BUILD = 1008;
+inline constexpr int IDC_DEL = 1009;
+inline constexpr int IDC_ALBUM_NAME = 1010;
+inline constexpr int IDC_DOWN = 1011;
+inline constexpr int IDC_CLEAR = 1012;
+inline constexpr int IDC_INFO_TEXT = 1014;
+inline constexpr int IDC_AUTO_ROTATE = 1015;
+inline constexpr int IDC_PROGRESS_BAR = 1016;
+inline constexpr int IDC_PROGRESS_TOP = 1017;
+inline constexpr int IDC_PROGRESS_STATUS = 1018;
+inline constexpr int IDC_PROJECT_LINK = 1022;
+inline constexpr int IDC_VIEWER_LINK = 1023;
+inline constexpr int IDC_VIEWER_PICTURE = 1024;
+inline constexpr int IDC_FILL_TEXT = 1025;
+inline constexpr int IDC_FILL_GAUGE = 1026;
+inline constexpr int IDC_ROM_SIZE = 1027;
+inline constexpr int IDC_LIBRARY_LINK = 1029;
+inline constexpr int IDC_ABOUT = 1030;
+
+// System menu command of the About item
+inline constexpr int IDM_ABOUTBOX = 0x0010;
+
+}  // namespace res

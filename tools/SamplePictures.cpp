@@ -1,0 +1,77 @@
+#include "SamplePictures.h"
+
+#include <cmath>
+
+namespace tools {
+
+namespace {
+// A small deterministic generator (xorshift), the same on every machine.
+struct Random {
+  std::uint32_t state;
+  std::uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+  double Unit() { return (Next() & 0xFFFFFF) / double(0x1000000); }
+};
+
+std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+}  // namespace
+
+album::FreeImageBitmap MakeSamplePicture(int width, int height, std::uint32_t seed) {
+  album::FreeImageBitmap bitmap(FreeImage_Allocate(width, height, 24));
+  if (!bitmap) return bitmap;
+  Random random{seed * 2654435761u + 1u};
+  const double hue = random.Unit() * 6.283;
+  struct Disc {
+    double x, y, r, cr, cg, cb;
+  };
+  Disc discs[6];
+  for (Disc& d : discs)
+    d = {random.Unit() * width, random.Unit() * height, (0.05 + random.Unit() * 0.2) * std::min(width, height),
+         random.Unit() * 255, random.Unit() * 255, random.Unit() * 255};
+
+  for (int y = 0; y < height; ++y) {
+    BYTE* line = FreeImage_GetScanLine(bitmap.get(), height - 1 - y);  // row 0 is the top
+    const double v = double(y) / height;
+    for (int x = 0; x < width; ++x) {
+      const double u = double(x) / width;
+      // A sky-to-ground colour field with a soft texture, like an outdoor photograph.
+      double r = 120 + 100 * std::sin(hue + 2.0 * u) * (1 - v) + 30 * std::sin(40 * u * v + hue);
+      double g = 140 + 80 * std::cos(hue + 3.0 * v) + 20 * std::sin(25 * u);
+      double b = 200 * (1 - v) + 40 * std::sin(hue + 7 * u * u);
+      for (const Disc& d : discs) {
+        const double dx = x - d.x, dy = y - d.y;
+        if (dx * dx + dy * dy < d.r * d.r) {
+          r = 0.4 * r + 0.6 * d.cr;
+          g = 0.4 * g + 0.6 * d.cg;
+          b = 0.4 * b + 0.6 * d.cb;
+        }
+      }
+      const double grain = (static_cast<int>(random.Next() & 15) - 8);
+      line[FI_RGBA_RED + 3 * x] = Clamp(r + grain);
+      line[FI_RGBA_GREEN + 3 * x] = Clamp(g + grain);
+      line[FI_RGBA_BLUE + 3 * x] = Clamp(b + grain);
+    }
+  }
+  return bitmap;
+}
+
+const std::vector<SampleSpec>& DefaultSamples() {
+  static const std::vector<SampleSpec> samples = {
+      {"harbour.jpg", 1600, 1200, FIF_JPEG},   {"tower.jpg", 1200, 1600, FIF_JPEG},
+      {"meadow.png", 1024, 683, FIF_PNG},      {"lighthouse.png", 600, 900, FIF_PNG},
+      {"panorama.jpg", 1920, 1080, FIF_JPEG},  {"pebble.png", 400, 400, FIF_PNG},
+  };
+  return samples;
+}
+
+bool SaveSamplePicture(const SampleSpec& spec, std::uint32_t seed, const std::filesystem::path& file) {
+  const album::FreeImageBitmap bitmap = MakeSamplePicture(spec.width, spec.height, seed);
+  const int flags = spec.format == FIF_JPEG ? JPEG_QUALITYGOOD : 0;
+  return bitmap && FreeImage_Save(spec.format, bitmap.get(), file.c_str(), flags);
+}
+
+}  // namespace tools

@@ -1,0 +1,31 @@
+// Photo-like pictures made on demand (smooth colour fields, shapes, fine texture), so the
+// project needs no binary fixtures for its samples, tests and benchmark.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "album/FreeImageBitmap.h"
+
+namespace tools {
+
+// A 24-bit picture of the given size; the same seed always gives the same pixels.
+album::FreeImageBitmap MakeSamplePicture(int width, int height, std::uint32_t seed);
+
+struct SampleSpec {
+  const char* name;
+  int width;
+  int height;
+  FREE_IMAGE_FORMAT format;
+};
+
+// A small folder's worth: landscape and portrait, JPEG and PNG.
+const std::vector<SampleSpec>& DefaultSamples();
+
+// Writes the picture in the format the spec names; false when FreeImage could not save it.
+bool SaveSamplePicture(const SampleSpec& spec, std::uint32_t seed, const std::filesystem::path& file);
+
+}  // namespace tools

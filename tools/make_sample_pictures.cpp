@@ -1,0 +1,24 @@
+// make-sample-pictures DIR: writes a few photo-like JPEG and PNG pictures into DIR.
+#include <cstdio>
+#include <filesystem>
+
+#include "SamplePictures.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make-sample-pictures DIR\n");
+    return 2;
+  }
+  const album::FreeImageLibrary freeImage;
+  const std::filesystem::path folder = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::uint32_t seed = 1;
+  for (const tools::SampleSpec& spec : tools::DefaultSamples()) {
+    if (!tools::SaveSamplePicture(spec, seed++, folder / spec.name)) {
+      std::fprintf(stderr, "make-sample-pictures: could not write %s\n", (folder / spec.name).c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
