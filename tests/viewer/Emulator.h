@@ -1,0 +1,60 @@
+// A Game Boy Advance emulator (Debian's libmgba) with no display, for tests: load a ROM,
+// hold keys, run frames, read the screen.
+#ifndef TESTS_VIEWER_EMULATOR_H
+#define TESTS_VIEWER_EMULATOR_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { EMULATOR_SCREEN_WIDTH = 240, EMULATOR_SCREEN_HEIGHT = 160 };
+
+// Keys as the handheld numbers them (bit n = key n).
+enum {
+  EMULATOR_KEY_A = 1 << 0,
+  EMULATOR_KEY_B = 1 << 1,
+  EMULATOR_KEY_SELECT = 1 << 2,
+  EMULATOR_KEY_START = 1 << 3,
+  EMULATOR_KEY_RIGHT = 1 << 4,
+  EMULATOR_KEY_LEFT = 1 << 5,
+  EMULATOR_KEY_UP = 1 << 6,
+  EMULATOR_KEY_DOWN = 1 << 7,
+  EMULATOR_KEY_R = 1 << 8,
+  EMULATOR_KEY_L = 1 << 9,
+};
+
+typedef enum EmulatorLoad {
+  EMULATOR_LOAD_CARTRIDGE,  // always as a cartridge image
+  EMULATOR_LOAD_AS_FRONTENDS_DO,  // the core's own guess between cartridge and multiboot
+} EmulatorLoad;
+
+typedef struct Emulator Emulator;
+
+// Starts the ROM with the emulator's built-in BIOS; NULL when it is not a ROM the core takes.
+Emulator* EmulatorOpen(const char* romPath, EmulatorLoad load);
+void EmulatorClose(Emulator* emulator);
+
+void EmulatorSetKeys(Emulator* emulator, uint32_t keys);
+void EmulatorRunFrames(Emulator* emulator, int frames);
+
+// The last frame: 240 x 160 pixels, red in bits 0-7, green 8-15, blue 16-23 (bits 24-31 unused).
+const uint32_t* EmulatorScreen(const Emulator* emulator);
+
+// The title and game code the core read from the cartridge header.
+void EmulatorGameTitle(const Emulator* emulator, char title[16]);
+void EmulatorGameCode(const Emulator* emulator, char code[16]);
+
+// Whether the core would run the file as a multiboot image rather than a cartridge.
+bool EmulatorLooksLikeMultiboot(const char* romPath);
+
+// Lines the core logged at warning level or above since the start (a crashed program logs many).
+long EmulatorWarnings(const Emulator* emulator);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,31 @@
+#include "Canvas.h"
+
+void FillRect(const Canvas* canvas, int x, int y, int width, int height, uint16_t colour) {
+  int left = x < 0 ? 0 : x;
+  int top = y < 0 ? 0 : y;
+  int right = x + width > canvas->width ? canvas->width : x + width;
+  int bottom = y + height > canvas->height ? canvas->height : y + height;
+  for (int row = top; row < bottom; ++row) {
+    // 16-bit stores only: the handheld's video memory turns byte stores into two pixels.
+    uint16_t* line = canvas->pixels + row * canvas->stride;
+    for (int column = left; column < right; ++column) line[column] = colour;
+  }
+}
+
+int TextWidth(const char* text, int scale) {
+  int characters = 0;
+  while (text[characters] != '\0') ++characters;
+  return characters == 0 ? 0 : (characters * GLYPH_ADVANCE - (GLYPH_ADVANCE - GLYPH_WIDTH)) * scale;
+}
+
+void DrawText(const Canvas* canvas, int x, int y, const char* text, uint16_t colour, int scale) {
+  for (; *text != '\0'; ++text, x += GLYPH_ADVANCE * scale) {
+    int code = (unsigned char)*text;
+    if (code < FONT_FIRST || code > FONT_LAST) code = '?';
+    const uint8_t* glyph = kFontGlyphs[code - FONT_FIRST];
+    for (int row = 0; row < GLYPH_HEIGHT; ++row)
+      for (int column = 0; column < GLYPH_WIDTH; ++column)
+        if (glyph[row] & (1u << (GLYPH_WIDTH - 1 - column)))
+          FillRect(canvas, x + column * scale, y + row * scale, scale, scale, colour);
+  }
+}

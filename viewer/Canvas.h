@@ -1,0 +1,37 @@
+// Drawing into a 16-bit-per-pixel picture: the mode-3 screen on the handheld, a plain
+// buffer in the tests. Plain C with no hardware access, so both sides draw the same pixels.
+#ifndef VIEWER_CANVAS_H
+#define VIEWER_CANVAS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct Canvas {
+  uint16_t* pixels;  // top row first
+  int width;
+  int height;
+  int stride;  // pixels from one row to the next
+} Canvas;
+
+// Our font: 5 x 8 cells (the last row for descenders), printable ASCII, 6 pixels apart.
+enum { GLYPH_WIDTH = 5, GLYPH_HEIGHT = 8, GLYPH_ADVANCE = 6, FONT_FIRST = 32, FONT_LAST = 126 };
+extern const uint8_t kFontGlyphs[FONT_LAST - FONT_FIRST + 1][GLYPH_HEIGHT];
+
+// Fills a rectangle, clipped to the canvas.
+void FillRect(const Canvas* canvas, int x, int y, int width, int height, uint16_t colour);
+
+// Width in pixels of a text drawn at a scale (each font pixel a scale x scale square).
+int TextWidth(const char* text, int scale);
+
+// Draws the set pixels of each glyph; the rest is left as it is. Characters outside the font
+// are drawn as '?'.
+void DrawText(const Canvas* canvas, int x, int y, const char* text, uint16_t colour, int scale);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

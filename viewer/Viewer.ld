@@ -1,0 +1,40 @@
+/* The viewer runs from cartridge ROM; its data and stacks live in IWRAM. The album that the
+   builder appends starts at the image's end rounded up to 512 bytes: __album_start. */
+OUTPUT_FORMAT("elf32-littlearm")
+OUTPUT_ARCH(arm)
+ENTRY(_start)
+
+MEMORY {
+  rom   (rx)  : ORIGIN = 0x08000000, LENGTH = 32M
+  iwram (rwx) : ORIGIN = 0x03000000, LENGTH = 0x7F00 - 0x400  /* stacks above */
+}
+
+SECTIONS {
+  .text : {
+    KEEP(*(.header))
+    *(.text .text.*)
+    *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
+    *(.rodata .rodata.*)
+    . = ALIGN(4);
+  } > rom
+
+  .data : {
+    __data_start = .;
+    *(.data .data.*)
+    . = ALIGN(4);
+    __data_end = .;
+  } > iwram AT > rom
+  __data_load = LOADADDR(.data);
+
+  .bss (NOLOAD) : {
+    __bss_start = .;
+    *(.bss .bss.* COMMON)
+    . = ALIGN(4);
+    __bss_end = .;
+  } > iwram
+
+  __image_end = LOADADDR(.data) + SIZEOF(.data);
+  __album_start = ALIGN(__image_end, 512);
+
+  /DISCARD/ : { *(.ARM.exidx* .ARM.extab* .comment .note*) }
+}
