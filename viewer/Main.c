@@ -15,7 +15,6 @@ enum {
   PICTURE_WORDS = PICTURE_BYTES / 4,
   STRIP_WORDS = STRIP_BYTES / 4,
   THUMB_ROW_WORDS = THUMB_WIDTH * 2 / 4,
-  SCREEN_ROW_WORDS = SCREEN_WIDTH * 2 / 4,
   FRAMES_PER_SECOND = 60,
   SLIDESHOW_FRAMES = 4 * FRAMES_PER_SECOND,
   REPEAT_DELAY_FRAMES = 20,  // a held direction repeats after this
@@ -61,17 +60,22 @@ static uint16_t PollKeys(void) {
 static uint32_t PageOf(uint32_t picture) { return picture / THUMBS_PER_PAGE; }
 static int SlotOf(uint32_t picture) { return (int)(picture % THUMBS_PER_PAGE); }
 
-// Draws a whole page of the sheet. Called at the start of vertical blank: the DMA fills rows
-// faster than the display reads them, so the page never shows half drawn.
+// Draws a whole page of the sheet, strip by strip from the top, each with its part of the
+// overlay. Started at vertical blank, the drawing stays ahead of the display's reading, so no
+// frame shows the page half drawn.
 static void ShowSheetPage(uint32_t page) {
   REG_DISPCNT = DCNT_MODE3 | DCNT_BG2;
   const uint32_t firstStrip = page * STRIPS_PER_PAGE;
-  uint32_t strips = StripCount(album.count) - firstStrip;
-  if (strips > STRIPS_PER_PAGE) strips = STRIPS_PER_PAGE;
-  DmaCopy32(MODE3_SCREEN, ThumbnailStrip(&album, firstStrip), strips * STRIP_WORDS);
-  DmaFill32(MODE3_SCREEN + strips * THUMB_HEIGHT * SCREEN_WIDTH, 0,
-            (STRIPS_PER_PAGE - strips) * THUMB_HEIGHT * SCREEN_ROW_WORDS);
-  DrawSelectionFrame(&kScreen, SlotOf(selected));
+  const uint32_t strips = StripCount(album.count) - firstStrip;
+  const int slot = SlotOf(selected);
+  for (uint32_t strip = 0; strip < STRIPS_PER_PAGE; ++strip) {
+    volatile uint16_t* rows = MODE3_SCREEN + strip * THUMB_HEIGHT * SCREEN_WIDTH;
+    if (strip < strips)
+      DmaCopy32(rows, ThumbnailStrip(&album, firstStrip + strip), STRIP_WORDS);
+    else
+      DmaFill32(rows, 0, STRIP_WORDS);
+    if (strip == (uint32_t)slot / THUMBS_PER_STRIP) DrawSelectionFrame(&kScreen, slot);
+  }
   DrawStatusLine(&kScreen, selected + 1, album.count);
   sheetPage = page;
 }

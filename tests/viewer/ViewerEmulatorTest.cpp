@@ -48,30 +48,36 @@ void WriteFile(const fs::path& file, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs a program with an argument list (no shell); gives its exit status and standard output.
-int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr) {
+struct ProgramRun {
+  int status = -1;     // the exit status, or -1 when it did not run or end normally
+  std::string output;  // standard output and standard error together
+};
+
+// Runs a program with an argument list (no shell) and collects what it prints.
+ProgramRun RunProgram(const std::vector<std::string>& args) {
+  ProgramRun run;
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return -1;
+  if (pipe(pipeEnds) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
-  std::string text;
   char buffer[4096];
-  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    run.output.append(buffer, static_cast<std::size_t>(got));
   close(pipeEnds[0]);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return run;
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
 }
 
 // A screen as the emulator shows it: 0x00BBGGRR per pixel.
@@ -141,18 +147,18 @@ Screen ExpectedMessage(const char* title, const char* detail) {
   long differ = 0;
   int first = -1;
   for (int i = 0; i < kWidth * kHeight; ++i)
-    if ((actual[i] & 0xFFFFFFu) != expected[i]) {
+    if (actual[i] != expected[i]) {
       if (first < 0) first = i;
       ++differ;
     }
   if (differ == 0) return ::testing::AssertionSuccess();
   char where[160];
   std::snprintf(where, sizeof where, "%ld pixels differ, first at x=%d y=%d: shown %06X, expected %06X", differ,
-                first % kWidth, first / kWidth, actual[first] & 0xFFFFFFu, expected[first]);
+                first % kWidth, first / kWidth, actual[first], expected[first]);
   return ::testing::AssertionFailure() << where;
 }
 
-// The viewer running one ROM.
+// The viewer running one ROM, and the screen it should be showing.
 class Handheld {
  public:
   explicit Handheld(const fs::path& rom, EmulatorLoad load = EMULATOR_LOAD_CARTRIDGE)
@@ -162,25 +168,64 @@ class Handheld {
   bool running() const { return emulator_ != nullptr; }
   Emulator* get() const { return emulator_.get(); }
 
-  // Holds the keys two frames, lets go, and gives the viewer time to draw.
-  void Press(std::uint32_t keys, int settleFrames = kSettleFrames) {
+  Screen screen() const {
+    const std::uint32_t* pixels = EmulatorScreen(emulator_.get());
+    Screen shown(pixels, pixels + kWidth * kHeight);
+    for (std::uint32_t& pixel : shown) pixel &= 0xFFFFFFu;  // the top byte is not part of the colour
+    return shown;
+  }
+
+  // The screen now, compared with what it should be.
+  ::testing::AssertionResult Shows(const Screen& expected) {
+    shown_ = expected;
+    return SameScreen(screen(), expected);
+  }
+
+  // Presses the keys (held two frames). The screen must turn from the one shown before to
+  // `after` within kLatencyFrames of the first frame with the keys held, show nothing else on
+  // the way (no half-drawn frame), and stay so.
+  ::testing::AssertionResult PressShows(std::uint32_t keys, const Screen& after) {
+    constexpr int kLatencyFrames = 2, kWatchFrames = 6;
+    int shownAt = 0;
+    for (int frame = 1; frame <= kWatchFrames; ++frame) {
+      EmulatorSetKeys(emulator_.get(), frame <= 2 ? keys : 0);
+      EmulatorRunFrames(emulator_.get(), 1);
+      const ::testing::AssertionResult isAfter = SameScreen(screen(), after);
+      if (shownAt == 0 && isAfter) shownAt = frame;
+      if (shownAt != 0 && !isAfter)
+        return ::testing::AssertionFailure() << "frame " << frame << " changed again: " << isAfter.message();
+      if (shownAt == 0 && !SameScreen(screen(), shown_))
+        return ::testing::AssertionFailure() << "frame " << frame << " shows neither the screen before nor after: "
+                                             << isAfter.message();
+    }
+    shown_ = after;
+    if (shownAt == 0) return ::testing::AssertionFailure() << SameScreen(screen(), after).message();
+    if (shownAt > kLatencyFrames) return ::testing::AssertionFailure() << "shown only at frame " << shownAt;
+    return ::testing::AssertionSuccess();
+  }
+
+  // Presses the keys with no check, for moving on quickly.
+  void Press(std::uint32_t keys) {
     EmulatorSetKeys(emulator_.get(), keys);
     EmulatorRunFrames(emulator_.get(), 2);
     EmulatorSetKeys(emulator_.get(), 0);
-    EmulatorRunFrames(emulator_.get(), 1 + settleFrames);
+    EmulatorRunFrames(emulator_.get(), 1 + kSettleFrames);
+    shown_ = screen();
   }
   void Wait(int frames) { EmulatorRunFrames(emulator_.get(), frames); }
-
-  Screen screen() const {
-    const std::uint32_t* pixels = EmulatorScreen(emulator_.get());
-    return Screen(pixels, pixels + kWidth * kHeight);
+  void Hold(std::uint32_t keys, int frames) {
+    EmulatorSetKeys(emulator_.get(), keys);
+    EmulatorRunFrames(emulator_.get(), frames);
+    EmulatorSetKeys(emulator_.get(), 0);
+    EmulatorRunFrames(emulator_.get(), 1 + kSettleFrames);
   }
 
  private:
   std::unique_ptr<Emulator, void (*)(Emulator*)> emulator_;
+  Screen shown_;
 };
 
-class ViewerTest : public ::testing::Test {
+class ViewerInEmulator : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/zelvik-viewer-test-XXXXXX";
@@ -215,7 +260,8 @@ class ViewerTest : public ::testing::Test {
     const fs::path out = dir_ / name;
     std::vector<std::string> args = {ZELVIK_ALBUM_PROGRAM, "build", "--viewer", VIEWER_IMAGE, "-o", out.string()};
     args.insert(args.end(), inputs.begin(), inputs.end());
-    EXPECT_EQ(RunProgram(args), 0) << "zelvik-album build " << name;
+    const ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.output;
     return out;
   }
 
@@ -241,7 +287,7 @@ class ViewerTest : public ::testing::Test {
   album::FreeImageLibrary freeImage_;
 };
 
-TEST_F(ViewerTest, HeaderPassesTheHandheldsChecks) {
+TEST_F(ViewerInEmulator, HeaderPassesTheHandheldsChecks) {
   const Bytes image = ReadFile(VIEWER_IMAGE);
   const Bytes logo = ReadFile(CARTRIDGE_LOGO);
   ASSERT_EQ(logo.size(), 156u);
@@ -270,83 +316,77 @@ TEST_F(ViewerTest, HeaderPassesTheHandheldsChecks) {
   EXPECT_FALSE(EmulatorLooksLikeMultiboot(VIEWER_IMAGE));
 }
 
-TEST_F(ViewerTest, SheetAndPicturesOfFivePictures) {
+TEST_F(ViewerInEmulator, SheetAndPicturesOfFivePictures) {
   const fs::path rom = BuildAlbum("five.gba", MakePictures("five", 5, 21));
   const AlbumView album = ReadAlbum(rom);
   ASSERT_EQ(album.count(), 5);
+  const auto sheet = [&](int selected) { return ExpectedSheet(album, selected); };
+  const auto picture = [&](int i) { return ExpectedPicture(album.record(i)); };
 
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 0))) << "sheet at start";
+  EXPECT_TRUE(handheld.Shows(sheet(0))) << "the sheet at start";
 
-  handheld.Press(EMULATOR_KEY_A);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(0)))) << "A shows picture 1";
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(1)))) << "right shows picture 2";
-  handheld.Press(EMULATOR_KEY_R);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(2)))) << "R shows picture 3";
-  handheld.Press(EMULATOR_KEY_L);
-  handheld.Press(EMULATOR_KEY_LEFT);
-  handheld.Press(EMULATOR_KEY_LEFT);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(0)))) << "no picture before the first";
-
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  handheld.Press(EMULATOR_KEY_B);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 1))) << "B returns, picture 2 selected";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(0))) << "A opens picture 1";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(1))) << "right";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, picture(2))) << "R";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, picture(1))) << "L";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, picture(0))) << "left";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, picture(0))) << "nothing before the first";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(1))) << "B returns with picture 2 selected";
 
   // Moving the frame puts the thumbnail under it back.
-  handheld.Press(EMULATOR_KEY_LEFT);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 0))) << "left";
-  handheld.Press(EMULATOR_KEY_DOWN);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 4))) << "down into the partial strip";
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  handheld.Press(EMULATOR_KEY_DOWN);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 4))) << "nothing after the last";
-  handheld.Press(EMULATOR_KEY_UP);
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  handheld.Press(EMULATOR_KEY_DOWN);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 4))) << "down from 3 to the shorter row";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, sheet(0))) << "left";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, sheet(0))) << "nothing above";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "down into the partial strip";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(4))) << "nothing after the last";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "nothing below";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, sheet(0))) << "up";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(2)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "down from 3 to the shorter row";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(4))) << "no next page";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, sheet(4))) << "no page before";
 
-  handheld.Press(EMULATOR_KEY_A);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(4)))) << "A on picture 5";
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(4)))) << "no picture after the last";
-  handheld.Press(EMULATOR_KEY_B);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 4)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(4))) << "A on picture 5";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(4))) << "nothing after the last";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(4)));
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
 }
 
-TEST_F(ViewerTest, SlideshowAdvancesUntilAKeyStopsIt) {
+TEST_F(ViewerInEmulator, SlideshowAdvancesUntilAKeyStopsIt) {
   const fs::path rom = BuildAlbum("slides.gba", MakePictures("slide", 3, 31));
   const AlbumView album = ReadAlbum(rom);
   ASSERT_EQ(album.count(), 3);
+  const auto picture = [&](int i) { return ExpectedPicture(album.record(i)); };
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
-  handheld.Press(EMULATOR_KEY_A);
-  handheld.Press(EMULATOR_KEY_START);
+  ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(0)));
   handheld.Wait(kSlideshowFrames / 2);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(0)))) << "a few seconds per picture";
-  handheld.Wait(kSlideshowFrames / 2 + 10);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(1))));
-  handheld.Wait(kSlideshowFrames * 2);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(0)))) << "after the last, the first";
+  EXPECT_TRUE(handheld.Shows(picture(0))) << "a few seconds per picture";
+  handheld.Wait(kSlideshowFrames / 2);
+  EXPECT_TRUE(handheld.Shows(picture(1)));
+  handheld.Wait(kSlideshowFrames);
+  EXPECT_TRUE(handheld.Shows(picture(2)));
+  handheld.Wait(kSlideshowFrames);
+  EXPECT_TRUE(handheld.Shows(picture(0))) << "after the last, the first";
 
-  handheld.Press(EMULATOR_KEY_B);  // stops the slideshow and does nothing else
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, picture(0))) << "B stops the slideshow and does nothing else";
   handheld.Wait(kSlideshowFrames * 2);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(0))));
-  handheld.Press(EMULATOR_KEY_B);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 0)));
+  EXPECT_TRUE(handheld.Shows(picture(0))) << "stopped";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 0)));
 
   // Start on the sheet starts from the selected picture.
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  handheld.Press(EMULATOR_KEY_START);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(1))));
-  handheld.Wait(kSlideshowFrames + 10);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(2))));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedSheet(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1)));
+  handheld.Wait(kSlideshowFrames);
+  EXPECT_TRUE(handheld.Shows(picture(2)));
+  EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
 }
 
-TEST_F(ViewerTest, OnePictureAlbum) {
+TEST_F(ViewerInEmulator, OnePictureAlbum) {
   const fs::path rom = BuildAlbum("one.gba", MakePictures("single", 1, 41));
   const AlbumView album = ReadAlbum(rom);
   ASSERT_EQ(album.count(), 1);
@@ -355,21 +395,16 @@ TEST_F(ViewerTest, OnePictureAlbum) {
     SCOPED_TRACE(load == EMULATOR_LOAD_CARTRIDGE ? "as a cartridge" : "as front ends load it");
     Handheld handheld(rom, load);
     ASSERT_TRUE(handheld.running());
-    EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 0)));
-    handheld.Press(EMULATOR_KEY_RIGHT);
-    handheld.Press(EMULATOR_KEY_DOWN);
-    handheld.Press(EMULATOR_KEY_R);
-    EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 0)));
-    handheld.Press(EMULATOR_KEY_A);
-    EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(0))));
-    handheld.Press(EMULATOR_KEY_RIGHT);
-    EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(0))));
-    handheld.Press(EMULATOR_KEY_B);
-    EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, 0)));
+    EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
+    for (const std::uint32_t key : {EMULATOR_KEY_RIGHT, EMULATOR_KEY_DOWN, EMULATOR_KEY_R})
+      EXPECT_TRUE(handheld.PressShows(key, ExpectedSheet(album, 0))) << "key " << key;
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album.record(0))));
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedPicture(album.record(0))));
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 0)));
   }
 }
 
-TEST_F(ViewerTest, MagicInAnyLetterCase) {
+TEST_F(ViewerInEmulator, MagicInAnyLetterCase) {
   const fs::path built = BuildAlbum("case.gba", MakePictures("case", 1, 51));
   const AlbumView album = ReadAlbum(built);
   ASSERT_EQ(album.count(), 1);
@@ -386,13 +421,12 @@ TEST_F(ViewerTest, MagicInAnyLetterCase) {
     WriteFile(dir_ / "changed.gba", bytes);
     Handheld handheld(dir_ / "changed.gba");
     ASSERT_TRUE(handheld.running());
-    EXPECT_TRUE(SameScreen(handheld.screen(), c.found ? ExpectedSheet(album, 0)
-                                                      : ExpectedMessage(MESSAGE_NO_ALBUM_TITLE,
-                                                                        MESSAGE_NO_ALBUM_DETAIL)));
+    EXPECT_TRUE(handheld.Shows(c.found ? ExpectedSheet(album, 0)
+                                       : ExpectedMessage(MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL)));
   }
 }
 
-TEST_F(ViewerTest, MessageWhenThereIsNothingToShow) {
+TEST_F(ViewerInEmulator, MessageWhenThereIsNothingToShow) {
   struct Case {
     const char* name;
     fs::path rom;
@@ -414,24 +448,22 @@ TEST_F(ViewerTest, MessageWhenThereIsNothingToShow) {
     SCOPED_TRACE(c.name);
     Handheld handheld(c.rom);
     ASSERT_TRUE(handheld.running());
-    EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedMessage(c.title, c.detail)));
-    handheld.Press(EMULATOR_KEY_A);
-    handheld.Press(EMULATOR_KEY_START);
-    EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedMessage(c.title, c.detail))) << "keys change nothing";
+    EXPECT_TRUE(handheld.Shows(ExpectedMessage(c.title, c.detail)));
+    for (const std::uint32_t key : {EMULATOR_KEY_A, EMULATOR_KEY_START, EMULATOR_KEY_R})
+      EXPECT_TRUE(handheld.PressShows(key, ExpectedMessage(c.title, c.detail))) << "key " << key;
     EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
   }
 }
 
 // The capacity `zelvik-album info` reports for a cartridge size, with our viewer.
 int ReportedCapacity(const fs::path& album, const std::string& sizeText) {
-  std::string output;
-  RunProgram({ZELVIK_ALBUM_PROGRAM, "info", "--viewer", VIEWER_IMAGE, album.string()}, &output);
+  const ProgramRun run = RunProgram({ZELVIK_ALBUM_PROGRAM, "info", "--viewer", VIEWER_IMAGE, album.string()});
   std::smatch match;
   const std::regex line(sizeText + R"(\s+(\d+) pictures)");
-  return std::regex_search(output, match, line) ? std::stoi(match[1]) : -1;
+  return std::regex_search(run.output, match, line) ? std::stoi(match[1]) : -1;
 }
 
-TEST_F(ViewerTest, LargestAlbumFillsThirtyTwoMegabytes) {
+TEST_F(ViewerInEmulator, LargestAlbumFillsThirtyTwoMegabytes) {
   // Albums on the list are copied, not converted: a small one, repeated, fills the cartridge.
   constexpr int kBase = 7;
   const fs::path base = BuildAlbum("base.gba", MakePictures("base", kBase, 61));
@@ -447,28 +479,32 @@ TEST_F(ViewerTest, LargestAlbumFillsThirtyTwoMegabytes) {
   ASSERT_EQ(album.count(), capacity);
   EXPECT_LE(fs::file_size(rom), 32u << 20);
 
+  const auto sheet = [&](int selected) { return ExpectedSheet(album, selected); };
+  const auto picture = [&](int i) { return ExpectedPicture(album.record(i)); };
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.Shows(sheet(0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(THUMBS_PER_PAGE))) << "R turns the page";
   const int lastPage = (capacity - 1) / THUMBS_PER_PAGE;
-  for (int page = 0; page < lastPage; ++page) handheld.Press(EMULATOR_KEY_R, 0);
-  handheld.Wait(kSettleFrames);
+  for (int page = 2; page < lastPage; ++page) handheld.Press(EMULATOR_KEY_R);
   const int first = lastPage * THUMBS_PER_PAGE;
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, first))) << "the last page";
-  handheld.Press(EMULATOR_KEY_R);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, first))) << "R on the last page";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(first))) << "the last page";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(first))) << "R on the last page";
 
-  handheld.Press(EMULATOR_KEY_A);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(first))));
-  for (int picture = first + 1; picture < capacity; ++picture) handheld.Press(EMULATOR_KEY_RIGHT, 0);
-  handheld.Press(EMULATOR_KEY_RIGHT);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(capacity - 1)))) << "the last picture";
-  handheld.Press(EMULATOR_KEY_LEFT);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedPicture(album.record(capacity - 2))));
-  handheld.Press(EMULATOR_KEY_B);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, capacity - 2)));
-  handheld.Press(EMULATOR_KEY_L);
-  EXPECT_TRUE(SameScreen(handheld.screen(), ExpectedSheet(album, capacity - 2 - THUMBS_PER_PAGE)))
-      << "L turns back a page";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(first)));
+  for (int i = first + 1; i < capacity - 1; ++i) handheld.Press(EMULATOR_KEY_RIGHT);
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(capacity - 1))) << "the last picture";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, picture(capacity - 2)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(capacity - 2)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, sheet(capacity - 2 - THUMBS_PER_PAGE))) << "L turns back";
+
+  // A held L keeps turning pages after a moment.
+  handheld.Hold(EMULATOR_KEY_L, 60);
+  const Screen held = handheld.screen();
+  int turned = 0;
+  for (int pages = 1; pages <= lastPage && turned == 0; ++pages)
+    if (SameScreen(held, sheet(capacity - 2 - (1 + pages) * THUMBS_PER_PAGE))) turned = pages;
+  EXPECT_GT(turned, 2) << "pages turned while L was held for a second";
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
 }
 
