@@ -59,7 +59,6 @@
 #define DMA_ENABLE (1u << 31)
 
 // WAITCNT: cartridge ROM at 3 cycles first access, 1 cycle sequential, with the prefetch buffer.
-#define WAIT_SRAM_8 0x0003u
 #define WAIT_ROM_FIRST_3 0x0004u
 #define WAIT_ROM_SEQUENTIAL_1 0x0010u
 #define WAIT_PREFETCH 0x4000u

@@ -189,7 +189,7 @@ static void OnPictureKeys(uint16_t keys) {
 // --- Start ---------------------------------------------------------------------------------
 
 static void InitHardware(void) {
-  REG_WAITCNT = WAIT_SRAM_8 | WAIT_ROM_FIRST_3 | WAIT_ROM_SEQUENTIAL_1 | WAIT_PREFETCH;
+  REG_WAITCNT = WAIT_ROM_FIRST_3 | WAIT_ROM_SEQUENTIAL_1 | WAIT_PREFETCH;
   BIOS_IRQ_HANDLER = IrqHandler;
   REG_DISPSTAT = DSTAT_VBLANK_IRQ;
   REG_IE = IRQ_VBLANK;

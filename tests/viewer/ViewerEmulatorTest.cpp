@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -133,6 +132,27 @@ Screen ExpectedSheet(const AlbumView& album, std::int32_t selected) {
   DrawSelectionFrame(&canvas, selected % THUMBS_PER_PAGE);
   DrawStatusLine(&canvas, static_cast<std::uint32_t>(selected + 1), static_cast<std::uint32_t>(album.count()));
   return Shown(pixels);
+}
+
+// Independent of the drawing code shared with the viewer: the frame touches only the selected
+// thumbnail's box and the status line only its own rows; every other pixel is the strips'.
+::testing::AssertionResult OnlyFrameAndStatusDrawn(const Screen& screen, const AlbumView& album,
+                                                   std::int32_t selected) {
+  const Screen strips = Shown(StripPixels(album, selected));
+  const int slot = selected % THUMBS_PER_PAGE;
+  const int left = slot % THUMBS_PER_STRIP * album::kThumbWidth, top = slot / THUMBS_PER_STRIP * album::kThumbHeight;
+  int framePixels = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inBox = x >= left && x < left + album::kThumbWidth && y >= top && y < top + album::kThumbHeight;
+      const bool inStatus = y >= album::kThumbHeight * STRIPS_PER_PAGE;
+      const bool same = screen[y * kWidth + x] == strips[y * kWidth + x];
+      if (!same && !inBox && !inStatus)
+        return ::testing::AssertionFailure() << "drawn over x=" << x << " y=" << y << " outside the selection";
+      framePixels += !same && inBox;
+    }
+  if (framePixels == 0) return ::testing::AssertionFailure() << "no frame around thumbnail " << selected;
+  return ::testing::AssertionSuccess();
 }
 
 Screen ExpectedMessage(const char* title, const char* detail) {
@@ -287,6 +307,19 @@ class ViewerInEmulator : public ::testing::Test {
   album::FreeImageLibrary freeImage_;
 };
 
+TEST(ViewerScreens, PictureNumberText) {
+  struct Case {
+    std::uint32_t number, count;
+    const char* text;
+  };
+  for (const Case& c : {Case{1, 1, "1/1"}, Case{12, 145, "12/145"}, Case{100, 773, "100/773"},
+                        Case{4294967295u, 4294967295u, "4294967295/4294967295"}}) {
+    char text[24];
+    FormatPictureNumber(text, c.number, c.count);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
 TEST_F(ViewerInEmulator, HeaderPassesTheHandheldsChecks) {
   const Bytes image = ReadFile(VIEWER_IMAGE);
   const Bytes logo = ReadFile(CARTRIDGE_LOGO);
@@ -326,6 +359,7 @@ TEST_F(ViewerInEmulator, SheetAndPicturesOfFivePictures) {
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
   EXPECT_TRUE(handheld.Shows(sheet(0))) << "the sheet at start";
+  EXPECT_TRUE(OnlyFrameAndStatusDrawn(handheld.screen(), album, 0));
 
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(0))) << "A opens picture 1";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(1))) << "right";
@@ -340,6 +374,7 @@ TEST_F(ViewerInEmulator, SheetAndPicturesOfFivePictures) {
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, sheet(0))) << "left";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, sheet(0))) << "nothing above";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "down into the partial strip";
+  EXPECT_TRUE(OnlyFrameAndStatusDrawn(handheld.screen(), album, 4));
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(4))) << "nothing after the last";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "nothing below";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, sheet(0))) << "up";
@@ -490,6 +525,7 @@ TEST_F(ViewerInEmulator, LargestAlbumFillsThirtyTwoMegabytes) {
   const int first = lastPage * THUMBS_PER_PAGE;
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(first))) << "the last page";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(first))) << "R on the last page";
+  EXPECT_TRUE(OnlyFrameAndStatusDrawn(handheld.screen(), album, first));
 
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(first)));
   for (int i = first + 1; i < capacity - 1; ++i) handheld.Press(EMULATOR_KEY_RIGHT);
