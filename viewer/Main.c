@@ -30,9 +30,9 @@ typedef enum View { VIEW_SHEET, VIEW_PICTURE } View;
 
 static Album album;
 static View view;
-static uint32_t selected;           // the picture selected on the sheet, or shown full screen
-static uint32_t sheetPage = NO_PAGE; // the page on the screen, when the sheet is
-static int shownModePage;           // the mode-4 page on the screen, when a picture is
+static uint32_t selected;             // the picture selected on the sheet, or shown full screen
+static uint32_t sheetPage = NO_PAGE;  // the page on the screen, when the sheet is
+static int shownModePage;             // the mode-4 page on the screen, when a picture is
 static int slideshow;
 static uint32_t slideshowFrames;
 
