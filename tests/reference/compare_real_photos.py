@@ -8,8 +8,10 @@ ships photographs as PNG.
 
 Round 1 builds an album from the folder of photographs; round 2 builds from a photograph,
 that album and another photograph, so the album's records are copied and its thumbnails
-re-laid one slot further on. Both rounds run with auto-rotate on and with --no-rotate, and
-every album is compared header, record and thumbnail one by one.
+re-laid one slot further on. Round 3 takes pictures of other depths, formats and edge sizes
+made from one of the photographs, one of which loads but cannot be converted and must be
+left out. Every round runs with auto-rotate on and with --no-rotate, and every album is
+compared header, record and thumbnail one by one.
 """
 
 import argparse
@@ -26,7 +28,9 @@ import reference_album as ref
 
 PHOTO_FOLDER = "/usr/share/backgrounds"
 PACKAGES = "lomiri-wallpapers-16.04 lomiri-wallpapers-20.04"
-FIF_JPEG, FIF_PNG, PNG_Z_BEST_SPEED = 2, 13, 1
+FIF_BMP, FIF_JPEG, FIF_PNG, FIF_PPM, FIF_TARGA, FIF_GIF = 0, 2, 13, 14, 17, 25
+PNG_Z_BEST_SPEED = 1
+FILTER_BILINEAR = 2
 
 # (file in PHOTO_FOLDER, how it goes into the album folder)
 PHOTOS = [
@@ -43,6 +47,23 @@ PHOTOS = [
 # Round 2: PHOTO, round-1 album, PHOTO.
 ROUND2_BEFORE, ROUND2_AFTER = "Wine_by_Jakkub_Mede.jpg", "Picture_1A_by_freespace.jpg"
 VIEWER_SIZE = 3001
+
+# Round 3: other depths, formats and edge sizes, made from one real photograph:
+# (name, width, height, FreeImage conversion or None, format, whether it converts).
+ODD_SOURCE = "Picture_1A_by_freespace.jpg"
+ODD_PICTURES = [
+    ("a-1bit.bmp", 300, 200, "Threshold", FIF_BMP, True),
+    ("b-4bit-portrait.bmp", 320, 480, "ConvertTo4Bits", FIF_BMP, True),
+    ("c-grey.jpg", 640, 400, "ConvertToGreyscale", FIF_JPEG, True),
+    ("d-palette.gif", 500, 300, "ColorQuantize", FIF_GIF, True),
+    ("e-565.bmp", 400, 300, "ConvertTo16Bits565", FIF_BMP, True),
+    ("f-48bit.png", 360, 240, "ConvertToRGB16", FIF_PNG, True),
+    ("g-grey16.png", 200, 150, "ConvertToUINT16", FIF_PNG, False),  # loads, has no 24-bit form
+    ("h-exact.tga", 240, 160, None, FIF_TARGA, True),                # neither turned nor cut
+    ("i-band161.ppm", 240, 321, None, FIF_PPM, True),                # upright: a 161-row band
+    ("j-1x1.png", 1, 1, None, FIF_PNG, True),
+    ("k-square.png", 100, 100, None, FIF_PNG, True),
+]
 
 
 def make_viewer(path):
@@ -94,6 +115,38 @@ def prepare_photos(fi, folder):
         described[name_in_folder] = (f"{'PNG' if kind != 'jpeg' else 'JPEG'} {w}x{h} {bpp}-bit "
                                      f"{w * h / 1e6:.1f} MP {os.path.getsize(target) / 1e6:.1f} MB")
     return described
+
+
+def prepare_odd_pictures(fi, folder):
+    """Fills the folder; gives the names of the pictures that must reach the album."""
+    lib = ctypes.CDLL("libfreeimage.so.3")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    source = os.fsencode(os.path.join(PHOTO_FOLDER, ODD_SOURCE))
+    kept = []
+    with ref.Bitmap(fi, fi.Load(FIF_JPEG, source, 0)) as photo:
+        for name, width, height, conversion, fif, converts in ODD_PICTURES:
+            with ref.Bitmap(fi, fi.Rescale(photo.handle, width, height, FILTER_BILINEAR)) as small:
+                if conversion == "ColorQuantize":
+                    made = fi.ColorQuantize(small.handle, ref.FIQ_WUQUANT)
+                elif conversion == "Threshold":
+                    lib.FreeImage_Threshold.restype = ctypes.c_void_p
+                    lib.FreeImage_Threshold.argtypes = [ctypes.c_void_p, ctypes.c_ubyte]
+                    made = lib.FreeImage_Threshold(small.handle, 128)
+                elif conversion:
+                    function = getattr(lib, "FreeImage_" + conversion)
+                    function.restype = ctypes.c_void_p
+                    function.argtypes = [ctypes.c_void_p]
+                    made = function(small.handle)
+                else:
+                    made, small.handle = small.handle, None
+                with ref.Bitmap(fi, made) as picture:
+                    target = os.path.join(folder, name)
+                    if not picture.handle or not fi.Save(fif, picture.handle, os.fsencode(target), 0):
+                        sys.exit(f"could not make {target}")
+            if converts:
+                kept.append(name)
+    return kept
 
 
 def run_both(builder, work, out_name, options, inputs):
@@ -222,6 +275,14 @@ def main():
         print(f"\nround 2, {mode}: zelvik-album {times['builder']:.1f} s, "
               f"reference {times['reference']:.1f} s (side by side)")
         found, _ = compare(f"round 2, {mode}: photo + album + photo", built, expected, padded, round2_names)
+        failures += found
+
+        kept = prepare_odd_pictures(fi, os.path.join(work, "odd"))
+        built, expected, times = run_both(builder, work, f"odd-{mode}.gba", options, ["odd"])
+        print(f"\nround 3, {mode}: zelvik-album {times['builder']:.1f} s, "
+              f"reference {times['reference']:.1f} s (side by side)")
+        found, _ = compare(f"round 3, {mode}: other depths and sizes, one left out", built, expected,
+                           padded, kept)
         failures += found
 
     # The option must reach the conversion: portraits differ between the modes, the rest not.
