@@ -1,0 +1,56 @@
+// A UserPrompts for window tests: records every box, beep and dialog, and answers from a
+// script instead of showing anything.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/UserPrompts.h"
+
+namespace uitest {
+
+class ScriptedUserPrompts : public ui::UserPrompts {
+ public:
+  ScriptedUserPrompts() { ui::SetPrompts(this); }
+  ~ScriptedUserPrompts() override { ui::SetPrompts(nullptr); }
+
+  // Answers for the Yes/No boxes, in order; when they run out the answer is No.
+  std::deque<ui::BoxAnswer> answers;
+  // Answers for Save As questions, in order; when they run out the question is cancelled.
+  std::deque<std::optional<QString>> savePaths;
+  // Called with each modal dialog before it is "closed"; the result given back is its return.
+  std::function<int(QDialog&)> onModal = [](QDialog&) { return int(QDialog::Accepted); };
+
+  std::vector<ui::MessageBoxRequest> messages;
+  std::vector<ui::SaveFileRequest> saveRequests;
+  std::vector<QString> modalDialogs;  // object names (or class names) of the dialogs run
+  int beeps = 0;
+
+  ui::BoxAnswer ShowMessage(const ui::MessageBoxRequest& request) override {
+    messages.push_back(request);
+    if (request.buttons == ui::BoxButtons::Ok) return ui::BoxAnswer::Ok;
+    if (answers.empty()) return ui::BoxAnswer::No;
+    const ui::BoxAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void Beep() override { ++beeps; }
+  int RunModal(QDialog& dialog) override {
+    modalDialogs.push_back(dialog.objectName().isEmpty() ? QString::fromUtf8(dialog.metaObject()->className())
+                                                         : dialog.objectName());
+    return onModal(dialog);
+  }
+  std::optional<QString> AskSaveFile(const ui::SaveFileRequest& request) override {
+    saveRequests.push_back(request);
+    if (savePaths.empty()) return std::nullopt;
+    auto path = savePaths.front();
+    savePaths.pop_front();
+    return path;
+  }
+};
+
+}  // namespace uitest

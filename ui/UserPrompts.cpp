@@ -1,0 +1,76 @@
+#include "UserPrompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class QtUserPrompts : public UserPrompts {
+ public:
+  BoxAnswer ShowMessage(const MessageBoxRequest& request) override {
+    QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.owner);
+    if (request.buttons == BoxButtons::YesNo) {
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(request.defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    } else {
+      box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int answer = box.exec();
+    if (request.buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+    return answer == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+  }
+
+  void Beep() override { QApplication::beep(); }
+
+  int RunModal(QDialog& dialog) override { return dialog.exec(); }
+
+  std::optional<QString> AskSaveFile(const SaveFileRequest& request) override {
+    QFileDialog dialog(request.owner, request.caption, request.initialName, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+  }
+};
+
+UserPrompts* installed = nullptr;
+
+}  // namespace
+
+UserPrompts& Prompts() {
+  static QtUserPrompts real;
+  return installed ? *installed : real;
+}
+
+void SetPrompts(UserPrompts* prompts) { installed = prompts; }
+
+bool WindowPrompter::AskYesNo(std::string_view caption, std::string_view text) {
+  return Prompts().ShowMessage({owner_, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), BoxIcon::Question,
+                                BoxButtons::YesNo, false}) == BoxAnswer::Yes;
+}
+
+void WindowPrompter::Warn(std::string_view caption, std::string_view text) {
+  Prompts().ShowMessage({owner_, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), BoxIcon::Warning,
+                         BoxButtons::Ok, false});
+}
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+// Every message box, beep, modal dialog and file question of the window goes through one
+// replaceable service, so tests can answer them without a modal loop blocking.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "album/BuildProgress.h"
+
+class QDialog;
+class QWidget;
+
+namespace ui {
+
+enum class BoxIcon { None, Information, Question, Warning, Error };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Yes, No };
+
+struct MessageBoxRequest {
+  QWidget* owner = nullptr;
+  QString caption;
+  QString text;
+  BoxIcon icon = BoxIcon::None;
+  BoxButtons buttons = BoxButtons::Ok;
+  bool defaultNo = false;  // No is the default button of a Yes/No box
+};
+
+struct SaveFileRequest {
+  QWidget* owner = nullptr;
+  QString caption;
+  QString initialName;    // proposed file name
+  QString filter;         // Qt filter text, ";;" between entries
+  QString defaultSuffix;  // added when the person types none
+};
+
+class UserPrompts {
+ public:
+  virtual ~UserPrompts() = default;
+  virtual BoxAnswer ShowMessage(const MessageBoxRequest& request) = 0;
+  virtual void Beep() = 0;
+  // Runs a dialog modally and gives its result.
+  virtual int RunModal(QDialog& dialog) = 0;
+  // The chosen path (the person confirmed replacing an existing file), or nothing if cancelled.
+  virtual std::optional<QString> AskSaveFile(const SaveFileRequest& request) = 0;
+};
+
+// The service in use: the real one unless a test has installed its own.
+UserPrompts& Prompts();
+// Installs a replacement (nullptr goes back to the real one). The caller keeps ownership.
+void SetPrompts(UserPrompts* prompts);
+
+// The engine's questions and warnings as message boxes owned by a window.
+class WindowPrompter : public album::Prompter {
+ public:
+  explicit WindowPrompter(QWidget* owner) : owner_(owner) {}
+  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  void Warn(std::string_view caption, std::string_view text) override;
+
+ private:
+  QWidget* owner_;
+};
+
+}  // namespace ui
