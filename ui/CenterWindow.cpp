@@ -15,7 +15,8 @@ void CenterWindow(QWidget& window) {
   const QRect area = screen->availableGeometry();
   const QRect around = owner && owner->isVisible() && !owner->isMinimized() ? owner->frameGeometry() : area;
 
-  const QSize size = window.frameGeometry().size();
+  // The frame is known only once the window is on the screen.
+  const QSize size = window.isVisible() ? window.frameGeometry().size() : window.size();
   int x = around.x() + (around.width() - size.width()) / 2;
   int y = around.y() + (around.height() - size.height()) / 2;
   x = std::max(area.x(), std::min(x, area.x() + area.width() - size.width()));
