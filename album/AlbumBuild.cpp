@@ -12,6 +12,7 @@
 #include "FileReplace.h"
 #include "FreeImageBitmap.h"
 #include "PictureConversion.h"
+#include "PictureLookahead.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -104,6 +105,7 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
     return result;
   }
   std::int32_t nextSlot = 0;
+  PictureLookahead lookahead(list, progress, progress.ConversionThreads());
 
   for (std::int32_t k = 0; k < list.RowCount(); ++k) {
     if (!progress.GoOn()) {
@@ -126,13 +128,13 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
         result.leftOut.push_back({item.path, "the file is missing"});
       } else if (nextSlot >= total) {
         result.leftOut.push_back({item.path, "it was not counted at the start of the build"});
-      } else if (FreeImageBitmap source = LoadBitmap(item.format, item.path.c_str()); !source) {
+      } else if (PreparedPicture prepared = lookahead.Take(k, item); !prepared.loaded) {
         result.leftOut.push_back({item.path, "the picture could not be loaded"});
-      } else if (auto converted = ConvertPictureToRecord(source.get(), progress); !converted) {
+      } else if (!prepared.converted) {
         result.leftOut.push_back({item.path, "the picture could not be converted"});
       } else {
-        out.write(reinterpret_cast<const char*>(converted->record.data()), kRecordSize);
-        PlaceThumbnail(converted->thumbnail.get(), area.data(), nextSlot);
+        out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
+        PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
         nextSlot += 1;
       }
       progress.Advance(1);

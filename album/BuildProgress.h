@@ -36,6 +36,10 @@ class BuildProgress : public ConversionObserver {
   virtual bool GoOn() = 0;
   // A row is done (the window repaints).
   virtual void RowDone() {}
+  // How many pictures may be converted at once. Above 1, the pictures ahead of the one being
+  // written are converted on other threads; their status texts are shown when their turn
+  // comes, and AutoRotate is read when their conversion is started.
+  virtual unsigned ConversionThreads() const { return 1; }
   // The build is over, whatever its outcome.
   virtual void End() = 0;
 };

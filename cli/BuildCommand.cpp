@@ -117,6 +117,15 @@ int RunBuild(const Arguments& args) {
     }
   }
 
+  // Find out before converting anything whether the album could be saved at all.
+  const std::filesystem::path output = options->output;
+  const std::filesystem::path outputFolder = output.has_parent_path() ? output.parent_path() : ".";
+  if (std::error_code ec; !std::filesystem::is_directory(outputFolder, ec) || std::filesystem::is_directory(output, ec)) {
+    PrintError("cannot write " + options->output + ": " +
+               (std::filesystem::is_directory(output, ec) ? "it is a folder" : "no such folder " + outputFolder.string()));
+    return kExitFailure;
+  }
+
   const album::FreeImageLibrary freeImage;
   const auto viewer = LoadViewerOption(options->viewer);
   if (!viewer) return kExitFailure;

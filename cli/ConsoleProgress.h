@@ -19,6 +19,7 @@ class ConsoleProgress : public album::BuildProgress {
   void SetTopLine(std::string_view text) override;
   void Advance(std::int32_t amount) override;
   bool GoOn() override { return true; }
+  unsigned ConversionThreads() const override;
   void End() override;
 
  private:

@@ -9,6 +9,7 @@ packages=(
   libfreeimage-dev qt6-base-dev qt6-svg-dev libgtest-dev libbenchmark-dev
   gcc-arm-none-eabi libnewlib-arm-none-eabi libmgba-dev
   xvfb xauth fonts-dejavu-core
+  lomiri-wallpapers-16.04 lomiri-wallpapers-20.04  # real photographs for the reference test
 )
 missing=()
 for package in "${packages[@]}"; do
