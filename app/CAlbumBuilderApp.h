@@ -1,0 +1,17 @@
+// The window program: starts the framework, switches the splash window on and runs the main
+// window modally; the program ends when that run does.
+#pragma once
+
+#include <QApplication>
+
+class CAlbumBuilderApp {
+ public:
+  CAlbumBuilderApp(int& argc, char** argv);
+
+  // Runs the main window to its end and gives the program's exit code: -1 when the main
+  // window asked to quit so (the viewer was missing), otherwise 0.
+  int InitInstance();
+
+ private:
+  QApplication framework_;
+};

@@ -1,0 +1,45 @@
+#include "WindowBuildProgress.h"
+
+#include <QString>
+#include <QWidget>
+
+#include "CAddImageDlg.h"
+#include "PumpMessages.h"
+
+namespace ui {
+
+namespace {
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+WindowBuildProgress::WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow,
+                                         std::function<bool()> autoRotate)
+    : progressDlg_(progressDlg), mainWindow_(mainWindow), autoRotate_(std::move(autoRotate)) {}
+
+bool WindowBuildProgress::AutoRotate() { return autoRotate_ && autoRotate_(); }
+
+void WindowBuildProgress::SetStatusLine(std::string_view text) { progressDlg_.SetStatusLine(FromUtf8(text)); }
+
+void WindowBuildProgress::Begin(std::int32_t total) {
+  progressDlg_.Create(&mainWindow_);
+  progressDlg_.ResetProgress(total);
+  progressDlg_.SetTopLine(QString());
+  progressDlg_.ShowCentred();
+}
+
+void WindowBuildProgress::SetTopLine(std::string_view text) { progressDlg_.SetTopLine(FromUtf8(text)); }
+
+void WindowBuildProgress::Advance(std::int32_t amount) { progressDlg_.SetPos(progressDlg_.GetPos() + amount); }
+
+bool WindowBuildProgress::GoOn() {
+  PumpMessages();
+  return progressDlg_.IsWindow();
+}
+
+void WindowBuildProgress::RowDone() { mainWindow_.repaint(); }
+
+void WindowBuildProgress::End() { progressDlg_.DestroyWindow(); }
+
+}  // namespace ui

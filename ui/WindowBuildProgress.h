@@ -1,0 +1,36 @@
+// A build's progress shown in the progress window over the main window. The build lets
+// waiting events run before each row and stops when the progress window has gone, which
+// is how closing the main window during a build stops it.
+#pragma once
+
+#include <functional>
+
+#include "album/BuildProgress.h"
+
+class QWidget;
+
+namespace ui {
+
+class CAddImageDlg;
+
+class WindowBuildProgress : public album::BuildProgress {
+ public:
+  // `autoRotate` is asked before each picture is converted (the main window's check box).
+  WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow, std::function<bool()> autoRotate);
+
+  bool AutoRotate() override;
+  void SetStatusLine(std::string_view text) override;
+  void Begin(std::int32_t total) override;
+  void SetTopLine(std::string_view text) override;
+  void Advance(std::int32_t amount) override;
+  bool GoOn() override;
+  void RowDone() override;
+  void End() override;
+
+ private:
+  CAddImageDlg& progressDlg_;
+  QWidget& mainWindow_;
+  std::function<bool()> autoRotate_;
+};
+
+}  // namespace ui
