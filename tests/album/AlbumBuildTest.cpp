@@ -291,6 +291,33 @@ TEST_F(AlbumBuildTest, AlbumThatGrewDuringTheBuildIsLeftOut) {
   ExpectPictures(album, {Picture(3)});
 }
 
+// An album file cut short while it is being copied (another program writing it, a failing
+// disk): what was copied of it is taken back and the pictures around it keep their slots.
+class AlbumCutShortTest : public AlbumBuildTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AlbumCutShortTest, TakesBackWhatWasCopiedOfIt) {
+  BuildOf({Picture(2), Picture(3), Picture(4)}, "three.gba");
+  ListSession session(viewer_);
+  for (const std::string& input : {Picture(0), std::string("three.gba"), Picture(1)}) ASSERT_EQ(session.Add(input), 1);
+  session.progress.onStatus = [](std::string_view status) {
+    if (status == GetParam()) fs::resize_file("three.gba", kPadded + 8 + 38912 + 100);
+  };
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.counted, 5);
+  EXPECT_EQ(report.written, 2);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, "three.gba");
+  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+  EXPECT_EQ(album.Count(), 2);
+  ExpectConsistent(album);
+  ExpectPictures(album, {Picture(0), Picture(1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, AlbumCutShortTest,
+                         ::testing::Values("Transfering Pictures", "Transfering Thumbs"),
+                         [](const auto& param) { return std::string(param.param).substr(12); });
+
 TEST_F(AlbumBuildTest, TotalAboveCapacityIsRefusedAndNothingWritten) {
   ListSession session(viewer_);
   for (int i : {0, 1, 2}) ASSERT_EQ(session.Add(Picture(i)), 1);

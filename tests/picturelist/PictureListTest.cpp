@@ -203,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"BottomTwoAndFour", 5, {2, 4}, Move::Bottom, {"1", "3", "5", "2", "4"}, 2},
                       MoveCase{"UpFirstTwo", 3, {1, 2}, Move::Up, {"2", "1", "3"}, 1},
                       MoveCase{"DownLastTwo", 3, {2, 3}, Move::Down, {"1", "3", "2"}, 1},
+                      MoveCase{"UpAdjacentPair", 3, {2, 3}, Move::Up, {"2", "3", "1"}, 2},
+                      MoveCase{"DownAdjacentPair", 3, {1, 2}, Move::Down, {"3", "1", "2"}, 2},
                       MoveCase{"UpFirstStays", 3, {1}, Move::Up, {"1", "2", "3"}, 0},
                       MoveCase{"TopFirstStays", 3, {1}, Move::Top, {"1", "2", "3"}, 1},
                       MoveCase{"DownLastStays", 3, {3}, Move::Down, {"1", "2", "3"}, 0},

@@ -248,7 +248,10 @@ bool RecordingProgress::AutoRotate() {
   return answer;
 }
 
-void RecordingProgress::SetStatusLine(std::string_view text) { log.push_back("status: " + std::string(text)); }
+void RecordingProgress::SetStatusLine(std::string_view text) {
+  log.push_back("status: " + std::string(text));
+  if (onStatus) onStatus(text);
+}
 
 void RecordingProgress::Begin(std::int32_t total) {
   position = 0;

@@ -136,6 +136,7 @@ class RecordingProgress : public album::BuildProgress {
   bool autoRotate = true;
   std::deque<bool> autoRotateAnswers;     // used first, one per question
   std::function<bool(int row)> goOn;      // row = the number of rows done so far
+  std::function<void(std::string_view)> onStatus;  // runs after a status line is shown
   std::vector<std::string> log;
   std::int32_t position = 0;
   int rowsDone = 0;
