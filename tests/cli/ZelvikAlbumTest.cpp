@@ -191,7 +191,7 @@ TEST_F(ZelvikAlbumTest, LargePicturesOnlyWhenAllowed) {
 
   const ProgramRun skipped = Zelvik({"build", "-o", "out.gba", "large.png"});
   EXPECT_EQ(skipped.status, 1);
-  EXPECT_TRUE(Contains(skipped.err, "large.png")) << skipped.err;
+  EXPECT_TRUE(Contains(skipped.err, "skipped large.png: larger than 8192 pixels")) << skipped.err;
   EXPECT_TRUE(Contains(skipped.err, "There is no Picture in your List")) << skipped.err;
   EXPECT_FALSE(fs::exists("out.gba"));
 
