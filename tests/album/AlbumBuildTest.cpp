@@ -431,4 +431,14 @@ TEST_F(AlbumBuildTest, CountingPassTakesAlbumsByTheirStoredCountsAndSkipsMissing
   EXPECT_EQ(session.list.totalPictures(), 2);
 }
 
+TEST_F(AlbumBuildTest, PreviewOfAnAlbumTakesItsNewCountIntoTheCounter) {
+  WriteFileBytes("album.gba", MakeAlbumBytes(viewer_, 3));
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("album.gba"), 1);
+  WriteFileBytes("album.gba", MakeAlbumBytes(viewer_, 5));
+  EXPECT_TRUE(session.list.PreparePreview(0));
+  EXPECT_EQ(session.rows.EntryAt(0).pictureCount, 5);
+  EXPECT_EQ(session.list.totalPictures(), 5);
+}
+
 }  // namespace
