@@ -214,7 +214,8 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
       report.detail = copy.message();
     }
   }
-  std::filesystem::remove(temporary, ec);
+  // A destination chosen under the temporary file's own name now holds the album.
+  if (!(report.ok() && std::filesystem::equivalent(temporary, destination, ec))) std::filesystem::remove(temporary, ec);
   progress.End();
   return report;
 }
