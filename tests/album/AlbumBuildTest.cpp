@@ -414,6 +414,15 @@ TEST_F(AlbumBuildTest, TemporaryFileThatCannotBeCreatedStopsTheBuildBeforeItStar
   EXPECT_TRUE(fs::is_directory(album::kTemporaryAlbumName));
 }
 
+TEST_F(AlbumBuildTest, DestinationThatIsTheTemporaryFileKeepsTheAlbum) {
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add(Picture(0)), 1);
+  const fs::path destination = fs::absolute(album::kTemporaryAlbumName);
+  ASSERT_TRUE(session.Build(destination).ok());
+  ASSERT_TRUE(fs::exists(destination));
+  EXPECT_EQ(AlbumFile::Read(destination, kPadded).Count(), 1);
+}
+
 TEST_F(AlbumBuildTest, CountingPassTakesAlbumsByTheirStoredCountsAndSkipsMissingFiles) {
   WriteFileBytes("twelve.gba", MakeAlbumBytes(viewer_, 12));
   ListSession session(viewer_);
