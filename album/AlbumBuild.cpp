@@ -65,8 +65,11 @@ std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<s
     }
   }
   if (!in) {
-    std::fill_n(area.data() + ThumbnailSlotOffset(nextSlot), ThumbnailAreaSize(total) - ThumbnailSlotOffset(nextSlot),
-                std::uint8_t{0});
+    // Clear only this album's slots: their strips also hold the thumbnails placed before them.
+    for (std::int32_t d = 0; d < n; ++d)
+      for (std::int32_t r = 0; r < kThumbHeight; ++r)
+        std::fill_n(area.data() + ThumbnailSlotOffset(nextSlot + d) + std::int64_t{kStripRowBytes} * r, kThumbRowBytes,
+                    std::uint8_t{0});
     out.seekp(recordsStart);
     whyNot = "its thumbnails could not be read";
     return 0;
@@ -213,7 +216,8 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
       report.detail = copy.message();
     }
   }
-  std::filesystem::remove(temporary, ec);
+  // A destination chosen under the temporary file's own name now holds the album.
+  if (!(report.ok() && std::filesystem::equivalent(temporary, destination, ec))) std::filesystem::remove(temporary, ec);
   progress.End();
   return report;
 }

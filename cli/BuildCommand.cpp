@@ -140,10 +140,13 @@ int RunBuild(const Arguments& args) {
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(input, ec);
     const std::int32_t rowsBefore = rows.Count();
+    const int declinedBefore = prompter.declined();
     const std::int32_t goOn =
         list.AddPath(input, folder ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
     if (!folder && goOn != 0 && rows.Count() == rowsBefore)
-      PrintError("skipped " + input + ": not a picture, nor an album for this viewer");
+      PrintError("skipped " + input +
+                 (prompter.declined() != declinedBefore ? ": larger than 8192 pixels (--allow-large takes it)"
+                                                        : ": not a picture, nor an album for this viewer"));
   }
   if (rows.Count() == 0) {
     PrintError("There is no Picture in your List");

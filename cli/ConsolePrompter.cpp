@@ -17,6 +17,7 @@ bool ConsolePrompter::AskYesNo(std::string_view caption, std::string_view text) 
   const bool yes = yesCaptions_.count(std::string(caption)) != 0;
   std::fprintf(out_, "%.*s: %s %s\n", static_cast<int>(caption.size()), caption.data(), OneLine(text).c_str(),
                yes ? "yes" : "no");
+  if (!yes) ++declined_;
   return yes;
 }
 

@@ -18,10 +18,13 @@ class ConsolePrompter : public album::Prompter {
 
   bool AskYesNo(std::string_view caption, std::string_view text) override;
   void Warn(std::string_view caption, std::string_view text) override;
+  // Questions answered no so far.
+  int declined() const { return declined_; }
 
  private:
   std::set<std::string> yesCaptions_;
   std::FILE* out_;
+  int declined_ = 0;
 };
 
 // Message texts are written for boxes; on a terminal their line breaks become blanks.

@@ -1,0 +1,453 @@
+// Whole builds: the bytes of the album, rebuilding from albums, and every way a build can fail.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "album/AlbumBuild.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kPadded = 3072;  // the 3000-byte test viewer, padded
+
+struct PictureSpec {
+  const char* name;
+  int width, height;
+  FREE_IMAGE_FORMAT format;
+};
+
+// Small pictures of every framing: landscape, portrait (turned), square, wide.
+const PictureSpec kPictures[] = {
+    {"p0.png", 96, 72, FIF_PNG},  {"p1.jpg", 60, 90, FIF_JPEG}, {"p2.png", 80, 80, FIF_PNG},
+    {"p3.jpg", 120, 50, FIF_JPEG}, {"p4.png", 72, 48, FIF_PNG},  {"p5.jpg", 50, 75, FIF_JPEG},
+    {"p6.png", 64, 40, FIF_PNG},  {"p7.png", 45, 90, FIF_PNG},
+};
+
+class AlbumBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::uint32_t seed = 20;
+    for (const PictureSpec& p : kPictures) pictures_.push_back(SavePicture(p.name, p.width, p.height, seed++, p.format));
+  }
+
+  const std::string& Picture(int i) const { return pictures_.at(static_cast<std::size_t>(i)); }
+  static ReferencePicture Reference(const std::string& path, bool autoRotate = true) {
+    const album::FreeImageBitmap source = LoadPicture(path);
+    return ReferenceConvert(source.get(), autoRotate);
+  }
+
+  // Builds an album of the given pictures into file; gives its bytes taken apart.
+  AlbumFile BuildOf(const std::vector<std::string>& inputs, const fs::path& file) {
+    ListSession session(viewer_);
+    for (const std::string& input : inputs) EXPECT_EQ(session.Add(input), 1) << input;
+    const album::BuildReport report = session.Build(file);
+    EXPECT_TRUE(report.ok()) << album::DescribeBuild(report);
+    return AlbumFile::Read(file, kPadded);
+  }
+
+  // The album's records and thumbnails are, in order, those of the given pictures.
+  static void ExpectPictures(const AlbumFile& album, const std::vector<std::string>& pictures,
+                             std::int32_t firstSlot = 0) {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE(pictures[i]);
+      const ReferencePicture reference = Reference(pictures[i]);
+      const auto slot = firstSlot + static_cast<std::int32_t>(i);
+      EXPECT_TRUE(album.Record(slot) == reference.record) << "record " << slot;
+      EXPECT_TRUE(album.Thumbnail(slot) == reference.thumb) << "thumbnail " << slot;
+    }
+  }
+
+  // A well-formed file: the right size for its count, "Kav!", and zeros where no thumbnail is.
+  static void ExpectConsistent(const AlbumFile& album) {
+    EXPECT_EQ(album.Magic(), "Kav!");
+    ASSERT_EQ(album.bytes().size(), album.ExpectedSize());
+    const std::size_t rows = album.ThumbnailAreaBytes() / 480;
+    for (std::size_t y = 0; y < rows; ++y)
+      for (std::size_t x = 232; x < 240; ++x) ASSERT_EQ(album.ThumbnailAreaPixel(y, x), 0) << "column " << x;
+    const std::vector<std::uint16_t> empty(58 * 37, 0);
+    for (std::int32_t slot = album.Count(); slot < (album.Count() + 3) / 4 * 4; ++slot)
+      EXPECT_TRUE(album.Thumbnail(slot) == empty) << "unused slot " << slot;
+  }
+
+  const TemporaryWorkingDirectory folder_;
+  const album::ViewerImage viewer_ = MakeViewer(3000);
+  std::vector<std::string> pictures_;
+};
+
+TEST_F(AlbumBuildTest, PicturesBecomeRecordsAndThumbnailsInListOrder) {
+  const AlbumFile album = BuildOf({Picture(0), Picture(1), Picture(2), Picture(3), Picture(4)}, "first.gba");
+  EXPECT_TRUE(std::equal(viewer_.bytes.begin(), viewer_.bytes.end(), album.bytes().begin()));
+  EXPECT_EQ(album.Count(), 5);
+  ExpectConsistent(album);
+  EXPECT_EQ(album.ThumbnailAreaBytes(), 2u * 17760);
+  ExpectPictures(album, {Picture(0), Picture(1), Picture(2), Picture(3), Picture(4)});
+}
+
+TEST_F(AlbumBuildTest, AlbumOfFivePlusTwoPicturesCopiesRecordsAndReLaysThumbnails) {
+  const AlbumFile first = BuildOf({Picture(0), Picture(1), Picture(2), Picture(3), Picture(4)}, "first.gba");
+
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("first.gba"), 1);
+  const picturelist::PictureEntry& entry = session.rows.EntryAt(0);
+  EXPECT_EQ(entry.format, album::kAlbumFormat);
+  EXPECT_EQ(entry.pictureCount, 5);
+  EXPECT_EQ(session.list.totalPictures(), 5);
+  ASSERT_EQ(session.Add(Picture(5)), 1);
+  ASSERT_EQ(session.Add(Picture(6)), 1);
+  const album::BuildReport report = session.Build("second.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.written, 7);
+  EXPECT_TRUE(report.leftOut.empty());
+
+  const AlbumFile second = AlbumFile::Read("second.gba", kPadded);
+  EXPECT_EQ(second.Count(), 7);
+  ExpectConsistent(second);
+  EXPECT_EQ(second.ThumbnailAreaBytes(), 2u * 17760);
+  for (std::int32_t i = 0; i < 5; ++i) {
+    EXPECT_TRUE(second.Record(i) == first.Record(i)) << "record " << i;
+    EXPECT_TRUE(second.Thumbnail(i) == first.Thumbnail(i)) << "thumbnail " << i;
+  }
+  ExpectPictures(second, {Picture(5), Picture(6)}, 5);
+}
+
+TEST_F(AlbumBuildTest, SecondAlbumOfThreeContinuesInSlotThree) {
+  const AlbumFile first = BuildOf({Picture(0), Picture(1), Picture(2)}, "first.gba");
+  const AlbumFile second = BuildOf({Picture(3), Picture(4), Picture(5)}, "second.gba");
+  const AlbumFile both = BuildOf({"first.gba", "second.gba"}, "both.gba");
+  EXPECT_EQ(both.Count(), 6);
+  ExpectConsistent(both);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(both.Record(i) == first.Record(i));
+    EXPECT_TRUE(both.Record(3 + i) == second.Record(i));
+    EXPECT_TRUE(both.Thumbnail(i) == first.Thumbnail(i));
+    EXPECT_TRUE(both.Thumbnail(3 + i) == second.Thumbnail(i)) << "slot " << 3 + i;
+  }
+}
+
+TEST_F(AlbumBuildTest, AnAlbumCanBeRebuiltOntoItself) {
+  const AlbumFile first = BuildOf({Picture(0), Picture(1)}, "album.gba");
+  const AlbumFile grown = BuildOf({"album.gba", Picture(2)}, "album.gba");
+  EXPECT_EQ(grown.Count(), 3);
+  ExpectConsistent(grown);
+  EXPECT_TRUE(grown.Record(1) == first.Record(1));
+  ExpectPictures(grown, {Picture(2)}, 2);
+}
+
+TEST_F(AlbumBuildTest, ProgressNamesEveryRowAndStep) {
+  BuildOf({Picture(6), Picture(4), Picture(2)}, "small.gba");
+  ListSession session(viewer_);
+  for (const std::string& input : {Picture(0), std::string("small.gba"), Picture(7)}) ASSERT_EQ(session.Add(input), 1);
+  ASSERT_TRUE(session.Build("out.gba").ok());
+  // p0 is wider than tall but not as wide as 3:2; p7 is tall, and turned it is wider than 3:2.
+  auto steps = [](const char* framing) {
+    return std::vector<std::string>{"status: Loading", "status: Converting to 24 bits", framing,
+                                    "status: Rescale to GBA resolution", "status: Color Quantize",
+                                    "status: Generate Thumb", "status: Output to Album"};
+  };
+  std::vector<std::string> expected = {"begin 5", "top: Picture (0000/0003) : " + Picture(0)};
+  for (const std::string& step : steps("status: Crop")) expected.push_back(step);
+  for (const char* line : {"advance 1", "top: Album : small.gba", "status: Transfering Pictures",
+                           "status: Transfering Thumbs", "advance 3"})
+    expected.push_back(line);
+  expected.push_back("top: Picture (0002/0003) : " + Picture(7));
+  for (const std::string& step : steps("status: Rotate")) expected.push_back(step);
+  for (const char* line : {"advance 1", "top: Closing Album", "status: Writing Thumbs", "end"}) expected.push_back(line);
+  EXPECT_EQ(session.progress.log, expected);
+  EXPECT_EQ(session.progress.position, 5);
+  EXPECT_EQ(session.progress.rowsDone, 3);
+}
+
+TEST_F(AlbumBuildTest, AutoRotateIsReadAnewForEachPicture) {
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add(Picture(1)), 1);
+  ASSERT_EQ(session.Add(Picture(5)), 1);
+  session.progress.autoRotateAnswers = {true, false};
+  ASSERT_TRUE(session.Build("out.gba").ok());
+  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+  EXPECT_TRUE(album.Record(0) == Reference(Picture(1), true).record);
+  EXPECT_TRUE(album.Record(1) == Reference(Picture(5), false).record);
+  EXPECT_FALSE(album.Record(1) == Reference(Picture(5), true).record);
+}
+
+TEST_F(AlbumBuildTest, MissingPictureIsLeftOutWithoutAGap) {
+  ListSession session(viewer_);
+  for (int i : {0, 1, 2}) ASSERT_EQ(session.Add(Picture(i)), 1);
+  fs::remove(Picture(1));
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok());
+  EXPECT_EQ(report.counted, 2);
+  EXPECT_EQ(report.written, 2);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, Picture(1));
+  EXPECT_EQ(session.progress.position, 3);  // the bar still moves for it
+
+  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+  EXPECT_EQ(album.Count(), 2);
+  ExpectConsistent(album);
+  ExpectPictures(album, {Picture(0), Picture(2)});
+}
+
+TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasWritten) {
+  // Loads, but has no 24-bit form.
+  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  const std::string truncated = Picture(7);
+
+  ListSession session(viewer_);
+  for (const std::string& input : {Picture(0), std::string("grey16.png"), Picture(1), truncated, Picture(2), Picture(3)})
+    ASSERT_EQ(session.Add(input), 1) << input;
+  fs::resize_file(truncated, fs::file_size(truncated) / 2);
+
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.counted, 6);
+  EXPECT_EQ(report.written, 4);
+  ASSERT_EQ(report.leftOut.size(), 2u);
+  EXPECT_EQ(report.leftOut[0].path, "grey16.png");
+  EXPECT_EQ(report.leftOut[1].path, truncated);
+  EXPECT_NE(album::DescribeBuild(report).find("4 pictures"), std::string::npos);
+
+  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+  EXPECT_EQ(album.Count(), 4);
+  ExpectConsistent(album);
+  EXPECT_EQ(album.ThumbnailAreaBytes(), 17760u);  // one strip, not the two the count asked for
+  ExpectPictures(album, {Picture(0), Picture(1), Picture(2), Picture(3)});
+}
+
+TEST_F(AlbumBuildTest, AnAlbumDamagedAfterItWasAddedGivesNothing) {
+  BuildOf({Picture(0), Picture(1), Picture(2)}, "old.gba");
+  for (const std::uint32_t count : {0xFFFFFFFFu, 4u}) {
+    SCOPED_TRACE(count);
+    ListSession session(viewer_);
+    ASSERT_EQ(session.Add("old.gba"), 1);
+    ASSERT_EQ(session.Add(Picture(3)), 1);
+    Bytes bytes = ReadFileBytes("old.gba");
+    Bytes damaged = bytes;
+    for (int i = 0; i < 4; ++i) damaged[kPadded + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+    WriteFileBytes("old.gba", damaged);
+
+    const album::BuildReport report = session.Build("out.gba");
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report.counted, 1);
+    EXPECT_EQ(report.written, 1);
+    ASSERT_EQ(report.leftOut.size(), 1u);
+    EXPECT_EQ(report.leftOut[0].path, "old.gba");
+    const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+    EXPECT_EQ(album.Count(), 1);
+    ExpectConsistent(album);
+    ExpectPictures(album, {Picture(3)});
+    WriteFileBytes("old.gba", bytes);
+  }
+}
+
+// The window lets the person change the list and the files while a build runs; the thumbnail
+// area was made for the counted total and nothing may be placed beyond it.
+TEST_F(AlbumBuildTest, PictureAddedDuringTheBuildIsLeftOut) {
+  BuildOf({Picture(0), Picture(1), Picture(2)}, "three.gba");
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("three.gba"), 1);
+  ASSERT_EQ(session.Add(Picture(3)), 1);
+  session.progress.goOn = [&](int row) {
+    if (row == 0) {
+      EXPECT_EQ(session.Add(Picture(4)), 1);
+    }
+    return true;
+  };
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok());
+  EXPECT_EQ(report.counted, 4);
+  EXPECT_EQ(report.written, 4);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, Picture(4));
+  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+  ExpectConsistent(album);
+  ExpectPictures(album, {Picture(3)}, 3);
+}
+
+TEST_F(AlbumBuildTest, AlbumThatGrewDuringTheBuildIsLeftOut) {
+  BuildOf({Picture(0), Picture(1), Picture(2)}, "three.gba");
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("three.gba"), 1);
+  ASSERT_EQ(session.Add(Picture(3)), 1);
+  session.progress.goOn = [&](int row) {
+    if (row == 0) WriteFileBytes("three.gba", MakeAlbumBytes(viewer_, 5));
+    return true;
+  };
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok());
+  EXPECT_EQ(report.counted, 4);
+  EXPECT_EQ(report.written, 1);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, "three.gba");
+  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+  ExpectConsistent(album);
+  ExpectPictures(album, {Picture(3)});
+}
+
+// An album file cut short while it is being copied (another program writing it, a failing
+// disk): what was copied of it is taken back and the pictures around it keep their slots.
+class AlbumCutShortTest : public AlbumBuildTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AlbumCutShortTest, TakesBackWhatWasCopiedOfIt) {
+  BuildOf({Picture(2), Picture(3), Picture(4)}, "three.gba");
+  ListSession session(viewer_);
+  for (const std::string& input : {Picture(0), std::string("three.gba"), Picture(1)}) ASSERT_EQ(session.Add(input), 1);
+  session.progress.onStatus = [](std::string_view status) {
+    if (status == GetParam()) fs::resize_file("three.gba", kPadded + 8 + 38912 + 100);
+  };
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.counted, 5);
+  EXPECT_EQ(report.written, 2);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, "three.gba");
+  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+  EXPECT_EQ(album.Count(), 2);
+  ExpectConsistent(album);
+  ExpectPictures(album, {Picture(0), Picture(1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, AlbumCutShortTest,
+                         ::testing::Values("Transfering Pictures", "Transfering Thumbs"),
+                         [](const auto& param) { return std::string(param.param).substr(12); });
+
+TEST_F(AlbumBuildTest, TotalAboveCapacityIsRefusedAndNothingWritten) {
+  ListSession session(viewer_);
+  for (int i : {0, 1, 2}) ASSERT_EQ(session.Add(Picture(i)), 1);
+  const std::vector<std::string> before = FolderNames(".");
+
+  const album::BuildReport refused = session.Build("out.gba", 2);
+  EXPECT_EQ(refused.outcome, album::BuildOutcome::OverCapacity);
+  ASSERT_EQ(session.prompter.messages.size(), 1u);
+  EXPECT_FALSE(session.prompter.messages[0].question);
+  EXPECT_EQ(session.prompter.messages[0].caption, "Too many \xC2\xA8pictures");
+  EXPECT_EQ(session.prompter.messages[0].text, "Maximum Album Size of 2 Pictures");
+  EXPECT_EQ(FolderNames("."), before);
+  EXPECT_TRUE(session.progress.log.empty());
+
+  const album::BuildReport accepted = session.Build("out.gba", 3);
+  EXPECT_TRUE(accepted.ok());
+  EXPECT_EQ(AlbumFile::Read("out.gba", kPadded).Count(), 3);
+}
+
+TEST_F(AlbumBuildTest, StoppedBuildLeavesNoTemporaryFileAndTheDestinationAsItWas) {
+  for (const bool destinationExists : {false, true}) {
+    SCOPED_TRACE(destinationExists);
+    const Bytes old = {'o', 'l', 'd'};
+    if (destinationExists) WriteFileBytes("out.gba", old);
+    ListSession session(viewer_);
+    for (int i : {0, 1, 2}) ASSERT_EQ(session.Add(Picture(i)), 1);
+    session.progress.goOn = [](int row) { return row < 1; };
+
+    const album::BuildReport report = session.Build("out.gba");
+    EXPECT_EQ(report.outcome, album::BuildOutcome::Stopped);
+    EXPECT_EQ(session.progress.rowsDone, 1);
+    EXPECT_EQ(session.progress.log.back(), "end");
+    EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+    EXPECT_EQ(fs::exists("out.gba"), destinationExists);
+    if (destinationExists) {
+      EXPECT_EQ(ReadFileBytes("out.gba"), old);
+    }
+  }
+}
+
+TEST_F(AlbumBuildTest, WriteFailureOfTheTemporaryFileKeepsTheOldAlbum) {
+  const Bytes old = MakeAlbumBytes(viewer_, 1);
+  WriteFileBytes("out.gba", old);
+  const std::vector<std::string> before = FolderNames(".");
+
+  // A file size limit stops every writer, root included; run the build in a child that has one.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{60000, 60000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ListSession session(viewer_);
+    for (int i : {0, 1, 2})
+      if (session.Add(Picture(i)) != 1) ::_exit(100);
+    const album::BuildReport report = session.Build("out.gba");
+    ::_exit(static_cast<int>(report.outcome));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(album::BuildOutcome::WriteFailed));
+  EXPECT_EQ(ReadFileBytes("out.gba"), old);
+  EXPECT_EQ(FolderNames("."), before);
+}
+
+TEST_F(AlbumBuildTest, DestinationThatCannotBeWrittenIsReportedAndLeftAlone) {
+  fs::create_directory("taken");
+  WriteFileBytes("taken/keep.txt", {'k'});
+  WriteFileBytes("plain-file", {'f'});
+  for (const std::string destination : {"taken", "plain-file/out.gba", "/proc/out.gba"}) {
+    SCOPED_TRACE(destination);
+    ListSession session(viewer_);
+    ASSERT_EQ(session.Add(Picture(0)), 1);
+    const std::vector<std::string> before = FolderNames(".");
+    const album::BuildReport report = session.Build(destination);
+    EXPECT_EQ(report.outcome, album::BuildOutcome::CopyFailed);
+    EXPECT_FALSE(report.detail.empty());
+    EXPECT_EQ(FolderNames("."), before);
+  }
+  EXPECT_TRUE(fs::is_directory("taken"));
+  EXPECT_EQ(FolderNames("taken"), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(ReadFileBytes("plain-file"), Bytes{'f'});
+}
+
+TEST_F(AlbumBuildTest, TemporaryFileThatCannotBeCreatedStopsTheBuildBeforeItStarts) {
+  fs::create_directory(album::kTemporaryAlbumName);
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add(Picture(0)), 1);
+  const album::BuildReport report = session.Build("out.gba");
+  EXPECT_EQ(report.outcome, album::BuildOutcome::TemporaryFileFailed);
+  EXPECT_FALSE(fs::exists("out.gba"));
+  EXPECT_TRUE(session.progress.log.empty());
+  EXPECT_TRUE(fs::is_directory(album::kTemporaryAlbumName));
+}
+
+TEST_F(AlbumBuildTest, DestinationThatIsTheTemporaryFileKeepsTheAlbum) {
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add(Picture(0)), 1);
+  const fs::path destination = fs::absolute(album::kTemporaryAlbumName);
+  ASSERT_TRUE(session.Build(destination).ok());
+  ASSERT_TRUE(fs::exists(destination));
+  EXPECT_EQ(AlbumFile::Read(destination, kPadded).Count(), 1);
+}
+
+TEST_F(AlbumBuildTest, CountingPassTakesAlbumsByTheirStoredCountsAndSkipsMissingFiles) {
+  WriteFileBytes("twelve.gba", MakeAlbumBytes(viewer_, 12));
+  ListSession session(viewer_);
+  for (const std::string& input : {std::string("twelve.gba"), Picture(0), Picture(1)}) ASSERT_EQ(session.Add(input), 1);
+  EXPECT_EQ(session.list.totalPictures(), 14);
+  fs::remove(Picture(1));
+  WriteFileBytes("twelve.gba", MakeAlbumBytes(viewer_, 9));
+  EXPECT_EQ(album::CountAlbumPictures(session.list, viewer_), 10);
+  EXPECT_EQ(session.rows.EntryAt(0).pictureCount, 9);
+  EXPECT_EQ(session.rows.EntryAt(2).pictureCount, 1);  // missing now, left as it was
+  // The counter follows the album's new count, so deleting its row later leaves it right.
+  EXPECT_EQ(session.list.totalPictures(), 11);
+  session.rows.Select(0);
+  session.list.DeleteSelected();
+  EXPECT_EQ(session.list.totalPictures(), 2);
+}
+
+TEST_F(AlbumBuildTest, PreviewOfAnAlbumTakesItsNewCountIntoTheCounter) {
+  WriteFileBytes("album.gba", MakeAlbumBytes(viewer_, 3));
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("album.gba"), 1);
+  WriteFileBytes("album.gba", MakeAlbumBytes(viewer_, 5));
+  EXPECT_TRUE(session.list.PreparePreview(0));
+  EXPECT_EQ(session.rows.EntryAt(0).pictureCount, 5);
+  EXPECT_EQ(session.list.totalPictures(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// Adding files, folders and albums up to the capacity, moving, deleting and clearing rows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "album/AlbumLayout.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+const char* const kFullCaption = "Too Many Pictures";
+
+std::string FullText(std::int32_t capacity) {
+  return "You've already reached the maximum amount of pictures (" + std::to_string(capacity) +
+         " Pics)\nPlease remove some pictures to add new ones";
+}
+
+Strings FileNames(const Strings& paths) {
+  Strings names;
+  for (const std::string& path : paths) names.push_back(fs::path(path).filename().string());
+  return names;
+}
+
+class AddPathTest : public ::testing::Test {
+ protected:
+  const TemporaryWorkingDirectory folder_;
+  ListSession session_{MakeViewer(3000)};
+};
+
+TEST_F(AddPathTest, FileBecomesARowAndCountsOnePicture) {
+  SavePicture("holiday.jpg", 40, 30, 1, FIF_JPEG);
+  EXPECT_EQ(session_.list.AddPath("holiday.jpg", picturelist::DroppedKind::File), 1);
+  ASSERT_EQ(session_.rows.Count(), 1);
+  EXPECT_EQ(session_.rows.EntryAt(0).path, "holiday.jpg");
+  EXPECT_STREQ(picturelist::TypeText(session_.rows.EntryAt(0).format), "Jpeg");
+  EXPECT_EQ(session_.list.totalPictures(), 1);
+  EXPECT_TRUE(session_.prompter.messages.empty());
+}
+
+TEST_F(AddPathTest, SameFileTwiceGivesTwoRows) {
+  SavePicture("a.png", 40, 30, 1);
+  EXPECT_EQ(session_.Add("a.png"), 1);
+  EXPECT_EQ(session_.Add("a.png"), 1);
+  EXPECT_EQ(session_.RowPaths(), (Strings{"a.png", "a.png"}));
+  EXPECT_EQ(session_.list.totalPictures(), 2);
+}
+
+TEST_F(AddPathTest, FolderIsWalkedToAnyDepthEachSubFolderWhereItIsListed) {
+  fs::create_directories("trip/b-day/d1/d2/d3");
+  SavePicture("trip/a.png", 20, 20, 1);
+  SavePicture("trip/b-day/c.png", 20, 20, 2);
+  SavePicture("trip/b-day/d1/d2/d3/deep.png", 20, 20, 3);
+  SavePicture("trip/b-day/e.png", 20, 20, 4);
+  SavePicture("trip/f.png", 20, 20, 5);
+  WriteFileBytes("trip/notes.txt", Bytes(100, 'n'));
+  WriteFileBytes("trip/b-day/thumbs.db", Bytes(600, 0));
+
+  EXPECT_EQ(session_.list.AddPath("trip", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.RowPaths(),
+            (Strings{"trip/a.png", "trip/b-day/c.png", "trip/b-day/d1/d2/d3/deep.png", "trip/b-day/e.png", "trip/f.png"}));
+  EXPECT_EQ(session_.list.totalPictures(), 5);
+  EXPECT_TRUE(session_.prompter.messages.empty());  // the files that are not pictures are passed over silently
+}
+
+TEST_F(AddPathTest, LinksBackIntoTheTreeAreNotWalkedAgain) {
+  fs::create_directories("tree/sub");
+  SavePicture("tree/a.png", 20, 20, 1);
+  SavePicture("tree/sub/c.png", 20, 20, 2);
+  fs::create_directory_symlink("..", "tree/sub/up");    // back to its parent
+  fs::create_directory_symlink("sub", "tree/twin");     // a second way into the same folder
+  fs::create_directory_symlink("../tree", "tree/self");  // the folder being walked
+
+  EXPECT_EQ(session_.list.AddPath("tree", picturelist::DroppedKind::Folder), 1);
+  Strings names = FileNames(session_.RowPaths());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Strings{"a.png", "c.png"}));
+  EXPECT_EQ(session_.list.totalPictures(), 2);
+}
+
+class CapacityTest : public AddPathTest {
+ protected:
+  void SetUp() override {
+    session_.list.SetCartridgeSize(0);
+    capacity_ = session_.list.pictureCapacity();
+    ASSERT_EQ(capacity_, album::ComputeCapacity(0, 3072));
+    fs::create_directory("ten");
+    for (int i = 0; i < 10; ++i) SavePicture("ten/pic" + std::to_string(i) + ".png", 16, 16, static_cast<std::uint32_t>(i));
+  }
+  // An album with room for `room` more pictures on the list.
+  void FillLeaving(std::int32_t room) {
+    WriteFileBytes("filler.gba", MakeAlbumBytes(session_.viewer, capacity_ - room));
+    ASSERT_EQ(session_.Add("filler.gba"), 1);
+    ASSERT_EQ(session_.list.totalPictures(), capacity_ - room);
+    session_.prompter.messages.clear();
+  }
+  std::int32_t capacity_ = 0;
+};
+
+TEST_F(CapacityTest, FolderStopsWhenTheListIsFullWithOneWarning) {
+  FillLeaving(3);
+  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.rows.Count(), 4);
+  EXPECT_EQ(FileNames(session_.RowPaths()), (Strings{"filler.gba", "pic0.png", "pic1.png", "pic2.png"}));
+  EXPECT_EQ(session_.list.totalPictures(), capacity_);
+  ASSERT_EQ(session_.prompter.messages.size(), 1u);
+  EXPECT_EQ(session_.prompter.messages[0].caption, kFullCaption);
+  EXPECT_EQ(session_.prompter.messages[0].text, FullText(capacity_));
+}
+
+TEST_F(CapacityTest, EveryFurtherAddOnAFullListWarnsAndAddsNothing) {
+  FillLeaving(0);
+  EXPECT_EQ(session_.list.AddPath("ten/pic0.png", picturelist::DroppedKind::File), 0);
+  EXPECT_EQ(session_.list.AddPath("ten/pic1.png", picturelist::DroppedKind::File), 0);
+  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder), 0);
+  EXPECT_EQ(session_.rows.Count(), 1);
+  EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 3u);
+}
+
+TEST_F(CapacityTest, AlbumIsAddedWholeEvenPastTheCapacity) {
+  FillLeaving(1);
+  WriteFileBytes("twelve.gba", MakeAlbumBytes(session_.viewer, 12));
+  EXPECT_EQ(session_.list.AddPath("twelve.gba", picturelist::DroppedKind::File), 1);
+  EXPECT_EQ(session_.rows.Count(), 2);
+  EXPECT_STREQ(picturelist::TypeText(session_.rows.EntryAt(1).format), "Zelvik Album");
+  EXPECT_EQ(session_.list.totalPictures(), capacity_ + 11);
+  EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 1u);
+}
+
+// Rows labelled "1".."n" straight on the rows, selection as given (1-based).
+class MoveTest : public ::testing::Test {
+ protected:
+  struct Events : picturelist::PictureListEvents {
+    void SelectionChanged() override { ++selectionChanged; }
+    int selectionChanged = 0;
+  };
+
+  void MakeRows(int count, const std::vector<int>& selected) {
+    for (int i = 1; i <= count; ++i) {
+      auto entry = std::make_unique<picturelist::PictureEntry>();
+      entry->path = std::to_string(i);
+      rows_.Append(std::move(entry));
+    }
+    for (const int s : selected) rows_.Select(s - 1);
+  }
+  Strings Order() const {
+    Strings order;
+    for (std::int32_t row = 0; row < rows_.Count(); ++row) order.push_back(rows_.EntryAt(row).path);
+    return order;
+  }
+  Strings Selected() const {
+    Strings selected;
+    for (std::int32_t row = 0; row < rows_.Count(); ++row)
+      if (rows_.IsSelected(row)) selected.push_back(rows_.EntryAt(row).path);
+    std::sort(selected.begin(), selected.end());
+    return selected;
+  }
+
+  const album::ViewerImage viewer_ = MakeViewer(3000);
+  picturelist::PlainPictureRows rows_;
+  ScriptedPrompter prompter_;
+  Events events_;
+  picturelist::PictureList list_{rows_, viewer_, prompter_, events_};
+};
+
+enum class Move { Top, Up, Down, Bottom };
+
+struct MoveCase {
+  const char* name;
+  int rows;
+  std::vector<int> selected;
+  Move move;
+  Strings order;
+  int refreshes;  // rows actually moved
+};
+
+class MoveTableTest : public MoveTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveTableTest, SelectedRowsMoveAndStaySelected) {
+  const MoveCase& c = GetParam();
+  MakeRows(c.rows, c.selected);
+  const Strings selectedBefore = Selected();
+  switch (c.move) {
+    case Move::Top: list_.MoveTop(); break;
+    case Move::Up: list_.MoveUp(); break;
+    case Move::Down: list_.MoveDown(); break;
+    case Move::Bottom: list_.MoveBottom(); break;
+  }
+  EXPECT_EQ(Order(), c.order);
+  EXPECT_EQ(Selected(), selectedBefore);
+  EXPECT_EQ(events_.selectionChanged, c.refreshes);
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveTableTest,
+    ::testing::Values(MoveCase{"TopTwoAndFour", 5, {2, 4}, Move::Top, {"4", "2", "1", "3", "5"}, 2},
+                      MoveCase{"UpTwoAndFour", 5, {2, 4}, Move::Up, {"2", "1", "4", "3", "5"}, 2},
+                      MoveCase{"DownTwoAndFour", 5, {2, 4}, Move::Down, {"1", "3", "2", "5", "4"}, 2},
+                      MoveCase{"BottomTwoAndFour", 5, {2, 4}, Move::Bottom, {"1", "3", "5", "2", "4"}, 2},
+                      MoveCase{"UpFirstTwo", 3, {1, 2}, Move::Up, {"2", "1", "3"}, 1},
+                      MoveCase{"DownLastTwo", 3, {2, 3}, Move::Down, {"1", "3", "2"}, 1},
+                      MoveCase{"UpAdjacentPair", 3, {2, 3}, Move::Up, {"2", "3", "1"}, 2},
+                      MoveCase{"DownAdjacentPair", 3, {1, 2}, Move::Down, {"3", "1", "2"}, 2},
+                      MoveCase{"UpFirstStays", 3, {1}, Move::Up, {"1", "2", "3"}, 0},
+                      MoveCase{"TopFirstStays", 3, {1}, Move::Top, {"1", "2", "3"}, 1},
+                      MoveCase{"DownLastStays", 3, {3}, Move::Down, {"1", "2", "3"}, 0},
+                      MoveCase{"BottomLastStays", 3, {3}, Move::Bottom, {"1", "2", "3"}, 1},
+                      MoveCase{"TopNothing", 3, {}, Move::Top, {"1", "2", "3"}, 0},
+                      MoveCase{"UpNothing", 3, {}, Move::Up, {"1", "2", "3"}, 0},
+                      MoveCase{"DownNothing", 3, {}, Move::Down, {"1", "2", "3"}, 0},
+                      MoveCase{"BottomNothing", 3, {}, Move::Bottom, {"1", "2", "3"}, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(AddPathTest, DeleteAsksThenTakesTheRowsAndTheirPicturesOff) {
+  SavePicture("a.png", 20, 20, 1);
+  SavePicture("b.png", 20, 20, 2);
+  WriteFileBytes("twelve.gba", MakeAlbumBytes(session_.viewer, 12));
+  for (const char* input : {"a.png", "twelve.gba", "b.png"}) ASSERT_EQ(session_.Add(input), 1);
+  ASSERT_EQ(session_.list.totalPictures(), 14);
+
+  session_.list.DeleteSelected();  // nothing selected: no question
+  EXPECT_TRUE(session_.prompter.messages.empty());
+
+  session_.rows.Select(0);
+  session_.rows.Select(1);
+  session_.prompter.answers = {false, true};
+  session_.list.DeleteSelected();
+  EXPECT_EQ(session_.rows.Count(), 3);
+  EXPECT_EQ(session_.list.totalPictures(), 14);
+  session_.list.DeleteSelected();
+  EXPECT_EQ(session_.RowPaths(), Strings{"b.png"});
+  EXPECT_EQ(session_.list.totalPictures(), 1);
+  ASSERT_EQ(session_.prompter.messages.size(), 2u);
+  for (const auto& message : session_.prompter.messages) {
+    EXPECT_TRUE(message.question);
+    EXPECT_EQ(message.caption, "Delete");
+    EXPECT_EQ(message.text, "Are you sure you want\nto delete these 2 pictures ?");
+  }
+
+  session_.rows.Select(0);
+  session_.list.DeleteSelected();
+  ASSERT_EQ(session_.prompter.messages.size(), 3u);
+  EXPECT_EQ(session_.prompter.messages[2].text, "Are you sure you want\nto delete this picture ?");
+  EXPECT_EQ(session_.rows.Count(), 0);
+  EXPECT_EQ(session_.list.totalPictures(), 0);
+}
+
+TEST_F(AddPathTest, ClearAllAsksThenEmptiesTheList) {
+  SavePicture("a.png", 20, 20, 1);
+  WriteFileBytes("twelve.gba", MakeAlbumBytes(session_.viewer, 12));
+  ASSERT_EQ(session_.Add("a.png"), 1);
+  ASSERT_EQ(session_.Add("twelve.gba"), 1);
+
+  session_.prompter.answers = {false, true};
+  session_.list.ClearAll();
+  EXPECT_EQ(session_.rows.Count(), 2);
+  EXPECT_EQ(session_.list.totalPictures(), 13);
+  session_.list.ClearAll();
+  EXPECT_EQ(session_.rows.Count(), 0);
+  EXPECT_EQ(session_.list.totalPictures(), 0);
+  EXPECT_EQ(session_.list.GetFillStatus().position, 0);
+  ASSERT_EQ(session_.prompter.messages.size(), 2u);
+  EXPECT_EQ(session_.prompter.messages[0].caption, "Clearing Picture List");
+  EXPECT_EQ(session_.prompter.messages[0].text, "Are you sure you want to clear all pictures\nin the Pictures List ?");
+}
+
+}  // namespace

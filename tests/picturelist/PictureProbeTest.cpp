@@ -1,0 +1,173 @@
+// What a path is: a picture by content, by extension, or an album for this viewer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "album/AlbumReader.h"
+#include "picturelist/PictureEntry.h"
+#include "picturelist/PictureProbe.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+struct ProbeCase {
+  const char* name;
+  std::function<std::string(const album::ViewerImage&)> make;  // writes the file, gives its path
+  bool accepted;
+  std::int32_t format;
+  std::int32_t pictureCount;
+  std::int32_t width, height, bpp;
+};
+
+std::string Album(const album::ViewerImage& viewer, const char* name, std::int32_t count) {
+  WriteFileBytes(name, MakeAlbumBytes(viewer, count));
+  return name;
+}
+
+std::string TruncatedPng(const char* name) {
+  SavePicture(name, 64, 48, 5);
+  fs::resize_file(name, fs::file_size(name) / 2);
+  return name;
+}
+
+class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbeTest, FillsTheEntryAndDecides) {
+  const TemporaryWorkingDirectory folder;
+  const album::ViewerImage viewer = MakeViewer(3000);
+  picturelist::PictureEntry entry;
+  entry.path = GetParam().make(viewer);
+  ScriptedPrompter prompter;
+  EXPECT_EQ(picturelist::ProbePictureEntry(entry, viewer, prompter), GetParam().accepted);
+  EXPECT_EQ(entry.format, GetParam().format);
+  EXPECT_EQ(entry.pictureCount, GetParam().pictureCount);
+  EXPECT_EQ(entry.width, GetParam().width);
+  EXPECT_EQ(entry.height, GetParam().height);
+  EXPECT_EQ(entry.bpp, GetParam().bpp);
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProbeTest,
+    ::testing::Values(
+        ProbeCase{"Png", [](const auto&) { return SavePicture("a.png", 64, 48, 1); }, true, FIF_PNG, 1, 64, 48, 24},
+        ProbeCase{"Jpeg", [](const auto&) { return SavePicture("holiday.jpg", 30, 50, 1, FIF_JPEG); }, true, FIF_JPEG, 1,
+                  30, 50, 24},
+        ProbeCase{"ContentBeforeExtension", [](const auto&) { return SavePicture("photo.jpg", 64, 48, 1, FIF_PNG); },
+                  true, FIF_PNG, 1, 64, 48, 24},
+        ProbeCase{"PictureNamedLikeAnAlbum", [](const auto&) { return SavePicture("photo.gba", 64, 48, 1, FIF_BMP); },
+                  true, FIF_BMP, 1, 64, 48, 24},
+        ProbeCase{"Album", [](const auto& v) { return Album(v, "old.gba", 3); }, true, -1, 3, 0, 0, 0},
+        ProbeCase{"AlbumWithAnyName", [](const auto& v) { return Album(v, "old-album", 2); }, true, -1, 2, 0, 0, 0},
+        // Its extension sends it the picture way; it does not decode and is not tried as an album.
+        ProbeCase{"AlbumNamedLikeAPicture", [](const auto& v) { return Album(v, "old.jpg", 3); }, false, -1, 0, 0, 0, 0},
+        ProbeCase{"AlbumOfAnotherViewer", [](const auto&) { return Album(MakeViewer(3000, 99), "other.gba", 3); }, false,
+                  -1, 0, 0, 0, 0},
+        ProbeCase{"DamagedAlbum",
+                  [](const auto& v) {
+                    Bytes bytes = MakeAlbumBytes(v, 3);
+                    bytes.resize(bytes.size() - 1);
+                    WriteFileBytes("short.gba", bytes);
+                    return std::string("short.gba");
+                  },
+                  false, -1, 0, 0, 0, 0},
+        ProbeCase{"RecognisedButUndecodable", [](const auto&) { return TruncatedPng("cut.gba"); }, false, -1, 0, 0, 0, 0},
+        ProbeCase{"LoadsButHasNoColours",
+                  [](const auto&) {
+                    const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 20, 10));
+                    FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0);
+                    return std::string("grey16.png");
+                  },
+                  true, FIF_PNG, 1, 20, 10, 16},
+        ProbeCase{"Text",
+                  [](const auto&) {
+                    WriteFileBytes("notes.txt", Bytes(2000, 'x'));
+                    return std::string("notes.txt");
+                  },
+                  false, -1, 0, 0, 0, 0},
+        ProbeCase{"Missing", [](const auto&) { return std::string("nothing-here.gba"); }, false, -1, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<ProbeCase>& param) { return std::string(param.param.name); });
+
+TEST(Probe, FileFreeImageRecognisesButCannotDecodeIsNeverTriedAsAnAlbum) {
+  const TemporaryWorkingDirectory folder;
+  // A viewer that happens to begin like a PNG file: its albums look like PNG files by content.
+  Bytes viewerBytes = MakeViewerBytes(3000);
+  const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::copy(std::begin(signature), std::end(signature), viewerBytes.begin());
+  const album::ViewerImage viewer = MakeViewer(viewerBytes);
+  WriteFileBytes("album.gba", MakeAlbumBytes(viewer, 2));
+  ASSERT_EQ(FreeImage_GetFileType("album.gba", 0), FIF_PNG);
+  ASSERT_TRUE(album::ReadAlbumInfo(fs::path("album.gba"), viewer));
+
+  picturelist::PictureEntry entry;
+  entry.path = "album.gba";
+  ScriptedPrompter prompter;
+  EXPECT_FALSE(picturelist::ProbePictureEntry(entry, viewer, prompter));
+  EXPECT_EQ(entry.pictureCount, 0);
+}
+
+struct LargeCase {
+  int width, height, bpp;
+  bool asks;
+};
+
+class LargePictureTest : public ::testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargePictureTest, AsksBeforeTakingAPictureAbove8192) {
+  const TemporaryWorkingDirectory folder;
+  const LargeCase& c = GetParam();
+  const album::FreeImageBitmap bitmap(FreeImage_Allocate(c.width, c.height, c.bpp));
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap.get(), "large.png", 0));
+  const album::ViewerImage viewer = MakeViewer(3000);
+
+  for (const bool answer : {true, false}) {
+    picturelist::PictureEntry entry;
+    entry.path = fs::absolute("large.png").string();
+    ScriptedPrompter prompter;
+    prompter.answers = {answer};
+    EXPECT_EQ(picturelist::ProbePictureEntry(entry, viewer, prompter), answer || !c.asks);
+    EXPECT_EQ(entry.width, c.width);  // filled whatever the answer
+    EXPECT_EQ(entry.height, c.height);
+    EXPECT_EQ(entry.bpp, c.bpp);
+    if (!c.asks) {
+      EXPECT_TRUE(prompter.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].question);
+    EXPECT_EQ(prompter.messages[0].caption, "Large Picture");
+    EXPECT_EQ(prompter.messages[0].text, "Picture " + entry.path + "\nis very Large (" + std::to_string(c.width) +
+                                             " x " + std::to_string(c.height) + " " + std::to_string(c.bpp) +
+                                             " bpp)\nLoad It Anyway ?");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargePictureTest,
+                         ::testing::Values(LargeCase{8192, 8192, 1, false}, LargeCase{8193, 10, 8, true},
+                                           LargeCase{10, 8193, 8, true}),
+                         [](const auto& param) {
+                           return "W" + std::to_string(param.param.width) + "H" + std::to_string(param.param.height);
+                         });
+
+TEST(TypeText, NamesEachKnownFormat) {
+  const std::pair<std::int32_t, const char*> known[] = {
+      {-1, "Zelvik Album"}, {FIF_BMP, "Windows BMP"}, {FIF_ICO, "Icon"}, {FIF_JPEG, "Jpeg"},
+      {FIF_PNG, "PNG"},     {FIF_TARGA, "Targa"},     {FIF_TIFF, "Tiff"}, {FIF_PSD, "PhotoShop"},
+      {FIF_DDS, "DirectX Surface"}, {FIF_GIF, "Gif"}, {FIF_PCX, "Picture File"}, {FIF_HDR, "Picture File"}};
+  for (const auto& [format, text] : known) EXPECT_STREQ(picturelist::TypeText(format), text) << format;
+  EXPECT_EQ(FIF_JPEG, 2);
+  EXPECT_EQ(FIF_PNG, 13);
+  EXPECT_EQ(FIF_GIF, 25);
+}
+
+TEST(RowText, FileNameInCapitals) {
+  EXPECT_EQ(picturelist::RowText("/home/ana/Pictures/holiday.jpg"), "HOLIDAY.JPG");
+  EXPECT_EQ(picturelist::RowText("plain.png"), "PLAIN.PNG");
+  EXPECT_EQ(picturelist::RowText("/fotos/\xC3\xA9t\xC3\xA9.png"), "\xC3\x89T\xC3\x89.PNG");  // été
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// What the engine tests share: a private working folder, generated viewers, pictures and
+// albums, recording stand-ins for the person and the progress window, and an album reader
+// written straight from the album layout.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "album/AlbumBuild.h"
+#include "album/AlbumLayout.h"
+#include "album/BuildProgress.h"
+#include "album/FreeImageBitmap.h"
+#include "album/ViewerImage.h"
+#include "picturelist/PictureList.h"
+#include "picturelist/PictureRows.h"
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder that is the working directory while the object lives. The build writes its
+// temporary file into the working directory and tests run in parallel, so each needs its own.
+class TemporaryWorkingDirectory {
+ public:
+  TemporaryWorkingDirectory();
+  ~TemporaryWorkingDirectory();
+  TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
+  TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+Bytes ReadFileBytes(const std::filesystem::path& file);
+void WriteFileBytes(const std::filesystem::path& file, const Bytes& bytes);
+
+// Generated viewer bytes (a branch instruction, then noise): no picture format claims them.
+Bytes MakeViewerBytes(std::size_t size, std::uint32_t seed = 7);
+// The viewer image as loading those bytes from a file would give it.
+album::ViewerImage MakeViewer(std::size_t size, std::uint32_t seed = 7);
+album::ViewerImage MakeViewer(const Bytes& bytes);
+
+// A photo-like picture saved in the given format; gives the path as a string.
+std::string SavePicture(const std::filesystem::path& file, int width, int height, std::uint32_t seed,
+                        FREE_IMAGE_FORMAT format = FIF_PNG);
+// A 24-bit picture filled by fill(x, y) (y = 0 is the top row), giving 0xRRGGBB.
+album::FreeImageBitmap MakeBitmap(int width, int height, const std::function<std::uint32_t(int, int)>& fill);
+album::FreeImageBitmap LoadPicture(const std::filesystem::path& file);
+
+// An album file put together byte by byte: the viewer's bytes padded to 512, the magic,
+// count, and records and thumbnail strips whose bytes tell which picture they belong to.
+Bytes MakeAlbumBytes(const album::ViewerImage& viewer, std::int32_t count, std::string_view magic = "Kav!");
+
+// An album file taken apart with the layout alone, for the viewer it was built with.
+class AlbumFile {
+ public:
+  AlbumFile(Bytes bytes, std::size_t paddedViewerSize);
+  static AlbumFile Read(const std::filesystem::path& file, std::size_t paddedViewerSize);
+
+  const Bytes& bytes() const { return bytes_; }
+  std::string Magic() const;
+  std::int32_t Count() const;
+  // The size the file must have for its count: header, records and ceil(count/4) strips.
+  std::size_t ExpectedSize() const;
+  Bytes Record(std::int32_t i) const;
+  std::size_t ThumbnailAreaOffset() const;
+  std::size_t ThumbnailAreaBytes() const { return bytes_.size() - ThumbnailAreaOffset(); }
+  // Slot i of the thumbnail area as 37 rows of 58 colours, read at the documented offsets.
+  std::vector<std::uint16_t> Thumbnail(std::int32_t i) const;
+  // The colour at column x (0..239) of row y of the whole thumbnail area.
+  std::uint16_t ThumbnailAreaPixel(std::size_t y, std::size_t x) const;
+
+ private:
+  Bytes bytes_;
+  std::size_t padded_;
+};
+
+// The conversion written out from the FreeImage calls and the record layout alone, to hold
+// the engine's result against.
+struct ReferencePicture {
+  Bytes record;                      // palette, then 160 rows of 240 indices, top row first
+  std::vector<std::uint16_t> thumb;  // 37 rows of 58 GBA colours, top row first
+};
+ReferencePicture ReferenceConvert(FIBITMAP* source, bool autoRotate);
+// The thumbnail of a converted picture (FreeImage 5-5-5) as rows of GBA colours.
+std::vector<std::uint16_t> ThumbnailColours(FIBITMAP* thumbnail555);
+
+// The colour a record shows at (x, y), y = 0 being the top row.
+std::uint16_t RecordPixel(const Bytes& record, int x, int y);
+constexpr int Red(std::uint16_t c) { return c & 0x1F; }
+constexpr int Green(std::uint16_t c) { return (c >> 5) & 0x1F; }
+constexpr int Blue(std::uint16_t c) { return (c >> 10) & 0x1F; }
+
+// Answers questions from a script (then a default) and remembers everything it was shown.
+class ScriptedPrompter : public album::Prompter {
+ public:
+  struct Message {
+    bool question = false;
+    std::string caption;
+    std::string text;
+  };
+  explicit ScriptedPrompter(bool defaultAnswer = true) : defaultAnswer_(defaultAnswer) {}
+  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  void Warn(std::string_view caption, std::string_view text) override;
+
+  std::deque<bool> answers;
+  std::vector<Message> messages;
+  std::size_t Warnings(std::string_view caption) const;
+  std::size_t Questions() const;
+
+ private:
+  bool defaultAnswer_;
+};
+
+// Records what a build shows, in order, as "top: ...", "status: ...", "advance N", "begin N", "end".
+class RecordingProgress : public album::BuildProgress {
+ public:
+  bool AutoRotate() override;
+  void SetStatusLine(std::string_view text) override;
+  void Begin(std::int32_t total) override;
+  void SetTopLine(std::string_view text) override;
+  void Advance(std::int32_t amount) override;
+  bool GoOn() override;
+  void RowDone() override { ++rowsDone; }
+  void End() override;
+
+  bool autoRotate = true;
+  std::deque<bool> autoRotateAnswers;     // used first, one per question
+  std::function<bool(int row)> goOn;      // row = the number of rows done so far
+  std::function<void(std::string_view)> onStatus;  // runs after a status line is shown
+  std::vector<std::string> log;
+  std::int32_t position = 0;
+  int rowsDone = 0;
+  int autoRotateAsked = 0;
+  // Only the status lines, in order.
+  std::vector<std::string> StatusLines() const;
+};
+
+// A picture list in memory with everything it talks to, as the command line sets it up.
+struct ListSession {
+  explicit ListSession(album::ViewerImage v, int sizeIndex = album::kDefaultCartridgeSizeIndex)
+      : viewer(std::move(v)), list(rows, viewer, prompter, events) {
+    list.SetCartridgeSize(sizeIndex);
+  }
+  // Adds a file (or a folder, walked); gives the number of rows it added.
+  std::int32_t Add(const std::filesystem::path& path);
+  album::BuildReport Build(const std::filesystem::path& destination);
+  album::BuildReport Build(const std::filesystem::path& destination, std::int32_t capacity);
+  std::vector<std::string> RowPaths() const;
+
+  album::ViewerImage viewer;
+  picturelist::PlainPictureRows rows;
+  ScriptedPrompter prompter;
+  picturelist::PictureListEvents events;
+  RecordingProgress progress;
+  picturelist::PictureList list;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+
+}  // namespace testing_support
