@@ -223,7 +223,7 @@ TEST_F(ZelvikAlbumTest, FailedSaveIsAFailureAndKeepsTheOldAlbum) {
   fs::create_directory("taken");
   const ProgramRun run = Zelvik({"build", "-o", "taken", "a.png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.err, "could not be saved")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "cannot write taken")) << run.err;
   EXPECT_TRUE(fs::is_directory("taken"));
   EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
 }
