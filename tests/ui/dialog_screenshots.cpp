@@ -17,6 +17,15 @@
 
 namespace {
 
+// Opening a link here only marks it visited; no browser starts.
+class NoBrowser : public ui::UrlLauncher {
+ public:
+  bool OpenWithDesktop(const QUrl&) override { return true; }
+  QString DefaultBrowserCommand() override { return {}; }
+  QString FindProgram(const QString&) override { return {}; }
+  bool StartDetached(const QString&, const QStringList&) override { return false; }
+};
+
 // Lets the window system map and paint a window before it is grabbed.
 void Settle(QWidget& window) {
   window.show();
@@ -41,7 +50,11 @@ int main(int argc, char** argv) {
 
   CAboutDlg about;
   ok &= Save(about, folder, QStringLiteral("about.png"));
-  // The same box with the project link hovered and focused, the library link visited.
+  // The same box with the project link focused and the library link visited.
+  NoBrowser noBrowser;
+  ui::SetLauncher(&noBrowser);
+  about.activateWindow();
+  if (auto* link = about.findChild<CHyperLink*>(QString::number(res::IDC_LIBRARY_LINK))) link->OpenLink();
   if (auto* link = about.findChild<CHyperLink*>(QString::number(res::IDC_PROJECT_LINK))) link->setFocus();
   ok &= Save(about, folder, QStringLiteral("about-focused-link.png"));
 
@@ -73,5 +86,6 @@ int main(int argc, char** argv) {
   buttons.resize(build->geometry().right() + 5, build->geometry().bottom() + 5);
   ok &= Save(buttons, folder, QStringLiteral("buttons.png"));
 
+  ui::SetLauncher(nullptr);
   return ok ? 0 : 1;
 }
