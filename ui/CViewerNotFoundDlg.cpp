@@ -1,7 +1,6 @@
 #include "CViewerNotFoundDlg.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 
 #include "res/ResourceIds.h"
@@ -9,17 +8,6 @@
 #include "ui/CHyperLink.h"
 #include "ui/DialogControls.h"
 #include "ui/ProjectAddresses.h"
-
-namespace {
-
-// The middle of `picture`, no larger than `frame`: the frame keeps its size and shows the
-// picture centred, cut where it is larger.
-QPixmap CentredCut(const QPixmap& picture, const QSize& frame) {
-  const QSize kept = picture.size().boundedTo(frame);
-  return picture.copy(QRect(QPoint((picture.width() - kept.width()) / 2, (picture.height() - kept.height()) / 2), kept));
-}
-
-}  // namespace
 
 CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
   const ui::DialogUnits units;
@@ -46,7 +34,7 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
 
   bitmap = res::LoadBitmap(res::IDB_SHRUG);
   if (!bitmap.isNull()) {
-    picture->setPixmap(CentredCut(bitmap, picture->contentsRect().size()));
+    picture->setPixmap(ui::CentredCut(bitmap, picture->contentsRect().size()));
     // Where the frame is larger than the picture, continue the picture's own backdrop.
     QPalette backdrop = picture->palette();
     backdrop.setColor(QPalette::Window, bitmap.toImage().pixelColor(0, 0));

@@ -38,4 +38,9 @@ void SetUpFixedDialog(QWidget* dialog, const DialogUnits& units, const QString& 
   dialog->setFixedSize(units.ToPixelsX(widthDlu), units.ToPixelsY(heightDlu));
 }
 
+QPixmap CentredCut(const QPixmap& picture, const QSize& frame) {
+  const QSize kept = picture.size().boundedTo(frame);
+  return picture.copy(QRect(QPoint((picture.width() - kept.width()) / 2, (picture.height() - kept.height()) / 2), kept));
+}
+
 }  // namespace ui

@@ -2,6 +2,7 @@
 // dialog units, carrying its template id so code and tests find it.
 #pragma once
 
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <Qt>
@@ -30,5 +31,9 @@ QPushButton* AddPushButton(QWidget* dialog, const DialogUnits& units, int id, co
 // units; only a close button on the title bar.
 void SetUpFixedDialog(QWidget* dialog, const DialogUnits& units, const QString& caption, int widthDlu,
                       int heightDlu);
+
+// The middle of `picture`, no larger than `frame`: a picture frame keeps its size and shows
+// the picture centred, cut where it is larger.
+QPixmap CentredCut(const QPixmap& picture, const QSize& frame);
 
 }  // namespace ui

@@ -157,41 +157,42 @@ TEST_F(HyperLinkTest, ColourFollowsTheLinksState) {
     Send(link, QEvent::MouseButtonPress, Qt::LeftButton);
     Send(link, QEvent::MouseButtonRelease, Qt::LeftButton);
   };
+  const QColor blue(0, 0, 255), teal(0, 128, 128), purple(128, 0, 128), red(255, 0, 0);
   const unsigned hoverStyle = CHyperLink::kDefaultStyle | CHyperLink::HLS_HOVER_COLOUR;
   const Case cases[] = {
-      {"normal", CHyperLink::kDefaultStyle, [](HyperLinkTest&, CHyperLink*) {}, CHyperLink::colourNormal},
-      {"focused", CHyperLink::kDefaultStyle, focus, CHyperLink::colourFocused},
+      {"normal", CHyperLink::kDefaultStyle, [](HyperLinkTest&, CHyperLink*) {}, blue},
+      {"focused", CHyperLink::kDefaultStyle, focus, teal},
       {"focused, focus colour off", CHyperLink::kDefaultStyle | CHyperLink::HLS_NO_FOCUS_COLOUR, focus,
-       CHyperLink::colourNormal},
-      {"clicked and still focused", CHyperLink::kDefaultStyle, click, CHyperLink::colourFocused},
+       blue},
+      {"clicked and still focused", CHyperLink::kDefaultStyle, click, teal},
       {"visited, focus moved away", CHyperLink::kDefaultStyle,
        [click](HyperLinkTest& test, CHyperLink* link) {
          click(test, link);
          test.other->setFocus();
        },
-       CHyperLink::colourVisited},
-      {"hover with the hover style", hoverStyle, hover, CHyperLink::colourHover},
+       purple},
+      {"hover with the hover style", hoverStyle, hover, red},
       {"hover over a focused link with the hover style", hoverStyle,
        [focus, hover](HyperLinkTest& test, CHyperLink* link) {
          focus(test, link);
          hover(test, link);
        },
-       CHyperLink::colourHover},
-      {"hover without the hover style", CHyperLink::kDefaultStyle, hover, CHyperLink::colourNormal},
+       red},
+      {"hover without the hover style", CHyperLink::kDefaultStyle, hover, blue},
       {"hover ended", hoverStyle,
        [hover](HyperLinkTest& test, CHyperLink* link) {
          hover(test, link);
          QEvent leave(QEvent::Leave);
          QCoreApplication::sendEvent(link, &leave);
        },
-       CHyperLink::colourNormal},
+       blue},
       {"hover ended by losing the focus", hoverStyle,
        [focus, hover](HyperLinkTest& test, CHyperLink* link) {
          focus(test, link);
          hover(test, link);
          test.other->setFocus();
        },
-       CHyperLink::colourNormal},
+       blue},
   };
   ShowActive();
   int row = 0;

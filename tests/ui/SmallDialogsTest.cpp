@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CHyperLink.h"
 #include "ui/CViewerNotFoundDlg.h"
+#include "ui/DialogControls.h"
 #include "ui/DialogUnits.h"
 
 namespace {
@@ -206,6 +208,25 @@ TEST_F(SmallDialogsTest, ViewerNotFoundShowsTheTemplateAndThePicture) {
   const QSize shown = picture->pixmap().size();
   EXPECT_EQ(shown, QSize(146, 81).boundedTo(picture->contentsRect().size()));
   EXPECT_EQ(picture->alignment(), Qt::AlignCenter);
+}
+
+TEST(PictureFrameTest, PictureLargerThanItsFrameIsCutAroundItsCentre) {
+  // Columns and rows numbered by colour, so the kept part shows where it came from.
+  QImage numbered(146, 81, QImage::Format_RGB32);
+  for (int y = 0; y < numbered.height(); ++y)
+    for (int x = 0; x < numbered.width(); ++x) numbered.setPixel(x, y, qRgb(x, y, 0));
+  const QPixmap picture = QPixmap::fromImage(numbered);
+
+  const QImage cut = ui::CentredCut(picture, QSize(88, 62)).toImage();
+  ASSERT_EQ(cut.size(), QSize(88, 62));
+  EXPECT_EQ(cut.pixel(0, 0), qRgb(29, 9, 0));
+  EXPECT_EQ(cut.pixel(87, 61), qRgb(116, 70, 0));
+
+  const QImage narrower = ui::CentredCut(picture, QSize(100, 200)).toImage();
+  ASSERT_EQ(narrower.size(), QSize(100, 81)) << "only the side that is too large is cut";
+  EXPECT_EQ(narrower.pixel(0, 0), qRgb(23, 0, 0));
+
+  EXPECT_EQ(ui::CentredCut(picture, QSize(200, 100)).size(), QSize(146, 81)) << "a smaller picture stays whole";
 }
 
 TEST_F(SmallDialogsTest, EveryTextFitsItsControl) {
