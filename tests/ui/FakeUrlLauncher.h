@@ -1,0 +1,44 @@
+// A UrlLauncher for tests: records what would have been opened or started, starts nothing.
+#pragma once
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QUrl>
+#include <utility>
+#include <vector>
+
+#include "ui/CHyperLink.h"
+
+namespace uitest {
+
+class FakeUrlLauncher : public ui::UrlLauncher {
+ public:
+  FakeUrlLauncher() { ui::SetLauncher(this); }
+  ~FakeUrlLauncher() override { ui::SetLauncher(nullptr); }
+
+  bool desktopOpens = true;
+  QString browserCommand;
+  // What FindProgram answers; by default a file that exists and can be run.
+  QString programFile = QCoreApplication::applicationFilePath();
+  bool startSucceeds = true;
+
+  std::vector<QUrl> desktopOpened;
+  std::vector<QString> programsLookedUp;
+  std::vector<std::pair<QString, QStringList>> started;
+
+  bool OpenWithDesktop(const QUrl& url) override {
+    desktopOpened.push_back(url);
+    return desktopOpens;
+  }
+  QString DefaultBrowserCommand() override { return browserCommand; }
+  QString FindProgram(const QString& program) override {
+    programsLookedUp.push_back(program);
+    return programFile;
+  }
+  bool StartDetached(const QString& program, const QStringList& arguments) override {
+    started.emplace_back(program, arguments);
+    return startSucceeds;
+  }
+};
+
+}  // namespace uitest

@@ -1,0 +1,91 @@
+// Screenshots of the small dialogs and the artwork, for a person to look at:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" dialog-screenshots OUT_DIR
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWidget>
+#include <cstdio>
+
+#include "res/ResourceIds.h"
+#include "res/Resources.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CHyperLink.h"
+#include "ui/CViewerNotFoundDlg.h"
+#include "ui/DialogUnits.h"
+
+namespace {
+
+// Opening a link here only marks it visited; no browser starts.
+class NoBrowser : public ui::UrlLauncher {
+ public:
+  bool OpenWithDesktop(const QUrl&) override { return true; }
+  QString DefaultBrowserCommand() override { return {}; }
+  QString FindProgram(const QString&) override { return {}; }
+  bool StartDetached(const QString&, const QStringList&) override { return false; }
+};
+
+// Lets the window system map and paint a window before it is grabbed.
+void Settle(QWidget& window) {
+  window.show();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+}
+
+bool Save(QWidget& window, const QDir& folder, const QString& name) {
+  Settle(window);
+  const bool saved = window.grab().save(folder.filePath(name));
+  std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(folder.filePath(name)));
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Zelvik Album Builder"));
+  QApplication::setWindowIcon(res::LoadIcon(res::IDR_MAINFRAME));
+  const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  bool ok = true;
+
+  CAboutDlg about;
+  ok &= Save(about, folder, QStringLiteral("about.png"));
+  // The same box with the project link focused and the library link visited.
+  NoBrowser noBrowser;
+  ui::SetLauncher(&noBrowser);
+  about.activateWindow();
+  if (auto* link = about.findChild<CHyperLink*>(QString::number(res::IDC_LIBRARY_LINK))) link->OpenLink();
+  if (auto* link = about.findChild<CHyperLink*>(QString::number(res::IDC_PROJECT_LINK))) link->setFocus();
+  ok &= Save(about, folder, QStringLiteral("about-focused-link.png"));
+
+  CViewerNotFoundDlg viewer;
+  ok &= Save(viewer, folder, QStringLiteral("viewer-not-found.png"));
+
+  QLabel splash;
+  splash.setPixmap(res::LoadBitmap(res::IDB_SPLASH));
+  splash.setWindowFlags(Qt::FramelessWindowHint);
+  ok &= Save(splash, folder, QStringLiteral("splash.png"));
+
+  // The list buttons as the main window lays them out (19 x 18 units), and the Build button.
+  QWidget buttons;
+  buttons.setFont(ui::DialogFont());
+  const ui::DialogUnits units;
+  const int tiles[] = {res::IDB_TOP, res::IDB_UP, res::IDB_DEL, res::IDB_DOWN, res::IDB_BOTTOM};
+  int x = 4;
+  for (const int id : tiles) {
+    auto* button = new QPushButton(&buttons);
+    button->setIcon(QIcon(res::LoadBitmap(id)));
+    button->setIconSize(QSize(24, 24));
+    button->setGeometry(QRect(QPoint(x, 4), units.ToPixels(0, 0, 19, 18).size()));
+    x += button->width() + 4;
+  }
+  auto* build = new QPushButton(&buttons);
+  build->setIcon(res::LoadIcon(res::IDR_MAINFRAME));
+  build->setIconSize(QSize(32, 32));
+  build->setGeometry(QRect(QPoint(x + 8, 4), units.ToPixels(0, 0, 38, 31).size()));
+  buttons.resize(build->geometry().right() + 5, build->geometry().bottom() + 5);
+  ok &= Save(buttons, folder, QStringLiteral("buttons.png"));
+
+  ui::SetLauncher(nullptr);
+  return ok ? 0 : 1;
+}
