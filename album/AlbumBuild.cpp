@@ -182,6 +182,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
   report.written = body.written;
   report.leftOut = std::move(body.leftOut);
   report.outcome = body.outcome;
+  if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
 
   if (report.ok() && body.written != total) {
     // Some rows gave no record: the header tells the truth about what follows it.
@@ -225,7 +226,8 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
 std::string DescribeBuild(const BuildReport& report) {
   switch (report.outcome) {
     case BuildOutcome::Written:
-      return FormatText("Album written with %ld pictures", static_cast<long>(report.written));
+      return FormatText("Album written with %ld picture%s", static_cast<long>(report.written),
+                        report.written == 1 ? "" : "s");
     case BuildOutcome::OverCapacity:
       return FormatText("%ld pictures do not fit on the chosen cartridge", static_cast<long>(report.counted));
     case BuildOutcome::TemporaryFileFailed:
@@ -234,6 +236,8 @@ std::string DescribeBuild(const BuildReport& report) {
       return "The build was stopped; nothing was written";
     case BuildOutcome::OutOfMemory:
       return "Not enough memory for the thumbnails; nothing was written";
+    case BuildOutcome::NothingConverted:
+      return "Not one picture could be put in the album; nothing was written";
     case BuildOutcome::WriteFailed:
       return FormatText("Writing the album failed: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::CopyFailed:

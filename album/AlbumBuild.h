@@ -42,6 +42,7 @@ enum class BuildOutcome {
   TemporaryFileFailed, // the temporary file could not be created
   Stopped,             // the progress went away (the person stopped the build)
   OutOfMemory,         // no room for the thumbnail area
+  NothingConverted,    // not one row gave a picture: an empty album is nobody's album
   WriteFailed,         // writing the temporary file failed (a full disk, say)
   CopyFailed,          // the album could not be put at the destination
 };

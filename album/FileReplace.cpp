@@ -1,6 +1,7 @@
 #include "FileReplace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -79,6 +80,10 @@ std::error_code ReplaceFileWithCopy(const std::filesystem::path& source, const s
   }
 
   std::error_code error = CopyAll(in.get(), out.get());
+  // A file being replaced keeps its permissions: a private album stays private.
+  if (struct stat existing {}; !error && ::stat(destination.c_str(), &existing) == 0 &&
+                               ::fchmod(out.get(), existing.st_mode & 07777) != 0)
+    error = LastError();
   if (!error && ::fsync(out.get()) != 0) error = LastError();
   if (const std::error_code closed = out.close(); !error) error = closed;
   if (!error && ::rename(partial.c_str(), destination.c_str()) != 0) error = LastError();

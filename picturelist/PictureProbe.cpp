@@ -2,6 +2,8 @@
 
 #include <FreeImage.h>
 
+#include <filesystem>
+
 #include "album/AlbumReader.h"
 #include "album/FreeImageBitmap.h"
 #include "album/TextFormat.h"
@@ -10,6 +12,8 @@ namespace picturelist {
 
 bool ProbePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, album::Prompter& prompter) {
   entry.format = album::kAlbumFormat;
+  // Only files hold pictures or albums; opening a pipe or a device could block forever.
+  if (std::error_code ec; !std::filesystem::is_regular_file(entry.path, ec)) return false;
   const char* path = entry.path.c_str();
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
   if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);

@@ -221,6 +221,30 @@ TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasW
   ExpectPictures(album, {Picture(0), Picture(1), Picture(2), Picture(3)});
 }
 
+TEST_F(AlbumBuildTest, BuildWhereNoPictureConvertsFailsAndKeepsTheOldAlbum) {
+  BuildOf({Picture(0), Picture(1)}, "out.gba");
+  const Bytes before = ReadFileBytes("out.gba");
+  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("grey16.png"), 1);
+  const album::BuildReport report = session.Build("out.gba");
+  EXPECT_EQ(report.outcome, album::BuildOutcome::NothingConverted);
+  EXPECT_EQ(report.written, 0);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(ReadFileBytes("out.gba"), before);
+  EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+}
+
+TEST_F(AlbumBuildTest, ReplacedAlbumKeepsItsPermissions) {
+  BuildOf({Picture(0)}, "private.gba");
+  fs::permissions("private.gba", fs::perms::owner_read | fs::perms::owner_write);
+  BuildOf({Picture(1), Picture(2)}, "private.gba");
+  EXPECT_EQ(AlbumFile::Read("private.gba", kPadded).Count(), 2);
+  EXPECT_EQ(fs::status("private.gba").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(AlbumBuildTest, AnAlbumDamagedAfterItWasAddedGivesNothing) {
   BuildOf({Picture(0), Picture(1), Picture(2)}, "old.gba");
   for (const std::uint32_t count : {0xFFFFFFFFu, 4u}) {

@@ -235,7 +235,7 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   const ProgramRun run = Zelvik({"build", "-o", "out.gba", "grey16.png", "a.png"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.err, "left out grey16.png")) << run.err;
-  EXPECT_TRUE(Contains(run.err, "Album written with 1 pictures")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "Album written with 1 picture to out.gba")) << run.err;
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 1);
   EXPECT_EQ(album.bytes().size(), album.ExpectedSize());

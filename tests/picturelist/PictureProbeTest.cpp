@@ -1,5 +1,6 @@
 // What a path is: a picture by content, by extension, or an album for this viewer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -89,7 +90,20 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::string("notes.txt");
                   },
                   false, -1, 0, 0, 0, 0},
-        ProbeCase{"Missing", [](const auto&) { return std::string("nothing-here.gba"); }, false, -1, 0, 0, 0, 0}),
+        ProbeCase{"Missing", [](const auto&) { return std::string("nothing-here.gba"); }, false, -1, 0, 0, 0, 0},
+        // Opening a pipe would wait for a writer that never comes.
+        ProbeCase{"NamedPipe",
+                  [](const auto&) {
+                    ::mkfifo("pipe.jpg", 0600);
+                    return std::string("pipe.jpg");
+                  },
+                  false, -1, 0, 0, 0, 0},
+        ProbeCase{"Folder",
+                  [](const auto&) {
+                    fs::create_directory("folder.gba");
+                    return std::string("folder.gba");
+                  },
+                  false, -1, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<ProbeCase>& param) { return std::string(param.param.name); });
 
 TEST(Probe, FileFreeImageRecognisesButCannotDecodeIsNeverTriedAsAnAlbum) {
