@@ -251,12 +251,16 @@ class ViewerInEmulator : public ::testing::Test {
     char pattern[] = "/tmp/zelvik-viewer-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    // Builds write their temporary file into the working directory; tests run side by side.
+    previousDir_ = fs::current_path();
+    fs::current_path(dir_);
     const album::ViewerLoadResult loaded = album::ReadViewerImage(VIEWER_IMAGE);
     ASSERT_TRUE(loaded.ok()) << "no viewer image at " << VIEWER_IMAGE;
     viewer_ = loaded.image;
   }
   void TearDown() override {
     std::error_code ec;
+    fs::current_path(previousDir_, ec);
     fs::remove_all(dir_, ec);
   }
 
@@ -303,6 +307,7 @@ class ViewerInEmulator : public ::testing::Test {
   }
 
   fs::path dir_;
+  fs::path previousDir_;
   album::ViewerImage viewer_;
   album::FreeImageLibrary freeImage_;
 };
