@@ -1,0 +1,10 @@
+// Placeholder until the real dialog lands: a plain box with a text and an OK button.
+#pragma once
+
+#include <QDialog>
+
+class CViewerNotFoundDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CViewerNotFoundDlg(QWidget* parent = nullptr);
+};
