@@ -58,6 +58,8 @@ QImage ToImage(FIBITMAP* bitmap) {
   return view.copy();
 }
 
+constexpr int kGaugeBarDarkness = 160;  // percent, as QColor::darker takes it
+
 QColor FromColorRef(std::uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
 }
@@ -264,9 +266,12 @@ std::int32_t CAlbumBuilderDlg::ComputeCapacity(int sizeIndex) const {
 void CAlbumBuilderDlg::UpdateFillStatus() {
   const picturelist::FillStatus status = pictures.GetFillStatus();
   fillText->setText(QString::fromStdString(status.text));
-  // The gauge's background shows how full the cartridge is.
+  // The gauge's background shows how full the cartridge is; the bar takes a darker shade of
+  // the same colour, or an over-full list (a full bar) would hide its red.
+  const QColor colour = FromColorRef(status.colour);
   QPalette palette = fillGauge->palette();
-  palette.setColor(QPalette::Base, FromColorRef(status.colour));
+  palette.setColor(QPalette::Base, colour);
+  palette.setColor(QPalette::Highlight, colour.darker(kGaugeBarDarkness));
   fillGauge->setPalette(palette);
   const int capacity = std::max(0, pictureCapacity());
   fillGauge->setRange(0, capacity);

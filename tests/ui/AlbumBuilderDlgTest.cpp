@@ -386,6 +386,11 @@ TEST_F(AlbumBuilderWindow, GaugeColourFollowsTheThresholdsOfFiftyTwo) {
     EXPECT_EQ(GaugeColour(), step.colour);
   }
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0053/0052"));
+  // A full bar must still look red.
+  const QColor bar = Control<QProgressBar>(res::IDC_FILL_GAUGE).palette().color(QPalette::Highlight);
+  EXPECT_GT(bar.red(), 100);
+  EXPECT_EQ(bar.green(), 0);
+  EXPECT_EQ(bar.blue(), 0);
   EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 52);  // the gauge stops at its end
 
   // Take the album of seven off again, and fill the list exactly.
@@ -411,6 +416,8 @@ struct MoveCase {
   const char* selectedAfter;  // names of the selected rows, top to bottom
   int current;                // the selection mark; -1: not looked at
 };
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class MoveCommands : public AlbumBuilderWindow, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -634,6 +641,14 @@ TEST_F(AlbumBuilderWindow, EnterInTheAlbumNameDoesNothingAndEscapeCloses) {
   QTest::keyClick(&name, Qt::Key_Enter);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(prompts.messages.empty());
+
+  // On a button, Enter presses it.
+  auto& clear = Control<QPushButton>(res::IDC_CLEAR);
+  clear.setFocus();
+  QTest::keyClick(&clear, Qt::Key_Return);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Clearing Picture List"));
+  EXPECT_TRUE(window->isVisible());
 
   QTest::keyClick(&name, Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());

@@ -1,7 +1,8 @@
 // Shows the album builder window with sample pictures, a folder and an album dropped on it,
 // and saves what it shows: window-picture.png (a picture selected), window-album.png (the
-// album selected), window-full.png (a 2 MB cartridge that is too small). Run it under a real
-// X server (xvfb-run) to look at the window as a person sees it.
+// album selected), window-2mb.png (a 2 MB cartridge chosen), then window-yellow.png,
+// window-orange.png and window-red.png as the album is dropped again and again. Run it under
+// a real X server (xvfb-run) to look at the window as a person sees it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -80,7 +81,15 @@ int main(int argc, char** argv) {
   combo.setFocus();
   for (int i = 0; i < 4; ++i) QTest::keyClick(&combo, Qt::Key_Up);
   SelectRow(list, 3);
-  Save(window, out / "window-full.png");
+  Save(window, out / "window-2mb.png");
+
+  // Fill the small cartridge: the gauge turns yellow, orange, then red.
+  for (int i = 0; i < 5; ++i) uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  Save(window, out / "window-yellow.png");
+  uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  Save(window, out / "window-orange.png");
+  uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  Save(window, out / "window-red.png");
   for (const auto& message : prompts.messages)
     std::printf("message: %s | %s\n", qPrintable(message.caption), qPrintable(message.text));
   return 0;
