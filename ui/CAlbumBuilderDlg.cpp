@@ -192,6 +192,7 @@ void CAlbumBuilderDlg::SetUpListColumns() {
   pictureList->setColumnCount(2);
   pictureList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Type")});
   pictureList->header()->setStretchLastSection(false);
+  pictureList->header()->setSectionsMovable(false);
   pictureList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   pictureList->setColumnWidth(0, widths.fileName);
   pictureList->setColumnWidth(1, widths.type);
