@@ -47,9 +47,10 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   std::optional<QString> AskSaveFile(const ui::SaveFileRequest& request) override {
     saveRequests.push_back(request);
     if (savePaths.empty()) return std::nullopt;
-    auto path = savePaths.front();
+    const bool chosen = savePaths.front().has_value();
+    const QString path = savePaths.front().value_or(QString());
     savePaths.pop_front();
-    return path;
+    return chosen ? std::optional<QString>(path) : std::nullopt;
   }
 };
 

@@ -1,0 +1,679 @@
+// The album builder window driven through its own controls: template, start-up, drops, the
+// full list, moves, deletes, the fill gauge, the preview and the info text.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <memory>
+
+#include "ScriptedUserPrompts.h"
+#include "WindowTestSupport.h"
+#include "res/ResourceIds.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CAlbumBuilderDlg.h"
+#include "ui/CPreviewFrame.h"
+#include "ui/CViewerNotFoundDlg.h"
+#include "ui/DialogTemplate.h"
+#include "ui/DialogUnits.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui::BoxAnswer;
+
+// Viewer sizes that give small capacities: 1,900,000 bytes leave room for 4 pictures on a
+// 2 MB cartridge and 52 on a 4 MB one; 65,536 bytes leave 772 on a 32 MB one.
+constexpr std::size_t kLargeViewer = 1900000;
+constexpr std::size_t kUsualViewer = 65536;
+
+const QColor kGreen(0, 255, 0), kYellow(255, 255, 0), kOrange(255, 80, 0), kRed(255, 0, 0);
+
+class AlbumBuilderWindow : public ::testing::Test {
+ protected:
+  void Open(std::size_t viewerSize = kUsualViewer) {
+    uitest::WriteViewer("viewer.bin", viewerSize);
+    window = std::make_unique<CAlbumBuilderDlg>();
+    window->show();
+    QCoreApplication::processEvents();
+  }
+
+  template <typename T>
+  T& Control(int id) {
+    T* control = ui::FindControl<T>(*window, id);
+    EXPECT_NE(control, nullptr) << "control " << id;
+    return *control;
+  }
+  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
+  CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
+  QString Info() { return Control<QLabel>(res::IDC_INFO_TEXT).text(); }
+  QString FillText() { return Control<QLabel>(res::IDC_FILL_TEXT).text(); }
+  QColor GaugeColour() { return Control<QProgressBar>(res::IDC_FILL_GAUGE).palette().color(QPalette::Base); }
+
+  fs::path At(const fs::path& name) const { return work.path() / name; }
+  void Drop(const std::vector<fs::path>& names) {
+    std::vector<fs::path> paths;
+    for (const fs::path& name : names) paths.push_back(At(name));
+    uitest::DropFiles(*List().viewport(), paths);
+  }
+  void Click(int id) { QTest::mouseClick(&Control<QPushButton>(id), Qt::LeftButton); }
+  // Ctrl+click on each row toggles it into the selection, as a person picks several rows.
+  void SelectRows(const std::vector<int>& rows) {
+    List().clearSelection();
+    for (const int row : rows) {
+      const QRect place = List().visualItemRect(List().topLevelItem(row));
+      QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::ControlModifier, place.center());
+    }
+  }
+  // Up and Down in the size box, as on the keyboard.
+  void ChooseRomSize(int index) {
+    auto& combo = Control<QComboBox>(res::IDC_ROM_SIZE);
+    combo.setFocus();
+    while (combo.currentIndex() > index) QTest::keyClick(&combo, Qt::Key_Up);
+    while (combo.currentIndex() < index) QTest::keyClick(&combo, Qt::Key_Down);
+  }
+  std::string Order() {
+    std::string order;
+    for (int i = 0; i < List().topLevelItemCount(); ++i) order += List().topLevelItem(i)->text(0).left(1).toStdString();
+    return order;
+  }
+  std::string SelectedNames() {
+    std::string names;
+    for (int i = 0; i < List().topLevelItemCount(); ++i)
+      if (List().topLevelItem(i)->isSelected()) names += List().topLevelItem(i)->text(0).left(1).toStdString();
+    return names;
+  }
+  void MakePictures(const std::vector<std::string>& names, int width = 8, int height = 8) {
+    for (const std::string& name : names) {
+      fs::create_directories(At(name).parent_path());
+      uitest::WritePicture(At(name), width, height);
+    }
+  }
+  // An album of count one-colour pictures in bright colours, built by the engine with this
+  // window's viewer.bin.
+  fs::path MakeAlbum(const std::string& name, int count) {
+    std::vector<fs::path> inputs;
+    fs::create_directories(At("album-sources"));
+    for (int i = 0; i < count; ++i) {
+      const fs::path file = At("album-sources") / (name + "-" + std::to_string(i) + ".png");
+      uitest::WritePicture(file, 24, 16, static_cast<std::uint8_t>(80 + (i * 40) % 170), 200, 120);
+      inputs.push_back(file);
+    }
+    const auto viewer = album::ReadViewerImage("viewer.bin");
+    EXPECT_TRUE(uitest::BuildTestAlbum(At(name), inputs, viewer.image));
+    return name;
+  }
+  std::vector<QString> Messages() const {
+    std::vector<QString> texts;
+    for (const auto& message : prompts.messages) texts.push_back(message.caption + " | " + message.text);
+    return texts;
+  }
+
+  album::FreeImageLibrary freeImage;
+  uitest::TemporaryWorkingDirectory work;
+  uitest::ScriptedUserPrompts prompts;
+  std::unique_ptr<CAlbumBuilderDlg> window;
+};
+
+const QString kFullWarning4 = QStringLiteral(
+    "Too Many Pictures | You've already reached the maximum amount of pictures (4 Pics)\n"
+    "Please remove some pictures to add new ones");
+
+// --- template and start-up --------------------------------------------------------------------
+
+TEST_F(AlbumBuilderWindow, ControlsSitWhereTheTemplatePutsThem) {
+  Open();
+  const ui::DialogUnits units;
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Zelvik Album Builder"));
+  EXPECT_EQ(window->size(), QSize(units.ToPixelsX(527), units.ToPixelsY(295)));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  struct Place {
+    int id, x, y, width, height;
+  };
+  const Place places[] = {
+      {res::IDC_PICTURE_LIST, 7, 20, 310, 220}, {res::IDC_PREVIEW, 356, 19, 164, 164},
+      {res::IDC_BUILD, 482, 257, 38, 31},       {res::IDC_FILL_GAUGE, 226, 264, 244, 6},
+      {res::IDC_ABOUT, 456, 7, 64, 10},         {res::IDC_BOTTOM, 323, 166, 19, 18},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.id);
+    EXPECT_EQ(Control<QWidget>(p.id).geometry(), units.ToPixels(p.x, p.y, p.width, p.height));
+  }
+  // The size box keeps its own height; the template's includes the drop-down list.
+  EXPECT_EQ(Control<QWidget>(res::IDC_ROM_SIZE).pos(), QPoint(units.ToPixelsX(58), units.ToPixelsY(260)));
+  EXPECT_EQ(Control<QWidget>(res::IDC_ROM_SIZE).width(), units.ToPixelsX(67));
+}
+
+TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
+  Open();
+  std::vector<int> tabOrder;
+  QWidget* start = &List();
+  QWidget* widget = start;
+  do {
+    const int id = ui::ControlId(*widget);
+    if (id != ui::kNoControlId && (widget->focusPolicy() & Qt::TabFocus)) tabOrder.push_back(id);
+    widget = widget->nextInFocusChain();
+  } while (widget != start);
+  EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_UP, res::IDC_TOP, res::IDC_BUILD,
+                                        res::IDC_ALBUM_NAME, res::IDC_CLEAR, res::IDC_AUTO_ROTATE, res::IDC_DEL,
+                                        res::IDC_DOWN, res::IDC_BOTTOM, res::IDC_ROM_SIZE, res::IDC_ABOUT}));
+
+  const std::pair<int, const char*> captions[] = {
+      {res::IDC_TOP, "Top"},   {res::IDC_UP, "Up"}, {res::IDC_DEL, "Del"}, {res::IDC_DOWN, "Down"},
+      {res::IDC_BOTTOM, "Bottom"}, {res::IDC_BUILD, "Build GBA Album"}, {res::IDC_CLEAR, "Clear All Pictures"},
+      {res::IDC_ABOUT, "About Zelvik"},
+  };
+  for (const auto& [id, caption] : captions) {
+    SCOPED_TRACE(caption);
+    auto& button = Control<QPushButton>(id);
+    EXPECT_EQ(button.property(ui::kTemplateTextProperty).toString(), QString::fromUtf8(caption));
+    // The artwork when there is some, the caption otherwise.
+    if (button.icon().isNull()) {
+      EXPECT_EQ(button.text(), QString::fromUtf8(caption));
+    }
+    EXPECT_FALSE(button.autoDefault());
+  }
+  EXPECT_EQ(Control<QCheckBox>(res::IDC_AUTO_ROTATE).text(), QStringLiteral("Auto Rotate Vertical Pictures"));
+
+  const std::pair<int, const char*> tips[] = {
+      {res::IDC_PICTURE_LIST, "Pictures List: Drag and drop Pictures Files, Directories or GBA Albums here."},
+      {res::IDC_BUILD, "Build GBA Album"},
+      {res::IDC_ROM_SIZE, "Maximum desired GBA rom size"},
+      {res::IDC_FILL_GAUGE, "Current GBA rom fill status"},
+      {res::IDC_TOP, "Move selected picture(s) to top"},
+      {res::IDC_UP, "Move selected picture(s) up"},
+      {res::IDC_DEL, "Delete selected picture(s)"},
+      {res::IDC_DOWN, "Move selected picture(s) down"},
+      {res::IDC_BOTTOM, "Move selected picture(s) to bottom"},
+      {res::IDC_CLEAR, "Clear Pictures List"},
+      {res::IDC_PREVIEW, "Picture / Album Preview"},
+      {res::IDC_INFO_TEXT, "Picture / Album Infos"},
+  };
+  for (const auto& [id, tip] : tips) EXPECT_EQ(Control<QWidget>(id).toolTip(), QString::fromUtf8(tip)) << id;
+}
+
+TEST_F(AlbumBuilderWindow, StartsWithTheDefaults) {
+  Open();
+  auto& combo = Control<QComboBox>(res::IDC_ROM_SIZE);
+  std::vector<QString> sizes;
+  for (int i = 0; i < combo.count(); ++i) sizes.push_back(combo.itemText(i));
+  EXPECT_EQ(sizes, (std::vector<QString>{"2MB (16Mb)", "4MB (32Mb)", "8MB (64Mb)", "16MB (128Mb)", "32MB (256Mb)"}));
+  EXPECT_EQ(combo.currentIndex(), 4);
+  EXPECT_EQ(Control<QLineEdit>(res::IDC_ALBUM_NAME).text(), QStringLiteral("MyAlbum"));
+  EXPECT_TRUE(Control<QCheckBox>(res::IDC_AUTO_ROTATE).isChecked());
+
+  EXPECT_EQ(window->totalPictures(), 0);
+  EXPECT_EQ(window->pictureCapacity(), 772);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0000/0772"));
+  auto& gauge = Control<QProgressBar>(res::IDC_FILL_GAUGE);
+  EXPECT_EQ(gauge.minimum(), 0);
+  EXPECT_EQ(gauge.maximum(), 772);
+  EXPECT_EQ(gauge.value(), 0);
+  EXPECT_EQ(GaugeColour(), kGreen);
+
+  CDropFileList& list = List();
+  EXPECT_EQ(list.topLevelItemCount(), 0);
+  EXPECT_EQ(list.headerItem()->text(0), QStringLiteral("File Name"));
+  EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("Type"));
+  EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_FALSE(list.rootIsDecorated());
+  const ListColumnWidths widths = ComputeListColumnWidths(
+      list.viewport()->width(), list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list));
+  EXPECT_EQ(list.columnWidth(0), widths.fileName);
+  EXPECT_EQ(list.columnWidth(1), widths.type);
+  EXPECT_EQ(list.settings().flags, 0x27u);
+  EXPECT_EQ(window->focusWidget(), &list);
+
+  EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
+  EXPECT_TRUE(Preview().IsBlank());
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(prompts.beeps, 0);
+}
+
+TEST(ListColumns, FileNameTakesTheSinglePrecisionSevenTenthsTruncated) {
+  EXPECT_EQ(ComputeListColumnWidths(470, 17).fileName, 328);
+  EXPECT_EQ(ComputeListColumnWidths(470, 17).type, 470 - 328 - 17);
+  for (int width = 10; width <= 2000; width += 10) EXPECT_EQ(ComputeListColumnWidths(width, 0).fileName, width * 7 / 10 - 1);
+}
+
+TEST_F(AlbumBuilderWindow, WithoutViewerTheNoticeIsShownAndTheRunEndsWithMinusOne) {
+  int notices = 0;
+  prompts.onModal = [&](QDialog& dialog) {
+    if (dynamic_cast<CViewerNotFoundDlg*>(&dialog)) ++notices;
+    return int(QDialog::Accepted);
+  };
+  window = std::make_unique<CAlbumBuilderDlg>();
+  EXPECT_EQ(window->exec(), -1);
+  EXPECT_EQ(prompts.beeps, 1);
+  EXPECT_EQ(notices, 1);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(List().toolTip().isEmpty());  // no tooltips on this path
+}
+
+// --- adding -------------------------------------------------------------------------------------
+
+TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrder) {
+  Open();
+  MakePictures({"holiday.jpg", "beach.png"});
+  std::ofstream(At("notes.txt")) << "not a picture";
+  Drop({"holiday.jpg", "notes.txt", "beach.png", "holiday.jpg"});
+  ASSERT_EQ(List().topLevelItemCount(), 3);
+  const std::pair<const char*, const char*> rows[] = {{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}, {"HOLIDAY.JPG", "Jpeg"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(List().topLevelItem(i)->text(0), QString::fromUtf8(rows[i].first));
+    EXPECT_EQ(List().topLevelItem(i)->text(1), QString::fromUtf8(rows[i].second));
+  }
+  EXPECT_EQ(window->totalPictures(), 3);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0003/0772"));
+  EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 3);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(AlbumBuilderWindow, DroppedFolderIsWalkedWithItsSubFolderInPlace) {
+  Open();
+  MakePictures({"trip/a.png", "trip/b/c.png", "trip/b/e.jpg", "trip/d.png"});
+  std::ofstream(At("trip/b/readme.txt")) << "skip me";
+  Drop({"trip"});
+  std::vector<QString> names;
+  for (int i = 0; i < List().topLevelItemCount(); ++i) names.push_back(List().topLevelItem(i)->text(0));
+  EXPECT_EQ(names, (std::vector<QString>{"A.PNG", "C.PNG", "E.JPG", "D.PNG"}));
+  EXPECT_EQ(window->totalPictures(), 4);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(AlbumBuilderWindow, DroppedAlbumIsOneRowWithAllItsPictures) {
+  Open();
+  MakeAlbum("Summer.gba", 5);
+  MakePictures({"extra.png"});
+  Drop({"extra.png", "Summer.gba"});
+  ASSERT_EQ(List().topLevelItemCount(), 2);
+  EXPECT_EQ(List().topLevelItem(1)->text(0), QStringLiteral("SUMMER.GBA"));
+  EXPECT_EQ(List().topLevelItem(1)->text(1), QStringLiteral("Zelvik Album"));
+  EXPECT_EQ(window->totalPictures(), 6);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0006/0772"));
+}
+
+TEST_F(AlbumBuilderWindow, FullListWarnsOnceAfterTheFillingFileAndOnEveryFurtherDrop) {
+  Open(kLargeViewer);
+  ChooseRomSize(0);
+  ASSERT_EQ(window->pictureCapacity(), 4);
+  EXPECT_TRUE(prompts.messages.empty());  // an empty list fits
+
+  std::vector<std::string> folder;
+  for (int i = 0; i < 10; ++i) folder.push_back("ten/p" + std::to_string(i) + ".png");
+  MakePictures(folder);
+  MakePictures({"first.png", "x.png", "y.png", "z.png"});
+  Drop({"first.png"});
+  Drop({"ten"});  // room for 3 more
+  EXPECT_EQ(List().topLevelItemCount(), 4);
+  EXPECT_EQ(Messages(), std::vector<QString>{kFullWarning4});
+  EXPECT_EQ(prompts.messages.back().icon, ui::BoxIcon::Warning);
+  EXPECT_EQ(GaugeColour(), kOrange);  // full is not over-full
+
+  Drop({"x.png", "y.png", "z.png"});
+  EXPECT_EQ(List().topLevelItemCount(), 4);
+  EXPECT_EQ(Messages(), std::vector<QString>(4, kFullWarning4));
+}
+
+TEST_F(AlbumBuilderWindow, ChoosingASizeTheListFillsOrOverflowsWarns) {
+  struct Case {
+    const char* what;
+    int pictures;  // single pictures, or
+    int album;     // one album of this many
+    QColor colour;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"over-full", 0, 7, kRed, true},
+      {"exactly full", 4, 0, kOrange, true},
+      {"room left", 3, 0, kOrange, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.reset();
+    prompts.messages.clear();
+    Open(kLargeViewer);
+    ChooseRomSize(1);
+    ASSERT_EQ(window->pictureCapacity(), 52);
+    if (c.album) Drop({MakeAlbum("a.gba", c.album)});
+    for (int i = 0; i < c.pictures; ++i) {
+      MakePictures({"p" + std::to_string(i) + ".png"});
+      Drop({"p" + std::to_string(i) + ".png"});
+    }
+    ChooseRomSize(0);
+    EXPECT_EQ(window->pictureCapacity(), 4);
+    EXPECT_EQ(GaugeColour(), c.colour);
+    EXPECT_EQ(Messages(), c.warned ? std::vector<QString>{kFullWarning4} : std::vector<QString>{});
+  }
+}
+
+TEST_F(AlbumBuilderWindow, GaugeColourFollowsTheThresholdsOfFiftyTwo) {
+  Open(kLargeViewer);
+  ChooseRomSize(1);
+  ASSERT_EQ(window->pictureCapacity(), 52);
+  MakeAlbum("big.gba", 38);
+  MakeAlbum("seven.gba", 7);
+  std::vector<std::string> six, sixMore;
+  for (int i = 0; i < 6; ++i) six.push_back("six/s" + std::to_string(i) + ".png");
+  for (int i = 0; i < 6; ++i) sixMore.push_back("more/m" + std::to_string(i) + ".png");
+  MakePictures(six);
+  MakePictures(sixMore);
+  MakePictures({"one.png", "two.png"});
+
+  struct Step {
+    const char* drop;
+    int total;
+    QColor colour;
+  };
+  const Step steps[] = {
+      {"big.gba", 38, kGreen}, {"one.png", 39, kYellow}, {"six", 45, kYellow},
+      {"two.png", 46, kOrange}, {"seven.gba", 53, kRed},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.drop);
+    Drop({step.drop});
+    EXPECT_EQ(window->totalPictures(), step.total);
+    EXPECT_EQ(GaugeColour(), step.colour);
+  }
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0053/0052"));
+  // A full bar must still look red.
+  const QColor bar = Control<QProgressBar>(res::IDC_FILL_GAUGE).palette().color(QPalette::Highlight);
+  EXPECT_GT(bar.red(), 100);
+  EXPECT_EQ(bar.green(), 0);
+  EXPECT_EQ(bar.blue(), 0);
+  EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 52);  // the gauge stops at its end
+
+  // Take the album of seven off again, and fill the list exactly.
+  SelectRows({List().topLevelItemCount() - 1});
+  prompts.answers = {BoxAnswer::Yes};
+  Click(res::IDC_DEL);
+  EXPECT_EQ(window->totalPictures(), 46);
+  EXPECT_EQ(GaugeColour(), kOrange);
+  Drop({"more"});
+  EXPECT_EQ(window->totalPictures(), 52);
+  EXPECT_EQ(GaugeColour(), kOrange);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0052/0052"));
+}
+
+// --- editing ------------------------------------------------------------------------------------
+
+struct MoveCase {
+  const char* name;
+  int rows;
+  std::vector<int> selected;
+  int button;
+  const char* order;
+  const char* selectedAfter;  // names of the selected rows, top to bottom
+  int current;                // the selection mark; -1: not looked at
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
+
+class MoveCommands : public AlbumBuilderWindow, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveCommands, MoveTheSelectedRows) {
+  const MoveCase& c = GetParam();
+  Open();
+  std::vector<fs::path> files;
+  for (int i = 1; i <= c.rows; ++i) {
+    MakePictures({std::to_string(i) + ".png"});
+    files.push_back(std::to_string(i) + ".png");
+  }
+  Drop(files);
+  SelectRows(c.selected);
+  Click(c.button);
+  EXPECT_EQ(Order(), c.order);
+  EXPECT_EQ(SelectedNames(), c.selectedAfter);
+  if (c.current >= 0) {
+    EXPECT_EQ(List().indexOfTopLevelItem(List().currentItem()), c.current);
+  }
+  EXPECT_EQ(window->totalPictures(), c.rows);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MoveCommands,
+    ::testing::Values(MoveCase{"Top", 5, {1, 3}, res::IDC_TOP, "42135", "42", 0},
+                      MoveCase{"Up", 5, {1, 3}, res::IDC_UP, "21435", "24", -1},
+                      MoveCase{"Down", 5, {1, 3}, res::IDC_DOWN, "13254", "24", -1},
+                      MoveCase{"Bottom", 5, {1, 3}, res::IDC_BOTTOM, "13524", "24", 4},
+                      MoveCase{"UpFirstTwo", 3, {0, 1}, res::IDC_UP, "213", "21", 0},
+                      MoveCase{"DownLastTwo", 3, {1, 2}, res::IDC_DOWN, "132", "32", 2},
+                      MoveCase{"UpTopRow", 3, {0}, res::IDC_UP, "123", "1", -1},
+                      MoveCase{"TopTopRow", 3, {0}, res::IDC_TOP, "123", "1", 0},
+                      MoveCase{"BottomNothing", 3, {}, res::IDC_BOTTOM, "123", "", -1},
+                      MoveCase{"DelNothing", 3, {}, res::IDC_DEL, "123", "", -1}),
+    [](const ::testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
+
+TEST_F(AlbumBuilderWindow, DeleteAsksSingularOrPluralAndTakesThePicturesOff) {
+  Open();
+  MakeAlbum("Album.gba", 5);
+  MakePictures({"1.png", "2.png", "3.png"});
+  Drop({"1.png", "Album.gba", "2.png", "3.png"});
+  ASSERT_EQ(window->totalPictures(), 8);
+
+  SelectRows({1, 3});
+  prompts.answers = {BoxAnswer::No};
+  Click(res::IDC_DEL);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Delete"));
+  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Are you sure you want\nto delete these 2 pictures ?"));
+  EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Question);
+  EXPECT_EQ(prompts.messages[0].buttons, ui::BoxButtons::YesNo);
+  EXPECT_EQ(Order(), "1A23");
+
+  // The Delete key asks the same question.
+  List().setFocus();
+  prompts.answers = {BoxAnswer::Yes};
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].text, prompts.messages[0].text);
+  EXPECT_EQ(Order(), "12");
+  EXPECT_EQ(window->totalPictures(), 2);  // the album's five went with its row
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0002/0772"));
+  EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
+
+  SelectRows({0});
+  prompts.answers = {BoxAnswer::Yes};
+  Click(res::IDC_DEL);
+  EXPECT_EQ(prompts.messages.back().text, QStringLiteral("Are you sure you want\nto delete this picture ?"));
+  EXPECT_EQ(Order(), "2");
+  EXPECT_EQ(window->totalPictures(), 1);
+}
+
+TEST_F(AlbumBuilderWindow, ClearAllAsksAndEmptiesTheList) {
+  Open();
+  MakeAlbum("Album.gba", 5);
+  MakePictures({"1.png"});
+  Drop({"1.png", "Album.gba"});
+  SelectRows({0});
+
+  prompts.answers = {BoxAnswer::No};
+  Click(res::IDC_CLEAR);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Clearing Picture List"));
+  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Are you sure you want to clear all pictures\nin the Pictures List ?"));
+  EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Question);
+  EXPECT_EQ(List().topLevelItemCount(), 2);
+  EXPECT_EQ(window->totalPictures(), 6);
+
+  prompts.answers = {BoxAnswer::Yes};
+  Click(res::IDC_CLEAR);
+  EXPECT_EQ(List().topLevelItemCount(), 0);
+  EXPECT_EQ(window->totalPictures(), 0);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0000/0772"));
+  EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
+  EXPECT_TRUE(Preview().IsBlank());
+}
+
+// --- preview and info text ----------------------------------------------------------------------
+
+QRgb PixelAt(QWidget& frame, QPoint areaPoint) {
+  const QImage shot = frame.grab().toImage();
+  return shot.pixel(areaPoint + static_cast<QFrame&>(frame).contentsRect().topLeft());
+}
+
+TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
+  Open();
+  CPreviewFrame& preview = Preview();
+  const int border = preview.frameWidth();
+  preview.setFixedSize(200 + 2 * border, 160 + 2 * border);
+  ASSERT_EQ(preview.AreaSize(), QSize(200, 160));
+
+  struct Case {
+    const char* name;
+    int width, height;
+    QRect drawn;
+  };
+  const Case cases[] = {
+      {"wide.png", 400, 100, QRect(0, 60, 200, 40)},
+      {"tall.png", 100, 400, QRect(75, 0, 50, 160)},
+      {"square.png", 300, 300, QRect(0, 0, 200, 160)},
+  };
+  for (const Case& c : cases) {
+    uitest::WritePicture(At(c.name), c.width, c.height, 250, 20, 20);
+    Drop({c.name});
+  }
+  for (int row = 0; row < 3; ++row) {
+    const Case& c = cases[row];
+    SCOPED_TRACE(c.name);
+    SelectRows({row});
+    EXPECT_FALSE(preview.IsBlank());
+    EXPECT_EQ(preview.Placement(), c.drawn);
+    EXPECT_EQ(qRed(PixelAt(preview, c.drawn.center())), 250);
+    EXPECT_EQ(PixelAt(preview, c.drawn.topLeft()), PixelAt(preview, c.drawn.bottomRight()));
+    if (c.drawn.top() > 0) {
+      EXPECT_EQ(QColor(PixelAt(preview, {100, c.drawn.top() - 1})), QColor(Qt::black));
+    }
+    if (c.drawn.left() > 0) {
+      EXPECT_EQ(QColor(PixelAt(preview, {c.drawn.left() - 1, 80})), QColor(Qt::black));
+    }
+  }
+
+  SelectRows({0, 2});
+  EXPECT_TRUE(preview.IsBlank());
+  EXPECT_EQ(QColor(PixelAt(preview, {100, 80})), QColor(Qt::white));
+  EXPECT_EQ(Info(), QStringLiteral("\n\n< More than one Picture Selected >"));
+  SelectRows({});
+  EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
+}
+
+TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
+  Open();
+  MakeAlbum("Five.gba", 5);
+  Drop({"Five.gba"});
+  SelectRows({0});
+  CPreviewFrame& preview = Preview();
+  const QRect drawn = preview.Placement();
+  // The sheet is 240 x 148: four thumbnails of 58 x 37 across, four strips down.
+  EXPECT_EQ(drawn.width(), preview.AreaSize().width());
+  EXPECT_EQ(drawn.height(), 148 * preview.AreaSize().height() / 240);
+  const QImage shot = preview.grab().toImage();
+  for (int slot = 0; slot < 16; ++slot) {
+    SCOPED_TRACE(slot);
+    const int x = drawn.left() + (58 * (slot % 4) + 29) * drawn.width() / 240;
+    const int y = drawn.top() + (37 * (slot / 4) + 18) * drawn.height() / 148;
+    const QColor colour = shot.pixelColor(QPoint(x, y) + preview.contentsRect().topLeft());
+    if (slot < 5) {
+      EXPECT_GT(colour.green(), 150);
+    } else {
+      EXPECT_EQ(colour, QColor(Qt::black));
+    }
+  }
+  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("Five.gba").string() + "\n# of Pictures : 5\nFormat : 256 Colors"));
+}
+
+TEST_F(AlbumBuilderWindow, InfoTextNamesThePictureAndShortensLongPaths) {
+  Open();
+  uitest::WritePicture(At("wide.png"), 400, 100);
+  // A path of exactly 200 characters.
+  const std::size_t base = At("").string().size();
+  const std::string folder = std::string(200 - base - std::string("/long.png").size(), 'f');
+  fs::create_directory(At(folder));
+  const fs::path longPath = At(folder) / "long.png";
+  ASSERT_EQ(longPath.string().size(), 200u);
+  uitest::WritePicture(longPath, 16, 12);
+  Drop({"wide.png", longPath});
+
+  SelectRows({0});
+  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("wide.png").string() + "\nSize : 400 x 100\nBpp : 24\nFormat : PNG"));
+  SelectRows({1});
+  const std::string shown = "..." + longPath.string().substr(200 - 125);
+  EXPECT_EQ(Info(), QString::fromStdString("Path : " + shown + "\nSize : 16 x 12\nBpp : 24\nFormat : PNG"));
+}
+
+TEST_F(AlbumBuilderWindow, SameSelectionIsShownAgainWithoutDecodingAgain) {
+  Open();
+  MakePictures({"1.png", "2.png", "3.png"}, 40, 20);
+  Drop({"1.png", "2.png", "3.png"});
+  SelectRows({1});
+  ASSERT_FALSE(Preview().IsBlank());
+
+  fs::remove(At("2.png"));
+  Click(res::IDC_TOP);  // shows the moved selection again
+  EXPECT_EQ(Order(), "213");
+  EXPECT_FALSE(Preview().IsBlank());
+
+  // A new selection reads the file again: gone now, so white, with what the entry holds.
+  SelectRows({1});
+  SelectRows({0});
+  EXPECT_TRUE(Preview().IsBlank());
+  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("2.png").string() + "\nSize : 40 x 20\nBpp : 24\nFormat : PNG"));
+}
+
+// --- the window ---------------------------------------------------------------------------------
+
+TEST_F(AlbumBuilderWindow, EnterInTheAlbumNameDoesNothingAndEscapeCloses) {
+  Open();
+  auto& name = Control<QLineEdit>(res::IDC_ALBUM_NAME);
+  name.setFocus();
+  QTest::keyClick(&name, Qt::Key_Return);
+  QTest::keyClick(&name, Qt::Key_Enter);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(prompts.messages.empty());
+
+  // On a button, Enter presses it.
+  auto& clear = Control<QPushButton>(res::IDC_CLEAR);
+  clear.setFocus();
+  QTest::keyClick(&clear, Qt::Key_Return);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Clearing Picture List"));
+  EXPECT_TRUE(window->isVisible());
+
+  QTest::keyClick(&name, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->result(), QDialog::Rejected);
+}
+
+TEST_F(AlbumBuilderWindow, AboutBoxFromTheButtonAndTheWindowMenu) {
+  Open();
+  int abouts = 0;
+  prompts.onModal = [&](QDialog& dialog) {
+    if (dynamic_cast<CAboutDlg*>(&dialog)) ++abouts;
+    return int(QDialog::Accepted);
+  };
+  Click(res::IDC_ABOUT);
+  EXPECT_EQ(abouts, 1);
+
+  auto* menu = window->findChild<QMenu*>(QStringLiteral("systemMenu"));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("&About Zelvik Album Builder..."));
+  menu->actions().front()->trigger();
+  EXPECT_EQ(abouts, 2);
+
+  window->OnSysCommand(0xF060);  // any other command is not ours
+  EXPECT_EQ(abouts, 2);
+}
+
+}  // namespace

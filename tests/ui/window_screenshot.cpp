@@ -1,0 +1,96 @@
+// Shows the album builder window with sample pictures, a folder and an album dropped on it,
+// and saves what it shows: window-picture.png (a picture selected), window-album.png (the
+// album selected), window-2mb.png (a 2 MB cartridge chosen), then window-yellow.png,
+// window-orange.png and window-red.png as the album is dropped again and again. Run it under
+// a real X server (xvfb-run) to look at the window as a person sees it.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "ScriptedUserPrompts.h"
+#include "WindowTestSupport.h"
+#include "res/ResourceIds.h"
+#include "tools/SamplePictures.h"
+#include "ui/CAlbumBuilderDlg.h"
+#include "ui/DialogTemplate.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+  }
+}
+
+void Save(QWidget& window, const fs::path& file) {
+  Settle();
+  window.grab().save(QString::fromStdString(file.string()));
+  std::printf("%s\n", file.c_str());
+}
+
+void SelectRow(QTreeWidget& list, int row) {
+  list.clearSelection();
+  list.topLevelItem(row)->setSelected(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const fs::path out = fs::absolute(argc > 1 ? argv[1] : ".");
+  fs::create_directories(out);
+
+  uitest::TemporaryWorkingDirectory work;
+  uitest::WriteViewer("viewer.bin", 65536);
+  const auto viewer = album::ReadViewerImage("viewer.bin").image;
+  const auto& samples = tools::DefaultSamples();
+  fs::create_directories("Holiday/Beach");
+  std::uint32_t seed = 1;
+  for (const auto& sample : samples) tools::SaveSamplePicture(sample, seed++, fs::path("Holiday") / sample.name);
+  tools::SaveSamplePicture(samples[0], seed++, "Holiday/Beach/sunset.jpg");
+  tools::SaveSamplePicture(samples[3], seed++, "Holiday/Beach/dunes.png");
+  tools::SaveSamplePicture(samples[2], seed++, "garden.png");
+  std::vector<fs::path> albumPictures;
+  for (int i = 0; i < 5; ++i) {
+    const fs::path file = "album-" + std::to_string(i) + ".png";
+    tools::SaveSamplePicture(samples[static_cast<std::size_t>(i)], seed++, file);
+    albumPictures.push_back(file);
+  }
+  uitest::BuildTestAlbum("Summer.gba", albumPictures, viewer);
+
+  uitest::ScriptedUserPrompts prompts;
+  CAlbumBuilderDlg window;
+  window.show();
+  Settle();
+  auto& list = *ui::FindControl<CDropFileList>(window, res::IDC_PICTURE_LIST);
+  uitest::DropFiles(*list.viewport(), {work.path() / "garden.png", work.path() / "Summer.gba"});
+  uitest::DropFiles(*list.viewport(), {work.path() / "Holiday"});
+  SelectRow(list, 0);
+  Save(window, out / "window-picture.png");
+  SelectRow(list, 1);
+  Save(window, out / "window-album.png");
+
+  // Pick the 2 MB cartridge with the keyboard, as a person would.
+  auto& combo = *ui::FindControl<QComboBox>(window, res::IDC_ROM_SIZE);
+  combo.setFocus();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&combo, Qt::Key_Up);
+  SelectRow(list, 3);
+  Save(window, out / "window-2mb.png");
+
+  // Fill the small cartridge: the gauge turns yellow, orange, then red.
+  for (int i = 0; i < 5; ++i) uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  Save(window, out / "window-yellow.png");
+  uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  Save(window, out / "window-orange.png");
+  uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  Save(window, out / "window-red.png");
+  for (const auto& message : prompts.messages)
+    std::printf("message: %s | %s\n", qPrintable(message.caption), qPrintable(message.text));
+  return 0;
+}

@@ -1,0 +1,71 @@
+// The picture list control: a report-style list that takes files and folders dropped from a
+// file manager, replaces a shortcut by the path it points to, keeps the paths its settings
+// accept and hands each one on, in drop order, to its owner's callback or to AddDroppedPath.
+#pragma once
+
+#include <QTreeWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picturelist/PictureList.h"
+
+class CDropFileList;
+
+// The bits of DropSettings::flags.
+namespace DropFlag {
+enum : std::uint32_t {
+  Files = 0x01,
+  Folders = 0x02,
+  Duplicates = 0x04,       // AddDroppedPath inserts a path even when a row already shows it
+  ExtensionFilter = 0x10,  // files only with the settings' extension
+  Callback = 0x20,         // accepted paths go to the callback instead of AddDroppedPath
+};
+}  // namespace DropFlag
+
+using DroppedKind = picturelist::DroppedKind;
+
+// The owner's function for accepted paths; its result is not looked at.
+using DropCallback = std::int32_t (*)(CDropFileList& list, const std::string& path, DroppedKind kind);
+
+struct DropSettings {
+  std::uint32_t flags = DropFlag::Files | DropFlag::Folders;
+  std::string extension;  // with its leading dot; compared without regard to case
+  DropCallback callback = nullptr;
+};
+
+class CDropFileList : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit CDropFileList(QWidget* parent = nullptr);
+
+  // Refused (false, settings unchanged) when the callback flag is set without a callback.
+  bool SetDropSettings(const DropSettings& settings);
+  const DropSettings& settings() const { return settings_; }
+
+  // The dropped paths, in drop order: each is resolved, classified and handed on.
+  void OnDropFiles(const std::vector<std::string>& paths);
+
+  // The target stored in a shortcut (a symbolic link, or a desktop entry of type Link to a
+  // local file), without checking that it exists; empty for anything else.
+  static std::string ResolveShortcut(const std::string& path);
+  // Whether the settings accept the path, and as which kind.
+  bool ClassifyDroppedPath(const std::string& path, DroppedKind& kind) const;
+  // What happens to an accepted path without a callback: a new top row showing the path,
+  // unless a row already shows it (any letter case) and duplicates are not wanted. Gives the
+  // new row's index, or -1.
+  virtual std::int32_t AddDroppedPath(const std::string& path);
+
+ signals:
+  // A key was pressed in the list, before the list handles it.
+  void keyDown(int key);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  DropSettings settings_;
+};

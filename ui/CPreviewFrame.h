@@ -1,0 +1,31 @@
+// The preview area of the album builder: white when there is nothing to show, otherwise
+// black with the prepared picture drawn at its place.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QRect>
+
+class CPreviewFrame : public QFrame {
+  Q_OBJECT
+ public:
+  explicit CPreviewFrame(QWidget* parent = nullptr);
+
+  // The size of the drawing area, inside the border.
+  QSize AreaSize() const { return contentsRect().size(); }
+
+  void ShowBlank();
+  // image is drawn at placement (area coordinates); a null image leaves the area black.
+  void ShowPicture(QImage image, QRect placement);
+
+  bool IsBlank() const { return blank_; }
+  QRect Placement() const { return placement_; }  // area coordinates; empty when blank
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool blank_ = true;
+  QImage image_;
+  QRect placement_;
+};
