@@ -1,4 +1,4 @@
-// Screenshots of the small dialogs and the artwork, for a person to look at:
+// Screenshots of the small dialogs, the progress window and the artwork, for a person to look at:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" dialog-screenshots OUT_DIR
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CAddImageDlg.h"
 #include "ui/CHyperLink.h"
 #include "ui/CViewerNotFoundDlg.h"
 #include "ui/DialogUnits.h"
@@ -60,6 +61,23 @@ int main(int argc, char** argv) {
 
   CViewerNotFoundDlg viewer;
   ok &= Save(viewer, folder, QStringLiteral("viewer-not-found.png"));
+
+  // The build progress window as a build shows it, then with a path wider than its lines.
+  QWidget owner;
+  owner.setGeometry(100, 100, 700, 400);
+  ui::CAddImageDlg progress;
+  progress.Create(&owner);
+  progress.ResetProgress(12);
+  progress.SetTopLine(QStringLiteral("Picture (0004/0012) : garden.png"));
+  progress.SetStatusLine(QStringLiteral("Quantizing"));
+  progress.SetPos(4);
+  ok &= Save(*progress.window(), folder, QStringLiteral("progress.png"));
+  progress.SetTopLine(QStringLiteral("Picture (0011/0012) : /home/someone/Pictures/Holiday 2025/Beach and dunes/"
+                                     "sunset over the sea at the end of the day.jpg"));
+  progress.SetStatusLine(QStringLiteral("Transfering Pictures"));
+  progress.SetPos(11);
+  ok &= Save(*progress.window(), folder, QStringLiteral("progress-long-path.png"));
+  progress.DestroyWindow();
 
   QLabel splash;
   splash.setPixmap(res::LoadBitmap(res::IDB_SPLASH));
