@@ -6,49 +6,20 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "AddImageTemplate.h"
 #include "CenterWindow.h"
-#include "DialogUnits.h"
 #include "res/ResourceIds.h"
 
 namespace ui {
 
-namespace {
-
-template <typename Control>
-Control* MakeControl(QWidget* parent, int id, const DialogUnits& units, int x, int y, int width, int height) {
-  auto* control = new Control(parent);
-  control->setObjectName(QString::number(id));
-  control->setProperty("controlId", id);
-  control->setGeometry(units.ToPixels(x, y, width, height));
-  return control;
-}
-
-QLabel* MakeCentredText(QWidget* parent, int id, const DialogUnits& units, int y, const QString& text) {
-  auto* label = MakeControl<QLabel>(parent, id, units, 7, y, 339, 9);
-  label->setTextFormat(Qt::PlainText);  // paths are shown as they are
-  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  label->setText(text);
-  return label;
-}
-
-}  // namespace
-
 class CAddImageDlg::Window final : public QDialog {
  public:
-  explicit Window(QWidget* owner)
-      : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  explicit Window(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("CAddImageDlg"));
-    setProperty("templateId", res::IDD_ADDIMAGE);
-    setWindowTitle(QStringLiteral("Adding Image"));
-    setFont(DialogFont());
-    const DialogUnits units(font());
-    setFixedSize(units.ToPixelsX(353), units.ToPixelsY(42));
-
-    // In tab order, as the template lists them.
-    topLine = MakeCentredText(this, res::IDC_PROGRESS_TOP, units, 7, QStringLiteral("Adding Image :"));
-    statusLine = MakeCentredText(this, res::IDC_PROGRESS_STATUS, units, 17, QString());
-    progressBar = MakeControl<QProgressBar>(this, res::IDC_PROGRESS_BAR, units, 7, 28, 339, 7);
-    progressBar->setTextVisible(false);
+    BuildDialog(*this, AddImageTemplate());
+    topLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_TOP);
+    progressBar = FindControl<QProgressBar>(*this, res::IDC_PROGRESS_BAR);
+    statusLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_STATUS);
     OnInitDialog();
   }
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,11 +10,16 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "CHyperLink.h"
 #include "DialogUnits.h"
+#include "res/Resources.h"
 
 namespace ui {
 
-void SetControlId(QWidget& widget, int id) { widget.setProperty(kControlIdProperty, id); }
+void SetControlId(QWidget& widget, int id) {
+  widget.setProperty(kControlIdProperty, id);
+  if (id != kNoControlId) widget.setObjectName(QString::number(id));
+}
 
 int ControlId(const QWidget& widget) {
   const QVariant id = widget.property(kControlIdProperty);
@@ -28,30 +32,65 @@ QWidget* FindControl(const QWidget& dialog, int id) {
   return nullptr;
 }
 
+QString StaticTextShown(const DialogControl& control) {
+  const QString text = QString::fromUtf8(control.text ? control.text : "");
+  if (control.style & kStaticNoPrefix) return text;
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&') ++i;  // the marked character follows; a last '&' marks nothing
+    if (i < text.size()) shown += text[i];
+  }
+  return shown;
+}
+
 namespace {
 
-QPushButton* MakeButton(const QString& text, QWidget& parent) {
+// Icons are drawn at the desktop's large icon size.
+constexpr int kIconSize = 32;
+
+QPushButton* MakeButton(const DialogControl& control, const QString& text, QWidget& parent) {
   auto* button = new QPushButton(text, &parent);
-  // Enter must never reach a button the person did not pick.
+  // Enter must never reach a button the person did not pick; only the default button takes it.
   button->setAutoDefault(false);
+  button->setDefault((control.style & kDefaultButton) != 0);
   button->setAccessibleName(text);
   return button;
+}
+
+void SetUpStatic(QLabel& label, const DialogControl& control, const QString& text) {
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  if (control.style & kStaticCentre) horizontal = Qt::AlignHCenter;
+  if (control.style & kStaticRight) horizontal = Qt::AlignRight;
+  label.setTextFormat(Qt::PlainText);  // texts set later (paths, names) are never markup
+  label.setText(text);
+  label.setAlignment(horizontal | Qt::AlignTop);
+  label.setWordWrap((control.style & kStaticWordWrap) != 0);
 }
 
 QWidget* MakeControl(const DialogControl& control, QWidget& parent) {
   const QString text = QString::fromUtf8(control.text ? control.text : "");
   switch (control.kind) {
     case ControlKind::StaticText: {
-      auto* label = new QLabel(text, &parent);
-      label->setTextFormat(Qt::PlainText);
-      label->setWordWrap(true);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      auto* label = new QLabel(&parent);
+      SetUpStatic(*label, control, StaticTextShown(control));
       return label;
+    }
+    case ControlKind::HyperLink: {
+      auto* link = new CHyperLink(&parent);
+      SetUpStatic(*link, control, text);  // an address is shown as it is
+      return link;
+    }
+    case ControlKind::Icon: {
+      auto* icon = new QLabel(&parent);
+      if (control.image != 0) icon->setPixmap(res::LoadIcon(control.image).pixmap(kIconSize, kIconSize));
+      icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return icon;
     }
     case ControlKind::GroupBox: return new QGroupBox(text, &parent);
     case ControlKind::PushButton:
     case ControlKind::BitmapButton:
-    case ControlKind::IconButton: return MakeButton(text, parent);
+    case ControlKind::IconButton: return MakeButton(control, text, parent);
     case ControlKind::CheckBox: return new QCheckBox(text, &parent);
     case ControlKind::Edit: return new QLineEdit(text, &parent);
     case ControlKind::ComboBox: {
@@ -62,8 +101,12 @@ QWidget* MakeControl(const DialogControl& control, QWidget& parent) {
     }
     case ControlKind::ListView: return new QTreeWidget(&parent);
     case ControlKind::PictureFrame: {
-      auto* frame = new QFrame(&parent);
-      frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+      auto* frame = new QLabel(&parent);
+      if (control.style & kBorder) {
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setLineWidth(1);
+      }
+      frame->setAlignment((control.style & kCentreImage) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
       return frame;
     }
     case ControlKind::ProgressBar: {
@@ -75,9 +118,24 @@ QWidget* MakeControl(const DialogControl& control, QWidget& parent) {
   return new QWidget(&parent);
 }
 
+// Where the control goes, in pixels of the dialog's font.
+QRect Place(const DialogControl& control, const QWidget& widget, const DialogUnits& units) {
+  QRect place = units.ToPixels(control.x, control.y, control.width, control.height);
+  // A combo box's template height includes its drop-down list; the box itself keeps its own.
+  if (control.kind == ControlKind::ComboBox) place.setHeight(widget.sizeHint().height());
+  // An icon control takes the size of its icon, growing from its corner.
+  if (control.kind == ControlKind::Icon) {
+    if (const auto* label = qobject_cast<const QLabel*>(&widget); label && !label->pixmap().isNull())
+      place.setSize(place.size().expandedTo(label->pixmap().deviceIndependentSize().toSize()));
+  }
+  return place;
+}
+
 }  // namespace
 
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const ControlFactory& factory) {
+  dialog.setWindowFlags(dialogTemplate.windowFlags);
+  dialog.setProperty(kTemplateIdProperty, dialogTemplate.id);
   dialog.setFont(DialogFont());
   const DialogUnits units(dialog.font());
   dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
@@ -88,10 +146,7 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const Co
     if (!widget) widget = MakeControl(control, dialog);
     SetControlId(*widget, control.id);
     widget->setProperty(kTemplateTextProperty, QString::fromUtf8(control.text ? control.text : ""));
-    QRect place = units.ToPixels(control.x, control.y, control.width, control.height);
-    // A combo box's template height includes its drop-down list; the box itself keeps its own.
-    if (control.kind == ControlKind::ComboBox) place.setHeight(widget->sizeHint().height());
-    widget->setGeometry(place);
+    widget->setGeometry(Place(control, *widget, units));
   }
 }
 

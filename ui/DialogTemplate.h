@@ -1,4 +1,4 @@
-// Dialog templates as data: each control's id, kind, text and place in dialog units, in
+// Dialog templates as data: each control's id, kind, text, style and place in dialog units, in
 // template order (which is also the tab order). BuildDialog turns one into widgets.
 #pragma once
 
@@ -11,7 +11,9 @@ class QDialog;
 namespace ui {
 
 enum class ControlKind {
-  StaticText,
+  StaticText,    // plain text drawn from the top of its rectangle
+  HyperLink,     // a static text made a CHyperLink; the dialog binds it
+  Icon,          // the icon resource `image` at its natural size, from the control's corner
   GroupBox,
   PushButton,
   BitmapButton,  // shows an image when the artwork has one, else its text
@@ -20,8 +22,19 @@ enum class ControlKind {
   Edit,
   ComboBox,      // drop-down with an edit field
   ListView,      // report style
-  PictureFrame,  // bordered picture area
+  PictureFrame,  // a picture area that the dialog fills
   ProgressBar,
+};
+
+// Style bits of a control, as its template gives them.
+enum ControlStyle : unsigned {
+  kStaticCentre = 1u << 0,     // static text centred (otherwise left-aligned)
+  kStaticRight = 1u << 1,      // static text right-aligned
+  kStaticWordWrap = 1u << 2,   // a static text's long lines break between words
+  kStaticNoPrefix = 1u << 3,   // '&' is shown as it is, not taken as a mnemonic mark
+  kCentreImage = 1u << 4,      // a picture frame shows its picture in the middle
+  kBorder = 1u << 5,           // a thin box around a picture frame
+  kDefaultButton = 1u << 6,    // the push button that Enter presses
 };
 
 inline constexpr int kNoControlId = -1;
@@ -31,19 +44,30 @@ struct DialogControl {
   ControlKind kind;
   const char* text;
   int x, y, width, height;  // dialog units
+  unsigned style = 0;       // ControlStyle bits
+  int image = 0;            // the icon resource an Icon shows
 };
+
+// The frame of a small modal dialog: caption and system menu (with only a close box), fixed size.
+inline constexpr Qt::WindowFlags kModalDialogStyle = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                                     Qt::MSWindowsFixedSizeDialogHint;
 
 struct DialogTemplate {
   int id;
   const char* caption;
   int width, height;  // client area, dialog units
+  Qt::WindowFlags windowFlags;
   std::span<const DialogControl> controls;
 };
 
-// Every control carries its id and its template text, so callers and tests find it by id.
+// Every control carries its id and its template text, so callers and tests find it by id; the
+// dialog carries its template's id.
 inline constexpr char kControlIdProperty[] = "controlId";
 inline constexpr char kTemplateTextProperty[] = "templateText";
+inline constexpr char kTemplateIdProperty[] = "templateId";
 
+// Sets the id property; the object name becomes the id too, except for the unnamed kNoControlId.
 void SetControlId(QWidget& widget, int id);
 int ControlId(const QWidget& widget);  // kNoControlId when it has none
 QWidget* FindControl(const QWidget& dialog, int id);
@@ -52,11 +76,17 @@ T* FindControl(const QWidget& dialog, int id) {
   return qobject_cast<T*>(FindControl(dialog, id));
 }
 
-// Makes the widget of a control itself, or gives nullptr to leave it to BuildDialog.
+// The text a static shows for its template text: without kStaticNoPrefix an '&' marks the next
+// character as the mnemonic and is not shown ("&&" shows one '&').
+QString StaticTextShown(const DialogControl& control);
+
+// Makes the widget of a control itself, or gives nullptr to leave it to BuildDialog. A widget
+// it makes gets its id, template text and place, and is otherwise left as the factory made it.
 using ControlFactory = std::function<QWidget*(const DialogControl& control, QWidget& parent)>;
 
-// Gives the dialog the dialog font, the template's caption and fixed client size, and creates
-// its controls in template order, each placed by converting its dialog units with that font.
+// Gives the dialog the template's window style, the dialog font, its caption and fixed client
+// size, and creates its controls in template order, each placed by converting its dialog units
+// with that font.
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const ControlFactory& factory = {});
 
 }  // namespace ui

@@ -1,13 +1,11 @@
 // The web addresses the dialogs link to.
 #pragma once
 
-#include <QString>
-
 namespace ui {
 
 // The project's site, where the viewer program and the builder can be downloaded.
-inline QString ProjectAddress() { return QStringLiteral("https://zelvik.example.org/"); }
+inline constexpr char kProjectAddress[] = "https://zelvik.example.org/";
 // The FreeImage project's public site.
-inline QString FreeImageAddress() { return QStringLiteral("https://freeimage.sourceforge.io/"); }
+inline constexpr char kFreeImageAddress[] = "https://freeimage.sourceforge.io/";
 
 }  // namespace ui

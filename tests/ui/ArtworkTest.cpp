@@ -5,7 +5,6 @@
 
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
-#include "tests/ui/TestApplication.h"
 
 namespace {
 

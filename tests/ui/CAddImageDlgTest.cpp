@@ -10,7 +10,6 @@
 #include <QWindow>
 #include <memory>
 
-#include "OffscreenApplication.h"
 #include "res/ResourceIds.h"
 #include "ui/CAddImageDlg.h"
 #include "ui/DialogUnits.h"

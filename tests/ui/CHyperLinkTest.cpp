@@ -15,7 +15,6 @@
 
 #include "tests/ui/FakeUrlLauncher.h"
 #include "tests/ui/ScriptedUserPrompts.h"
-#include "tests/ui/TestApplication.h"
 #include "ui/DialogUnits.h"
 
 namespace {

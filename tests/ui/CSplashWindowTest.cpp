@@ -9,7 +9,6 @@
 #include <QWindow>
 #include <memory>
 
-#include "OffscreenApplication.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "ui/CSplashWindow.h"

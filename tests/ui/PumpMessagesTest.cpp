@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <chrono>
 
-#include "OffscreenApplication.h"
 #include "ui/PumpMessages.h"
 
 namespace {

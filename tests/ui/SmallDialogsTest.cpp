@@ -15,12 +15,11 @@
 #include "res/ResourceIds.h"
 #include "tests/ui/FakeUrlLauncher.h"
 #include "tests/ui/ScriptedUserPrompts.h"
-#include "tests/ui/TestApplication.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CHyperLink.h"
 #include "ui/CViewerNotFoundDlg.h"
-#include "ui/DialogControls.h"
 #include "ui/DialogUnits.h"
+#include "ui/PictureFrame.h"
 
 namespace {
 

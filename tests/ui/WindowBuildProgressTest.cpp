@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "OffscreenApplication.h"
 #include "ScopedWorkingDirectory.h"
 #include "ScriptedUserPrompts.h"
 #include "album/AlbumBuild.h"
