@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -227,6 +228,51 @@ TEST_F(BuildFromWindow, SaveAsProposesTheAlbumNameAndTheWorkingDirectoryComesBac
     EXPECT_FALSE(fs::exists(At(kTemporary)) || fs::exists(elsewhere / kTemporary));
     EXPECT_TRUE(prompts.messages.empty());
     prompts.onSaveAs = nullptr;
+  }
+}
+
+// The real Save As dialog, answered from a timer: it opens in the working directory even
+// when a folder there has the album's name, proposes the name, and adds the suffix.
+TEST(SaveAsDialog, OpensInTheWorkingDirectoryWithTheNameProposed) {
+  uitest::TemporaryWorkingDirectory work;
+  fs::create_directory("MyAlbum");  // the photos' folder, named like the album
+  struct Seen {
+    QString directory, name, suffix;
+    QStringList filters;
+    bool confirmsReplacing = false;
+  };
+  for (const bool choose : {false, true}) {
+    SCOPED_TRACE(choose ? "chosen" : "cancelled");
+    Seen seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        poll.stop();
+        seen = {dialog->directory().absolutePath(), dialog->findChild<QLineEdit*>()->text(), dialog->defaultSuffix(),
+                dialog->nameFilters(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+        if (choose) {
+          dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Holiday"));
+          static_cast<QDialog*>(dialog)->accept();
+        } else {
+          static_cast<QDialog*>(dialog)->reject();
+        }
+      }
+    });
+    poll.start(20);
+    const std::optional<QString> chosen = ui::Prompts().AskSaveFile(
+        {nullptr, QStringLiteral("Save As"), QStringLiteral("MyAlbum"),
+         QStringLiteral("Zelvik Albums for GBA(*.gba);;All Files (*.*)"), QStringLiteral("gba")});
+    EXPECT_EQ(seen.directory.toStdString(), work.path().string());
+    EXPECT_EQ(seen.name.toStdString(), "MyAlbum");
+    EXPECT_EQ(seen.suffix.toStdString(), "gba");
+    EXPECT_EQ(seen.filters.join(";;").toStdString(), "Zelvik Albums for GBA(*.gba);;All Files (*.*)");
+    EXPECT_TRUE(seen.confirmsReplacing);
+    EXPECT_EQ(chosen.has_value(), choose);
+    if (choose) {
+      EXPECT_EQ(chosen->toStdString(), (work.path() / "Holiday.gba").string());
+    }
   }
 }
 
