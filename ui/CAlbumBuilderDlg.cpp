@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -10,16 +11,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
+#include <chrono>
 
 #include "AlbumBuilderTemplate.h"
 #include "CAboutDlg.h"
 #include "CPreviewFrame.h"
+#include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
+#include "PumpMessages.h"
+#include "WindowBuildProgress.h"
 #include "album/AlbumLayout.h"
+#include "album/TextFormat.h"
 #include "picturelist/SelectionInfo.h"
 #include "picturelist/SelectionPreview.h"
 #include "res/ResourceIds.h"
@@ -59,6 +66,28 @@ QImage ToImage(FIBITMAP* bitmap) {
 }
 
 constexpr int kGaugeBarDarkness = 160;  // percent, as QColor::darker takes it
+constexpr std::uint32_t kSplashMilliseconds = 2000;
+// Beyond this many, a message names the pictures left out of an album only by their number.
+constexpr std::size_t kLeftOutNamed = 12;
+
+// The working directory as it was, put back when the object goes (the file dialog may move
+// it, and the build's temporary file is named relative to it).
+class SavedWorkingDirectory {
+ public:
+  SavedWorkingDirectory() : saved_(std::filesystem::current_path(error_)) {}
+  ~SavedWorkingDirectory() { Restore(); }
+  SavedWorkingDirectory(const SavedWorkingDirectory&) = delete;
+  SavedWorkingDirectory& operator=(const SavedWorkingDirectory&) = delete;
+  void Restore() const {
+    if (error_) return;
+    std::error_code ec;
+    std::filesystem::current_path(saved_, ec);
+  }
+
+ private:
+  std::error_code error_;
+  std::filesystem::path saved_;
+};
 
 QColor FromColorRef(std::uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
@@ -108,7 +137,9 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
   ConnectMessageMap();
 }
 
-CAlbumBuilderDlg::~CAlbumBuilderDlg() = default;
+CAlbumBuilderDlg::~CAlbumBuilderDlg() {
+  if (initialised) OnDestroy();  // a window that was only shown goes with its object
+}
 
 void CAlbumBuilderDlg::ConnectMessageMap() {
   // The window's own menu stands in for the system menu.
@@ -119,11 +150,14 @@ void CAlbumBuilderDlg::ConnectMessageMap() {
   connect(downButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnMoveDown);
   connect(bottomButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnMoveBottom);
   connect(delButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnDeleteSelected);
+  connect(buildButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnBuildAlbum);
+  // The end of the window is OnDestroy, run where its modal run returns.
   connect(pictureList, &QTreeWidget::itemSelectionChanged, this, &CAlbumBuilderDlg::OnListItemChanged);
   connect(clearButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnClearAll);
   connect(pictureList, &CDropFileList::keyDown, this, &CAlbumBuilderDlg::OnListKeyDown);
   // activated: chosen by the person, never by setting the index in code.
   connect(romSizeCombo, &QComboBox::activated, this, &CAlbumBuilderDlg::OnRomSizeChanged);
+  // Close requests come as closeEvent and reject.
   connect(aboutButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnAbout);
 }
 
@@ -132,8 +166,9 @@ int CAlbumBuilderDlg::exec() {
     initialised = true;
     OnInitDialog();
   }
-  if (quitRequested) return -1;  // the modal run ends as soon as it starts
-  return QDialog::exec();
+  const int result = quitRequested ? -1 : QDialog::exec();  // with -1 it ends as soon as it starts
+  OnDestroy();
+  return result;
 }
 
 void CAlbumBuilderDlg::setVisible(bool visible) {
@@ -175,12 +210,20 @@ bool CAlbumBuilderDlg::OnInitDialog() {
     CViewerNotFoundDlg notFound;
     ui::Prompts().RunModal(notFound);
     quitRequested = true;
+    ui::PostQuitMessage(-1);
     return true;
   }
 
   SetToolTips();
   RefreshSelectionDisplay();  // replaces the template's placeholder text, as the first paint would
   pictureList->setFocus();
+
+  // The title picture stands alone while the events run; the window appears afterwards. The
+  // hold belongs to the splash: without it (windows made by tests) there is nothing to show.
+  if (ui::CSplashWindow::IsEnabled()) {
+    ui::CSplashWindow::Show(kSplashMilliseconds, res::IDB_SPLASH, this);
+    ui::PumpMessagesFor(std::chrono::milliseconds(kSplashMilliseconds));
+  }
   return true;
 }
 
@@ -220,8 +263,8 @@ void CAlbumBuilderDlg::SetButtonImages() {
   }
 }
 
-void CAlbumBuilderDlg::SetToolTips() {
-  const std::array<std::pair<QWidget*, const char*>, 12> tips = {{
+std::array<std::pair<QWidget*, const char*>, 12> CAlbumBuilderDlg::ToolTipTable() const {
+  return {{
       {pictureList, "Pictures List: Drag and drop Pictures Files, Directories or GBA Albums here."},
       {buildButton, "Build GBA Album"},
       {romSizeCombo, "Maximum desired GBA rom size"},
@@ -235,14 +278,21 @@ void CAlbumBuilderDlg::SetToolTips() {
       {previewFrame, "Picture / Album Preview"},
       {infoText, "Picture / Album Infos"},
   }};
-  for (const auto& [widget, tip] : tips) widget->setToolTip(QString::fromUtf8(tip));
+}
+
+void CAlbumBuilderDlg::SetToolTips() {
+  for (const auto& [widget, tip] : ToolTipTable()) widget->setToolTip(QString::fromUtf8(tip));
+}
+
+void CAlbumBuilderDlg::ClearToolTips() {
+  for (const auto& [widget, tip] : ToolTipTable()) widget->setToolTip(QString());
 }
 
 // --- adding pictures -----------------------------------------------------------------------
 
 std::int32_t CAlbumBuilderDlg::AddPath(CDropFileList& list, const std::string& path, DroppedKind kind) {
   auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
-  if (!dialog) return 0;
+  if (!dialog || dialog->building) return 0;  // the running build walks the list as it stands
   return dialog->pictures.AddPath(path, kind);
 }
 
@@ -281,7 +331,10 @@ void CAlbumBuilderDlg::UpdateFillStatus() {
 
 void CAlbumBuilderDlg::WarnListFull() { pictures.WarnListFull(); }
 
-void CAlbumBuilderDlg::OnRomSizeChanged() { pictures.ChangeCartridgeSize(romSizeCombo->currentIndex()); }
+void CAlbumBuilderDlg::OnRomSizeChanged() {
+  if (building) return;
+  pictures.ChangeCartridgeSize(romSizeCombo->currentIndex());
+}
 
 // --- selection display ---------------------------------------------------------------------
 
@@ -319,12 +372,23 @@ void CAlbumBuilderDlg::ShowSelectionInfo(const PictureEntry* entry, bool several
 
 // --- list editing --------------------------------------------------------------------------
 
-void CAlbumBuilderDlg::OnMoveTop() { pictures.MoveTop(); }
-void CAlbumBuilderDlg::OnMoveUp() { pictures.MoveUp(); }
-void CAlbumBuilderDlg::OnMoveDown() { pictures.MoveDown(); }
-void CAlbumBuilderDlg::OnMoveBottom() { pictures.MoveBottom(); }
+// While a build runs these are disabled; the checks keep a build's list as it was for callers
+// that do not go through the buttons (the Delete key, code).
+void CAlbumBuilderDlg::OnMoveTop() {
+  if (!building) pictures.MoveTop();
+}
+void CAlbumBuilderDlg::OnMoveUp() {
+  if (!building) pictures.MoveUp();
+}
+void CAlbumBuilderDlg::OnMoveDown() {
+  if (!building) pictures.MoveDown();
+}
+void CAlbumBuilderDlg::OnMoveBottom() {
+  if (!building) pictures.MoveBottom();
+}
 
 void CAlbumBuilderDlg::OnDeleteSelected() {
+  if (building) return;
   const std::int32_t rowsBefore = Count();
   pictures.DeleteSelected();
   if (Count() == rowsBefore) return;  // nothing selected, or the person said no
@@ -332,12 +396,92 @@ void CAlbumBuilderDlg::OnDeleteSelected() {
   if (Count() > 0) pictureList->scrollToItem(pictureList->topLevelItem(0));
 }
 
-void CAlbumBuilderDlg::OnClearAll() { pictures.ClearAll(); }
+void CAlbumBuilderDlg::OnClearAll() {
+  if (!building) pictures.ClearAll();
+}
 
 bool CAlbumBuilderDlg::ClearPictureList() { return pictures.ClearPictureList(); }
 
 void CAlbumBuilderDlg::OnListKeyDown(int key) {
   if (key == Qt::Key_Delete) OnDeleteSelected();
+}
+
+// --- the build -----------------------------------------------------------------------------
+
+void CAlbumBuilderDlg::OnBuildAlbum() {
+  if (building) return;
+  if (Count() == 0) {
+    ui::Prompts().ShowMessage({this, QStringLiteral("No Picture"), QStringLiteral("There is no Picture in your List"),
+                               ui::BoxIcon::Error, ui::BoxButtons::Ok, false});
+    return;
+  }
+  // The bytes written are those read at start; the file must still be there all the same.
+  if (std::error_code ec; !std::filesystem::exists(album::kViewerFileName, ec)) {
+    ui::Prompts().Beep();
+    CViewerNotFoundDlg notFound;
+    ui::Prompts().RunModal(notFound);
+    return;
+  }
+
+  const QString albumName = albumNameEdit->text();
+  const SavedWorkingDirectory workingDirectory;
+  const std::optional<QString> chosen = ui::Prompts().AskSaveFile(
+      {this, QStringLiteral("Save As"), albumName, QStringLiteral("Zelvik Albums for GBA(*.gba);;All Files (*.*)"),
+       QStringLiteral("gba")});
+  if (!chosen) return;
+  workingDirectory.Restore();
+  const album::BuildReport report = BuildAlbum(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+  RefreshSelectionDisplay();
+  ReportBuild(report);
+}
+
+album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& destination) {
+  // The commands that would change the list are off for the whole build, whatever its outcome.
+  struct BuildingScope {
+    CAlbumBuilderDlg& dlg;
+    QPointer<QWidget> hadFocus;
+    explicit BuildingScope(CAlbumBuilderDlg& dialog) : dlg(dialog), hadFocus(dialog.focusWidget()) {
+      dlg.building = true;
+      dlg.EnableListCommands(false);
+    }
+    ~BuildingScope() {
+      dlg.building = false;
+      dlg.EnableListCommands(true);
+      if (hadFocus && dlg.isVisible()) hadFocus->setFocus();  // disabling the Build button moved it
+    }
+  } scope(*this);
+
+  ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); });
+  return album::BuildAlbum(destination, pictures, viewer, pictureCapacity(), progress, prompter);
+}
+
+void CAlbumBuilderDlg::EnableListCommands(bool enable) {
+  for (QWidget* control : std::initializer_list<QWidget*>{topButton, upButton, delButton, downButton, bottomButton,
+                                                          clearButton, romSizeCombo, buildButton})
+    control->setEnabled(enable);
+  // The list itself stays live: its selection still shows the preview.
+  pictureList->setAcceptDrops(enable);
+  pictureList->viewport()->setAcceptDrops(enable);
+}
+
+void CAlbumBuilderDlg::ReportBuild(const album::BuildReport& report) {
+  // Stopped is the person's own doing; too many pictures the engine has told already.
+  if (report.outcome == album::BuildOutcome::Stopped || report.outcome == album::BuildOutcome::OverCapacity) return;
+  if (report.ok() && report.leftOut.empty()) return;
+
+  std::string text = album::DescribeBuild(report);
+  if (!report.leftOut.empty()) {
+    text += report.leftOut.size() == 1 ? "\n\nThis picture was left out:"
+                                       : album::FormatText("\n\nThese %ld pictures were left out:",
+                                                           static_cast<long>(report.leftOut.size()));
+    for (std::size_t i = 0; i < report.leftOut.size() && i < kLeftOutNamed; ++i)
+      text += "\n" + report.leftOut[i].path + " (" + report.leftOut[i].reason + ")";
+    if (report.leftOut.size() > kLeftOutNamed)
+      text += album::FormatText("\n... and %ld more", static_cast<long>(report.leftOut.size() - kLeftOutNamed));
+  }
+  ui::Prompts().ShowMessage({this, report.ok() ? QStringLiteral("Pictures left out") : QStringLiteral("Album not written"),
+                             FromLocal(text), report.ok() ? ui::BoxIcon::Warning : ui::BoxIcon::Error,
+                             ui::BoxButtons::Ok, false});
 }
 
 // --- the window ----------------------------------------------------------------------------
@@ -354,6 +498,46 @@ void CAlbumBuilderDlg::OnAbout() {
 void CAlbumBuilderDlg::OnOK() {}
 
 void CAlbumBuilderDlg::accept() { OnOK(); }
+
+void CAlbumBuilderDlg::OnClose() {
+  if (closing) return;
+  if (BuildInProgress()) {
+    const ui::BoxAnswer answer =
+        ui::Prompts().ShowMessage({this, QStringLiteral("Build in progress"),
+                                   QStringLiteral("Build is in progress\nAre you sure you want to quit ?"),
+                                   ui::BoxIcon::Question, ui::BoxButtons::YesNo, true});
+    if (answer != ui::BoxAnswer::Yes) return;
+    // The build finds its window gone before its next row, and stops there.
+    progressDlg.DestroyWindow();
+  }
+  closing = true;
+  QDialog::reject();  // ends with the cancel result; the modal run returns once the build has
+  closing = false;
+}
+
+// Escape, and reject() from anywhere.
+void CAlbumBuilderDlg::reject() { OnClose(); }
+
+// The close button, Alt+F4, close().
+void CAlbumBuilderDlg::closeEvent(QCloseEvent* event) {
+  if (closing || !isVisible()) {
+    event->accept();  // our own close on its way, or nothing to close
+    return;
+  }
+  OnClose();
+  event->setAccepted(!isVisible());
+}
+
+void CAlbumBuilderDlg::OnDestroy() {
+  if (destroyed) return;
+  destroyed = true;
+  hide();
+  progressDlg.DestroyWindow();  // owned windows go with their owner
+  ClearPictureList();
+  viewer = album::ViewerImage();
+  freeImage.reset();
+  ClearToolTips();
+}
 
 void CAlbumBuilderDlg::keyPressEvent(QKeyEvent* event) {
   // Enter presses the button that has the focus; anywhere else (the album name) it does

@@ -1,6 +1,7 @@
 // The album builder window (template 102): the picture list, the editing buttons, the preview
-// and info text of the selection, the fill status and the cartridge size. The list's rules
-// live in picturelist::PictureList; this class shows them and feeds them the person's actions.
+// and info text of the selection, the fill status, the cartridge size and the build. The list's
+// rules live in picturelist::PictureList and the build in album::BuildAlbum; this class shows
+// them and feeds them the person's actions.
 #pragma once
 
 #include <QDialog>
@@ -9,11 +10,15 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "CAddImageDlg.h"
 #include "CDropFileList.h"
 #include "UserPrompts.h"
+#include "album/AlbumBuild.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
@@ -38,8 +43,10 @@ class CAlbumBuilderDlg : public QDialog,
   // Runs once, when the window is first shown and before it appears. Without a complete
   // viewer.bin it shows the viewer-not-found dialog and asks for the run to end with -1: exec()
   // then gives -1 at once, and a window that was only shown quits the application with -1.
-  // The window never appears then.
+  // The window never appears then. Otherwise, with the splash window switched on, the title
+  // picture stands alone for two seconds before the window appears.
   bool OnInitDialog();
+  // The modal run. When it returns the window is gone: OnDestroy has run.
   int exec() override;
   void setVisible(bool visible) override;
 
@@ -56,6 +63,11 @@ class CAlbumBuilderDlg : public QDialog,
   // Lets waiting events run (repaints, clicks, drops) in the middle of a long operation.
   static void PumpMessages();
 
+  // Writes the list as an album to `destination`, showing the progress window meanwhile.
+  album::BuildReport BuildAlbum(const std::filesystem::path& destination);
+  // A build is running exactly while its progress window exists.
+  bool BuildInProgress() const { return progressDlg.IsWindow(); }
+
   std::int32_t totalPictures() const { return pictures.totalPictures(); }
   std::int32_t pictureCapacity() const { return pictures.pictureCapacity(); }
   const album::ViewerImage& viewerImage() const { return viewer; }
@@ -67,10 +79,14 @@ class CAlbumBuilderDlg : public QDialog,
   void OnMoveDown();
   void OnMoveBottom();
   void OnDeleteSelected();
+  void OnBuildAlbum();
+  void OnDestroy();
   void OnListItemChanged();
   void OnClearAll();
   void OnListKeyDown(int key);
   void OnRomSizeChanged();
+  // The close button, Escape: during a build the person is asked first.
+  void OnClose();
   void OnAbout();
   void OnOK();
 
@@ -90,6 +106,8 @@ class CAlbumBuilderDlg : public QDialog,
 
  protected:
   void accept() override;
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -98,6 +116,11 @@ class CAlbumBuilderDlg : public QDialog,
   void SetUpListColumns();
   void SetButtonImages();
   void SetToolTips();
+  void ClearToolTips();
+  // Off while a build runs: whatever would change the list or start another build.
+  void EnableListCommands(bool enable);
+  void ReportBuild(const album::BuildReport& report);
+  std::array<std::pair<QWidget*, const char*>, 12> ToolTipTable() const;
 
   QIcon appIcon;
   CDropFileList* pictureList = nullptr;
@@ -119,12 +142,16 @@ class CAlbumBuilderDlg : public QDialog,
   QPushButton* clearButton = nullptr;
   QPushButton* aboutButton = nullptr;
   QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
+  ui::CAddImageDlg progressDlg;
 
   ui::WindowPrompter prompter{this};
   picturelist::PictureList pictures{*this, viewer, prompter, *this};  // holds totalPictures, pictureCapacity
   std::optional<album::FreeImageLibrary> freeImage;
   bool initialised = false;
   bool quitRequested = false;  // the run is to end with -1
+  bool building = false;       // from the build's first step to its last
+  bool closing = false;        // the dialog is ending on our own request
+  bool destroyed = false;      // OnDestroy has run
 
   // What the preview shows was prepared for this row and area; the same selection is shown
   // again without decoding the file again.

@@ -40,7 +40,9 @@ class QtUserPrompts : public UserPrompts {
   int RunModal(QDialog& dialog) override { return dialog.exec(); }
 
   std::optional<QString> AskSaveFile(const SaveFileRequest& request) override {
-    QFileDialog dialog(request.owner, request.caption, request.initialName, request.filter);
+    // Opens in the working directory (or where the person last went); the initial name is
+    // only the proposed file name, even when a folder of that name is at hand.
+    QFileDialog dialog(request.owner, request.caption, QString(), request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);

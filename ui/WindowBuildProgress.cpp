@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QWidget>
+#include <algorithm>
+#include <thread>
 
 #include "CAddImageDlg.h"
 #include "PumpMessages.h"
@@ -15,8 +17,13 @@ QString FromUtf8(std::string_view text) {
 }  // namespace
 
 WindowBuildProgress::WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow,
-                                         std::function<bool()> autoRotate)
-    : progressDlg_(progressDlg), mainWindow_(mainWindow), autoRotate_(std::move(autoRotate)) {}
+                                         std::function<bool()> autoRotate, unsigned conversionThreads)
+    : progressDlg_(progressDlg),
+      mainWindow_(mainWindow),
+      autoRotate_(std::move(autoRotate)),
+      conversionThreads_(std::max(1u, conversionThreads)) {}
+
+unsigned WindowBuildProgress::AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 bool WindowBuildProgress::AutoRotate() { return autoRotate_ && autoRotate_(); }
 

@@ -15,8 +15,13 @@ class CAddImageDlg;
 
 class WindowBuildProgress : public album::BuildProgress {
  public:
-  // `autoRotate` is asked before each picture is converted (the main window's check box).
-  WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow, std::function<bool()> autoRotate);
+  // `autoRotate` is asked, on the window's thread, as each picture's conversion starts (the
+  // main window's check box). `conversionThreads` pictures may be converted at once.
+  WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow, std::function<bool()> autoRotate,
+                      unsigned conversionThreads = AllCores());
+
+  // Every core of the machine, at least one.
+  static unsigned AllCores();
 
   bool AutoRotate() override;
   void SetStatusLine(std::string_view text) override;
@@ -25,12 +30,14 @@ class WindowBuildProgress : public album::BuildProgress {
   void Advance(std::int32_t amount) override;
   bool GoOn() override;
   void RowDone() override;
+  unsigned ConversionThreads() const override { return conversionThreads_; }
   void End() override;
 
  private:
   CAddImageDlg& progressDlg_;
   QWidget& mainWindow_;
   std::function<bool()> autoRotate_;
+  unsigned conversionThreads_;
 };
 
 }  // namespace ui

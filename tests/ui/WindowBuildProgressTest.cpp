@@ -1,6 +1,7 @@
 // Builds through the progress window: what the window shows, in order, while the engine
-// writes an album; the window's life from one build to the next; a build stopped by the
-// window going away while events run between rows.
+// writes an album; when the auto-rotate box is read, with one conversion at a time and with
+// several; the window's life from one build to the next; a build stopped by the window going
+// away while events run between rows.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -51,10 +52,22 @@ class WatchedProgress : public album::BuildProgress {
  public:
   WatchedProgress(album::BuildProgress& shown, ui::CAddImageDlg& dlg) : shown_(shown), dlg_(dlg) {}
 
+  // A reading of the auto-rotate box: what it gave, and how many calls had been noted before.
+  struct Read {
+    bool on;
+    std::size_t atCall;
+  };
+
   std::vector<Shown> log;
+  std::vector<Read> reads;
   std::function<void(const std::string& call)> after;  // runs after each call is noted
 
-  bool AutoRotate() override { return shown_.AutoRotate(); }
+  bool AutoRotate() override {
+    const bool on = shown_.AutoRotate();
+    reads.push_back({on, log.size()});
+    return on;
+  }
+  unsigned ConversionThreads() const override { return shown_.ConversionThreads(); }
   void SetStatusLine(std::string_view text) override { Note("SetStatusLine", [&] { shown_.SetStatusLine(text); }); }
   void Begin(std::int32_t total) override { Note("Begin", [&] { shown_.Begin(total); }); }
   void SetTopLine(std::string_view text) override { Note("SetTopLine", [&] { shown_.SetTopLine(text); }); }
@@ -77,6 +90,16 @@ class WatchedProgress : public album::BuildProgress {
     for (const Shown& s : log)
       if (s.call == call) return s;
     throw std::runtime_error("no call " + call);
+  }
+  std::size_t FirstIndex(const std::string& call) const {
+    for (std::size_t i = 0; i < log.size(); ++i)
+      if (log[i].call == call) return i;
+    throw std::runtime_error("no call " + call);
+  }
+  std::size_t IndexOf(const std::string& call, QString Shown::*line, const QString& text) const {
+    for (std::size_t i = 0; i < log.size(); ++i)
+      if (log[i].call == call && log[i].*line == text) return i;
+    throw std::runtime_error("no " + call + " " + text.toStdString());
   }
   const Shown& AtTopLine(const QString& top) const {
     for (const Shown& s : log)
@@ -159,7 +182,8 @@ class WindowBuildTest : public ::testing::Test {
   picturelist::PictureList list{rows, viewer, prompter, events};
   ui::CAddImageDlg progressDlg;
   bool autoRotate = true;
-  ui::WindowBuildProgress windowProgress{progressDlg, mainWindow, [this] { return autoRotate; }};
+  // One conversion at a time: the box is read as each picture is converted, on its turn.
+  ui::WindowBuildProgress windowProgress{progressDlg, mainWindow, [this] { return autoRotate; }, 1};
   WatchedProgress watched{windowProgress, progressDlg};
 };
 
@@ -215,10 +239,88 @@ TEST_F(WindowBuildTest, ShowsTheTextsOfEachRowInOrder) {
   };
   EXPECT_EQ(watched.Lines("SetStatusLine", &Shown::status), statusLines);
 
+  // The box was read for each portrait picture as it was converted: on at the first, off
+  // (switched after the first row) at the last.
+  ASSERT_EQ(watched.reads.size(), 2u);
+  EXPECT_TRUE(watched.reads[0].on);
+  EXPECT_FALSE(watched.reads[1].on);
+  EXPECT_EQ(watched.reads[0].atCall, watched.IndexOf("SetStatusLine", &Shown::status, "Converting to 24 bits") + 1);
+  EXPECT_EQ(watched.log[watched.reads[1].atCall - 1].status, "Converting to 24 bits");
+  EXPECT_EQ(watched.log[watched.reads[1].atCall - 1].top, topLines[2]);
+
   // The bar counts the album's pictures when its row is done, and is full at the end.
   EXPECT_EQ(watched.AtTopLine(topLines[2]).value, 3);
   EXPECT_EQ(watched.AtTopLine("Closing Album").value, 4);
   EXPECT_FALSE(progressDlg.IsWindow());
+}
+
+TEST_F(WindowBuildTest, WithSeveralThreadsTheBoxIsReadAsEachConversionStarts) {
+  ui::WindowBuildProgress threaded(progressDlg, mainWindow, [this] { return autoRotate; }, 3);
+  WatchedProgress watchedThreaded(threaded, progressDlg);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 5; ++i) {
+    paths.push_back(Picture(("p" + std::to_string(i) + ".png").c_str(), 40, 60, 20u + static_cast<std::uint32_t>(i)));
+    Add(paths.back());
+  }
+  // The box is switched after every row; the pictures ahead are being converted meanwhile.
+  std::vector<bool> boxAtRow;
+  watchedThreaded.after = [&](const std::string& call) {
+    if (call == "SetTopLine") boxAtRow.push_back(autoRotate);
+    if (call == "RowDone") autoRotate = !autoRotate;
+  };
+  const album::BuildReport report =
+      album::BuildAlbum(folder.path() / "OUT.gba", list, viewer, list.pictureCapacity(), watchedThreaded, prompter);
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.written, 5);
+
+  // One reading per picture, in list order, each taken when that picture's conversion started.
+  ASSERT_EQ(watchedThreaded.reads.size(), 5u);
+  std::vector<QString> turns;
+  for (const QString& status : watchedThreaded.Lines("SetStatusLine", &Shown::status))
+    if (status == "Rotate" || status == "Crop") turns.push_back(status);
+  ASSERT_EQ(turns.size(), 5u);
+  bool readAhead = false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(turns[i], watchedThreaded.reads[i].on ? "Rotate" : "Crop");
+    if (watchedThreaded.reads[i].on != boxAtRow[i]) readAhead = true;
+  }
+  // The second picture was started before the first row was done, and at least one picture
+  // was turned as the box stood at its start rather than at its turn.
+  EXPECT_LE(watchedThreaded.reads[1].atCall, watchedThreaded.FirstIndex("RowDone"));
+  EXPECT_TRUE(readAhead);
+
+  // Each picture's steps come on the status line in full, when its row's turn comes.
+  const std::vector<QString> statusLines = watchedThreaded.Lines("SetStatusLine", &Shown::status);
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<QString> steps(statusLines.begin() + static_cast<std::ptrdiff_t>(7 * i),
+                                     statusLines.begin() + static_cast<std::ptrdiff_t>(7 * i + 7));
+    EXPECT_EQ(steps, (std::vector<QString>{"Loading", "Converting to 24 bits", turns[i], "Rescale to GBA resolution",
+                                           "Color Quantize", "Generate Thumb", "Output to Album"}));
+  }
+}
+
+TEST_F(WindowBuildTest, AlbumIsTheSameWhateverTheNumberOfThreads) {
+  Add(Picture("wide.png", 120, 80, 30));
+  Add(Picture("tall.png", 60, 100, 31));
+  Add(Picture("square.png", 70, 70, 32));
+  Add(Picture("tall2.png", 50, 90, 33));
+  std::string first;
+  for (const unsigned threads : {1u, 2u, 4u}) {
+    SCOPED_TRACE(threads);
+    ui::WindowBuildProgress progress(progressDlg, mainWindow, [] { return true; }, threads);
+    EXPECT_EQ(progress.ConversionThreads(), threads);
+    const fs::path out = folder.path() / ("threads-" + std::to_string(threads) + ".gba");
+    ASSERT_TRUE(album::BuildAlbum(out, list, viewer, list.pictureCapacity(), progress, prompter).ok());
+    if (first.empty()) {
+      first = ReadFile(out);
+    } else {
+      EXPECT_TRUE(ReadFile(out) == first);
+    }
+  }
+  // The window's own count: every core, and never none.
+  EXPECT_EQ(ui::WindowBuildProgress(progressDlg, mainWindow, {}, 0).ConversionThreads(), 1u);
 }
 
 TEST_F(WindowBuildTest, WindowLivesForOneBuildAndComesAnewForTheNext) {
