@@ -2,10 +2,15 @@
 // each implement these, so both drive the same build and the same list rules.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 
 namespace album {
+
+// One conversion per core of this machine.
+inline unsigned EveryCore() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // Questions and warnings, each with its caption and text.
 class Prompter {

@@ -4,14 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace cli {
 
 ConsoleProgress::ConsoleProgress(bool autoRotate, std::FILE* out)
     : autoRotate_(autoRotate), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
-
-unsigned ConsoleProgress::ConversionThreads() const { return std::max(1u, std::thread::hardware_concurrency()); }
 
 void ConsoleProgress::Begin(std::int32_t total) {
   total_ = total;

@@ -19,7 +19,7 @@ class ConsoleProgress : public album::BuildProgress {
   void SetTopLine(std::string_view text) override;
   void Advance(std::int32_t amount) override;
   bool GoOn() override { return true; }
-  unsigned ConversionThreads() const override;
+  unsigned ConversionThreads() const override { return album::EveryCore(); }
   void End() override;
 
  private:

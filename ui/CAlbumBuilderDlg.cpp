@@ -103,8 +103,6 @@ ListColumnWidths ComputeListColumnWidths(int clientWidth, int scrollBarWidth) {
 }
 
 CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(res::LoadIcon(res::IDR_MAINFRAME)) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   ui::BuildDialog(*this, ui::AlbumBuilderTemplate(), [](const ui::DialogControl& control, QWidget& owner) -> QWidget* {
     if (control.id == res::IDC_PICTURE_LIST) return new CDropFileList(&owner);
     if (control.id == res::IDC_PREVIEW) return new CPreviewFrame(&owner);
@@ -128,8 +126,6 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
   buildButton = ui::FindControl<QPushButton>(*this, res::IDC_BUILD);
   clearButton = ui::FindControl<QPushButton>(*this, res::IDC_CLEAR);
   aboutButton = ui::FindControl<QPushButton>(*this, res::IDC_ABOUT);
-  pictureList->setObjectName(QStringLiteral("pictureList"));
-  previewFrame->setObjectName(QStringLiteral("previewFrame"));
 
   systemMenu = new QMenu(this);
   systemMenu->setObjectName(QStringLiteral("systemMenu"));

@@ -23,8 +23,6 @@ WindowBuildProgress::WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mai
       autoRotate_(std::move(autoRotate)),
       conversionThreads_(std::max(1u, conversionThreads)) {}
 
-unsigned WindowBuildProgress::AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 bool WindowBuildProgress::AutoRotate() { return autoRotate_ && autoRotate_(); }
 
 void WindowBuildProgress::SetStatusLine(std::string_view text) { progressDlg_.SetStatusLine(FromUtf8(text)); }

@@ -18,10 +18,7 @@ class WindowBuildProgress : public album::BuildProgress {
   // `autoRotate` is asked, on the window's thread, as each picture's conversion starts (the
   // main window's check box). `conversionThreads` pictures may be converted at once.
   WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow, std::function<bool()> autoRotate,
-                      unsigned conversionThreads = AllCores());
-
-  // Every core of the machine, at least one.
-  static unsigned AllCores();
+                      unsigned conversionThreads = album::EveryCore());
 
   bool AutoRotate() override;
   void SetStatusLine(std::string_view text) override;
