@@ -110,11 +110,7 @@ class AlbumBuilderWindow : public ::testing::Test {
     EXPECT_TRUE(uitest::BuildTestAlbum(At(name), inputs, viewer.image));
     return name;
   }
-  std::vector<QString> Messages() const {
-    std::vector<QString> texts;
-    for (const auto& message : prompts.messages) texts.push_back(message.caption + " | " + message.text);
-    return texts;
-  }
+  std::vector<QString> Messages() const { return prompts.MessageTexts(); }
 
   album::FreeImageLibrary freeImage;
   uitest::TemporaryWorkingDirectory work;

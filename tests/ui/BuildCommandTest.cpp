@@ -138,11 +138,7 @@ class BuildFromWindow : public ::testing::Test {
     };
   }
 
-  std::vector<QString> Messages() const {
-    std::vector<QString> texts;
-    for (const auto& message : prompts.messages) texts.push_back(message.caption + " | " + message.text);
-    return texts;
-  }
+  std::vector<QString> Messages() const { return prompts.MessageTexts(); }
 
   album::FreeImageLibrary freeImage;
   uitest::TemporaryWorkingDirectory work;

@@ -30,6 +30,13 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   std::vector<QString> modalDialogs;  // object names (or class names) of the dialogs run
   int beeps = 0;
 
+  // Every box shown so far as "caption | text".
+  std::vector<QString> MessageTexts() const {
+    std::vector<QString> texts;
+    for (const auto& message : messages) texts.push_back(message.caption + " | " + message.text);
+    return texts;
+  }
+
   ui::BoxAnswer ShowMessage(const ui::MessageBoxRequest& request) override {
     messages.push_back(request);
     if (request.buttons == ui::BoxButtons::Ok) return ui::BoxAnswer::Ok;
