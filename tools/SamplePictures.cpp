@@ -59,8 +59,8 @@ album::FreeImageBitmap MakeSamplePicture(int width, int height, std::uint32_t se
   return bitmap;
 }
 
-const std::vector<SampleSpec>& DefaultSamples() {
-  static const std::vector<SampleSpec> samples = {
+const std::vector<SamplePicture>& DefaultSamples() {
+  static const std::vector<SamplePicture> samples = {
       {"harbour.jpg", 1600, 1200, FIF_JPEG},   {"tower.jpg", 1200, 1600, FIF_JPEG},
       {"meadow.png", 1024, 683, FIF_PNG},      {"lighthouse.png", 600, 900, FIF_PNG},
       {"panorama.jpg", 1920, 1080, FIF_JPEG},  {"pebble.png", 400, 400, FIF_PNG},
@@ -68,10 +68,10 @@ const std::vector<SampleSpec>& DefaultSamples() {
   return samples;
 }
 
-bool SaveSamplePicture(const SampleSpec& spec, std::uint32_t seed, const std::filesystem::path& file) {
-  const album::FreeImageBitmap bitmap = MakeSamplePicture(spec.width, spec.height, seed);
-  const int flags = spec.format == FIF_JPEG ? JPEG_QUALITYGOOD : 0;
-  return bitmap && FreeImage_Save(spec.format, bitmap.get(), file.c_str(), flags);
+bool SaveSamplePicture(const SamplePicture& sample, std::uint32_t seed, const std::filesystem::path& file) {
+  const album::FreeImageBitmap bitmap = MakeSamplePicture(sample.width, sample.height, seed);
+  const int flags = sample.format == FIF_JPEG ? JPEG_QUALITYGOOD : 0;
+  return bitmap && FreeImage_Save(sample.format, bitmap.get(), file.c_str(), flags);
 }
 
 }  // namespace tools

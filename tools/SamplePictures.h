@@ -15,7 +15,7 @@ namespace tools {
 // A 24-bit picture of the given size; the same seed always gives the same pixels.
 album::FreeImageBitmap MakeSamplePicture(int width, int height, std::uint32_t seed);
 
-struct SampleSpec {
+struct SamplePicture {
   const char* name;
   int width;
   int height;
@@ -23,9 +23,9 @@ struct SampleSpec {
 };
 
 // A small folder's worth: landscape and portrait, JPEG and PNG.
-const std::vector<SampleSpec>& DefaultSamples();
+const std::vector<SamplePicture>& DefaultSamples();
 
-// Writes the picture in the format the spec names; false when FreeImage could not save it.
-bool SaveSamplePicture(const SampleSpec& spec, std::uint32_t seed, const std::filesystem::path& file);
+// Writes the picture in the format the sample names; false when FreeImage could not save it.
+bool SaveSamplePicture(const SamplePicture& sample, std::uint32_t seed, const std::filesystem::path& file);
 
 }  // namespace tools

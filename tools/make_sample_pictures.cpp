@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::uint32_t seed = 1;
-  for (const tools::SampleSpec& spec : tools::DefaultSamples()) {
-    if (!tools::SaveSamplePicture(spec, seed++, folder / spec.name)) {
-      std::fprintf(stderr, "make-sample-pictures: could not write %s\n", (folder / spec.name).c_str());
+  for (const tools::SamplePicture& sample : tools::DefaultSamples()) {
+    if (!tools::SaveSamplePicture(sample, seed++, folder / sample.name)) {
+      std::fprintf(stderr, "make-sample-pictures: could not write %s\n", (folder / sample.name).c_str());
       return 1;
     }
   }

@@ -270,10 +270,10 @@ class ViewerInEmulator : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       const bool portrait = i % 3 == 1;
       const std::string name = stem + std::to_string(i) + (i % 2 ? ".jpg" : ".png");
-      const tools::SampleSpec spec{name.c_str(), portrait ? 240 : 360, portrait ? 360 : 240,
+      const tools::SamplePicture sample{name.c_str(), portrait ? 240 : 360, portrait ? 360 : 240,
                                    i % 2 ? FIF_JPEG : FIF_PNG};
       const fs::path file = dir_ / name;
-      EXPECT_TRUE(tools::SaveSamplePicture(spec, firstSeed + static_cast<std::uint32_t>(i), file));
+      EXPECT_TRUE(tools::SaveSamplePicture(sample, firstSeed + static_cast<std::uint32_t>(i), file));
       files.push_back(file.string());
     }
     return files;
