@@ -1,15 +1,17 @@
 // zelvik-bench: builds an album from generated large photos and prints where the time goes
 // (decode, conversion, write) for each picture, the totals, and the peak memory.
 //
-//   zelvik-bench [--count N] [--width W] [--height H] [--format jpg|png] [--dir DIR]
+//   zelvik-bench [--count N] [--width W] [--height H] [--format jpg|png] [--dir DIR] [--threads N]
 //
 // Every second picture is portrait, so turning is measured too. The pictures are made in a
 // child process (and kept in DIR when given, to be reused), so the memory figures are the
-// album builder's own.
+// album builder's own. With --threads above 1 the pictures are converted side by side as the
+// command line and the window do; the split per picture is then not measured, only the whole.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,11 +37,12 @@ struct Options {
   int height = 3000;
   FREE_IMAGE_FORMAT format = FIF_JPEG;
   std::string dir;
+  unsigned threads = 1;
 };
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--width W] [--height H] "
-                       "[--format jpg|png] [--dir DIR]\n", why);
+                       "[--format jpg|png] [--dir DIR] [--threads N]\n", why);
   std::exit(2);
 }
 
@@ -61,6 +64,8 @@ Options ParseOptions(int argc, char** argv) {
       options.format = value == "jpg" ? FIF_JPEG : FIF_PNG;
     } else if (arg == "--dir") {
       options.dir = value;
+    } else if (arg == "--threads") {
+      options.threads = static_cast<unsigned>(std::max(1, std::atoi(value.c_str())));
     } else {
       Usage(("unknown option " + arg).c_str());
     }
@@ -115,7 +120,9 @@ class TimingProgress : public album::BuildProgress {
     std::vector<std::pair<std::string, Clock::time_point>> steps;
   };
 
+  explicit TimingProgress(unsigned threads) : threads_(threads) {}
   bool AutoRotate() override { return true; }
+  unsigned ConversionThreads() const override { return threads_; }
   void Begin(std::int32_t) override { begin = Clock::now(); }
   void SetTopLine(std::string_view text) override {
     if (text.rfind("Picture", 0) == 0) rows.emplace_back();
@@ -142,6 +149,9 @@ class TimingProgress : public album::BuildProgress {
 
   std::vector<Row> rows;
   Clock::time_point begin, finishing, end;
+
+ private:
+  unsigned threads_;
 };
 
 }  // namespace
@@ -189,7 +199,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  TimingProgress progress;
+  TimingProgress progress(options.threads);
   const album::BuildReport report = album::BuildAlbum(fs::path(work) / "bench.gba", list, viewer,
                                                       list.pictureCapacity(), progress, prompter);
   if (!report.ok()) {
@@ -197,6 +207,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long peakAfterBuild = PeakMegabytes();
+
+  const double n = static_cast<double>(progress.rows.size());
+  const double buildMs = Milliseconds(progress.end - progress.begin);
+  if (options.threads > 1) {
+    std::printf("\nbuild with %u conversions at once, start to album in place: %.1f ms (%.2f s per picture)\n",
+                options.threads, buildMs, buildMs / n / 1000);
+    std::printf("peak memory (ru_maxrss): %ld MB after adding, %ld MB after the build\n", peakAfterAdding,
+                peakAfterBuild);
+    fs::current_path(fs::temp_directory_path());
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return 0;
+  }
 
   std::printf("\n%-16s %10s %10s %10s %10s\n", "picture", "decode ms", "convert ms", "write ms", "total ms");
   double decodeSum = 0, convertSum = 0, writeSum = 0;
@@ -215,7 +238,6 @@ int main(int argc, char** argv) {
       stepSums[row.steps[s].first] += Milliseconds(row.steps[s + 1].second - row.steps[s].second);
     }
   }
-  const double n = static_cast<double>(progress.rows.size());
   std::printf("%-16s %10.1f %10.1f %10.1f %10.1f\n", "mean", decodeSum / n, convertSum / n, writeSum / n,
               (decodeSum + convertSum + writeSum) / n);
 
@@ -224,7 +246,6 @@ int main(int argc, char** argv) {
                            "Generate Thumb"})
     std::printf("  %-28s %10.1f ms\n", step, stepSums[step]);
 
-  const double buildMs = Milliseconds(progress.end - progress.begin);
   std::printf("\nadding (probing decodes each picture once): %.1f ms\n", addMs);
   std::printf("build, start to album in place:             %.1f ms (%.2f s per picture)\n", buildMs,
               buildMs / n / 1000);
