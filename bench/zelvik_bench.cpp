@@ -210,46 +210,38 @@ int main(int argc, char** argv) {
 
   const double n = static_cast<double>(progress.rows.size());
   const double buildMs = Milliseconds(progress.end - progress.begin);
-  if (options.threads > 1) {
-    std::printf("\nbuild with %u conversions at once, start to album in place: %.1f ms (%.2f s per picture)\n",
-                options.threads, buildMs, buildMs / n / 1000);
-    std::printf("peak memory (ru_maxrss): %ld MB after adding, %ld MB after the build\n", peakAfterAdding,
-                peakAfterBuild);
-    fs::current_path(fs::temp_directory_path());
-    std::error_code ec;
-    fs::remove_all(work, ec);
-    return 0;
-  }
-
-  std::printf("\n%-16s %10s %10s %10s %10s\n", "picture", "decode ms", "convert ms", "write ms", "total ms");
-  double decodeSum = 0, convertSum = 0, writeSum = 0;
-  std::map<std::string, double> stepSums;
-  for (std::size_t i = 0; i < progress.rows.size(); ++i) {
-    const TimingProgress::Row& row = progress.rows[i];
-    const double decode = Milliseconds(row.converting - row.loading);
-    const double convert = Milliseconds(row.output - row.converting);
-    const double write = Milliseconds(row.done - row.output);
-    decodeSum += decode;
-    convertSum += convert;
-    writeSum += write;
-    std::printf("%-16s %10.1f %10.1f %10.1f %10.1f\n", PictureName(options, static_cast<int>(i)).c_str(), decode,
-                convert, write, decode + convert + write);
-    for (std::size_t s = 1; s + 1 < row.steps.size(); ++s) {
-      stepSums[row.steps[s].first] += Milliseconds(row.steps[s + 1].second - row.steps[s].second);
+  // Side by side, the step texts of a picture are shown when its turn comes: only the whole counts.
+  if (options.threads == 1) {
+    std::printf("\n%-16s %10s %10s %10s %10s\n", "picture", "decode ms", "convert ms", "write ms", "total ms");
+    double decodeSum = 0, convertSum = 0, writeSum = 0;
+    std::map<std::string, double> stepSums;
+    for (std::size_t i = 0; i < progress.rows.size(); ++i) {
+      const TimingProgress::Row& row = progress.rows[i];
+      const double decode = Milliseconds(row.converting - row.loading);
+      const double convert = Milliseconds(row.output - row.converting);
+      const double write = Milliseconds(row.done - row.output);
+      decodeSum += decode;
+      convertSum += convert;
+      writeSum += write;
+      std::printf("%-16s %10.1f %10.1f %10.1f %10.1f\n", PictureName(options, static_cast<int>(i)).c_str(), decode,
+                  convert, write, decode + convert + write);
+      for (std::size_t s = 1; s + 1 < row.steps.size(); ++s) {
+        stepSums[row.steps[s].first] += Milliseconds(row.steps[s + 1].second - row.steps[s].second);
+      }
     }
-  }
-  std::printf("%-16s %10.1f %10.1f %10.1f %10.1f\n", "mean", decodeSum / n, convertSum / n, writeSum / n,
-              (decodeSum + convertSum + writeSum) / n);
+    std::printf("%-16s %10.1f %10.1f %10.1f %10.1f\n", "mean", decodeSum / n, convertSum / n, writeSum / n,
+                (decodeSum + convertSum + writeSum) / n);
 
-  std::printf("\nconversion steps, summed over all pictures:\n");
-  for (const char* step : {"Converting to 24 bits", "Rotate", "Crop", "Rescale to GBA resolution", "Color Quantize",
-                           "Generate Thumb"})
-    std::printf("  %-28s %10.1f ms\n", step, stepSums[step]);
+    std::printf("\nconversion steps, summed over all pictures:\n");
+    for (const char* step : {"Converting to 24 bits", "Rotate", "Crop", "Rescale to GBA resolution", "Color Quantize",
+                             "Generate Thumb"})
+      std::printf("  %-28s %10.1f ms\n", step, stepSums[step]);
+  }
 
   std::printf("\nadding (probing decodes each picture once): %.1f ms\n", addMs);
-  std::printf("build, start to album in place:             %.1f ms (%.2f s per picture)\n", buildMs,
-              buildMs / n / 1000);
-  std::printf("  of which thumbnails, closing and copy:    %.1f ms\n", Milliseconds(progress.end - progress.finishing));
+  std::printf("build with %u conversion%s at once, start to album in place: %.1f ms (%.2f s per picture)\n",
+              options.threads, options.threads == 1 ? "" : "s", buildMs, buildMs / n / 1000);
+  std::printf("  of which thumbnails, closing and copy: %.1f ms\n", Milliseconds(progress.end - progress.finishing));
   std::printf("album: %d pictures, %ju bytes\n", report.written,
               static_cast<std::uintmax_t>(fs::file_size(fs::path(work) / "bench.gba")));
   std::printf("peak memory (ru_maxrss): %ld MB after adding, %ld MB after the build\n", peakAfterAdding,
