@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <future>
+#include <map>
 #include <filesystem>
 #include <vector>
 
@@ -50,13 +52,12 @@ std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind, std
     WarnListFull();
     return 0;
   }
-  return kind == DroppedKind::File ? AddFile(path) : WalkFolder(path, visited);
+  return kind == DroppedKind::File ? AddFile(ExaminePath(path, viewer_)) : WalkFolder(path, visited);
 }
 
-std::int32_t PictureList::AddFile(const std::string& path) {
-  auto entry = std::make_unique<PictureEntry>();
-  entry->path = path;
-  if (!ProbePictureEntry(*entry)) return 1;
+std::int32_t PictureList::AddFile(ExaminedPicture examined) {
+  if (!DecideProbe(examined.entry, examined.verdict, prompter_)) return 1;
+  auto entry = std::make_unique<PictureEntry>(std::move(examined.entry));
   const std::int32_t count = entry->pictureCount;
   rows_.Append(std::move(entry));
   totalPictures_ += count;
@@ -102,12 +103,35 @@ std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>
   if (::stat(path.c_str(), &status) != 0) return 1;
   if (!visited.insert({status.st_dev, status.st_ino}).second) return 1;
 
-  for (const FolderItem& item : ListFolder(path)) {
-    const std::string child = (fs::path(path) / item.name).string();
-    if (item.isFolder) {
-      AddPath(child, DroppedKind::Folder, visited);
-    } else if (AddPath(child, DroppedKind::File, visited) == 0) {
-      return 0;
+  // The files ahead are examined on other threads while the person and the list deal with
+  // each in turn, in order.
+  const std::vector<FolderItem> items = ListFolder(path);
+  std::map<std::size_t, std::future<ExaminedPicture>> ahead;
+  auto childPath = [&](std::size_t i) { return (fs::path(path) / items[i].name).string(); };
+  auto examineAhead = [&](std::size_t from) {
+    for (std::size_t i = from; i < items.size() && ahead.size() < album::EveryCore(); ++i)
+      if (!items[i].isFolder && !ahead.count(i))
+        ahead.emplace(i, std::async(std::launch::async, ExaminePath, childPath(i), std::cref(viewer_)));
+  };
+
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].isFolder) {
+      AddPath(childPath(i), DroppedKind::Folder, visited);
+    } else {
+      examineAhead(i);
+      ExaminedPicture examined;
+      if (auto found = ahead.find(i); found != ahead.end()) {
+        examined = found->second.get();
+        ahead.erase(found);
+      } else {
+        examined = ExaminePath(childPath(i), viewer_);
+      }
+      examineAhead(i + 1);
+      if (totalPictures_ >= pictureCapacity_) {
+        WarnListFull();
+        return 0;
+      }
+      AddFile(std::move(examined));
     }
     if (totalPictures_ >= pictureCapacity_) break;
   }

@@ -9,6 +9,7 @@
 
 #include "FillStatus.h"
 #include "PictureEntry.h"
+#include "PictureProbe.h"
 #include "PictureRows.h"
 #include "album/FreeImageBitmap.h"
 #include "album/AlbumBuild.h"
@@ -73,7 +74,7 @@ class PictureList : public album::BuildList {
 
  private:
   using FolderId = std::pair<std::uintmax_t, std::uintmax_t>;  // device, inode
-  std::int32_t AddFile(const std::string& path);
+  std::int32_t AddFile(ExaminedPicture examined);
   std::int32_t WalkFolder(const std::string& path, std::set<FolderId>& visited);
   std::int32_t AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited);
   void MoveRow(std::int32_t from, std::int32_t to);

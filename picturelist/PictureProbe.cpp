@@ -10,38 +10,50 @@
 
 namespace picturelist {
 
-bool ProbePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, album::Prompter& prompter) {
+ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer) {
   entry.format = album::kAlbumFormat;
   // Only files hold pictures or albums; opening a pipe or a device could block forever.
-  if (std::error_code ec; !std::filesystem::is_regular_file(entry.path, ec)) return false;
+  if (std::error_code ec; !std::filesystem::is_regular_file(entry.path, ec)) return ProbeVerdict::Rejected;
   const char* path = entry.path.c_str();
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
   if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
 
   if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
     const album::FreeImageBitmap bitmap = album::LoadBitmap(format, path);
-    if (!bitmap) return false;  // a picture that does not decode is never taken for an album
+    // A picture that does not decode is never taken for an album.
+    if (!bitmap) return ProbeVerdict::Rejected;
     entry.format = format;
     entry.pictureCount = 1;
     entry.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
     entry.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
     entry.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
-    if (entry.width > kLargePictureSide || entry.height > kLargePictureSide) {
-      return prompter.AskYesNo("Large Picture",
-                               album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?", path,
-                                                 static_cast<long>(entry.width), static_cast<long>(entry.height),
-                                                 static_cast<long>(entry.bpp)));
-    }
-    return true;
+    const bool large = entry.width > kLargePictureSide || entry.height > kLargePictureSide;
+    return large ? ProbeVerdict::LargePicture : ProbeVerdict::Accepted;
   }
 
   const auto info = album::ReadAlbumInfo(entry.path, viewer);
-  if (!info) {
-    entry.pictureCount = 0;
-    return false;
-  }
-  entry.pictureCount = info->pictureCount;
-  return true;
+  entry.pictureCount = info ? info->pictureCount : 0;
+  return info ? ProbeVerdict::Accepted : ProbeVerdict::Rejected;
+}
+
+ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer) {
+  ExaminedPicture examined;
+  examined.entry.path = path;
+  examined.verdict = ExaminePictureEntry(examined.entry, viewer);
+  return examined;
+}
+
+bool DecideProbe(const PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter) {
+  if (verdict != ProbeVerdict::LargePicture) return verdict == ProbeVerdict::Accepted;
+  return prompter.AskYesNo("Large Picture",
+                           album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?",
+                                             entry.path.c_str(), static_cast<long>(entry.width),
+                                             static_cast<long>(entry.height), static_cast<long>(entry.bpp)));
+}
+
+bool ProbePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, album::Prompter& prompter) {
+  const ProbeVerdict verdict = ExaminePictureEntry(entry, viewer);
+  return DecideProbe(entry, verdict, prompter);
 }
 
 }  // namespace picturelist

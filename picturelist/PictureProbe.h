@@ -9,6 +9,25 @@ namespace picturelist {
 
 inline constexpr std::int32_t kLargePictureSide = 8192;
 
+enum class ProbeVerdict {
+  Rejected,
+  Accepted,
+  LargePicture,  // a picture wider or higher than 8192 pixels: the person decides
+};
+
+// Fills the entry from its path, asking nobody; safe to run on any thread.
+ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer);
+
+struct ExaminedPicture {
+  PictureEntry entry;
+  ProbeVerdict verdict = ProbeVerdict::Rejected;
+};
+// A new entry for the path, examined.
+ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer);
+
+// The person's part of probing: the large-picture question.
+bool DecideProbe(const PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter);
+
 // Fills the entry from its path. True means the entry belongs on the list. A picture wider
 // or higher than 8192 pixels is accepted only if the person says yes.
 bool ProbePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, album::Prompter& prompter);

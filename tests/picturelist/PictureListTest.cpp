@@ -66,6 +66,23 @@ TEST_F(AddPathTest, FolderIsWalkedToAnyDepthEachSubFolderWhereItIsListed) {
   EXPECT_TRUE(session_.prompter.messages.empty());  // the files that are not pictures are passed over silently
 }
 
+TEST_F(AddPathTest, LargePicturesInAFolderAreAskedAboutInTurn) {
+  // Files of a folder are examined ahead of their turn; the questions still come one by one, in order.
+  fs::create_directory("big");
+  SavePicture("big/a.png", 20, 20, 1);
+  SavePicture("big/b.png", 8193, 10, 2);
+  SavePicture("big/c.png", 20, 20, 3);
+  SavePicture("big/d.png", 10, 8200, 4);
+  SavePicture("big/e.png", 20, 20, 5);
+  session_.prompter.answers = {false, true};
+
+  EXPECT_EQ(session_.list.AddPath("big", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.RowPaths(), (Strings{"big/a.png", "big/c.png", "big/d.png", "big/e.png"}));
+  ASSERT_EQ(session_.prompter.Questions(), 2u);
+  EXPECT_NE(session_.prompter.messages[0].text.find("big/b.png"), std::string::npos);
+  EXPECT_NE(session_.prompter.messages[1].text.find("big/d.png"), std::string::npos);
+}
+
 TEST_F(AddPathTest, LinksBackIntoTheTreeAreNotWalkedAgain) {
   fs::create_directories("tree/sub");
   SavePicture("tree/a.png", 20, 20, 1);
