@@ -47,11 +47,14 @@ std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind) {
   return AddPath(path, kind, visited);
 }
 
+bool PictureList::RefuseWhenFull() {
+  if (totalPictures_ < pictureCapacity_) return false;
+  WarnListFull();
+  return true;
+}
+
 std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited) {
-  if (totalPictures_ >= pictureCapacity_) {
-    WarnListFull();
-    return 0;
-  }
+  if (RefuseWhenFull()) return 0;
   return kind == DroppedKind::File ? AddFile(ExaminePath(path, viewer_)) : WalkFolder(path, visited);
 }
 
@@ -127,10 +130,7 @@ std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>
         examined = ExaminePath(childPath(i), viewer_);
       }
       examineAhead(i + 1);
-      if (totalPictures_ >= pictureCapacity_) {
-        WarnListFull();
-        return 0;
-      }
+      if (RefuseWhenFull()) return 0;
       AddFile(std::move(examined));
     }
     if (totalPictures_ >= pictureCapacity_) break;

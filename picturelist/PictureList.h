@@ -74,6 +74,8 @@ class PictureList : public album::BuildList {
 
  private:
   using FolderId = std::pair<std::uintmax_t, std::uintmax_t>;  // device, inode
+  // True, after the warning, when the list has no room left.
+  bool RefuseWhenFull();
   std::int32_t AddFile(ExaminedPicture examined);
   std::int32_t WalkFolder(const std::string& path, std::set<FolderId>& visited);
   std::int32_t AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited);

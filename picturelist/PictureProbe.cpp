@@ -10,6 +10,8 @@
 
 namespace picturelist {
 
+namespace {
+
 ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer) {
   entry.format = album::kAlbumFormat;
   // Only files hold pictures or albums; opening a pipe or a device could block forever.
@@ -35,6 +37,8 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
   entry.pictureCount = info ? info->pictureCount : 0;
   return info ? ProbeVerdict::Accepted : ProbeVerdict::Rejected;
 }
+
+}  // namespace
 
 ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer) {
   ExaminedPicture examined;

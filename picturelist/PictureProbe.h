@@ -15,14 +15,11 @@ enum class ProbeVerdict {
   LargePicture,  // a picture wider or higher than 8192 pixels: the person decides
 };
 
-// Fills the entry from its path, asking nobody; safe to run on any thread.
-ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer);
-
 struct ExaminedPicture {
   PictureEntry entry;
   ProbeVerdict verdict = ProbeVerdict::Rejected;
 };
-// A new entry for the path, examined.
+// A new entry for the path, filled from the file, asking nobody; safe to run on any thread.
 ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer);
 
 // The person's part of probing: the large-picture question.
