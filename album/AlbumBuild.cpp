@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <system_error>
 
 #include "AlbumLayout.h"
 #include "AlbumReader.h"
@@ -24,11 +25,21 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+// Empties the thumbnail slots from `from` on: they are written only as far as the album goes,
+// and the strip of the last picture must hold zeros after it.
+void ClearSlots(std::vector<std::uint8_t>& area, std::int32_t from, std::int32_t to) {
+  for (std::int32_t slot = from; slot < to; ++slot)
+    for (std::int32_t r = 0; r < kThumbHeight; ++r)
+      std::fill_n(area.data() + ThumbnailSlotOffset(slot) + std::int64_t{kStripRowBytes} * r, kThumbRowBytes,
+                  std::uint8_t{0});
+}
+
 // Copies an album's records to the output and its thumbnails into the area from slot
-// nextSlot on. Gives the number of pictures copied (0 when nothing could be).
+// nextSlot on. Gives the number of pictures copied (0 when nothing could be, with whyNot
+// saying why; the output is then back where it was and the slots empty).
 std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<std::uint8_t>& area,
                        std::int32_t nextSlot, std::int32_t total, const ViewerImage& viewer, BuildProgress& progress,
-                       std::string& whyNot) {
+                       std::vector<char>& record, std::string& whyNot) {
   std::ifstream in(path, std::ios::binary);
   const auto info = in ? ReadAlbumInfo(in, viewer) : std::nullopt;
   if (!info) {
@@ -43,7 +54,6 @@ std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<s
 
   progress.SetStatusLine("Transfering Pictures");
   const auto recordsStart = out.tellp();
-  std::vector<char> record(kRecordSize);
   for (std::int32_t d = 0; d < n; ++d) {
     in.read(record.data(), kRecordSize);
     if (in.gcount() != kRecordSize) {
@@ -66,10 +76,7 @@ std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<s
   }
   if (!in) {
     // Clear only this album's slots: their strips also hold the thumbnails placed before them.
-    for (std::int32_t d = 0; d < n; ++d)
-      for (std::int32_t r = 0; r < kThumbHeight; ++r)
-        std::fill_n(area.data() + ThumbnailSlotOffset(nextSlot + d) + std::int64_t{kStripRowBytes} * r, kThumbRowBytes,
-                    std::uint8_t{0});
+    ClearSlots(area, nextSlot, nextSlot + n);
     out.seekp(recordsStart);
     whyNot = "its thumbnails could not be read";
     return 0;
@@ -101,8 +108,10 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
                           BuildProgress& progress) {
   BodyResult result;
   std::vector<std::uint8_t> area;
+  std::vector<char> record;
   try {
     area.assign(static_cast<std::size_t>(ThumbnailAreaSize(total)), 0);
+    record.resize(kRecordSize);
   } catch (const std::bad_alloc&) {
     result.outcome = BuildOutcome::OutOfMemory;
     return result;
@@ -116,32 +125,41 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
       return result;
     }
     const BuildItem item = list.Row(k);
-    if (item.format == kAlbumFormat) {
-      progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
-      std::string whyNot;
-      const std::int32_t copied = CopyAlbum(item.path, out, area, nextSlot, total, viewer, progress, whyNot);
-      if (copied == 0 && !whyNot.empty()) result.leftOut.push_back({item.path, whyNot});
-      nextSlot += copied;
-      progress.Advance(item.pictureCount);
-    } else {
-      progress.SetTopLine(FormatText("Picture (%04ld/%04ld) : %s", static_cast<long>(k),
-                                     static_cast<long>(list.RowCount()), item.path.c_str()));
-      progress.SetStatusLine("Loading");
-      if (!FileExists(item.path)) {
-        result.leftOut.push_back({item.path, "the file is missing"});
-      } else if (nextSlot >= total) {
-        result.leftOut.push_back({item.path, "it was not counted at the start of the build"});
-      } else if (PreparedPicture prepared = lookahead.Take(k, item); !prepared.loaded) {
-        result.leftOut.push_back({item.path, "the picture could not be loaded"});
-      } else if (!prepared.converted) {
-        result.leftOut.push_back({item.path, "the picture could not be converted"});
+    const auto rowStart = out.tellp();
+    try {
+      if (item.format == kAlbumFormat) {
+        progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
+        std::string whyNot;
+        const std::int32_t copied = CopyAlbum(item.path, out, area, nextSlot, total, viewer, progress, record, whyNot);
+        if (copied == 0 && !whyNot.empty()) result.leftOut.push_back({item.path, whyNot});
+        nextSlot += copied;
       } else {
-        out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
-        PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
-        nextSlot += 1;
+        progress.SetTopLine(FormatText("Picture (%04ld/%04ld) : %s", static_cast<long>(k),
+                                       static_cast<long>(list.RowCount()), item.path.c_str()));
+        progress.SetStatusLine("Loading");
+        if (!FileExists(item.path)) {
+          result.leftOut.push_back({item.path, "the file is missing"});
+        } else if (nextSlot >= total) {
+          result.leftOut.push_back({item.path, "it was not counted at the start of the build"});
+        } else if (PreparedPicture prepared = lookahead.Take(k, item); prepared.outOfMemory) {
+          result.leftOut.push_back({item.path, "not enough memory"});
+        } else if (!prepared.loaded) {
+          result.leftOut.push_back({item.path, "the picture could not be loaded"});
+        } else if (!prepared.converted) {
+          result.leftOut.push_back({item.path, "the picture could not be converted"});
+        } else {
+          out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
+          PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
+          nextSlot += 1;
+        }
       }
-      progress.Advance(1);
+    } catch (const std::bad_alloc&) {
+      // This row is left out whole; the rows after it still go in.
+      out.seekp(rowStart);
+      ClearSlots(area, nextSlot, total);
+      result.leftOut.push_back({item.path, "not enough memory"});
     }
+    progress.Advance(item.format == kAlbumFormat ? item.pictureCount : 1);
     progress.RowDone();
   }
 
@@ -151,6 +169,32 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
   result.written = nextSlot;
   return result;
 }
+
+namespace {
+
+// Header, body, and the header again when fewer pictures went in than were counted.
+void WriteAlbum(std::ostream& out, std::int32_t total, BuildList& list, const ViewerImage& viewer,
+                BuildProgress& progress, BuildReport& report) {
+  std::array<std::uint8_t, kHeaderSize> header{};
+  std::memcpy(header.data(), kMagic.data(), kMagic.size());
+  WriteLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(total));
+  out.write(reinterpret_cast<const char*>(viewer.bytes.data()), static_cast<std::streamsize>(viewer.bytes.size()));
+  out.write(reinterpret_cast<const char*>(header.data()), kHeaderSize);
+
+  BodyResult body = WriteAlbumBody(out, total, list, viewer, progress);
+  report.written = body.written;
+  report.leftOut = std::move(body.leftOut);
+  report.outcome = body.outcome;
+  if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
+  if (report.ok() && body.written != total) {
+    // Some rows gave no record: the header tells the truth about what follows it.
+    WriteLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(body.written));
+    out.seekp(static_cast<std::streamoff>(viewer.bytes.size()));
+    out.write(reinterpret_cast<const char*>(header.data()), kHeaderSize);
+  }
+}
+
+}  // namespace
 
 BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list, const ViewerImage& viewer,
                        std::int32_t capacity, BuildProgress& progress, Prompter& prompter) {
@@ -163,62 +207,35 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
     return report;
   }
 
-  const std::filesystem::path temporary = kTemporaryAlbumName;
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) {
+  // Made before the first picture is converted, so an unwritable destination costs nothing.
+  // Every way out of here that does not commit it removes it.
+  ReplacementFile file;
+  if (const std::error_code ec = file.Open(destination)) {
     report.outcome = BuildOutcome::TemporaryFileFailed;
-    report.detail = std::strerror(errno);
+    report.detail = destination.string() + ": " + ec.message();
     return report;
   }
 
   progress.Begin(total);
-  std::array<std::uint8_t, kHeaderSize> header{};
-  std::memcpy(header.data(), kMagic.data(), kMagic.size());
-  WriteLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(total));
-  out.write(reinterpret_cast<const char*>(viewer.bytes.data()), static_cast<std::streamsize>(viewer.bytes.size()));
-  out.write(reinterpret_cast<const char*>(header.data()), kHeaderSize);
-
-  BodyResult body = WriteAlbumBody(out, total, list, viewer, progress);
-  report.written = body.written;
-  report.leftOut = std::move(body.leftOut);
-  report.outcome = body.outcome;
-  if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
-
-  if (report.ok() && body.written != total) {
-    // Some rows gave no record: the header tells the truth about what follows it.
-    WriteLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(body.written));
-    out.seekp(static_cast<std::streamoff>(viewer.bytes.size()));
-    out.write(reinterpret_cast<const char*>(header.data()), kHeaderSize);
-  }
-  out.flush();
-  if (report.ok() && !out) {
-    report.outcome = BuildOutcome::WriteFailed;
-    report.detail = std::strerror(errno);
-  }
-  out.close();
-  if (report.ok() && !out) {
-    report.outcome = BuildOutcome::WriteFailed;
-    report.detail = std::strerror(errno);
-  }
-
-  std::error_code ec;
-  if (report.ok()) {
-    // Records taken back after a short read may have left bytes past the album's end.
-    const auto length = static_cast<std::uintmax_t>(AlbumEnd(viewer.bytes.size(), body.written));
-    if (std::filesystem::file_size(temporary, ec) != length) std::filesystem::resize_file(temporary, length, ec);
-    if (ec) {
-      report.outcome = BuildOutcome::WriteFailed;
-      report.detail = ec.message();
+  try {
+    WriteAlbum(file.stream(), total, list, viewer, progress, report);
+    if (report.ok()) {
+      // Records taken back after a short read may have left bytes past the album's end.
+      if (const std::error_code ec = file.Truncate(AlbumEnd(viewer.bytes.size(), report.written))) {
+        report.outcome = BuildOutcome::WriteFailed;
+        report.detail = ec.message();
+      }
     }
-  }
-  if (report.ok()) {
-    if (const std::error_code copy = ReplaceFileWithCopy(temporary, destination)) {
-      report.outcome = BuildOutcome::CopyFailed;
-      report.detail = copy.message();
+    if (report.ok()) {
+      if (const std::error_code ec = file.Commit()) {
+        report.outcome = BuildOutcome::CopyFailed;
+        report.detail = ec.message();
+      }
     }
+  } catch (const std::bad_alloc&) {
+    report.outcome = BuildOutcome::OutOfMemory;
   }
-  // A destination chosen under the temporary file's own name now holds the album.
-  if (!(report.ok() && std::filesystem::equivalent(temporary, destination, ec))) std::filesystem::remove(temporary, ec);
+  file.Discard();
   progress.End();
   return report;
 }
@@ -231,11 +248,11 @@ std::string DescribeBuild(const BuildReport& report) {
     case BuildOutcome::OverCapacity:
       return FormatText("%ld pictures do not fit on the chosen cartridge", static_cast<long>(report.counted));
     case BuildOutcome::TemporaryFileFailed:
-      return FormatText("Could not create the temporary file %s: %s", kTemporaryAlbumName, report.detail.c_str());
+      return FormatText("Cannot write the album %s; nothing was converted", report.detail.c_str());
     case BuildOutcome::Stopped:
       return "The build was stopped; nothing was written";
     case BuildOutcome::OutOfMemory:
-      return "Not enough memory for the thumbnails; nothing was written";
+      return "Not enough memory for the album; nothing was written";
     case BuildOutcome::NothingConverted:
       return "Not one picture could be put in the album; nothing was written";
     case BuildOutcome::WriteFailed:

@@ -13,7 +13,6 @@
 namespace album {
 
 inline constexpr std::int32_t kAlbumFormat = -1;  // the format of a list row that is an album ROM
-inline constexpr const char* kTemporaryAlbumName = "TMP_ALBUM.$$$";
 
 struct BuildItem {
   std::string path;
@@ -39,12 +38,12 @@ struct LeftOutPicture {
 enum class BuildOutcome {
   Written,             // the album reached the destination
   OverCapacity,        // more pictures than the cartridge holds; nothing written
-  TemporaryFileFailed, // the temporary file could not be created
+  TemporaryFileFailed, // no new file can be made beside the destination; nothing converted
   Stopped,             // the progress went away (the person stopped the build)
-  OutOfMemory,         // no room for the thumbnail area
+  OutOfMemory,         // no memory for the thumbnail area or the build itself
   NothingConverted,    // not one row gave a picture: an empty album is nobody's album
   WriteFailed,         // writing the temporary file failed (a full disk, say)
-  CopyFailed,          // the album could not be put at the destination
+  CopyFailed,          // the finished album could not be put in the destination's place
 };
 
 struct BuildReport {
@@ -70,8 +69,9 @@ struct BodyResult {
 BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list, const ViewerImage& viewer,
                           BuildProgress& progress);
 
-// The whole build through the temporary file in the working directory; the destination is
-// replaced only by a complete album.
+// The whole build into a new file beside the destination (see ReplacementFile), which takes
+// the destination's place only as a complete album. A destination that cannot be written is
+// found before any picture is converted.
 BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list, const ViewerImage& viewer,
                        std::int32_t capacity, BuildProgress& progress, Prompter& prompter);
 

@@ -1,5 +1,8 @@
 #include "AlbumPictures.h"
 
+#include <array>
+#include <climits>
+
 #include "ByteOrder.h"
 
 namespace album {
@@ -24,14 +27,17 @@ FreeImageBitmap RecordToBitmap(const std::uint8_t* record) {
   return bitmap;
 }
 
-FreeImageBitmap ThumbnailsToBitmap(const std::uint8_t* area, std::int64_t strips) {
-  const auto height = static_cast<int>(strips * kThumbHeight);
+FreeImageBitmap ThumbnailsToBitmap(AlbumContentReader& album) {
+  const std::int64_t rows = StripCount(album.info().pictureCount) * kThumbHeight;
+  if (rows <= 0 || rows > INT_MAX) return {};
+  const auto height = static_cast<int>(rows);
   FreeImageBitmap bitmap(FreeImage_Allocate(kScreenWidth, height, 24));
   if (!bitmap) return bitmap;
+  std::array<std::uint8_t, kStripRowBytes> row{};
   for (int y = 0; y < height; ++y) {
+    if (!album.ReadThumbnailRow(y, row.data())) return {};
     BYTE* line = FreeImage_GetScanLine(bitmap.get(), height - 1 - y);
-    const std::uint8_t* row = area + std::int64_t{kStripRowBytes} * y;  // strips follow one another row by row
-    for (int x = 0; x < kScreenWidth; ++x) PutGbaColor(line + 3 * x, ReadLittleEndian16(row + 2 * x));
+    for (int x = 0; x < kScreenWidth; ++x) PutGbaColor(line + 3 * x, ReadLittleEndian16(row.data() + 2 * x));
   }
   return bitmap;
 }

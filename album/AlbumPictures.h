@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "AlbumLayout.h"
+#include "AlbumReader.h"
 #include "FreeImageBitmap.h"
 
 namespace album {
@@ -14,7 +15,8 @@ constexpr std::uint8_t ExpandChannel(unsigned c) { return static_cast<std::uint8
 // A picture record as a 24-bit 240x160 picture, its palette applied.
 FreeImageBitmap RecordToBitmap(const std::uint8_t* record);
 
-// A thumbnail area of the given number of strips as one 24-bit picture, 240 wide and 37 rows a strip.
-FreeImageBitmap ThumbnailsToBitmap(const std::uint8_t* area, std::int64_t strips);
+// An album's thumbnail area as one 24-bit picture, 240 wide and 37 rows a strip, read row by
+// row. Null when the picture cannot be made (no memory for it) or the rows cannot be read.
+FreeImageBitmap ThumbnailsToBitmap(AlbumContentReader& album);
 
 }  // namespace album

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "AlbumLayout.h"
 #include "ByteOrder.h"
@@ -86,19 +87,50 @@ std::optional<AlbumInfo> ReadAlbumInfo(const std::filesystem::path& file, const 
   return ReadAlbumInfo(in, viewer);
 }
 
-std::optional<AlbumContents> ReadAlbumContents(const std::filesystem::path& file, const ViewerImage& viewer) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  auto info = ReadAlbumInfo(in, viewer);
+std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem::path& file,
+                                                           const ViewerImage& viewer) {
+  std::optional<AlbumContentReader> reader(std::in_place);
+  reader->in_.open(file, std::ios::binary);
+  if (!reader->in_) return std::nullopt;
+  const auto info = ReadAlbumInfo(reader->in_, viewer);
   if (!info) return std::nullopt;
+  reader->info_ = *info;
+  return reader;
+}
+
+bool AlbumContentReader::ReadRecord(std::int32_t i, std::uint8_t* record) {
+  if (i < 0 || i >= info_.pictureCount) return false;
+  in_.clear();
+  in_.seekg(info_.recordsOffset() + std::int64_t{kRecordSize} * i);
+  in_.read(reinterpret_cast<char*>(record), kRecordSize);
+  return in_.gcount() == kRecordSize;
+}
+
+bool AlbumContentReader::ReadThumbnailRow(std::int64_t y, std::uint8_t* row) {
+  if (y < 0 || y >= StripCount(info_.pictureCount) * kThumbHeight) return false;
+  in_.clear();
+  in_.seekg(info_.thumbnailsOffset() + std::int64_t{kStripRowBytes} * y);
+  in_.read(reinterpret_cast<char*>(row), kStripRowBytes);
+  return in_.gcount() == kStripRowBytes;
+}
+
+std::optional<AlbumContents> ReadAlbumContents(const std::filesystem::path& file, const ViewerImage& viewer) {
+  auto reader = AlbumContentReader::Open(file, viewer);
+  if (!reader) return std::nullopt;
   AlbumContents contents;
-  contents.info = *info;
-  contents.records.resize(static_cast<std::size_t>(kRecordSize) * static_cast<std::size_t>(info->pictureCount));
-  contents.thumbnails.resize(static_cast<std::size_t>(ThumbnailAreaSize(info->pictureCount)));
-  in.read(reinterpret_cast<char*>(contents.records.data()), static_cast<std::streamsize>(contents.records.size()));
-  in.read(reinterpret_cast<char*>(contents.thumbnails.data()),
-          static_cast<std::streamsize>(contents.thumbnails.size()));
-  if (!in) return std::nullopt;
+  contents.info = reader->info();
+  const std::int32_t count = contents.info.pictureCount;
+  const std::int64_t rows = StripCount(count) * kThumbHeight;
+  try {
+    contents.records.resize(static_cast<std::size_t>(kRecordSize) * static_cast<std::size_t>(count));
+    contents.thumbnails.resize(static_cast<std::size_t>(ThumbnailAreaSize(count)));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  for (std::int32_t i = 0; i < count; ++i)
+    if (!reader->ReadRecord(i, contents.records.data() + std::size_t{kRecordSize} * i)) return std::nullopt;
+  for (std::int64_t y = 0; y < rows; ++y)
+    if (!reader->ReadThumbnailRow(y, contents.thumbnails.data() + kStripRowBytes * y)) return std::nullopt;
   return contents;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <vector>
@@ -31,7 +32,25 @@ struct AlbumInfo {
 std::optional<AlbumInfo> ReadAlbumInfo(std::istream& in, const ViewerImage& viewer);
 std::optional<AlbumInfo> ReadAlbumInfo(const std::filesystem::path& file, const ViewerImage& viewer);
 
-// Whole pieces of a recognised album, for people who want their pictures back.
+// A recognised album whose pictures are read one at a time: memory for one record at a time,
+// however many pictures the album claims.
+class AlbumContentReader {
+ public:
+  [[nodiscard]] static std::optional<AlbumContentReader> Open(const std::filesystem::path& file,
+                                                              const ViewerImage& viewer);
+  const AlbumInfo& info() const { return info_; }
+  // Record i (from 0) into record, kRecordSize bytes; false when it cannot be read.
+  [[nodiscard]] bool ReadRecord(std::int32_t i, std::uint8_t* record);
+  // Row y (from 0) of the thumbnail area, strips one after another, into row: kStripRowBytes bytes.
+  [[nodiscard]] bool ReadThumbnailRow(std::int64_t y, std::uint8_t* row);
+
+ private:
+  std::ifstream in_;
+  AlbumInfo info_;
+};
+
+// Whole pieces of a recognised album, for small albums; nothing when the album cannot be
+// read whole or there is no memory for it.
 struct AlbumContents {
   AlbumInfo info;
   std::vector<std::uint8_t> records;     // pictureCount records

@@ -1,6 +1,7 @@
 #include "PictureLookahead.h"
 
 #include <filesystem>
+#include <new>
 
 #include "FreeImageBitmap.h"
 
@@ -26,55 +27,50 @@ bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path 
 
 PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer) {
   PreparedPicture prepared;
-  const FreeImageBitmap source = LoadBitmap(item.format, item.path.c_str());
-  if (!source) return prepared;
-  prepared.loaded = true;
-  prepared.converted = ConvertPictureToRecord(source.get(), observer);
+  try {
+    const FreeImageBitmap source = LoadBitmap(item.format, item.path.c_str());
+    if (!source) return prepared;
+    prepared.loaded = true;
+    prepared.converted = ConvertPictureToRecord(source.get(), observer);
+  } catch (const std::bad_alloc&) {
+    // One picture too large for the memory there is: the others still go in.
+    prepared.converted.reset();
+    prepared.outOfMemory = true;
+  }
   return prepared;
 }
 
-PictureLookahead::PictureLookahead(BuildList& list, BuildProgress& progress, unsigned threads)
-    : list_(list), progress_(progress), threads_(threads) {}
-
-PictureLookahead::~PictureLookahead() {
-  for (auto& [row, pending] : pending_) pending.result.wait();
-}
+PictureLookahead::PictureLookahead(BuildList& list, BuildProgress& progress, unsigned threads,
+                                   Lookahead::ThreadStarter start)
+    : list_(list), progress_(progress), lookahead_(threads <= 1 ? 0 : threads, std::move(start)) {}
 
 void PictureLookahead::StartAhead(std::int32_t fromRow) {
-  // Rows after the one being written, up to one conversion per thread besides the writer's wait.
-  for (std::int32_t row = fromRow; row < list_.RowCount() && pending_.size() < threads_; ++row) {
-    if (pending_.count(row)) continue;
+  // The row being written and those after it, up to one conversion per thread.
+  for (std::int32_t row = fromRow; row < list_.RowCount() && lookahead_.HasRoom(); ++row) {
+    if (lookahead_.IsStarted(row)) continue;
     BuildItem item = list_.Row(row);
     if (item.format == kAlbumFormat) continue;
     std::error_code ec;
     if (!std::filesystem::exists(item.path, ec)) continue;
     const bool autoRotate = progress_.AutoRotate();
-    auto task = [item, autoRotate] {
+    lookahead_.Start(row, [item, autoRotate] {
       std::vector<std::string> steps;
       RecordingObserver observer(autoRotate, steps);
-      PreparedPicture prepared = PreparePicture(item, observer);
-      prepared.steps = std::move(steps);
-      return prepared;
-    };
-    pending_.emplace(row, Pending{std::move(item), std::async(std::launch::async, std::move(task))});
+      Ahead ahead{item, PreparePicture(item, observer)};
+      ahead.prepared.steps = std::move(steps);
+      return ahead;
+    });
   }
 }
 
 PreparedPicture PictureLookahead::Take(std::int32_t row, const BuildItem& item) {
-  if (threads_ <= 1) return PreparePicture(item, progress_);
-
   StartAhead(row);
   PreparedPicture prepared;
-  const auto found = pending_.find(row);
-  if (found != pending_.end() && SameItem(found->second.item, item)) {
-    prepared = found->second.result.get();
-    pending_.erase(found);
+  // A row changed since its conversion started is converted anew, as it is now.
+  if (std::optional<Ahead> ahead = lookahead_.Collect(row); ahead && SameItem(ahead->item, item)) {
+    prepared = std::move(ahead->prepared);
     for (const std::string& step : prepared.steps) progress_.SetStatusLine(step);
   } else {
-    if (found != pending_.end()) {
-      found->second.result.wait();
-      pending_.erase(found);
-    }
     prepared = PreparePicture(item, progress_);
   }
   StartAhead(row + 1);

@@ -3,19 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "AlbumBuild.h"
+#include "OrderedLookahead.h"
 #include "PictureConversion.h"
 
 namespace album {
 
 struct PreparedPicture {
   bool loaded = false;
+  bool outOfMemory = false;        // the picture could not get the memory its conversion needs
   std::vector<std::string> steps;  // status texts of the conversion, in order
   std::optional<ConvertedPicture> converted;
 };
@@ -25,26 +25,25 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
 
 class PictureLookahead {
  public:
+  struct Ahead {
+    BuildItem item;  // what the row held when its conversion started
+    PreparedPicture prepared;
+  };
+  using Lookahead = OrderedLookahead<std::int32_t, Ahead>;
+
   // threads: how many conversions may run at once (1: none ahead, all on the caller's thread).
-  PictureLookahead(BuildList& list, BuildProgress& progress, unsigned threads);
-  ~PictureLookahead();  // waits for conversions still running
-  PictureLookahead(const PictureLookahead&) = delete;
-  PictureLookahead& operator=(const PictureLookahead&) = delete;
+  PictureLookahead(BuildList& list, BuildProgress& progress, unsigned threads,
+                   Lookahead::ThreadStarter start = Lookahead::StartThread);
 
   // The picture of row k, converted now or earlier; status texts are shown on the progress.
   PreparedPicture Take(std::int32_t row, const BuildItem& item);
 
  private:
-  struct Pending {
-    BuildItem item;
-    std::future<PreparedPicture> result;
-  };
   void StartAhead(std::int32_t fromRow);
 
   BuildList& list_;
   BuildProgress& progress_;
-  unsigned threads_;
-  std::map<std::int32_t, Pending> pending_;
+  Lookahead lookahead_;
 };
 
 }  // namespace album

@@ -11,11 +11,17 @@ ViewerLoadResult ReadViewerImage(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) return result;
   in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(in.tellg());
+  const std::streamoff end = in.tellg();
+  if (end < 0) return result;
+  const auto size = static_cast<std::uint64_t>(end);
   in.seekg(0, std::ios::beg);
+  if (size > kMaxViewerSize) {
+    result.status = ViewerLoadStatus::TooLarge;
+    return result;
+  }
 
   ViewerImage& image = result.image;
-  image.rawSize = static_cast<std::uint32_t>(size);  // low 32 bits
+  image.rawSize = static_cast<std::uint32_t>(size);  // fits: no larger than a cartridge
   image.paddedSize = PaddedViewerSize(image.rawSize);
   image.bytes.assign(image.paddedSize, 0);
   in.read(reinterpret_cast<char*>(image.bytes.data()), image.rawSize);

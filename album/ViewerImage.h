@@ -8,6 +8,8 @@
 namespace album {
 
 inline constexpr const char* kViewerFileName = "viewer.bin";
+// A viewer larger than the largest cartridge leaves no room for an album.
+inline constexpr std::uint64_t kMaxViewerSize = std::uint64_t{32} << 20;
 
 struct ViewerImage {
   std::uint32_t rawSize = 0;          // size of the file as read
@@ -21,6 +23,7 @@ enum class ViewerLoadStatus {
   Loaded,     // the whole file was read
   NotOpened,  // missing or unreadable; nothing allocated
   ReadShort,  // fewer bytes than the file's size; the image holds what was read, zero-filled
+  TooLarge,   // larger than kMaxViewerSize; nothing allocated
 };
 
 struct ViewerLoadResult {

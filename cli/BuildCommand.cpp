@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "ConsolePrompter.h"
 #include "ConsoleProgress.h"
+#include "InterruptCleanup.h"
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
 #include "album/FreeImageBitmap.h"
@@ -107,6 +108,7 @@ int RunBuild(const Arguments& args) {
   int status = kExitUsage;
   const auto options = ParseBuildOptions(args, status);
   if (!options) return status;
+  RemoveTemporaryFileOnInterrupt();
 
   // Every input must be there before anything is added or written.
   for (const std::string& input : options->inputs) {

@@ -41,7 +41,7 @@ int RunExtract(const Arguments& given) {
   const auto viewer = LoadViewerOption(viewerFile);
   if (!viewer) return kExitFailure;
 
-  const auto contents = album::ReadAlbumContents(args[0], *viewer);
+  auto contents = album::AlbumContentReader::Open(args[0], *viewer);
   if (!contents) {
     PrintError(args[0] + ": not an album for " + viewerFile);
     return kExitFailure;
@@ -53,15 +53,19 @@ int RunExtract(const Arguments& given) {
     PrintError("could not create " + folder.string() + ": " + ec.message());
     return kExitFailure;
   }
-  const std::int32_t count = contents->info.pictureCount;
+  const std::int32_t count = contents->info().pictureCount;
+  std::vector<std::uint8_t> record(album::kRecordSize);
   for (std::int32_t i = 0; i < count; ++i) {
-    const album::FreeImageBitmap picture =
-        album::RecordToBitmap(contents->records.data() + std::size_t{album::kRecordSize} * i);
+    if (!contents->ReadRecord(i, record.data())) {
+      PrintError(args[0] + ": could not read picture " + std::to_string(i + 1));
+      return kExitFailure;
+    }
+    const album::FreeImageBitmap picture = album::RecordToBitmap(record.data());
     if (!SavePng(picture.get(), folder / album::FormatText("picture-%04ld.png", static_cast<long>(i + 1))))
       return kExitFailure;
   }
   if (count > 0) {
-    const album::FreeImageBitmap sheet = album::ThumbnailsToBitmap(contents->thumbnails.data(), album::StripCount(count));
+    const album::FreeImageBitmap sheet = album::ThumbnailsToBitmap(*contents);
     if (!SavePng(sheet.get(), folder / "thumbnails.png")) return kExitFailure;
   }
   std::printf("%ld pictures written to %s\n", static_cast<long>(count), folder.c_str());

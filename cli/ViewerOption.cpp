@@ -15,6 +15,9 @@ std::optional<album::ViewerImage> LoadViewerOption(const std::string& file) {
     case album::ViewerLoadStatus::ReadShort:
       PrintError("could not read the whole of " + file);
       return std::nullopt;
+    case album::ViewerLoadStatus::TooLarge:
+      PrintError(file + " is larger than the largest cartridge (32 MB); it cannot be a viewer");
+      return std::nullopt;
   }
   return std::nullopt;
 }

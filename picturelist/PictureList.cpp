@@ -3,14 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <future>
-#include <map>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "PictureProbe.h"
 #include "SelectionPreview.h"
 #include "album/AlbumLayout.h"
+#include "album/OrderedLookahead.h"
 #include "album/TextFormat.h"
 
 namespace picturelist {
@@ -109,12 +109,12 @@ std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>
   // The files ahead are examined on other threads while the person and the list deal with
   // each in turn, in order.
   const std::vector<FolderItem> items = ListFolder(path);
-  std::map<std::size_t, std::future<ExaminedPicture>> ahead;
+  album::OrderedLookahead<std::size_t, ExaminedPicture> ahead(album::EveryCore());
   auto childPath = [&](std::size_t i) { return (fs::path(path) / items[i].name).string(); };
   auto examineAhead = [&](std::size_t from) {
-    for (std::size_t i = from; i < items.size() && ahead.size() < album::EveryCore(); ++i)
-      if (!items[i].isFolder && !ahead.count(i))
-        ahead.emplace(i, std::async(std::launch::async, ExaminePath, childPath(i), std::cref(viewer_)));
+    for (std::size_t i = from; i < items.size() && ahead.HasRoom(); ++i)
+      if (!items[i].isFolder && !ahead.IsStarted(i))
+        ahead.Start(i, [file = childPath(i), this] { return ExaminePath(file, viewer_); });
   };
 
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -122,13 +122,8 @@ std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>
       AddPath(childPath(i), DroppedKind::Folder, visited);
     } else {
       examineAhead(i);
-      ExaminedPicture examined;
-      if (auto found = ahead.find(i); found != ahead.end()) {
-        examined = found->second.get();
-        ahead.erase(found);
-      } else {
-        examined = ExaminePath(childPath(i), viewer_);
-      }
+      std::optional<ExaminedPicture> found = ahead.Collect(i);
+      ExaminedPicture examined = found ? std::move(*found) : ExaminePath(childPath(i), viewer_);
       examineAhead(i + 1);
       if (RefuseWhenFull()) return 0;
       AddFile(std::move(examined));

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "album/AlbumBuild.h"
+#include "album/FileReplace.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -234,7 +235,7 @@ TEST_F(AlbumBuildTest, BuildWhereNoPictureConvertsFailsAndKeepsTheOldAlbum) {
   EXPECT_EQ(report.written, 0);
   ASSERT_EQ(report.leftOut.size(), 1u);
   EXPECT_EQ(ReadFileBytes("out.gba"), before);
-  EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
 
 TEST_F(AlbumBuildTest, ReplacedAlbumKeepsItsPermissions) {
@@ -374,7 +375,7 @@ TEST_F(AlbumBuildTest, StoppedBuildLeavesNoTemporaryFileAndTheDestinationAsItWas
     EXPECT_EQ(report.outcome, album::BuildOutcome::Stopped);
     EXPECT_EQ(session.progress.rowsDone, 1);
     EXPECT_EQ(session.progress.log.back(), "end");
-    EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
     EXPECT_EQ(fs::exists("out.gba"), destinationExists);
     if (destinationExists) {
       EXPECT_EQ(ReadFileBytes("out.gba"), old);
@@ -408,43 +409,208 @@ TEST_F(AlbumBuildTest, WriteFailureOfTheTemporaryFileKeepsTheOldAlbum) {
   EXPECT_EQ(FolderNames("."), before);
 }
 
-TEST_F(AlbumBuildTest, DestinationThatCannotBeWrittenIsReportedAndLeftAlone) {
+TEST_F(AlbumBuildTest, DestinationThatCannotBeWrittenFailsBeforeAnyPictureIsConverted) {
   fs::create_directory("taken");
   WriteFileBytes("taken/keep.txt", {'k'});
   WriteFileBytes("plain-file", {'f'});
-  for (const std::string destination : {"taken", "plain-file/out.gba", "/proc/out.gba"}) {
-    SCOPED_TRACE(destination);
-    ListSession session(viewer_);
-    ASSERT_EQ(session.Add(Picture(0)), 1);
+  fs::create_directory("read-only");
+  fs::permissions("read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_symlink("taken", "link-to-folder");
+  struct Case {
+    const char* destination;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"taken", "Is a directory"},
+      {"link-to-folder", "Is a directory"},
+      {"plain-file/out.gba", "Not a directory"},
+      {"no-such-folder/out.gba", "No such file or directory"},
+      {"/proc/out.gba", ""},
+      {"/dev/null", "not a regular file"},
+      {"read-only/out.gba", "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
     const std::vector<std::string> before = FolderNames(".");
-    const album::BuildReport report = session.Build(destination);
-    EXPECT_EQ(report.outcome, album::BuildOutcome::CopyFailed);
-    EXPECT_FALSE(report.detail.empty());
+    // In a child that meets permission bits, as a person does, even when the tests run as root.
+    const ChildEnd end = RunInChild([&] {
+      if (!LoseFileAccessOverride()) return 101;
+      ListSession session(viewer_);
+      if (session.Add(Picture(0)) != 1) return 100;
+      const album::BuildReport report = session.Build(c.destination);
+      const std::string text = album::DescribeBuild(report);
+      if (report.outcome != album::BuildOutcome::TemporaryFileFailed) return 1;
+      if (text.find(c.destination) == std::string::npos || text.find(c.why) == std::string::npos) return 2;
+      if (!session.progress.log.empty()) return 3;  // not begun, nothing converted
+      return 0;
+    });
+    EXPECT_EQ(end, ChildEnd{0});
     EXPECT_EQ(FolderNames("."), before);
   }
-  EXPECT_TRUE(fs::is_directory("taken"));
   EXPECT_EQ(FolderNames("taken"), std::vector<std::string>{"keep.txt"});
   EXPECT_EQ(ReadFileBytes("plain-file"), Bytes{'f'});
+  EXPECT_TRUE(fs::is_empty("read-only"));
 }
 
-TEST_F(AlbumBuildTest, TemporaryFileThatCannotBeCreatedStopsTheBuildBeforeItStarts) {
-  fs::create_directory(album::kTemporaryAlbumName);
-  ListSession session(viewer_);
-  ASSERT_EQ(session.Add(Picture(0)), 1);
-  const album::BuildReport report = session.Build("out.gba");
-  EXPECT_EQ(report.outcome, album::BuildOutcome::TemporaryFileFailed);
-  EXPECT_FALSE(fs::exists("out.gba"));
-  EXPECT_TRUE(session.progress.log.empty());
-  EXPECT_TRUE(fs::is_directory(album::kTemporaryAlbumName));
+// A person's own files and links, even under the names of the build's temporary files, are
+// never written, followed or removed.
+TEST_F(AlbumBuildTest, FilesAndLinksNamedLikeTemporaryFilesAreLeftAlone) {
+  const fs::path victim = fs::absolute("victim.txt");
+  WriteFileBytes(victim, {'v'});
+  const std::string ours = ".out.gba." + std::to_string(::getpid());
+  struct Planted {
+    std::string name;
+    std::string linkTo;  // empty: a file of the person's
+  };
+  const std::vector<std::vector<Planted>> cases = {
+      {{"TMP_ALBUM.$$$", ""}},
+      {{"TMP_ALBUM.$$$", victim.string()}},
+      {{ours + ".0.part", victim.string()}, {ours + ".1.part", "made-through-a-link"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].front().name + " -> " + cases[i].front().linkTo);
+    const fs::path folder = fs::absolute("case" + std::to_string(i));
+    fs::create_directory(folder);
+    for (const Planted& p : cases[i]) {
+      if (p.linkTo.empty())
+        WriteFileBytes(folder / p.name, {'m', 'i', 'n', 'e'});
+      else
+        fs::create_symlink(p.linkTo, folder / p.name);
+    }
+    ListSession session(viewer_);
+    ASSERT_EQ(session.Add(fs::absolute(Picture(0))), 1);
+    fs::current_path(folder);  // the working directory, and the destination's folder
+    const album::BuildReport report = session.Build("out.gba");
+    fs::current_path(folder_.path());
+    ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+
+    EXPECT_EQ(AlbumFile::Read(folder / "out.gba", kPadded).Count(), 1);
+    EXPECT_EQ(ReadFileBytes(victim), Bytes{'v'});
+    EXPECT_FALSE(fs::exists(folder / "made-through-a-link"));
+    for (const Planted& p : cases[i]) {
+      if (p.linkTo.empty()) {
+        EXPECT_EQ(ReadFileBytes(folder / p.name), (Bytes{'m', 'i', 'n', 'e'}));
+      } else {
+        ASSERT_TRUE(fs::is_symlink(folder / p.name)) << p.name;
+        EXPECT_EQ(fs::read_symlink(folder / p.name), p.linkTo);
+      }
+    }
+  }
 }
 
-TEST_F(AlbumBuildTest, DestinationThatIsTheTemporaryFileKeepsTheAlbum) {
-  ListSession session(viewer_);
-  ASSERT_EQ(session.Add(Picture(0)), 1);
-  const fs::path destination = fs::absolute(album::kTemporaryAlbumName);
-  ASSERT_TRUE(session.Build(destination).ok());
-  ASSERT_TRUE(fs::exists(destination));
-  EXPECT_EQ(AlbumFile::Read(destination, kPadded).Count(), 1);
+// A link chosen as the destination stays a link: the file it leads to is replaced, in that
+// file's own folder.
+TEST_F(AlbumBuildTest, SymlinkedDestinationReplacesTheFileItLeadsTo) {
+  fs::create_directories("albums/kept");
+  fs::create_directory("links");
+  struct Case {
+    const char* link;
+    std::string linkTo;
+    const char* target;
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"links/relative.gba", "../albums/kept/a.gba", "albums/kept/a.gba", true},
+      {"links/absolute.gba", fs::absolute("albums/kept/b.gba").string(), "albums/kept/b.gba", true},
+      {"links/to-link.gba", "relative.gba", "albums/kept/a.gba", true},
+      {"links/dangling.gba", "../albums/new.gba", "albums/new.gba", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    if (c.targetExists) {
+      WriteFileBytes(c.target, {'o', 'l', 'd'});
+      fs::permissions(c.target, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::create_symlink(c.linkTo, c.link);
+    BuildOf({Picture(1), Picture(2)}, c.link);
+
+    ASSERT_TRUE(fs::is_symlink(c.link));
+    EXPECT_EQ(fs::read_symlink(c.link), c.linkTo);
+    const AlbumFile album = AlbumFile::Read(c.target, kPadded);
+    EXPECT_EQ(album.Count(), 2);
+    ExpectPictures(album, {Picture(1), Picture(2)});
+    if (c.targetExists) {
+      EXPECT_EQ(fs::status(c.target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    for (const char* folder : {"links", "albums", "albums/kept"})
+      EXPECT_EQ(TemporaryFilesLeft(folder), std::vector<std::string>{}) << folder;
+  }
+}
+
+TEST_F(AlbumBuildTest, StaleTemporaryFilesOfTheDestinationWhoseProcessIsGoneAreRemoved) {
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string alive = std::to_string(::getppid());
+  const std::string removed = ".out.gba." + dead + ".0.part";
+  const std::vector<std::string> kept = {
+      ".out.gba." + alive + ".0.part",  // another build still running
+      ".other.gba." + dead + ".0.part",  // another destination's
+      ".out.gba." + dead + ".x.part",    // not a name the build gives
+      "out.gba." + dead + ".0.part",
+      ".out.gba." + dead + ".0.part.keep",
+  };
+  for (const std::string& name : kept) WriteFileBytes(name, {'k'});
+  WriteFileBytes(removed, {'s', 't', 'a', 'l', 'e'});
+
+  BuildOf({Picture(0)}, "out.gba");
+  EXPECT_FALSE(fs::exists(removed));
+  for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(name), Bytes{'k'}) << name;
+}
+
+TEST_F(AlbumBuildTest, ReadOnlyWorkingDirectoryBuilds) {
+  fs::create_directory("albums");
+  const std::string picture = fs::absolute(Picture(0)).string();
+  fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const ChildEnd end = RunInChild([&] {
+    if (!LoseFileAccessOverride()) return 101;
+    if (::access(".", W_OK) == 0) return 102;  // the folder must really be read-only here
+    ListSession session(viewer_);
+    if (session.Add(picture) != 1) return 100;
+    return session.Build("albums/out.gba").ok() ? 0 : 1;
+  });
+  fs::permissions(folder_.path(), fs::perms::owner_all);
+  EXPECT_EQ(end, ChildEnd{0});
+  EXPECT_EQ(AlbumFile::Read("albums/out.gba", kPadded).Count(), 1);
+}
+
+// The file a replacement is written into: fresh, private, never a planted link's target.
+TEST(ReplacementFileTest, WritesAFreshPrivateFileAndReplacesOnlyOnCommit) {
+  const TemporaryWorkingDirectory folder;
+  WriteFileBytes("victim.txt", {'v'});
+  for (const album::TemporaryNaming naming :
+       {album::TemporaryNaming::UnnamedWhereOffered, album::TemporaryNaming::AlwaysNamed}) {
+    SCOPED_TRACE(static_cast<int>(naming));
+    WriteFileBytes("out.gba", {'o', 'l', 'd'});
+    fs::permissions("out.gba", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string ours = ".out.gba." + std::to_string(::getpid());
+    fs::create_symlink("victim.txt", ours + ".0.part");
+
+    {
+      album::ReplacementFile file;
+      ASSERT_FALSE(file.Open("out.gba", naming));
+      if (naming == album::TemporaryNaming::AlwaysNamed) {
+        ASSERT_FALSE(file.temporaryPath().empty());
+        EXPECT_EQ(file.temporaryPath().filename(), ours + ".1.part");
+        EXPECT_FALSE(fs::is_symlink(file.temporaryPath()));
+        EXPECT_EQ(fs::status(file.temporaryPath()).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+      }
+      file.stream() << "discarded";
+    }
+    EXPECT_EQ(ReadFileBytes("out.gba"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{ours + ".0.part"});
+
+    album::ReplacementFile file;
+    ASSERT_FALSE(file.Open("out.gba", naming));
+    file.stream() << "new album, longer than it will be";
+    ASSERT_FALSE(file.Truncate(9));
+    ASSERT_FALSE(file.Commit());
+    EXPECT_EQ(ReadFileBytes("out.gba"), (Bytes{'n', 'e', 'w', ' ', 'a', 'l', 'b', 'u', 'm'}));
+    EXPECT_EQ(fs::status("out.gba").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadFileBytes("victim.txt"), Bytes{'v'});
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{ours + ".0.part"});
+    fs::remove(ours + ".0.part");
+  }
 }
 
 TEST_F(AlbumBuildTest, CountingPassTakesAlbumsByTheirStoredCountsAndSkipsMissingFiles) {

@@ -139,6 +139,37 @@ TEST(ViewerImage, AFolderIsNotAViewer) {
   EXPECT_EQ(album::ReadViewerImage("viewer.bin").status, album::ViewerLoadStatus::NotOpened);
 }
 
+// Sizes past 32 bits once wrapped round to a small viewer; nothing larger than a cartridge is one.
+TEST(ViewerImage, AViewerLargerThanACartridgeIsRefusedUnread) {
+  const TemporaryWorkingDirectory folder;
+  struct Case {
+    std::uintmax_t size;
+    album::ViewerLoadStatus status;
+  };
+  const Case cases[] = {
+      {std::uintmax_t{32} << 20, album::ViewerLoadStatus::Loaded},
+      {(std::uintmax_t{32} << 20) + 1, album::ViewerLoadStatus::TooLarge},
+      {std::uintmax_t{4} << 30, album::ViewerLoadStatus::TooLarge},
+      {(std::uintmax_t{4} << 30) + 512, album::ViewerLoadStatus::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteFileBytes("viewer.bin", MakeViewerBytes(512));
+    std::error_code ec;
+    std::filesystem::resize_file("viewer.bin", c.size, ec);  // sparse: no disk space taken
+    if (ec) GTEST_SKIP() << "no room for a sparse file here: " << ec.message();
+    const album::ViewerLoadResult loaded = album::ReadViewerImage("viewer.bin");
+    EXPECT_EQ(loaded.status, c.status);
+    if (c.status == album::ViewerLoadStatus::Loaded) {
+      EXPECT_EQ(loaded.image.rawSize, c.size);
+      EXPECT_EQ(loaded.image.bytes.size(), c.size);
+    } else {
+      EXPECT_TRUE(loaded.image.bytes.empty());
+      EXPECT_EQ(loaded.image.paddedSize, 0u);
+    }
+  }
+}
+
 TEST(ViewerImage, AShortReadKeepsWhatWasReadZeroFilled) {
   // Kernel attribute files claim a size of a page and give a few bytes.
   const std::filesystem::path file = "/sys/devices/system/cpu/online";

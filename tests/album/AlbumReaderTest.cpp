@@ -1,6 +1,11 @@
 // Recognising an album inside a ROM file, and refusing a damaged one.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -10,6 +15,7 @@
 namespace {
 
 using namespace testing_support;
+namespace fs = std::filesystem;
 
 std::istringstream StreamOf(const Bytes& bytes) {
   return std::istringstream(std::string(bytes.begin(), bytes.end()), std::ios::binary);
@@ -152,5 +158,72 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"CountOneTooHigh", [](Bytes& b) { SetCount(b, 3072, 6); }, false},
                       DamageCase{"SmallerCountThanRecords", [](Bytes& b) { SetCount(b, 3072, 4); }, true}),
     [](const ::testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
+
+TEST(AlbumContentReader, ReadsEachRecordAndThumbnailRowWhereTheLayoutPutsIt) {
+  const TemporaryWorkingDirectory folder;
+  const album::ViewerImage viewer = MakeViewer(3000);
+  const Bytes bytes = MakeAlbumBytes(viewer, 5);
+  WriteFileBytes("five.gba", bytes);
+  auto reader = album::AlbumContentReader::Open("five.gba", viewer);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->info().pictureCount, 5);
+  const AlbumFile album(bytes, 3072);
+  Bytes record(album::kRecordSize);
+  for (std::int32_t i : {4, 0, 2}) {
+    ASSERT_TRUE(reader->ReadRecord(i, record.data())) << i;
+    EXPECT_TRUE(record == album.Record(i)) << i;
+  }
+  Bytes row(album::kStripRowBytes);
+  for (std::int64_t y : {std::int64_t{73}, std::int64_t{0}}) {
+    ASSERT_TRUE(reader->ReadThumbnailRow(y, row.data())) << y;
+    const auto at = static_cast<std::ptrdiff_t>(album.ThumbnailAreaOffset() + album::kStripRowBytes * y);
+    EXPECT_TRUE(std::equal(row.begin(), row.end(), bytes.begin() + at)) << y;
+  }
+  EXPECT_FALSE(reader->ReadRecord(5, record.data()));
+  EXPECT_FALSE(reader->ReadRecord(-1, record.data()));
+  EXPECT_FALSE(reader->ReadThumbnailRow(74, row.data()));
+  EXPECT_FALSE(album::AlbumContentReader::Open("five.gba", MakeViewer(3000, 8)));
+}
+
+// An album claiming 110,000 pictures (a sparse file of 4.8 GB): its pictures are read one at a
+// time with little memory, and reading it whole gives nothing instead of ending the program.
+TEST(AlbumContentReader, AnAlbumOfMorePicturesThanMemoryIsReadOneAtATime) {
+  const TemporaryWorkingDirectory folder;
+  const album::ViewerImage viewer = MakeViewer(3000);
+  constexpr std::int32_t kCount = 110000;
+  Bytes head = viewer.bytes;
+  for (const char c : std::string("Kav!")) head.push_back(static_cast<std::uint8_t>(c));
+  for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(kCount >> (8 * i)));
+  WriteFileBytes("huge.gba", head);
+  const std::int64_t lastRecord = 3072 + 8 + std::int64_t{album::kRecordSize} * (kCount - 1);
+  {
+    std::fstream file("huge.gba", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(lastRecord);
+    file << "last";
+  }
+  std::error_code ec;
+  fs::resize_file("huge.gba", static_cast<std::uintmax_t>(album::AlbumEnd(3072, kCount)), ec);
+  if (ec) GTEST_SKIP() << "no room for a sparse file here: " << ec.message();
+
+  const ChildEnd end = RunInChild([&] {
+    // What the process uses now and 64 MB more: far below the 4.8 GB of the whole album.
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    const rlimit memory{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &memory) != 0) return 101;
+    auto reader = album::AlbumContentReader::Open("huge.gba", viewer);
+    if (!reader || reader->info().pictureCount != kCount) return 1;
+    Bytes record(album::kRecordSize);
+    if (!reader->ReadRecord(kCount - 1, record.data()) || std::string(record.begin(), record.begin() + 4) != "last")
+      return 2;
+    Bytes row(album::kStripRowBytes);
+    if (!reader->ReadThumbnailRow(album::StripCount(kCount) * album::kThumbHeight - 1, row.data())) return 3;
+    if (album::ReadAlbumContents("huge.gba", viewer)) return 4;
+    return 0;
+  });
+  EXPECT_EQ(end, ChildEnd{0});
+}
 
 }  // namespace

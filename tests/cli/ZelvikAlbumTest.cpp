@@ -1,15 +1,23 @@
 // The zelvik-album program as people run it: exit statuses, messages and the files it writes.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <thread>
 
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
+#include "album/FileReplace.h"
+#include "cli/InterruptCleanup.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -18,17 +26,18 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 struct ProgramRun {
-  int status = -1;
+  int status = -1;  // -1 when a signal ended it
+  int signal = 0;
   std::string out;
   std::string err;
 };
 
 std::string Slurp(int fd) {
   std::string text;
-  ::lseek(fd, 0, SEEK_SET);
   char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
+  off_t at = 0;
+  for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += got)
+    text.append(buffer, static_cast<std::size_t>(got));
   return text;
 }
 
@@ -39,29 +48,43 @@ int TemporaryFile() {
   return fd;
 }
 
-// Runs zelvik-album with the arguments in the working directory; stdin is empty.
-ProgramRun Zelvik(const std::vector<std::string>& args) {
-  const int out = TemporaryFile();
-  const int err = TemporaryFile();
-  const pid_t child = ::fork();
-  if (child == 0) {
+// A zelvik-album run under way; what it prints can be read while it runs.
+struct StartedProgram {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts zelvik-album with the arguments in the working directory; stdin is empty. inChild runs
+// in the child just before the program starts (limits, another user).
+StartedProgram StartZelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
+  StartedProgram started{-1, TemporaryFile(), TemporaryFile()};
+  started.pid = ::fork();
+  if (started.pid == 0) {
     const int none = ::open("/dev/null", O_RDONLY);
     ::dup2(none, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
+    ::dup2(started.out, 1);
+    ::dup2(started.err, 2);
+    if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(ZELVIK_ALBUM_PROGRAM)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  ProgramRun run;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = Slurp(out);
-  run.err = Slurp(err);
+  return started;
+}
+
+ProgramRun Finish(const StartedProgram& started) {
+  const ChildEnd end = WaitForChild(started.pid);
+  ProgramRun run{end.status, end.signal, Slurp(started.out), Slurp(started.err)};
+  ::close(started.out);
+  ::close(started.err);
   return run;
+}
+
+ProgramRun Zelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
+  return Finish(StartZelvik(args, inChild));
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -115,7 +138,7 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
   ASSERT_EQ(build.status, 0) << build.err;
   EXPECT_TRUE(Contains(build.err, "Picture (0000/0004) : pics/a.png")) << build.err;
   EXPECT_TRUE(Contains(build.err, "Album written with 4 pictures to out.gba")) << build.err;
-  EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 4);
   EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
@@ -165,7 +188,7 @@ TEST_F(ZelvikAlbumTest, SizeBoundsTheAlbum) {
                                         " Pictures"))
       << refused.err;
   EXPECT_FALSE(fs::exists("out.gba"));
-  EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 
   const ProgramRun accepted = Zelvik({"build", "--size", "4", "-o", "out.gba", "big.gba"});
   EXPECT_EQ(accepted.status, 0) << accepted.err;
@@ -225,7 +248,7 @@ TEST_F(ZelvikAlbumTest, FailedSaveIsAFailureAndKeepsTheOldAlbum) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Contains(run.err, "cannot write taken")) << run.err;
   EXPECT_TRUE(fs::is_directory("taken"));
-  EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
 
 TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
@@ -239,6 +262,127 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 1);
   EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
+}
+
+// Builds in one folder share nothing: not a temporary file, not each other's pictures.
+TEST_F(ZelvikAlbumTest, TwoBuildsAtOnceInOneFolderEachEqualTheSameBuildAlone) {
+  std::vector<std::string> a = {"build", "-o"}, b = {"build", "-o"};
+  a.push_back("alone-a.gba");
+  b.push_back("alone-b.gba");
+  for (std::uint32_t i = 0; i < 6; ++i) {
+    a.push_back(SavePicture("a" + std::to_string(i) + ".png", 320, 240, 100 + i));
+    b.push_back(SavePicture("b" + std::to_string(i) + ".jpg", 240, 320, 200 + i, FIF_JPEG));
+  }
+  ASSERT_EQ(Zelvik(a).status, 0);
+  ASSERT_EQ(Zelvik(b).status, 0);
+  const Bytes aloneA = ReadFileBytes("alone-a.gba"), aloneB = ReadFileBytes("alone-b.gba");
+  ASSERT_NE(aloneA, aloneB);
+
+  for (const auto& [outA, outB] : {std::pair{"a.gba", "b.gba"}, std::pair{"same.gba", "same.gba"}}) {
+    SCOPED_TRACE(std::string(outA) + " and " + outB);
+    a[2] = outA;
+    b[2] = outB;
+    const StartedProgram first = StartZelvik(a), second = StartZelvik(b);
+    const ProgramRun runA = Finish(first), runB = Finish(second);
+    EXPECT_EQ(runA.status, 0) << runA.err;
+    EXPECT_EQ(runB.status, 0) << runB.err;
+    if (std::string(outA) != outB) {
+      EXPECT_TRUE(ReadFileBytes(outA) == aloneA);
+      EXPECT_TRUE(ReadFileBytes(outB) == aloneB);
+    } else {
+      // One of the two albums, whole, whichever finished last.
+      const Bytes same = ReadFileBytes(outA);
+      EXPECT_TRUE(same == aloneA || same == aloneB);
+    }
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ZelvikAlbumTest, KilledMidBuildLeavesTheOldAlbumAndNoTemporaryFile) {
+  std::vector<std::string> args = {"build", "-o", "out.gba"};
+  for (std::uint32_t i = 0; i < 24; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 400, 300, 300 + i));
+  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 2);
+  WriteFileBytes("out.gba", old);
+  const std::vector<std::string> before = FolderNames(".");
+
+  const StartedProgram started = StartZelvik(args);
+  // Kill it once it is well into the pictures (or give up waiting after a minute).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!Contains(Slurp(started.err), "Picture (0003/0024)") && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(started.pid, SIGTERM);
+  const ProgramRun run = Finish(started);
+
+  EXPECT_EQ(run.signal, SIGTERM) << run.err;
+  EXPECT_FALSE(Contains(run.err, "Album written")) << run.err;
+  EXPECT_TRUE(ReadFileBytes("out.gba") == old);
+  EXPECT_EQ(FolderNames("."), before);
+}
+
+// The signal handler itself, for a temporary file that has a name while it is written.
+TEST(InterruptCleanup, RemovesTheNamedTemporaryFileAndEndsWithTheSignal) {
+  const TemporaryWorkingDirectory folder;
+  WriteFileBytes("out.gba", {'o', 'l', 'd'});
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const ChildEnd end = RunInChild([signal] {
+      cli::RemoveTemporaryFileOnInterrupt();
+      album::ReplacementFile file;
+      if (file.Open("out.gba", album::TemporaryNaming::AlwaysNamed)) return 1;
+      file.stream() << "half an album";
+      file.stream().flush();
+      if (!fs::exists(file.temporaryPath())) return 2;
+      ::raise(signal);
+      return 3;
+    });
+    EXPECT_EQ(end, (ChildEnd{-1, signal}));
+    EXPECT_EQ(ReadFileBytes("out.gba"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+}
+
+// Where no thread can be started the pictures are converted one after another; where memory
+// is short a build ends with an album or an error, never with an abort.
+TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
+  std::vector<std::string> args = {"build", "-o", "free.gba"};
+  for (std::uint32_t i = 0; i < 6; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 160, 120, 400 + i));
+  ASSERT_EQ(Zelvik(args).status, 0);
+  const Bytes free = ReadFileBytes("free.gba");
+
+  // One process for the user and no more: the program runs, its threads cannot. The system
+  // administrator has no such limit, so the program runs as a user with no other process.
+  fs::permissions(".", fs::perms::all);
+  args[2] = "threads.gba";
+  const ProgramRun threads = Zelvik(args, [] {
+    const rlimit one{1, 1};
+    ::setrlimit(RLIMIT_NPROC, &one);
+    if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)) ::_exit(126);
+  });
+  EXPECT_EQ(threads.status, 0) << threads.err;
+  EXPECT_TRUE(ReadFileBytes("threads.gba") == free);
+
+  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
+  args[2] = "memory.gba";
+  int complete = 0;
+  for (rlim_t megabytes = 16; megabytes <= 64; megabytes += 4) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    WriteFileBytes("memory.gba", old);
+    const ProgramRun run = Zelvik(args, [megabytes] {
+      const rlimit memory{megabytes << 20, megabytes << 20};
+      ::setrlimit(RLIMIT_AS, &memory);
+    });
+    EXPECT_EQ(run.signal, 0) << run.err;
+    if (run.status == 0) {
+      ++complete;
+      EXPECT_TRUE(ReadFileBytes("memory.gba") == free);
+    } else {
+      // Too little to start (127), or to put one picture in (1): the old album stays.
+      EXPECT_TRUE(run.status == 1 || run.status == 127) << run.status << "\n" << run.err;
+      EXPECT_TRUE(ReadFileBytes("memory.gba") == old);
+    }
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+  EXPECT_GT(complete, 0);
 }
 
 }  // namespace

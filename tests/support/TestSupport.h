@@ -4,6 +4,7 @@
 #pragma once
 
 #include <FreeImage.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <deque>
@@ -25,8 +26,8 @@ namespace testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder that is the working directory while the object lives. The build writes its
-// temporary file into the working directory and tests run in parallel, so each needs its own.
+// A fresh folder that is the working directory while the object lives; tests run in parallel
+// and write their files relative to it, so each needs its own.
 class TemporaryWorkingDirectory {
  public:
   TemporaryWorkingDirectory();
@@ -167,5 +168,22 @@ struct ListSession {
 
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+// The hidden ".….part" files a build writes into before its album takes the destination's place.
+std::vector<std::string> TemporaryFilesLeft(const std::filesystem::path& folder);
+
+// How a child process ended: its exit status, or the signal that ended it.
+struct ChildEnd {
+  int status = -1;  // -1 when a signal ended it
+  int signal = 0;
+  bool operator==(const ChildEnd&) const = default;
+};
+// Runs body in a forked child whose exit status is body's result.
+ChildEnd RunInChild(const std::function<int()>& body);
+ChildEnd WaitForChild(pid_t child);
+// The system administrator passes over permission bits; a process that calls this (and every
+// program it runs) meets them like anyone else. True when it took effect or was not needed.
+bool LoseFileAccessOverride();
+// The id of a process that has just ended.
+pid_t DeadProcessId();
 
 }  // namespace testing_support

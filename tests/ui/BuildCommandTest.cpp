@@ -33,7 +33,6 @@ using ui::BoxIcon;
 
 constexpr std::size_t kUsualViewer = 65536;
 constexpr std::size_t kLargeViewer = 1900000;  // leaves room for 4 pictures on a 2 MB cartridge
-const fs::path kTemporary = album::kTemporaryAlbumName;
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -186,7 +185,7 @@ TEST_F(BuildFromWindow, ViewerGoneShowsTheNoticeAndBuildsNothing) {
   EXPECT_EQ(noticeOwner, nullptr);
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_TRUE(prompts.saveRequests.empty());
-  EXPECT_FALSE(fs::exists(kTemporary));
+  EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
   EXPECT_TRUE(Control<QPushButton>(res::IDC_BUILD).isEnabled());
 }
 
@@ -208,8 +207,8 @@ TEST_F(BuildFromWindow, SaveAsProposesTheAlbumNameAndTheWorkingDirectoryComesBac
     prompts.onSaveAs = [&] { fs::current_path(elsewhere); };
     prompts.savePaths = {c.chosen ? std::optional<QString>(QString::fromStdString(At("Holiday 2024.gba").string()))
                                   : std::nullopt};
-    bool temporaryInPlace = false;
-    WhileBuilding([&] { temporaryInPlace = fs::exists(At(kTemporary)) && !fs::exists(elsewhere / kTemporary); });
+    bool builtInPlace = false;
+    WhileBuilding([&] { builtInPlace = fs::current_path() == work.path(); });
     Click(res::IDC_BUILD);
 
     ASSERT_EQ(prompts.saveRequests.size(), 1u);
@@ -220,8 +219,8 @@ TEST_F(BuildFromWindow, SaveAsProposesTheAlbumNameAndTheWorkingDirectoryComesBac
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("gba"));
     EXPECT_EQ(fs::current_path(), work.path());
     EXPECT_EQ(fs::exists(At("Holiday 2024.gba")), c.chosen);
-    EXPECT_EQ(temporaryInPlace, c.chosen);  // the build ran in the directory from before
-    EXPECT_FALSE(fs::exists(At(kTemporary)) || fs::exists(elsewhere / kTemporary));
+    EXPECT_EQ(builtInPlace, c.chosen);  // the build ran in the directory from before
+    EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()) || uitest::TemporaryFilesLeft(elsewhere));
     EXPECT_TRUE(prompts.messages.empty());
     prompts.onSaveAs = nullptr;
   }
@@ -310,7 +309,7 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     const std::string fromWindow = ReadFile(At("window.gba"));
     ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()), album::AlbumEnd(kUsualViewer, 8));
     EXPECT_TRUE(fromWindow == ReadFile(At("cli.gba")));
-    EXPECT_FALSE(fs::exists(At(kTemporary)));
+    EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
   }
 }
 
@@ -501,7 +500,7 @@ TEST_F(BuildFromWindow, TooManyPicturesIsToldOnceByTheBuild) {
   EXPECT_EQ(Messages(), std::vector<QString>{QStringLiteral("Too many \u00A8pictures | Maximum Album Size of 4 Pictures")});
   EXPECT_EQ(prompts.messages[0].icon, BoxIcon::Warning);
   EXPECT_FALSE(fs::exists(At("out.gba")));
-  EXPECT_FALSE(fs::exists(At(kTemporary)));
+  EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
 }
 
 // --- closing --------------------------------------------------------------------------------
@@ -566,7 +565,7 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
     EXPECT_TRUE(question.defaultNo);
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(fs::exists(At(kTemporary)));
+    EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
     if (c.answer == BoxAnswer::No) {
       // The build went on to the end and the window stayed open.
       EXPECT_TRUE(openAfterBuild);

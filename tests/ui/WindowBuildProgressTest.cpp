@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ScopedWorkingDirectory.h"
+#include "WindowTestSupport.h"
 #include "ScriptedUserPrompts.h"
 #include "album/AlbumBuild.h"
 #include "album/FreeImageBitmap.h"
@@ -347,7 +348,7 @@ TEST_F(WindowBuildTest, WindowLivesForOneBuildAndComesAnewForTheNext) {
     for (QWidget* widget : QApplication::topLevelWidgets())
       EXPECT_NE(widget->objectName(), "CAddImageDlg") << "a progress window is left over";
   }
-  EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+  EXPECT_FALSE(uitest::TemporaryFilesLeft(folder.path()));
 }
 
 TEST_F(WindowBuildTest, EnterEscapeAndCloseDuringABuildDoNotStopIt) {
@@ -406,7 +407,7 @@ TEST_F(WindowBuildTest, WindowDestroyedWhileEventsRunStopsTheBuildBeforeTheNextR
     EXPECT_EQ(watched.Lines("SetTopLine", &Shown::top),
               std::vector<QString>{QString::fromStdString("Picture (0000/0003) : " + first)});
     EXPECT_EQ(watched.Lines("GoOn", &Shown::top).size(), 2u);
-    EXPECT_FALSE(fs::exists(album::kTemporaryAlbumName));
+    EXPECT_FALSE(uitest::TemporaryFilesLeft(folder.path()));
     EXPECT_EQ(fs::exists(out), c.destinationExists);
     if (c.destinationExists) {
       EXPECT_EQ(ReadFile(out), before);

@@ -46,6 +46,16 @@ class TemporaryWorkingDirectory {
   fs::path previous_;
 };
 
+// Whether a build left one of its hidden ".….part" files in folder.
+inline bool TemporaryFilesLeft(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 5 && name.front() == '.' && name.compare(name.size() - 5, 5, ".part") == 0) return true;
+  }
+  return false;
+}
+
 // Any bytes do for a viewer image: the window only copies and compares them.
 inline void WriteViewer(const fs::path& file, std::size_t size) {
   std::vector<char> bytes(size);

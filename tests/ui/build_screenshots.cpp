@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
   build.click();
   Settle();
   Screenshot("5-built.png");
-  std::printf("MyAlbum.gba: %s, %lld bytes; TMP_ALBUM.$$$ left: %s\n", fs::exists("MyAlbum.gba") ? "written" : "missing",
+  std::printf("MyAlbum.gba: %s, %lld bytes; temporary file left: %s\n", fs::exists("MyAlbum.gba") ? "written" : "missing",
               fs::exists("MyAlbum.gba") ? static_cast<long long>(fs::file_size("MyAlbum.gba")) : 0LL,
-              fs::exists(album::kTemporaryAlbumName) ? "yes" : "no");
+              uitest::TemporaryFilesLeft(".") ? "yes" : "no");
   if (fs::exists("MyAlbum.gba")) fs::copy_file("MyAlbum.gba", out / "MyAlbum.gba", fs::copy_options::overwrite_existing);
 
   // The second build: the window is closed during it; No first, then Yes.
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &build, [&] { build.click(); });
   const int result = window.exec();
   Screenshot("7-after-close.png");
-  std::printf("window ended with %d after %d rows; Second.gba %s; TMP_ALBUM.$$$ left: %s\n", result, row,
-              fs::exists("Second.gba") ? "written" : "not written", fs::exists(album::kTemporaryAlbumName) ? "yes" : "no");
+  std::printf("window ended with %d after %d rows; Second.gba %s; temporary file left: %s\n", result, row,
+              fs::exists("Second.gba") ? "written" : "not written", uitest::TemporaryFilesLeft(".") ? "yes" : "no");
   return 0;
 }
