@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   const Clock::time_point making = Clock::now();
   if (!MakePictures(options, pictures)) Usage("could not write the pictures");
   std::printf("pictures ready in %.1f s\n", Milliseconds(Clock::now() - making) / 1000);
-  fs::current_path(work);  // the build's temporary file goes here
+  fs::current_path(work);
 
   // A viewer image of 64 KiB, the size of a small handheld program.
   album::ViewerImage viewer;

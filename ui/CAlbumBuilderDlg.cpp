@@ -71,7 +71,7 @@ constexpr std::uint32_t kSplashMilliseconds = 2000;
 constexpr std::size_t kLeftOutNamed = 12;
 
 // The working directory as it was, put back when the object goes (the file dialog may move
-// it, and the build's temporary file is named relative to it).
+// it, and relative paths are resolved against it).
 class SavedWorkingDirectory {
  public:
   SavedWorkingDirectory() : saved_(std::filesystem::current_path(error_)) {}

@@ -1,5 +1,5 @@
-// A fresh temporary folder as the working directory for the length of a test (a build
-// writes its temporary file there); the previous one comes back afterwards.
+// A fresh temporary folder as the working directory for the length of a test (tests run side
+// by side and write relative to it); the previous one comes back afterwards.
 #pragma once
 
 #include <QTemporaryDir>

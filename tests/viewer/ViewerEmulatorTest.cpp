@@ -251,7 +251,7 @@ class ViewerInEmulator : public ::testing::Test {
     char pattern[] = "/tmp/zelvik-viewer-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    // Builds write their temporary file into the working directory; tests run side by side.
+    // Each test in a folder of its own; tests run side by side.
     previousDir_ = fs::current_path();
     fs::current_path(dir_);
     const album::ViewerLoadResult loaded = album::ReadViewerImage(VIEWER_IMAGE);
