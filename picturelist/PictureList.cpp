@@ -215,7 +215,7 @@ bool PictureList::ClearPictureList() {
 
 album::BuildItem PictureList::Row(std::int32_t row) const {
   const PictureEntry& entry = rows_.EntryAt(row);
-  return {entry.path, entry.format, entry.pictureCount};
+  return {entry.path, entry.format, entry.pictureCount, entry.allowLarge};
 }
 
 void PictureList::SetPictureCount(std::int32_t row, std::int32_t count) {
