@@ -224,8 +224,7 @@ std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
       return FormatText("the picture is very large (%ld x %ld) and was not allowed", static_cast<long>(decoded.width),
                         static_cast<long>(decoded.height));
     case PictureFileStatus::Unreadable:
-      return decoded.messages.empty() ? std::string("the picture could not be loaded")
-                                      : "the picture could not be loaded: " + decoded.messages;
+      return "the picture could not be loaded";
   }
   return {};
 }
