@@ -112,20 +112,32 @@ std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT form
                     static_cast<std::int32_t>(FreeImage_GetBPP(header.get()))};
 }
 
-// The viewer's background is black: transparent parts show as black, not as whatever colour
-// the file keeps under them.
+bool HasFullyTransparentPixel(FIBITMAP* rgba) {
+  const unsigned width = FreeImage_GetWidth(rgba), height = FreeImage_GetHeight(rgba);
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* line = FreeImage_GetScanLine(rgba, static_cast<int>(y));
+    for (unsigned x = 0; x < width; ++x)
+      if (line[4 * x + FI_RGBA_ALPHA] == 0) return true;
+  }
+  return false;
+}
+
+// The viewer's background is black: where a picture is fully transparent, whatever colour
+// the file keeps there (often plain white) is not part of the picture, so the picture is laid
+// over black. One that is nowhere fully transparent (a photo fading out) is taken with the
+// colours it stores, as before.
 FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
   if (!FreeImage_IsTransparent(bitmap.get())) return bitmap;
-  FIBITMAP* source = bitmap.get();
+  FIBITMAP* rgba = bitmap.get();
   FreeImageBitmap converted;
-  const unsigned bpp = FreeImage_GetBPP(source);
-  if (FreeImage_GetImageType(source) != FIT_BITMAP || (bpp != 8 && bpp != 32)) {
-    converted.reset(FreeImage_ConvertTo32Bits(source));
+  if (FreeImage_GetImageType(rgba) != FIT_BITMAP || FreeImage_GetBPP(rgba) != 32) {
+    converted.reset(FreeImage_ConvertTo32Bits(rgba));
     if (!converted) return bitmap;
-    source = converted.get();
+    rgba = converted.get();
   }
+  if (!HasFullyTransparentPixel(rgba)) return bitmap;
   RGBQUAD black{};
-  FreeImageBitmap laid(FreeImage_Composite(source, FALSE, &black, nullptr));
+  FreeImageBitmap laid(FreeImage_Composite(rgba, FALSE, &black, nullptr));
   return laid ? std::move(laid) : std::move(bitmap);
 }
 

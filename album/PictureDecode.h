@@ -1,7 +1,7 @@
 // Reading picture files: the one way the build, the preview and probing open and decode a
 // picture. Only regular files are opened; the size is read from the header before any
-// pixels; JPEGs come upright by their Exif orientation; pictures with alpha are laid over
-// black; what the decoder says about a damaged file is kept.
+// pixels; JPEGs come upright by their Exif orientation; pictures with fully transparent parts
+// are laid over black; what the decoder says about a damaged file is kept.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +41,10 @@ struct PictureHeader {
 
 struct DecodedPicture {
   PictureFileStatus status = PictureFileStatus::NotARegularFile;
-  FreeImageBitmap bitmap;    // upright; alpha laid over black (then 24 bits)
+  FreeImageBitmap bitmap;    // upright; laid over black (then 24 bits) where it is transparent
   std::int32_t width = 0;    // of the decoded, upright picture
   std::int32_t height = 0;
-  std::int32_t bpp = 0;      // as decoded, before alpha was laid over black
+  std::int32_t bpp = 0;      // as decoded, before being laid over black
   std::string messages;      // what the decoder said; on success the file is damaged
 
   bool ok() const { return status == PictureFileStatus::Read; }

@@ -132,6 +132,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(PictureDecode, PictureNowhereFullyTransparentKeepsItsStoredColours) {
+  // A photo fading out towards the top (alpha 255 down to 128), as some wallpapers are.
+  const TemporaryWorkingDirectory folder;
+  album::FreeImageBitmap fading(FreeImage_ConvertTo32Bits(tools::MakeSamplePicture(64, 48, 6).get()));
+  for (int line = 0; line < 48; ++line) {
+    BYTE* bits = FreeImage_GetScanLine(fading.get(), line);
+    for (int x = 0; x < 64; ++x) bits[4 * x + FI_RGBA_ALPHA] = static_cast<BYTE>(255 - line * 127 / 47);
+  }
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, fading.get(), "fading.png", 0));
+  const album::DecodedPicture decoded = Decode("fading.png");
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(SamePixels(decoded.bitmap.get(), LoadPicture("fading.png").get()));
+}
+
 TEST(PictureDecode, OpaquePicturesComeAsTheyAreStored) {
   // No orientation, no alpha: the bitmap the build converts is FreeImage's own decode.
   const TemporaryWorkingDirectory folder;
