@@ -139,32 +139,9 @@ void MeasureFolder(const Options& options, const fs::path& root, bool progressiv
 // The header of a PNG claiming 60000 x 60000 pixels, probed in a child so its peak memory is its own.
 void MeasureBomb(const fs::path& root) {
   const fs::path file = root / "bomb.png";
-  {
-    auto crc = [](const std::vector<unsigned char>& bytes, std::size_t from) {
-      std::uint32_t c = 0xFFFFFFFFu;
-      for (std::size_t i = from; i < bytes.size(); ++i) {
-        c ^= bytes[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-      }
-      return ~c;
-    };
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-      auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<unsigned char>(v >> shift));
-      };
-      put32(static_cast<std::uint32_t>(data.size()));
-      const std::size_t start = png.size();
-      png.insert(png.end(), type, type + 4);
-      png.insert(png.end(), data.begin(), data.end());
-      put32(crc(png, start));
-    };
-    chunk("IHDR", {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 2, 0, 0, 0});
-    chunk("IDAT", std::vector<unsigned char>(721, 0));
-    chunk("IEND", {});
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out || std::fwrite(png.data(), 1, png.size(), out) != png.size() || std::fclose(out) != 0) std::exit(1);
-  }
+  const std::vector<std::uint8_t> png = tools::OversizedPngHeader(60000, 60000);
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out || std::fwrite(png.data(), 1, png.size(), out) != png.size() || std::fclose(out) != 0) std::exit(1);
   const pid_t child = ::fork();
   if (child == 0) {
     rusage before{}, after{};

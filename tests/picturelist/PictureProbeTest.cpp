@@ -12,6 +12,7 @@
 #include "picturelist/PictureEntry.h"
 #include "picturelist/PictureProbe.h"
 #include "support/TestSupport.h"
+#include "tools/SamplePictures.h"
 
 namespace {
 
@@ -149,37 +150,10 @@ TEST(Probe, FileFreeImageRecognisesButCannotDecodeIsNeverTriedAsAnAlbum) {
   EXPECT_EQ(entry.pictureCount, 0);
 }
 
-// A PNG of 778 bytes whose header claims 60000 x 60000 pixels: about 11 GB once decoded.
-Bytes DecompressionBombHeader() {
-  auto crc = [](const Bytes& bytes, std::size_t from) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = from; i < bytes.size(); ++i) {
-      c ^= bytes[i];
-      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-  };
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto chunk = [&](const char* type, const Bytes& data) {
-    const auto put32 = [&](std::uint32_t v) {
-      for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
-    };
-    put32(static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    put32(crc(png, start));
-  };
-  // 60000 = 0xEA60; 8-bit RGB, no interlace.
-  chunk("IHDR", {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 2, 0, 0, 0});
-  chunk("IDAT", Bytes(721, 0));
-  chunk("IEND", {});
-  return png;
-}
-
 TEST(Probe, DecompressionBombIsAskedAboutFromItsHeaderWithoutDecoding) {
   const TemporaryWorkingDirectory folder;
-  const Bytes bomb = DecompressionBombHeader();
+  // 778 bytes that would take about 11 GB once decoded.
+  const Bytes bomb = tools::OversizedPngHeader(60000, 60000);
   ASSERT_EQ(bomb.size(), 778u);
   WriteFileBytes("bomb.png", bomb);
   const album::ViewerImage viewer = MakeViewer(3000);
