@@ -144,10 +144,11 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
         } else if (PreparedPicture prepared = lookahead.Take(k, item); prepared.outOfMemory) {
           result.leftOut.push_back({item.path, "not enough memory"});
         } else if (!prepared.loaded) {
-          result.leftOut.push_back({item.path, "the picture could not be loaded"});
+          result.leftOut.push_back({item.path, prepared.whyNotLoaded});
         } else if (!prepared.converted) {
           result.leftOut.push_back({item.path, "the picture could not be converted"});
         } else {
+          if (!prepared.damage.empty()) result.damaged.push_back({item.path, prepared.damage});
           out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
           PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
           nextSlot += 1;
@@ -184,6 +185,7 @@ void WriteAlbum(std::ostream& out, std::int32_t total, BuildList& list, const Vi
   BodyResult body = WriteAlbumBody(out, total, list, viewer, progress);
   report.written = body.written;
   report.leftOut = std::move(body.leftOut);
+  report.damaged = std::move(body.damaged);
   report.outcome = body.outcome;
   if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
   if (report.ok() && body.written != total) {
@@ -242,9 +244,14 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
 
 std::string DescribeBuild(const BuildReport& report) {
   switch (report.outcome) {
-    case BuildOutcome::Written:
-      return FormatText("Album written with %ld picture%s", static_cast<long>(report.written),
-                        report.written == 1 ? "" : "s");
+    case BuildOutcome::Written: {
+      std::string text = FormatText("Album written with %ld picture%s", static_cast<long>(report.written),
+                                    report.written == 1 ? "" : "s");
+      if (!report.damaged.empty())
+        text += FormatText(", %ld of them damaged and taken as far as %s", static_cast<long>(report.damaged.size()),
+                           report.damaged.size() == 1 ? "it decodes" : "they decode");
+      return text;
+    }
     case BuildOutcome::OverCapacity:
       return FormatText("%ld pictures do not fit on the chosen cartridge", static_cast<long>(report.counted));
     case BuildOutcome::TemporaryFileFailed:

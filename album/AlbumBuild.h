@@ -18,6 +18,7 @@ struct BuildItem {
   std::string path;
   std::int32_t format = kAlbumFormat;  // FreeImage format of a picture, or kAlbumFormat
   std::int32_t pictureCount = 0;
+  bool allowLarge = false;  // the person took this picture although it is very large
 };
 
 // The list a build walks, row by row, in album order.
@@ -51,6 +52,7 @@ struct BuildReport {
   std::int32_t counted = 0;            // pictures counted before writing
   std::int32_t written = 0;            // picture records in the album
   std::vector<LeftOutPicture> leftOut; // rows that gave no record although they were on the list
+  std::vector<LeftOutPicture> damaged; // pictures taken as far as their damaged files decode
   std::string detail;                  // what the system said about a failure
   bool ok() const { return outcome == BuildOutcome::Written; }
 };
@@ -62,6 +64,7 @@ struct BodyResult {
   BuildOutcome outcome = BuildOutcome::Written;  // Written, Stopped or OutOfMemory
   std::int32_t written = 0;
   std::vector<LeftOutPicture> leftOut;
+  std::vector<LeftOutPicture> damaged;
 };
 
 // Writes the picture records of every row and then the thumbnail area (of the records

@@ -21,8 +21,4 @@ class FreeImageLibrary {
   FreeImageLibrary& operator=(const FreeImageLibrary&) = delete;
 };
 
-inline FreeImageBitmap LoadBitmap(int format, const char* path) {
-  return FreeImageBitmap(FreeImage_Load(static_cast<FREE_IMAGE_FORMAT>(format), path, 0));
-}
-
 }  // namespace album

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <new>
 
-#include "FreeImageBitmap.h"
+#include "PictureDecode.h"
 
 namespace album {
 
@@ -28,10 +28,14 @@ bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path 
 PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer) {
   PreparedPicture prepared;
   try {
-    const FreeImageBitmap source = LoadBitmap(item.format, item.path.c_str());
-    if (!source) return prepared;
+    const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
+    if (!source.ok()) {
+      prepared.whyNotLoaded = DescribeDecodeFailure(source);
+      return prepared;
+    }
     prepared.loaded = true;
-    prepared.converted = ConvertPictureToRecord(source.get(), observer);
+    if (source.damaged()) prepared.damage = DescribeDamage(source);
+    prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer);
   } catch (const std::bad_alloc&) {
     // One picture too large for the memory there is: the others still go in.
     prepared.converted.reset();

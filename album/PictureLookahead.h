@@ -16,6 +16,8 @@ namespace album {
 struct PreparedPicture {
   bool loaded = false;
   bool outOfMemory = false;        // the picture could not get the memory its conversion needs
+  std::string whyNotLoaded;        // for a person, when not loaded
+  std::string damage;              // for a person, when loaded from a damaged file
   std::vector<std::string> steps;  // status texts of the conversion, in order
   std::optional<ConvertedPicture> converted;
 };

@@ -15,6 +15,7 @@ struct PictureEntry {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t pictureCount = 0;               // album pictures this row contributes
+  bool allowLarge = false;                     // the person said yes to taking this very large picture
 
   bool IsAlbum() const { return format == album::kAlbumFormat; }
 };

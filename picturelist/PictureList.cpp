@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "NaturalOrder.h"
 #include "PictureProbe.h"
 #include "SelectionPreview.h"
 #include "album/AlbumLayout.h"
@@ -77,24 +78,18 @@ struct FolderItem {
   bool isFolder = false;
 };
 
-// A folder's items in name order, as a person browsing it would see them.
+// A folder's items in the order a file manager shows them. Hidden entries (thumbnail caches,
+// other systems' resource files) are not the person's pictures: a walk passes them over.
 std::vector<FolderItem> ListFolder(const std::string& path) {
   std::vector<FolderItem> items;
   std::error_code ec;
   for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with('.')) continue;
     std::error_code statusError;
-    items.push_back({it->path().filename().string(), it->is_directory(statusError)});
+    items.push_back({std::move(name), it->is_directory(statusError)});
   }
-  auto key = [](const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return lower;
-  };
-  std::sort(items.begin(), items.end(), [&](const FolderItem& a, const FolderItem& b) {
-    const std::string ka = key(a.name), kb = key(b.name);
-    return ka != kb ? ka < kb : a.name < b.name;
-  });
+  std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) { return NaturalLess(a.name, b.name); });
   return items;
 }
 
@@ -210,7 +205,7 @@ bool PictureList::ClearPictureList() {
 
 album::BuildItem PictureList::Row(std::int32_t row) const {
   const PictureEntry& entry = rows_.EntryAt(row);
-  return {entry.path, entry.format, entry.pictureCount};
+  return {entry.path, entry.format, entry.pictureCount, entry.allowLarge};
 }
 
 void PictureList::SetPictureCount(std::int32_t row, std::int32_t count) {

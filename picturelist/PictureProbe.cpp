@@ -1,11 +1,6 @@
 #include "PictureProbe.h"
 
-#include <FreeImage.h>
-
-#include <filesystem>
-
 #include "album/AlbumReader.h"
-#include "album/FreeImageBitmap.h"
 #include "album/TextFormat.h"
 
 namespace picturelist {
@@ -14,25 +9,23 @@ namespace {
 
 ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer) {
   entry.format = album::kAlbumFormat;
-  // Only files hold pictures or albums; opening a pipe or a device could block forever.
-  if (std::error_code ec; !std::filesystem::is_regular_file(entry.path, ec)) return ProbeVerdict::Rejected;
-  const char* path = entry.path.c_str();
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
-  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
-
-  if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
-    const album::FreeImageBitmap bitmap = album::LoadBitmap(format, path);
-    // A picture that does not decode is never taken for an album.
-    if (!bitmap) return ProbeVerdict::Rejected;
-    entry.format = format;
-    entry.pictureCount = 1;
-    entry.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
-    entry.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
-    entry.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
-    const bool large = entry.width > kLargePictureSide || entry.height > kLargePictureSide;
-    return large ? ProbeVerdict::LargePicture : ProbeVerdict::Accepted;
+  // The size comes from the header: a picture is not decoded before the large-picture question.
+  const album::PictureHeader header = album::ReadPictureHeader(entry.path);
+  switch (header.status) {
+    case album::PictureFileStatus::NotARegularFile:
+    case album::PictureFileStatus::Unreadable:  // a picture format is never taken for an album
+    case album::PictureFileStatus::TooLarge:
+      return ProbeVerdict::Rejected;
+    case album::PictureFileStatus::Read:
+      entry.format = header.format;
+      entry.pictureCount = 1;
+      entry.width = header.width;
+      entry.height = header.height;
+      entry.bpp = header.bpp;
+      return album::IsLargePicture(entry.width, entry.height) ? ProbeVerdict::LargePicture : ProbeVerdict::Accepted;
+    case album::PictureFileStatus::NotAPicture:
+      break;
   }
-
   const auto info = album::ReadAlbumInfo(entry.path, viewer);
   entry.pictureCount = info ? info->pictureCount : 0;
   return info ? ProbeVerdict::Accepted : ProbeVerdict::Rejected;
@@ -47,12 +40,13 @@ ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& v
   return examined;
 }
 
-bool DecideProbe(const PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter) {
+bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter) {
   if (verdict != ProbeVerdict::LargePicture) return verdict == ProbeVerdict::Accepted;
-  return prompter.AskYesNo("Large Picture",
+  entry.allowLarge = prompter.AskYesNo("Large Picture",
                            album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?",
                                              entry.path.c_str(), static_cast<long>(entry.width),
                                              static_cast<long>(entry.height), static_cast<long>(entry.bpp)));
+  return entry.allowLarge;
 }
 
 bool ProbePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, album::Prompter& prompter) {

@@ -3,11 +3,12 @@
 
 #include "PictureEntry.h"
 #include "album/BuildProgress.h"
+#include "album/PictureDecode.h"
 #include "album/ViewerImage.h"
 
 namespace picturelist {
 
-inline constexpr std::int32_t kLargePictureSide = 8192;
+inline constexpr std::int32_t kLargePictureSide = album::kLargePictureSide;
 
 enum class ProbeVerdict {
   Rejected,
@@ -19,11 +20,13 @@ struct ExaminedPicture {
   PictureEntry entry;
   ProbeVerdict verdict = ProbeVerdict::Rejected;
 };
-// A new entry for the path, filled from the file, asking nobody; safe to run on any thread.
+// A new entry for the path, filled from the file's header (no pixels are decoded), asking
+// nobody; safe to run on any thread.
 ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer);
 
-// The person's part of probing: the large-picture question.
-bool DecideProbe(const PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter);
+// The person's part of probing: the large-picture question. A yes is kept in the entry so
+// that the build takes the picture too.
+bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter);
 
 // Fills the entry from its path. True means the entry belongs on the list. A picture wider
 // or higher than 8192 pixels is accepted only if the person says yes.

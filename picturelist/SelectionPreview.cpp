@@ -8,6 +8,7 @@
 #include "album/AlbumLayout.h"
 #include "album/AlbumReader.h"
 #include "album/ByteOrder.h"
+#include "album/PictureDecode.h"
 
 namespace picturelist {
 
@@ -40,12 +41,13 @@ album::FreeImageBitmap AlbumSheet(PictureEntry& entry, const album::ViewerImage&
 }
 
 album::FreeImageBitmap PictureImage(PictureEntry& entry) {
-  const album::FreeImageBitmap picture = album::LoadBitmap(entry.format, entry.path.c_str());
-  if (!picture) return nullptr;
-  entry.width = static_cast<std::int32_t>(FreeImage_GetWidth(picture.get()));
-  entry.height = static_cast<std::int32_t>(FreeImage_GetHeight(picture.get()));
-  entry.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(picture.get()));
-  return album::FreeImageBitmap(FreeImage_ConvertTo32Bits(picture.get()));
+  // Upright and laid over black, as the album will show it.
+  const album::DecodedPicture picture = album::DecodePicture(entry.path, entry.format, entry.allowLarge);
+  if (!picture.ok()) return nullptr;
+  entry.width = picture.width;
+  entry.height = picture.height;
+  entry.bpp = picture.bpp;
+  return album::FreeImageBitmap(FreeImage_ConvertTo32Bits(picture.bitmap.get()));
 }
 
 }  // namespace

@@ -68,6 +68,33 @@ const std::vector<SamplePicture>& DefaultSamples() {
   return samples;
 }
 
+std::vector<std::uint8_t> OversizedPngHeader(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto put32 = [&png](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    put32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFFu;  // CRC-32 of type and data, as PNG readers check it
+    for (std::size_t i = start; i < png.size(); ++i) {
+      crc ^= png[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(~crc);
+  };
+  std::vector<std::uint8_t> header;
+  for (const std::uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(v >> shift));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, no interlace
+  chunk("IHDR", header);
+  chunk("IDAT", std::vector<std::uint8_t>(721, 0));
+  chunk("IEND", {});
+  return png;
+}
+
 bool SaveSamplePicture(const SamplePicture& sample, std::uint32_t seed, const std::filesystem::path& file) {
   const album::FreeImageBitmap bitmap = MakeSamplePicture(sample.width, sample.height, seed);
   const int flags = sample.format == FIF_JPEG ? JPEG_QUALITYGOOD : 0;

@@ -25,6 +25,10 @@ struct SamplePicture {
 // A small folder's worth: landscape and portrait, JPEG and PNG.
 const std::vector<SamplePicture>& DefaultSamples();
 
+// A PNG file that is all header: it claims width x height 8-bit RGB pixels, and its one data
+// chunk (filled to make the file 778 bytes) holds none of them. A decompression bomb's header.
+std::vector<std::uint8_t> OversizedPngHeader(std::uint32_t width, std::uint32_t height);
+
 // Writes the picture in the format the sample names; false when FreeImage could not save it.
 bool SaveSamplePicture(const SamplePicture& sample, std::uint32_t seed, const std::filesystem::path& file);
 

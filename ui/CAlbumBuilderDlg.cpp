@@ -463,20 +463,23 @@ void CAlbumBuilderDlg::EnableListCommands(bool enable) {
 void CAlbumBuilderDlg::ReportBuild(const album::BuildReport& report) {
   // Stopped is the person's own doing; too many pictures the engine has told already.
   if (report.outcome == album::BuildOutcome::Stopped || report.outcome == album::BuildOutcome::OverCapacity) return;
-  if (report.ok() && report.leftOut.empty()) return;
+  if (report.ok() && report.leftOut.empty() && report.damaged.empty()) return;
 
   std::string text = album::DescribeBuild(report);
-  if (!report.leftOut.empty()) {
-    text += report.leftOut.size() == 1 ? "\n\nThis picture was left out:"
-                                       : album::FormatText("\n\nThese %ld pictures were left out:",
-                                                           static_cast<long>(report.leftOut.size()));
-    for (std::size_t i = 0; i < report.leftOut.size() && i < kLeftOutNamed; ++i)
-      text += "\n" + report.leftOut[i].path + " (" + report.leftOut[i].reason + ")";
-    if (report.leftOut.size() > kLeftOutNamed)
-      text += album::FormatText("\n... and %ld more", static_cast<long>(report.leftOut.size() - kLeftOutNamed));
-  }
-  ui::Prompts().ShowMessage({this, report.ok() ? QStringLiteral("Pictures left out") : QStringLiteral("Album not written"),
-                             FromLocal(text), report.ok() ? ui::BoxIcon::Warning : ui::BoxIcon::Error,
+  auto name = [&text](const std::vector<album::LeftOutPicture>& named, const char* one, const char* several) {
+    if (named.empty()) return;
+    text += named.size() == 1 ? std::string(one) : album::FormatText(several, static_cast<long>(named.size()));
+    for (std::size_t i = 0; i < named.size() && i < kLeftOutNamed; ++i)
+      text += "\n" + named[i].path + " (" + named[i].reason + ")";
+    if (named.size() > kLeftOutNamed)
+      text += album::FormatText("\n... and %ld more", static_cast<long>(named.size() - kLeftOutNamed));
+  };
+  name(report.leftOut, "\n\nThis picture was left out:", "\n\nThese %ld pictures were left out:");
+  name(report.damaged, "\n\nThis picture is damaged:", "\n\nThese %ld pictures are damaged:");
+  const QString caption = !report.ok()              ? QStringLiteral("Album not written")
+                          : !report.leftOut.empty() ? QStringLiteral("Pictures left out")
+                                                    : QStringLiteral("Damaged pictures");
+  ui::Prompts().ShowMessage({this, caption, FromLocal(text), report.ok() ? ui::BoxIcon::Warning : ui::BoxIcon::Error,
                              ui::BoxButtons::Ok, false});
 }
 

@@ -1,6 +1,7 @@
 // Whole builds: the bytes of the album, rebuilding from albums, and every way a build can fail.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,87 @@ TEST_F(AlbumBuildTest, BuildWhereNoPictureConvertsFailsAndKeepsTheOldAlbum) {
   ASSERT_EQ(report.leftOut.size(), 1u);
   EXPECT_EQ(ReadFileBytes("out.gba"), before);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// A picture file that changed after it was added is looked at again before it is decoded.
+struct ChangedPictureCase {
+  const char* name;
+  std::function<void(const std::string& path)> change;
+  const char* reason;  // part of the left-out reason
+};
+
+class ChangedPictureTest : public AlbumBuildTest, public ::testing::WithParamInterface<ChangedPictureCase> {};
+
+TEST_P(ChangedPictureTest, IsLeftOutAtOnceWithItsReason) {
+  ListSession session(viewer_);
+  for (const std::string& input : {Picture(0), Picture(2), Picture(3)}) ASSERT_EQ(session.Add(input), 1);
+  fs::remove(Picture(2));
+  GetParam().change(Picture(2));
+
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.written, 2);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, Picture(2));
+  EXPECT_NE(report.leftOut[0].reason.find(GetParam().reason), std::string::npos) << report.leftOut[0].reason;
+  ExpectPictures(AlbumFile::Read("out.gba", kPadded), {Picture(0), Picture(3)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedPictureTest,
+    ::testing::Values(
+        // Reading a pipe would wait for a writer that never comes.
+        ChangedPictureCase{"ReplacedByAPipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                           "not a regular file"},
+        // Nobody was asked about this size.
+        ChangedPictureCase{"ReplacedByAVeryLargePicture",
+                           [](const std::string& path) { SavePicture(path, 8193, 10, 1, FIF_PNG); }, "(8193 x 10)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(AlbumBuildTest, VeryLargePictureThePersonAllowedIsBuilt) {
+  SavePicture("wide.png", 8193, 10, 1);
+  ListSession session(viewer_);
+  session.prompter.answers = {true};
+  ASSERT_EQ(session.Add("wide.png"), 1);
+  ASSERT_EQ(session.prompter.Questions(), 1u);
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.written, 1);
+  EXPECT_TRUE(report.leftOut.empty());
+}
+
+TEST_F(AlbumBuildTest, TruncatedJpegIsTakenAsFarAsItDecodesAndReportedDamaged) {
+  const std::string cut = SavePicture("cut.jpg", 160, 120, 9, FIF_JPEG);
+  fs::resize_file(cut, fs::file_size(cut) * 6 / 10);
+  ListSession session(viewer_);
+  for (const std::string& input : {Picture(0), cut, Picture(1)}) ASSERT_EQ(session.Add(input), 1);
+
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.written, 3);
+  EXPECT_TRUE(report.leftOut.empty());
+  ASSERT_EQ(report.damaged.size(), 1u);
+  EXPECT_EQ(report.damaged[0].path, cut);
+  EXPECT_EQ(report.damaged[0].reason.rfind("damaged: ", 0), 0u) << report.damaged[0].reason;
+  EXPECT_NE(report.damaged[0].reason.find(", taken as far as it decodes"), std::string::npos);
+  EXPECT_EQ(album::DescribeBuild(report), "Album written with 3 pictures, 1 of them damaged and taken as far as it decodes");
+  ExpectPictures(AlbumFile::Read("out.gba", kPadded), {Picture(0)});
+}
+
+TEST_F(AlbumBuildTest, PictureStoredTurnedWithItsOrientationTagGivesTheRecordOfTheUprightScene) {
+  const album::FreeImageBitmap scene = MakeBlockScene(6, 8);  // portrait: auto-rotate turns it
+  SaveJpegWithOrientation("upright.jpg", scene.get(), 0);
+  SaveJpegWithOrientation("tagged.jpg", StoreForOrientation(scene.get(), 6).get(), 6);
+  for (const bool autoRotate : {true, false}) {
+    SCOPED_TRACE(autoRotate);
+    ListSession session(viewer_);
+    session.progress.autoRotate = autoRotate;
+    for (const char* input : {"upright.jpg", "tagged.jpg"}) ASSERT_EQ(session.Add(input), 1);
+    ASSERT_TRUE(session.Build("out.gba").ok());
+    const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
+    EXPECT_TRUE(album.Record(1) == album.Record(0));
+    EXPECT_TRUE(album.Thumbnail(1) == album.Thumbnail(0));
+  }
 }
 
 TEST_F(AlbumBuildTest, ReplacedAlbumKeepsItsPermissions) {

@@ -66,6 +66,24 @@ TEST_F(AddPathTest, FolderIsWalkedToAnyDepthEachSubFolderWhereItIsListed) {
   EXPECT_TRUE(session_.prompter.messages.empty());  // the files that are not pictures are passed over silently
 }
 
+TEST_F(AddPathTest, WalkPassesOverHiddenEntriesAndGoesInTheOrderFileManagersShow) {
+  fs::create_directories("phone/.thumbnails");
+  fs::create_directories("phone/\xC3\xA9t\xC3\xA9");  // été
+  for (const char* name : {"img10.png", "img2.png", "IMG1.png", "f.png", "._img3.png", ".hidden.png",
+                           ".thumbnails/img2.png", "\xC3\xA9t\xC3\xA9/beach.png"})
+    SavePicture(fs::path("phone") / name, 16, 16, 1);
+
+  EXPECT_EQ(session_.list.AddPath("phone", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.RowPaths(), (Strings{"phone/\xC3\xA9t\xC3\xA9/beach.png", "phone/f.png", "phone/IMG1.png",
+                                          "phone/img2.png", "phone/img10.png"}));
+
+  // Named on their own, hidden files and folders are taken.
+  EXPECT_EQ(session_.list.AddPath("phone/.hidden.png", picturelist::DroppedKind::File), 1);
+  EXPECT_EQ(session_.list.AddPath("phone/.thumbnails", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(FileNames(session_.RowPaths()).back(), "img2.png");
+  EXPECT_EQ(session_.list.totalPictures(), 7);
+}
+
 TEST_F(AddPathTest, LargePicturesInAFolderAreAskedAboutInTurn) {
   // Files of a folder are examined ahead of their turn; the questions still come one by one, in order.
   fs::create_directory("big");

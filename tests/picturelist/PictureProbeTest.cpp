@@ -1,6 +1,9 @@
 // What a path is: a picture by content, by extension, or an album for this viewer.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -9,6 +12,7 @@
 #include "picturelist/PictureEntry.h"
 #include "picturelist/PictureProbe.h"
 #include "support/TestSupport.h"
+#include "tools/SamplePictures.h"
 
 namespace {
 
@@ -29,9 +33,14 @@ std::string Album(const album::ViewerImage& viewer, const char* name, std::int32
   return name;
 }
 
-std::string TruncatedPng(const char* name) {
+std::string TruncatedPng(const char* name, std::uintmax_t size) {
   SavePicture(name, 64, 48, 5);
-  fs::resize_file(name, fs::file_size(name) / 2);
+  fs::resize_file(name, size);
+  return name;
+}
+
+std::string Jpeg(const char* name, FIBITMAP* stored, int orientation, int flags) {
+  SaveJpegWithOrientation(name, stored, orientation, flags);
   return name;
 }
 
@@ -76,7 +85,24 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::string("short.gba");
                   },
                   false, -1, 0, 0, 0, 0},
-        ProbeCase{"RecognisedButUndecodable", [](const auto&) { return TruncatedPng("cut.gba"); }, false, -1, 0, 0, 0, 0},
+        ProbeCase{"RecognisedButHeaderUnreadable", [](const auto&) { return TruncatedPng("cut.gba", 30); }, false, -1, 0,
+                  0, 0, 0},
+        // Only the header is read: the missing rest is the build's to report.
+        ProbeCase{"TruncatedAfterItsHeader", [](const auto&) { return TruncatedPng("half.png", 400); }, true, FIF_PNG, 1,
+                  64, 48, 24},
+        // Stored 30 x 50, shown turned a quarter: its size is that of the upright picture.
+        ProbeCase{"JpegTurnedByItsTag",
+                  [](const auto&) { return Jpeg("turned.jpg", MakeBlockScene(4, 6).get(), 6, JPEG_DEFAULT); }, true,
+                  FIF_JPEG, 1, 48, 32, 24},
+        ProbeCase{"ProgressiveJpeg",
+                  [](const auto&) { return Jpeg("prog.jpg", MakeBlockScene(5, 3).get(), 0, JPEG_PROGRESSIVE); }, true,
+                  FIF_JPEG, 1, 40, 24, 24},
+        ProbeCase{"GreyJpeg",
+                  [](const auto&) {
+                    const album::FreeImageBitmap grey(FreeImage_ConvertToGreyscale(MakeBlockScene(3, 2).get()));
+                    return Jpeg("grey.jpg", grey.get(), 8, JPEG_DEFAULT);
+                  },
+                  true, FIF_JPEG, 1, 16, 24, 8},
         ProbeCase{"LoadsButHasNoColours",
                   [](const auto&) {
                     const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 20, 10));
@@ -122,6 +148,42 @@ TEST(Probe, FileFreeImageRecognisesButCannotDecodeIsNeverTriedAsAnAlbum) {
   ScriptedPrompter prompter;
   EXPECT_FALSE(picturelist::ProbePictureEntry(entry, viewer, prompter));
   EXPECT_EQ(entry.pictureCount, 0);
+}
+
+TEST(Probe, DecompressionBombIsAskedAboutFromItsHeaderWithoutDecoding) {
+  const TemporaryWorkingDirectory folder;
+  // 778 bytes that would take about 11 GB once decoded.
+  const Bytes bomb = tools::OversizedPngHeader(60000, 60000);
+  ASSERT_EQ(bomb.size(), 778u);
+  WriteFileBytes("bomb.png", bomb);
+  const album::ViewerImage viewer = MakeViewer(3000);
+
+  // Probed in a child, whose peak memory is its own.
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const picturelist::ExaminedPicture examined = picturelist::ExaminePath("bomb.png", viewer);
+    ::getrusage(RUSAGE_SELF, &after);
+    const long report[4] = {static_cast<long>(examined.verdict), examined.entry.width, examined.entry.height,
+                            after.ru_maxrss - before.ru_maxrss};
+    const bool written = ::write(channel[1], report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(channel[1]);
+  long report[4] = {};
+  const auto got = ::read(channel[0], report, sizeof report);
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
+  EXPECT_EQ(report[0], static_cast<long>(picturelist::ProbeVerdict::LargePicture));
+  EXPECT_EQ(report[1], 60000);
+  EXPECT_EQ(report[2], 60000);
+  EXPECT_LT(report[3], 50 * 1024) << "kilobytes taken by probing";  // a decode would take gigabytes
 }
 
 struct LargeCase {

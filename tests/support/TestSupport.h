@@ -57,6 +57,18 @@ std::string SavePicture(const std::filesystem::path& file, int width, int height
 album::FreeImageBitmap MakeBitmap(int width, int height, const std::function<std::uint32_t(int, int)>& fill);
 album::FreeImageBitmap LoadPicture(const std::filesystem::path& file);
 
+// A picture of flat 8x8 blocks, each its own colour. A best-quality 4:4:4 JPEG of it decodes
+// to the same pixels whichever way round it was stored, so turned files compare exactly.
+album::FreeImageBitmap MakeBlockScene(int blocksWide, int blocksHigh);
+// The upright picture as a camera stores it under an Exif orientation (1, 3, 6 or 8): turned
+// so that applying the orientation brings it upright again.
+album::FreeImageBitmap StoreForOrientation(FIBITMAP* upright, int orientation);
+// Saves a best-quality 4:4:4 JPEG whose Exif block carries the orientation (none when 0).
+void SaveJpegWithOrientation(const std::filesystem::path& file, FIBITMAP* stored, int orientation,
+                             int flags = JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444);
+// True when both bitmaps have the same size, depth and pixels.
+bool SamePixels(FIBITMAP* a, FIBITMAP* b);
+
 // An album file put together byte by byte: the viewer's bytes padded to 512, the magic,
 // count, and records and thumbnail strips whose bytes tell which picture they belong to.
 Bytes MakeAlbumBytes(const album::ViewerImage& viewer, std::int32_t count, std::string_view magic = "Kav!");

@@ -450,6 +450,8 @@ TEST_F(BuildFromWindow, PicturesLeftOutAreNamedWithTheReason) {
   };
   auto missing = [] { fs::remove("b.png"); };
   auto unreadable = [] { std::ofstream("b.png", std::ios::binary) << "no longer a PNG"; };
+  // Cut after it was added: taken as far as it decodes.
+  auto cut = [] { fs::resize_file("c.jpg", fs::file_size("c.jpg") * 6 / 10); };
   auto allGone = [] {
     for (const char* name : {"a.png", "b.png", "c.jpg"}) fs::remove(name);
   };
@@ -462,6 +464,11 @@ TEST_F(BuildFromWindow, PicturesLeftOutAreNamedWithTheReason) {
       {"a file that no longer loads", unreadable, kUsualViewer, "Pictures left out", BoxIcon::Warning,
        {"Album written with 2 pictures", "", "This picture was left out:",
         QString::fromStdString(b + " (the picture could not be loaded)")},
+       true},
+      {"a damaged file", cut, kUsualViewer, "Damaged pictures", BoxIcon::Warning,
+       {"Album written with 3 pictures, 1 of them damaged and taken as far as it decodes", "",
+        "This picture is damaged:",
+        QString::fromStdString(c + " (damaged: Premature end of JPEG file, taken as far as it decodes)")},
        true},
       {"every file gone", allGone, kUsualViewer, "Album not written", BoxIcon::Error,
        {"Not one picture could be put in the album; nothing was written", "", "These 3 pictures were left out:",

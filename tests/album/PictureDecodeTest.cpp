@@ -1,0 +1,223 @@
+// Reading picture files: upright by the Exif orientation, alpha over black, the header asked
+// before the pixels, damaged files told apart, only regular files opened.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "album/PictureConversion.h"
+#include "album/PictureDecode.h"
+#include "support/TestSupport.h"
+#include "tools/SamplePictures.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+album::DecodedPicture Decode(const std::string& path, bool allowLarge = false) {
+  return album::DecodePicture(path, FreeImage_GetFileType(path.c_str(), 0), allowLarge);
+}
+
+Bytes RecordOf(FIBITMAP* bitmap, bool autoRotate) {
+  RecordingProgress progress;
+  progress.autoRotate = autoRotate;
+  const auto converted = album::ConvertPictureToRecord(bitmap, progress);
+  if (!converted) return {};
+  Bytes record(converted->record.begin(), converted->record.end());
+  const std::vector<std::uint16_t> thumb = ThumbnailColours(converted->thumbnail.get());
+  for (const std::uint16_t c : thumb) record.insert(record.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8)});
+  return record;
+}
+
+class OrientationTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(OrientationTest, TaggedJpegGivesTheUprightScene) {
+  const TemporaryWorkingDirectory folder;
+  const int orientation = GetParam();
+  // A landscape and a portrait scene: auto-rotate must see the upright one.
+  for (const auto& [blocksWide, blocksHigh] : {std::pair{8, 6}, std::pair{6, 8}}) {
+    SCOPED_TRACE(std::to_string(blocksWide) + "x" + std::to_string(blocksHigh) + " blocks");
+    const album::FreeImageBitmap scene = MakeBlockScene(blocksWide, blocksHigh);
+    SaveJpegWithOrientation("upright.jpg", scene.get(), 0);
+    const album::FreeImageBitmap stored = StoreForOrientation(scene.get(), orientation);
+    SaveJpegWithOrientation("tagged.jpg", stored.get(), orientation);
+
+    const album::PictureHeader header = album::ReadPictureHeader("tagged.jpg");
+    ASSERT_EQ(header.status, album::PictureFileStatus::Read);
+    EXPECT_EQ(header.width, 8 * blocksWide);
+    EXPECT_EQ(header.height, 8 * blocksHigh);
+    EXPECT_EQ(header.bpp, 24);
+
+    const album::DecodedPicture upright = Decode("upright.jpg");
+    const album::DecodedPicture tagged = Decode("tagged.jpg");
+    ASSERT_TRUE(upright.ok() && tagged.ok());
+    EXPECT_FALSE(tagged.damaged()) << tagged.messages;
+    EXPECT_EQ(tagged.width, 8 * blocksWide);
+    EXPECT_EQ(tagged.height, 8 * blocksHigh);
+    EXPECT_TRUE(SamePixels(upright.bitmap.get(), tagged.bitmap.get()));
+    for (const bool autoRotate : {true, false})
+      EXPECT_EQ(RecordOf(tagged.bitmap.get(), autoRotate), RecordOf(upright.bitmap.get(), autoRotate))
+          << "auto-rotate " << autoRotate;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, OrientationTest, ::testing::Values(1, 3, 6, 8),
+                         [](const auto& param) { return "Orientation" + std::to_string(param.param); });
+
+struct AlphaCase {
+  const char* name;
+  std::function<album::FreeImageBitmap()> make;  // white everywhere, drawn in alpha
+};
+
+// A disc in the middle of a 64x48 picture: opaque inside, transparent outside.
+bool InDisc(int x, int y) { return (x - 32) * (x - 32) + (y - 24) * (y - 24) < 16 * 16; }
+
+class AlphaTest : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(AlphaTest, TransparentPartsAreLaidOverBlack) {
+  const TemporaryWorkingDirectory folder;
+  const album::FreeImageBitmap drawing = GetParam().make();
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, drawing.get(), "drawing.png", 0));
+
+  const album::DecodedPicture decoded = Decode("drawing.png");
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded.bpp, static_cast<std::int32_t>(FreeImage_GetBPP(drawing.get())));
+  const album::FreeImageBitmap rgb(FreeImage_ConvertTo24Bits(decoded.bitmap.get()));
+  for (const auto& [x, y] : {std::pair{32, 24}, std::pair{2, 2}, std::pair{60, 45}}) {
+    RGBQUAD colour{};
+    ASSERT_TRUE(FreeImage_GetPixelColor(rgb.get(), static_cast<unsigned>(x), static_cast<unsigned>(47 - y), &colour));
+    const int expected = InDisc(x, y) ? 255 : 0;
+    EXPECT_EQ(colour.rgbRed, expected) << x << "," << y;
+    EXPECT_EQ(colour.rgbGreen, expected) << x << "," << y;
+    EXPECT_EQ(colour.rgbBlue, expected) << x << "," << y;
+  }
+
+  // The record shows the white disc on black, not a blank white screen.
+  RecordingProgress progress;
+  const auto converted = album::ConvertPictureToRecord(decoded.bitmap.get(), progress);
+  ASSERT_TRUE(converted);
+  const Bytes record(converted->record.begin(), converted->record.end());
+  EXPECT_EQ(RecordPixel(record, 120, 80), 0x7FFF);
+  EXPECT_EQ(RecordPixel(record, 5, 5), 0x0000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AlphaTest,
+    ::testing::Values(AlphaCase{"Rgba",
+                                [] {
+                                  album::FreeImageBitmap b(FreeImage_Allocate(64, 48, 32));
+                                  for (int y = 0; y < 48; ++y) {
+                                    BYTE* line = FreeImage_GetScanLine(b.get(), 47 - y);
+                                    for (int x = 0; x < 64; ++x) {
+                                      line[4 * x + FI_RGBA_RED] = line[4 * x + FI_RGBA_GREEN] = line[4 * x + FI_RGBA_BLUE] = 255;
+                                      line[4 * x + FI_RGBA_ALPHA] = InDisc(x, y) ? 255 : 0;
+                                    }
+                                  }
+                                  return b;
+                                }},
+                      AlphaCase{"PaletteWithTransparency",
+                                [] {
+                                  album::FreeImageBitmap b(FreeImage_Allocate(64, 48, 8));
+                                  RGBQUAD* palette = FreeImage_GetPalette(b.get());
+                                  palette[0] = RGBQUAD{255, 255, 255, 0};
+                                  palette[1] = RGBQUAD{255, 255, 255, 0};
+                                  BYTE table[2] = {0, 255};
+                                  FreeImage_SetTransparencyTable(b.get(), table, 2);
+                                  for (int y = 0; y < 48; ++y) {
+                                    BYTE* line = FreeImage_GetScanLine(b.get(), 47 - y);
+                                    for (int x = 0; x < 64; ++x) line[x] = InDisc(x, y) ? 1 : 0;
+                                  }
+                                  return b;
+                                }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(PictureDecode, PictureNowhereFullyTransparentKeepsItsStoredColours) {
+  // A photo fading out towards the top (alpha 255 down to 128), as some wallpapers are.
+  const TemporaryWorkingDirectory folder;
+  album::FreeImageBitmap fading(FreeImage_ConvertTo32Bits(tools::MakeSamplePicture(64, 48, 6).get()));
+  for (int line = 0; line < 48; ++line) {
+    BYTE* bits = FreeImage_GetScanLine(fading.get(), line);
+    for (int x = 0; x < 64; ++x) bits[4 * x + FI_RGBA_ALPHA] = static_cast<BYTE>(255 - line * 127 / 47);
+  }
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, fading.get(), "fading.png", 0));
+  const album::DecodedPicture decoded = Decode("fading.png");
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(SamePixels(decoded.bitmap.get(), LoadPicture("fading.png").get()));
+}
+
+TEST(PictureDecode, OpaquePicturesComeAsTheyAreStored) {
+  // No orientation, no alpha: the bitmap the build converts is FreeImage's own decode.
+  const TemporaryWorkingDirectory folder;
+  for (const auto& [file, format] : {std::pair{"a.jpg", FIF_JPEG}, std::pair{"a.png", FIF_PNG}}) {
+    SavePicture(file, 64, 48, 3, format);
+    const album::DecodedPicture decoded = Decode(file);
+    ASSERT_TRUE(decoded.ok()) << file;
+    EXPECT_FALSE(decoded.damaged()) << decoded.messages;
+    EXPECT_TRUE(SamePixels(decoded.bitmap.get(), LoadPicture(file).get())) << file;
+  }
+}
+
+TEST(PictureDecode, TruncatedJpegIsTakenAsFarAsItDecodesAndSaysSo) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("cut.jpg", 160, 120, 4, FIF_JPEG);
+  fs::resize_file("cut.jpg", fs::file_size("cut.jpg") * 6 / 10);
+
+  const album::DecodedPicture decoded = Decode("cut.jpg");
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(decoded.damaged());
+  EXPECT_NE(decoded.messages.find("Premature end of JPEG file"), std::string::npos) << decoded.messages;
+  EXPECT_EQ(album::DescribeDamage(decoded), "damaged: " + decoded.messages + ", taken as far as it decodes");
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<std::string()> make;  // gives the path
+  bool allowLarge;
+  album::PictureFileStatus status;
+  const char* reason;                 // part of DescribeDecodeFailure
+};
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, GivesNoBitmapAndTellsWhy) {
+  const TemporaryWorkingDirectory folder;
+  const RefusalCase& c = GetParam();
+  const std::string path = c.make();
+  const album::DecodedPicture decoded = album::DecodePicture(path, FIF_PNG, c.allowLarge);
+  EXPECT_EQ(decoded.status, c.status);
+  EXPECT_EQ(static_cast<bool>(decoded.bitmap), c.status == album::PictureFileStatus::Read);
+  EXPECT_NE(album::DescribeDecodeFailure(decoded).find(c.reason), std::string::npos)
+      << album::DescribeDecodeFailure(decoded);
+}
+
+std::string LargePng() {
+  const album::FreeImageBitmap wide(FreeImage_Allocate(8193, 10, 8));
+  FreeImage_Save(FIF_PNG, wide.get(), "wide.png", 0);
+  return "wide.png";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"LargeNotAllowed", LargePng, false, album::PictureFileStatus::TooLarge, "(8193 x 10)"},
+        RefusalCase{"LargeAllowed", LargePng, true, album::PictureFileStatus::Read, ""},
+        // Opening a pipe for reading would wait for a writer that never comes.
+        RefusalCase{"NamedPipe",
+                    [] {
+                      ::mkfifo("pipe.png", 0600);
+                      return std::string("pipe.png");
+                    },
+                    true, album::PictureFileStatus::NotARegularFile, "not a regular file"},
+        RefusalCase{"Missing", [] { return std::string("gone.png"); }, true, album::PictureFileStatus::NotARegularFile,
+                    "not a regular file"},
+        RefusalCase{"HeaderOnly",
+                    [] {
+                      SavePicture("cut.png", 64, 48, 2);
+                      fs::resize_file("cut.png", 100);
+                      return std::string("cut.png");
+                    },
+                    true, album::PictureFileStatus::Unreadable, "could not be loaded"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
