@@ -58,6 +58,7 @@ class DescriptorBuffer : public std::streambuf {
  public:
   void Attach(int fd) {
     fd_ = fd;
+    error_.clear();
     setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
   const std::error_code& error() const { return error_; }

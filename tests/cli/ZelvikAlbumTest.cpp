@@ -344,8 +344,10 @@ TEST(InterruptCleanup, RemovesTheNamedTemporaryFileAndEndsWithTheSignal) {
 // Where no thread can be started the pictures are converted one after another; where memory
 // is short a build ends with an album or an error, never with an abort.
 TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
-  std::vector<std::string> args = {"build", "-o", "free.gba"};
-  for (std::uint32_t i = 0; i < 6; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 160, 120, 400 + i));
+  // A folder, so that the walk that examines its files ahead meets the limits as well.
+  fs::create_directory("pics");
+  for (std::uint32_t i = 0; i < 6; ++i) SavePicture("pics/p" + std::to_string(i) + ".png", 160, 120, 400 + i);
+  std::vector<std::string> args = {"build", "-o", "free.gba", "pics"};
   ASSERT_EQ(Zelvik(args).status, 0);
   const Bytes free = ReadFileBytes("free.gba");
 
