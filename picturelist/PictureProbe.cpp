@@ -1,6 +1,7 @@
 #include "PictureProbe.h"
 
 #include <FreeImage.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -15,15 +16,16 @@ namespace {
 ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer) {
   entry.format = album::kAlbumFormat;
   // Only files hold pictures or albums; opening a pipe or a device could block forever.
-  if (std::error_code ec; !std::filesystem::is_regular_file(entry.path, ec)) return ProbeVerdict::Rejected;
+  if (std::error_code ec; !std::filesystem::is_regular_file(entry.path, ec)) return ProbeVerdict::Unreadable;
   const char* path = entry.path.c_str();
+  if (::access(path, R_OK) != 0) return ProbeVerdict::Unreadable;
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
   if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
 
   if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
     const album::FreeImageBitmap bitmap = album::LoadBitmap(format, path);
     // A picture that does not decode is never taken for an album.
-    if (!bitmap) return ProbeVerdict::Rejected;
+    if (!bitmap) return ProbeVerdict::Unreadable;
     entry.format = format;
     entry.pictureCount = 1;
     entry.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
@@ -49,7 +51,7 @@ ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& v
 
 bool DecideProbe(const PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter) {
   if (verdict != ProbeVerdict::LargePicture) return verdict == ProbeVerdict::Accepted;
-  return prompter.AskYesNo("Large Picture",
+  return prompter.AskYesNo(album::QuestionId::LargePicture, "Large Picture",
                            album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?",
                                              entry.path.c_str(), static_cast<long>(entry.width),
                                              static_cast<long>(entry.height), static_cast<long>(entry.bpp)));

@@ -33,7 +33,7 @@ class AddPathTest : public ::testing::Test {
 
 TEST_F(AddPathTest, FileBecomesARowAndCountsOnePicture) {
   SavePicture("holiday.jpg", 40, 30, 1, FIF_JPEG);
-  EXPECT_EQ(session_.list.AddPath("holiday.jpg", picturelist::DroppedKind::File), 1);
+  EXPECT_EQ(session_.list.AddPath("holiday.jpg", picturelist::DroppedKind::File).goOn, 1);
   ASSERT_EQ(session_.rows.Count(), 1);
   EXPECT_EQ(session_.rows.EntryAt(0).path, "holiday.jpg");
   EXPECT_STREQ(picturelist::TypeText(session_.rows.EntryAt(0).format), "Jpeg");
@@ -59,7 +59,7 @@ TEST_F(AddPathTest, FolderIsWalkedToAnyDepthEachSubFolderWhereItIsListed) {
   WriteFileBytes("trip/notes.txt", Bytes(100, 'n'));
   WriteFileBytes("trip/b-day/thumbs.db", Bytes(600, 0));
 
-  EXPECT_EQ(session_.list.AddPath("trip", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("trip", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(session_.RowPaths(),
             (Strings{"trip/a.png", "trip/b-day/c.png", "trip/b-day/d1/d2/d3/deep.png", "trip/b-day/e.png", "trip/f.png"}));
   EXPECT_EQ(session_.list.totalPictures(), 5);
@@ -76,7 +76,7 @@ TEST_F(AddPathTest, LargePicturesInAFolderAreAskedAboutInTurn) {
   SavePicture("big/e.png", 20, 20, 5);
   session_.prompter.answers = {false, true};
 
-  EXPECT_EQ(session_.list.AddPath("big", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("big", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(session_.RowPaths(), (Strings{"big/a.png", "big/c.png", "big/d.png", "big/e.png"}));
   ASSERT_EQ(session_.prompter.Questions(), 2u);
   EXPECT_NE(session_.prompter.messages[0].text.find("big/b.png"), std::string::npos);
@@ -91,7 +91,7 @@ TEST_F(AddPathTest, LinksBackIntoTheTreeAreNotWalkedAgain) {
   fs::create_directory_symlink("sub", "tree/twin");     // a second way into the same folder
   fs::create_directory_symlink("../tree", "tree/self");  // the folder being walked
 
-  EXPECT_EQ(session_.list.AddPath("tree", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("tree", picturelist::DroppedKind::Folder).goOn, 1);
   Strings names = FileNames(session_.RowPaths());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Strings{"a.png", "c.png"}));
@@ -119,7 +119,7 @@ class CapacityTest : public AddPathTest {
 
 TEST_F(CapacityTest, FolderStopsWhenTheListIsFullWithOneWarning) {
   FillLeaving(3);
-  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(session_.rows.Count(), 4);
   EXPECT_EQ(FileNames(session_.RowPaths()), (Strings{"filler.gba", "pic0.png", "pic1.png", "pic2.png"}));
   EXPECT_EQ(session_.list.totalPictures(), capacity_);
@@ -130,9 +130,9 @@ TEST_F(CapacityTest, FolderStopsWhenTheListIsFullWithOneWarning) {
 
 TEST_F(CapacityTest, EveryFurtherAddOnAFullListWarnsAndAddsNothing) {
   FillLeaving(0);
-  EXPECT_EQ(session_.list.AddPath("ten/pic0.png", picturelist::DroppedKind::File), 0);
-  EXPECT_EQ(session_.list.AddPath("ten/pic1.png", picturelist::DroppedKind::File), 0);
-  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder), 0);
+  EXPECT_EQ(session_.list.AddPath("ten/pic0.png", picturelist::DroppedKind::File).goOn, 0);
+  EXPECT_EQ(session_.list.AddPath("ten/pic1.png", picturelist::DroppedKind::File).goOn, 0);
+  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder).goOn, 0);
   EXPECT_EQ(session_.rows.Count(), 1);
   EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 3u);
 }
@@ -140,7 +140,7 @@ TEST_F(CapacityTest, EveryFurtherAddOnAFullListWarnsAndAddsNothing) {
 TEST_F(CapacityTest, AlbumIsAddedWholeEvenPastTheCapacity) {
   FillLeaving(1);
   WriteFileBytes("twelve.gba", MakeAlbumBytes(session_.viewer, 12));
-  EXPECT_EQ(session_.list.AddPath("twelve.gba", picturelist::DroppedKind::File), 1);
+  EXPECT_EQ(session_.list.AddPath("twelve.gba", picturelist::DroppedKind::File).goOn, 1);
   EXPECT_EQ(session_.rows.Count(), 2);
   EXPECT_STREQ(picturelist::TypeText(session_.rows.EntryAt(1).format), "Zelvik Album");
   EXPECT_EQ(session_.list.totalPictures(), capacity_ + 11);
