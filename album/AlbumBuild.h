@@ -52,6 +52,7 @@ struct BuildReport {
   std::int32_t counted = 0;            // pictures counted before writing
   std::int32_t written = 0;            // picture records in the album
   std::vector<LeftOutPicture> leftOut; // rows that gave no record although they were on the list
+  std::vector<LeftOutPicture> damaged;
   std::string detail;                  // what the system said about a failure
   bool ok() const { return outcome == BuildOutcome::Written; }
 };

@@ -1,6 +1,8 @@
 // Adding files, folders and albums up to the capacity, moving, deleting and clearing rows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "album/AlbumLayout.h"
@@ -81,6 +83,45 @@ TEST_F(AddPathTest, LargePicturesInAFolderAreAskedAboutInTurn) {
   ASSERT_EQ(session_.prompter.Questions(), 2u);
   EXPECT_NE(session_.prompter.messages[0].text.find("big/b.png"), std::string::npos);
   EXPECT_NE(session_.prompter.messages[1].text.find("big/d.png"), std::string::npos);
+  EXPECT_EQ(session_.prompter.messages[0].id, album::QuestionId::LargePicture);
+}
+
+TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
+  fs::create_directory("mixed");
+  SavePicture("mixed/a.png", 20, 20, 1);
+  SavePicture("mixed/b-large.png", 8193, 10, 2);
+  WriteFileBytes("mixed/c-broken.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'});
+  WriteFileBytes("mixed/d-notes.txt", Bytes(100, 'n'));
+  WriteFileBytes("mixed/e-album.gba", MakeAlbumBytes(session_.viewer, 2));
+  ASSERT_EQ(::mkfifo("mixed/f-pipe.png", 0600), 0);
+  session_.prompter.answers = {false};
+
+  const picturelist::AddReport report = session_.list.AddPath("mixed", picturelist::DroppedKind::Folder);
+  using picturelist::AddOutcome;
+  const std::vector<std::pair<std::string, AddOutcome>> expected = {
+      {"mixed/a.png", AddOutcome::Added},           {"mixed/b-large.png", AddOutcome::DeclinedTooLarge},
+      {"mixed/c-broken.png", AddOutcome::Unreadable}, {"mixed/d-notes.txt", AddOutcome::NotAPicture},
+      {"mixed/e-album.gba", AddOutcome::Added},     {"mixed/f-pipe.png", AddOutcome::Unreadable}};
+  std::vector<std::pair<std::string, AddOutcome>> got;
+  for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome);
+  EXPECT_EQ(got, expected);
+  EXPECT_FALSE(report.AllAdded());
+  EXPECT_EQ(report.goOn, 1);
+  EXPECT_EQ(session_.list.totalPictures(), 3);
+}
+
+TEST_F(AddPathTest, TheFileBeingBuiltIsNeverTaken) {
+  // Reached by another path than the one skipped: the same file all the same.
+  fs::create_directory("holiday");
+  SavePicture("holiday/a.png", 20, 20, 1);
+  WriteFileBytes("holiday/album.gba", MakeAlbumBytes(session_.viewer, 2));
+  session_.list.SkipFile("./holiday/../holiday/album.gba");
+
+  const picturelist::AddReport report = session_.list.AddPath("holiday", picturelist::DroppedKind::Folder);
+  EXPECT_EQ(session_.RowPaths(), (Strings{"holiday/a.png"}));
+  ASSERT_EQ(report.paths.size(), 2u);
+  EXPECT_EQ(report.paths[1].outcome, picturelist::AddOutcome::BuildDestination);
+  EXPECT_TRUE(report.AllAdded());
 }
 
 TEST_F(AddPathTest, LinksBackIntoTheTreeAreNotWalkedAgain) {
@@ -126,6 +167,40 @@ TEST_F(CapacityTest, FolderStopsWhenTheListIsFullWithOneWarning) {
   ASSERT_EQ(session_.prompter.messages.size(), 1u);
   EXPECT_EQ(session_.prompter.messages[0].caption, kFullCaption);
   EXPECT_EQ(session_.prompter.messages[0].text, FullText(capacity_));
+}
+
+TEST_F(CapacityTest, WhatAFullListLeavesIsNamedWithoutBeingWalked) {
+  fs::create_directory("ten/sub");
+  SavePicture("ten/sub/deep.png", 16, 16, 20);
+  FillLeaving(3);
+  const picturelist::AddReport report = session_.list.AddPath("ten", picturelist::DroppedKind::Folder);
+  Strings full;
+  for (const picturelist::PathOutcome& item : report.paths)
+    if (item.outcome == picturelist::AddOutcome::ListFull) full.push_back(item.path);
+  EXPECT_EQ(full, (Strings{"ten/pic3.png", "ten/pic4.png", "ten/pic5.png", "ten/pic6.png", "ten/pic7.png",
+                           "ten/pic8.png", "ten/pic9.png", "ten/sub"}));
+  EXPECT_EQ(report.paths.size(), 3u + full.size());
+}
+
+TEST_F(CapacityTest, SeveralPathsAtOnceWarnOnceWhenTheListFills) {
+  using picturelist::DroppedKind;
+  const std::vector<picturelist::PathToAdd> drop = {
+      {"ten/pic0.png", DroppedKind::File}, {"ten/pic1.png", DroppedKind::File},
+      {"ten/pic2.png", DroppedKind::File}, {"ten", DroppedKind::Folder}};
+  for (const std::int32_t room : {1, 0}) {
+    SCOPED_TRACE(room);
+    session_.list.ClearPictureList();
+    FillLeaving(room);
+    const picturelist::AddReport report = session_.list.AddPaths(drop);
+    EXPECT_EQ(report.goOn, 0);
+    EXPECT_EQ(session_.rows.Count(), 1 + room);
+    EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 1u);
+    ASSERT_EQ(report.paths.size(), 4u);
+    EXPECT_EQ(report.paths.back().outcome, picturelist::AddOutcome::ListFull);
+    // The next request warns again.
+    static_cast<void>(session_.list.AddPaths(drop));
+    EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 2u);
+  }
 }
 
 TEST_F(CapacityTest, EveryFurtherAddOnAFullListWarnsAndAddsNothing) {
@@ -262,6 +337,7 @@ TEST_F(AddPathTest, DeleteAsksThenTakesTheRowsAndTheirPicturesOff) {
   session_.list.DeleteSelected();
   ASSERT_EQ(session_.prompter.messages.size(), 3u);
   EXPECT_EQ(session_.prompter.messages[2].text, "Are you sure you want\nto delete this picture ?");
+  EXPECT_EQ(session_.prompter.messages[2].id, album::QuestionId::DeletePictures);
   EXPECT_EQ(session_.rows.Count(), 0);
   EXPECT_EQ(session_.list.totalPictures(), 0);
 }
@@ -282,6 +358,7 @@ TEST_F(AddPathTest, ClearAllAsksThenEmptiesTheList) {
   EXPECT_EQ(session_.list.GetFillStatus().position, 0);
   ASSERT_EQ(session_.prompter.messages.size(), 2u);
   EXPECT_EQ(session_.prompter.messages[0].caption, "Clearing Picture List");
+  EXPECT_EQ(session_.prompter.messages[0].id, album::QuestionId::ClearPictureList);
   EXPECT_EQ(session_.prompter.messages[0].text, "Are you sure you want to clear all pictures\nin the Pictures List ?");
 }
 
