@@ -219,7 +219,7 @@ ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args
       return parsed;
     }
   }
-  options.operands.assign(words.begin() + optind, words.end());
+  options.operands.assign(argv.begin() + optind, argv.begin() + argc);  // in their permuted order
   parsed.options = std::move(options);
   return parsed;
 }
