@@ -28,13 +28,15 @@ namespace fs = std::filesystem;
 std::optional<std::vector<std::string>> GatherInputs(const Options& options) {
   std::vector<std::string> inputs = options.operands;
   if (options.filesFrom.empty()) return inputs;
+  // A pipe is welcome here (a list made on the fly by the shell).
   std::ifstream file;
   if (options.filesFrom != "-") {
-    if (const std::string why = WhyUnreadable(options.filesFrom); !why.empty()) {
-      PrintError(options.filesFrom + ": " + why);
+    std::error_code ec;
+    if (!fs::is_directory(options.filesFrom, ec)) file.open(options.filesFrom);
+    if (!file.is_open()) {
+      PrintError("cannot read the list " + options.filesFrom);
       return std::nullopt;
     }
-    file.open(options.filesFrom);
   }
   std::istream& in = options.filesFrom == "-" ? std::cin : file;
   for (std::string line; std::getline(in, line);) {
