@@ -1,6 +1,7 @@
 #include "PictureList.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <future>
@@ -171,6 +172,10 @@ std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return 1;
   if (!visited.insert({status.st_dev, status.st_ino}).second) return 1;
+  if (::access(path.c_str(), R_OK | X_OK) != 0) {
+    outcomes.push_back({path, AddOutcome::Unreadable});
+    return 1;
+  }
 
   // The files ahead are examined on other threads while the person and the list deal with
   // each in turn, in order.

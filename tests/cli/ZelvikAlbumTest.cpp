@@ -278,7 +278,7 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
     int status;
     std::string said;
   };
-  for (const Case& c : std::vector<Case>{
+  std::vector<Case> cases{
            {{"a.png"}, 0, "Album written with 1 picture to out.gba"},
            {{"a.png", "notes.txt"}, 3, "left out notes.txt: not a picture, nor an album for this viewer"},
            {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
@@ -288,7 +288,13 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
            {{"notes.txt"}, 1, "There is no Picture in your List"},
            {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
            {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
-           {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}}) {
+           {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}};
+  if (::geteuid() != 0) {  // permissions do not stop root
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::none);
+    cases.push_back({{"a.png", "locked"}, 3, "left out locked: cannot be read or decoded"});
+  }
+  for (const Case& c : cases) {
     fs::remove("out.gba");
     std::vector<std::string> args = {"build", "--size", "2", "-o", "out.gba"};
     args.insert(args.end(), c.inputs.begin(), c.inputs.end());
@@ -297,6 +303,7 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
     EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
     EXPECT_EQ(fs::exists("out.gba"), c.status == 0 || c.status == 3) << c.said;
   }
+  if (fs::exists("locked")) fs::permissions("locked", fs::perms::owner_all);  // so that it can be cleaned away
 }
 
 TEST_F(ZelvikAlbumTest, OptionFormsAndListsOfInputs) {
