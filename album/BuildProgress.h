@@ -12,11 +12,19 @@ namespace album {
 // One conversion per core of this machine.
 inline unsigned EveryCore() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// Which question is asked, so that a front end without a person to ask (the command line,
+// a test) answers by meaning rather than by the wording of a caption.
+enum class QuestionId {
+  LargePicture,      // take a picture wider or higher than the limit?
+  DeletePictures,    // delete the selected rows?
+  ClearPictureList,  // clear the whole list?
+};
+
 // Questions and warnings, each with its caption and text.
 class Prompter {
  public:
   virtual ~Prompter() = default;
-  virtual bool AskYesNo(std::string_view caption, std::string_view text) = 0;  // question icon
+  virtual bool AskYesNo(QuestionId id, std::string_view caption, std::string_view text) = 0;  // question icon
   virtual void Warn(std::string_view caption, std::string_view text) = 0;      // warning icon
 };
 

@@ -94,7 +94,7 @@ std::vector<std::string> MakeFolder(const Options& options, const fs::path& fold
 
 class QuietPrompter : public album::Prompter {
  public:
-  bool AskYesNo(std::string_view, std::string_view) override { return true; }
+  bool AskYesNo(album::QuestionId, std::string_view, std::string_view) override { return true; }
   void Warn(std::string_view, std::string_view) override {}
 };
 

@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   viewer.bytes.assign(viewer.paddedSize, 0);
 
   struct : album::Prompter {
-    bool AskYesNo(std::string_view, std::string_view) override { return true; }
+    bool AskYesNo(album::QuestionId, std::string_view, std::string_view) override { return true; }
     void Warn(std::string_view caption, std::string_view text) override {
       std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                    static_cast<int>(text.size()), text.data());
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   list.SetCartridgeSize(album::kDefaultCartridgeSizeIndex);
 
   const Clock::time_point adding = Clock::now();
-  list.AddPath(pictures.string(), picturelist::DroppedKind::Folder);
+  static_cast<void>(list.AddPath(pictures.string(), picturelist::DroppedKind::Folder));
   const double addMs = Milliseconds(Clock::now() - adding);
   const long peakAfterAdding = PeakMegabytes();
   if (rows.Count() != options.count) {

@@ -1,5 +1,10 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <optional>
 
 #include "CommandLine.h"
@@ -7,161 +12,140 @@
 #include "ConsolePrompter.h"
 #include "ConsoleProgress.h"
 #include "InterruptCleanup.h"
+#include "ViewerOption.h"
 #include "album/AlbumBuild.h"
-#include "album/AlbumLayout.h"
+#include "album/AlbumReader.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
-#include "ViewerOption.h"
 
 namespace cli {
 
 namespace {
 
-constexpr const char* kBuildUsage =
-    "usage: zelvik-album build -o OUT.gba [--size 2|4|8|16|32] [--no-rotate] [--viewer FILE]\n"
-    "                          [--allow-large] INPUT...\n"
-    "\n"
-    "Builds one album from the inputs, in the order given: picture files, folders (walked with\n"
-    "their sub-folders) and albums built earlier.\n"
-    "\n"
-    "  -o, --output OUT.gba  where to write the album; replaced only by a complete album\n"
-    "  --size MB             cartridge size in megabytes: 2, 4, 8, 16 or 32 (default 32)\n"
-    "  --no-rotate           keep portrait pictures upright instead of turning them\n"
-    "  --viewer FILE         the viewer program that heads the album (default viewer.bin)\n"
-    "  --allow-large         take pictures wider or higher than 8192 pixels\n";
+namespace fs = std::filesystem;
 
-struct BuildOptions {
-  std::string output;
-  int sizeIndex = album::kDefaultCartridgeSizeIndex;
-  bool autoRotate = true;
-  std::string viewer = album::kViewerFileName;
-  bool allowLarge = false;
-  std::vector<std::string> inputs;
-};
-
-// Gives the options, or the exit status when there is nothing to build.
-std::optional<BuildOptions> ParseBuildOptions(const Arguments& args, int& status) {
-  BuildOptions options;
-  bool onlyInputs = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string* {
-      if (i + 1 < args.size()) return &args[++i];
-      PrintError("option " + arg + " needs a value");
-      return nullptr;
-    };
-    if (onlyInputs || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.inputs.push_back(arg);
-    } else if (arg == "--") {
-      onlyInputs = true;
-    } else if (arg == "-h" || arg == "--help") {
-      std::fputs(kBuildUsage, stdout);
-      status = kExitOk;
-      return std::nullopt;
-    } else if (arg == "-o" || arg == "--output") {
-      const std::string* v = value();
-      if (!v) break;
-      options.output = *v;
-    } else if (arg == "--size") {
-      const std::string* v = value();
-      if (!v) break;
-      options.sizeIndex = -1;
-      try {
-        std::size_t used = 0;
-        const int megabytes = std::stoi(*v, &used);
-        if (used == v->size()) options.sizeIndex = album::CartridgeSizeIndexOfMegabytes(megabytes);
-      } catch (const std::exception&) {
-      }
-      if (options.sizeIndex < 0) {
-        PrintError("--size takes 2, 4, 8, 16 or 32, not '" + *v + "'");
-        status = kExitUsage;
-        return std::nullopt;
-      }
-    } else if (arg == "--no-rotate") {
-      options.autoRotate = false;
-    } else if (arg == "--viewer") {
-      const std::string* v = value();
-      if (!v) break;
-      options.viewer = *v;
-    } else if (arg == "--allow-large") {
-      options.allowLarge = true;
-    } else {
-      PrintError("unknown option " + arg);
-      std::fputs(kBuildUsage, stderr);
-      status = kExitUsage;
+// The inputs named after the options, then those of --files-from, one per line.
+std::optional<std::vector<std::string>> GatherInputs(const Options& options) {
+  std::vector<std::string> inputs = options.operands;
+  if (options.filesFrom.empty()) return inputs;
+  // A pipe is welcome here (a list made on the fly by the shell).
+  std::ifstream file;
+  if (options.filesFrom != "-") {
+    std::error_code ec;
+    if (!fs::is_directory(options.filesFrom, ec)) file.open(options.filesFrom);
+    if (!file.is_open()) {
+      PrintError("cannot read the list " + options.filesFrom);
       return std::nullopt;
     }
   }
-  if (options.output.empty() || options.inputs.empty()) {
-    PrintError(options.output.empty() ? "no output file given (-o OUT.gba)" : "no pictures, folders or albums given");
-    std::fputs(kBuildUsage, stderr);
-    status = kExitUsage;
-    return std::nullopt;
+  std::istream& in = options.filesFrom == "-" ? std::cin : file;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) inputs.push_back(line);
   }
-  return options;
+  return inputs;
+}
+
+bool Inside(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path parent = fs::weakly_canonical(file, ec).parent_path();
+  const fs::path walked = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  return std::mismatch(walked.begin(), walked.end(), parent.begin(), parent.end()).first == walked.end();
+}
+
+// Why the album may not be written at the destination, or nothing. An input is never
+// destroyed; an album there is replaced, as rebuilding is the usual case; any other file
+// only with --force.
+std::string RefuseDestination(const std::string& output, const std::vector<std::string>& inputs,
+                              const album::ViewerImage& viewer, bool force) {
+  std::error_code ec;
+  const fs::path outputFolder = fs::path(output).has_parent_path() ? fs::path(output).parent_path() : ".";
+  if (fs::is_directory(output, ec)) return "it is a folder";
+  if (!fs::is_directory(outputFolder, ec)) return "no such folder " + outputFolder.string();
+  struct stat status {};
+  if (::stat(output.c_str(), &status) != 0) return {};  // a new file
+  for (const std::string& input : inputs)
+    if (!fs::is_directory(input, ec) && fs::equivalent(input, output, ec)) return "it is one of the inputs";
+  if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+  if (album::ReadAlbumInfo(output, viewer)) return {};
+  for (const std::string& input : inputs)
+    if (fs::is_directory(input, ec) && Inside(output, input))
+      return "it lies in the input folder " + input + " and is not an album";
+  return force ? std::string() : "it exists and is not an album (--force replaces it)";
+}
+
+std::string Reason(const picturelist::PathOutcome& item) {
+  std::string reason = picturelist::DescribeOutcome(item.outcome);
+  if (item.outcome == picturelist::AddOutcome::DeclinedTooLarge) reason += " (--allow-large takes it)";
+  return reason;
 }
 
 }  // namespace
 
-int RunBuild(const Arguments& args) {
-  int status = kExitUsage;
-  const auto options = ParseBuildOptions(args, status);
-  if (!options) return status;
+int RunBuild(const Options& options) {
+  if (options.output.empty()) return UsageError("no output file given (-o OUT.gba)");
+  const auto inputs = GatherInputs(options);
+  if (!inputs) return kExitFailure;
+  if (inputs->empty()) return UsageError("no pictures, folders or albums given");
   RemoveTemporaryFileOnInterrupt();
 
   // Every input must be there before anything is added or written.
-  for (const std::string& input : options->inputs) {
-    std::error_code ec;
-    if (!std::filesystem::exists(input, ec)) {
+  for (const std::string& input : *inputs) {
+    struct stat status {};
+    if (::stat(input.c_str(), &status) != 0) {
       PrintError("no such file or folder: " + input);
       return kExitFailure;
     }
   }
 
-  // Find out before converting anything whether the album could be saved at all.
-  const std::filesystem::path output = options->output;
-  const std::filesystem::path outputFolder = output.has_parent_path() ? output.parent_path() : ".";
-  if (std::error_code ec; !std::filesystem::is_directory(outputFolder, ec) || std::filesystem::is_directory(output, ec)) {
-    PrintError("cannot write " + options->output + ": " +
-               (std::filesystem::is_directory(output, ec) ? "it is a folder" : "no such folder " + outputFolder.string()));
+  const album::FreeImageLibrary freeImage;
+  const auto viewer = LoadViewerOption(options.viewer);
+  if (!viewer) return kExitFailure;
+  // Found out before converting anything.
+  if (const std::string why = RefuseDestination(options.output, *inputs, *viewer, options.force); !why.empty()) {
+    PrintError("cannot write " + options.output + ": " + why);
     return kExitFailure;
   }
 
-  const album::FreeImageLibrary freeImage;
-  const auto viewer = LoadViewerOption(options->viewer);
-  if (!viewer) return kExitFailure;
-
-  ConsolePrompter prompter(options->allowLarge ? std::set<std::string>{"Large Picture"} : std::set<std::string>{});
+  ConsolePrompter prompter(options.allowLarge ? std::set{album::QuestionId::LargePicture} : std::set<album::QuestionId>{},
+                           options.verbosity);
   picturelist::PlainPictureRows rows;
   picturelist::PictureListEvents events;
   picturelist::PictureList list(rows, *viewer, prompter, events);
-  list.SetCartridgeSize(options->sizeIndex);
+  list.SetCartridgeSize(options.sizeIndex);
+  list.SkipFile(options.output);
 
-  for (const std::string& input : options->inputs) {
+  std::vector<picturelist::PathToAdd> paths;
+  for (const std::string& input : *inputs) {
     std::error_code ec;
-    const bool folder = std::filesystem::is_directory(input, ec);
-    const std::int32_t rowsBefore = rows.Count();
-    const int declinedBefore = prompter.declined();
-    const std::int32_t goOn =
-        list.AddPath(input, folder ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
-    if (!folder && goOn != 0 && rows.Count() == rowsBefore)
-      PrintError("skipped " + input +
-                 (prompter.declined() != declinedBefore ? ": larger than 8192 pixels (--allow-large takes it)"
-                                                        : ": not a picture, nor an album for this viewer"));
+    paths.push_back({input, fs::is_directory(input, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File});
   }
+  const picturelist::AddReport added = list.AddPaths(paths);
+  for (const picturelist::PathOutcome& item : added.paths)
+    if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
+      PrintError("left out " + item.path + ": " + Reason(item));
   if (rows.Count() == 0) {
     PrintError("There is no Picture in your List");
     return kExitFailure;
   }
 
-  ConsoleProgress progress(options->autoRotate);
+  ConsoleProgress progress(options.autoRotate, options.verbosity, options.jobs);
   const album::BuildReport report =
-      album::BuildAlbum(options->output, list, *viewer, list.pictureCapacity(), progress, prompter);
+      album::BuildAlbum(options.output, list, *viewer, list.pictureCapacity(), progress, prompter);
   for (const album::LeftOutPicture& picture : report.leftOut)
     PrintError("left out " + picture.path + ": " + picture.reason);
-  PrintError(album::DescribeBuild(report) + (report.ok() ? " to " + options->output : ""));
-  return report.ok() ? kExitOk : kExitFailure;
+  for (const album::LeftOutPicture& picture : report.damaged)
+    PrintError("damaged " + picture.path + ": " + picture.reason);
+  if (!report.ok()) {
+    PrintError(album::DescribeBuild(report));
+    return kExitFailure;
+  }
+  if (options.verbosity != Verbosity::Quiet)
+    PrintError(album::DescribeBuild(report) + " to " + options.output);
+  const bool everyInput = added.AllAdded() && report.leftOut.empty() && report.damaged.empty();
+  return everyInput ? kExitOk : kExitLeftOut;
 }
 
 }  // namespace cli

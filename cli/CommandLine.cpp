@@ -1,49 +1,57 @@
 #include "CommandLine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Commands.h"
+#include "Options.h"
 
 namespace cli {
 
-namespace {
-constexpr const char* kUsage =
-    "usage: zelvik-album COMMAND [OPTIONS]\n"
-    "\n"
-    "Turns photos, folders of photos and earlier albums into one Game Boy Advance album ROM.\n"
-    "\n"
-    "commands:\n"
-    "  build -o OUT.gba [options] INPUT...   build an album from pictures, folders and albums\n"
-    "  info FILE.gba [--viewer FILE]         tell whether a file is an album and what fits\n"
-    "  extract FILE.gba DIR [--viewer FILE]  get the pictures of an album back as PNG files\n"
-    "\n"
-    "Run 'zelvik-album COMMAND --help' for the options of a command.\n";
-}  // namespace
-
 void PrintError(const std::string& message) { std::fprintf(stderr, "zelvik-album: %s\n", message.c_str()); }
 
+std::string WhyUnreadable(const std::string& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0)
+    return errno == ENOENT ? "no such file" : std::string("cannot read it: ") + std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "it is a folder";
+  if (!S_ISREG(status.st_mode)) return "not a regular file";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot read it: ") + std::strerror(errno);
+  ::close(fd);
+  return {};
+}
+
 int RunCommandLine(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-  }
+  if (argc < 2) return UsageError("no command given");
   const std::string command = argv[1];
-  const Arguments args(argv + 2, argv + argc);
-  if (command == "build") return RunBuild(args);
-  if (command == "info") return RunInfo(args);
-  if (command == "extract") return RunExtract(args);
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    PrintHelp(stdout);
     return kExitOk;
   }
   if (command == "--version") {
     std::puts("zelvik-album 1.0");
     return kExitOk;
   }
-  PrintError("unknown command '" + command + "'");
-  std::fputs(kUsage, stderr);
-  return kExitUsage;
+  const Arguments args(argv + 2, argv + argc);
+  using Runner = int (*)(const Options&);
+  const struct {
+    const char* name;
+    Command command;
+    Runner run;
+  } commands[] = {{"build", Command::Build, RunBuild}, {"info", Command::Info, RunInfo}, {"extract", Command::Extract, RunExtract}};
+  for (const auto& [name, id, run] : commands) {
+    if (command != name) continue;
+    const ParsedOptions parsed = ParseOptions(id, args);
+    return parsed.options ? run(*parsed.options) : parsed.status;
+  }
+  return UsageError("unknown command '" + command + "'");
 }
 
 }  // namespace cli

@@ -7,8 +7,8 @@
 
 namespace cli {
 
-ConsoleProgress::ConsoleProgress(bool autoRotate, std::FILE* out)
-    : autoRotate_(autoRotate), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
+ConsoleProgress::ConsoleProgress(bool autoRotate, Verbosity verbosity, unsigned jobs, std::FILE* out)
+    : autoRotate_(autoRotate), verbosity_(verbosity), jobs_(jobs), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
 
 void ConsoleProgress::Begin(std::int32_t total) {
   total_ = total;
@@ -19,6 +19,7 @@ void ConsoleProgress::Begin(std::int32_t total) {
 
 void ConsoleProgress::SetTopLine(std::string_view text) {
   topLine_ = text;
+  if (verbosity_ == Verbosity::Quiet) return;
   if (terminal_)
     Redraw();
   else
@@ -27,19 +28,20 @@ void ConsoleProgress::SetTopLine(std::string_view text) {
 
 void ConsoleProgress::SetStatusLine(std::string_view text) {
   statusLine_ = text;
+  if (verbosity_ == Verbosity::Quiet) return;
   if (terminal_)
     Redraw();
-  else
+  else if (verbosity_ == Verbosity::Verbose)
     std::fprintf(out_, "  %s\n", statusLine_.c_str());
 }
 
 void ConsoleProgress::Advance(std::int32_t amount) {
   position_ += amount;
-  if (terminal_) Redraw();
+  if (terminal_ && verbosity_ != Verbosity::Quiet) Redraw();
 }
 
 void ConsoleProgress::End() {
-  if (terminal_) std::fprintf(out_, "\r\033[K");
+  if (terminal_ && verbosity_ != Verbosity::Quiet) std::fprintf(out_, "\r\033[K");
   std::fflush(out_);
 }
 

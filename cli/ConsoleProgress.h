@@ -1,17 +1,20 @@
-// A build's progress on stderr: a redrawn bar on a terminal, plain lines otherwise.
+// A build's progress on stderr: a redrawn bar on a terminal; otherwise one line per picture
+// (for logs), with the conversion steps only when verbose.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "Options.h"
 #include "album/BuildProgress.h"
 
 namespace cli {
 
 class ConsoleProgress : public album::BuildProgress {
  public:
-  ConsoleProgress(bool autoRotate, std::FILE* out = stderr);
+  // jobs 0: one conversion per core.
+  ConsoleProgress(bool autoRotate, Verbosity verbosity, unsigned jobs, std::FILE* out = stderr);
 
   bool AutoRotate() override { return autoRotate_; }
   void SetStatusLine(std::string_view text) override;
@@ -19,13 +22,15 @@ class ConsoleProgress : public album::BuildProgress {
   void SetTopLine(std::string_view text) override;
   void Advance(std::int32_t amount) override;
   bool GoOn() override { return true; }
-  unsigned ConversionThreads() const override { return album::EveryCore(); }
+  unsigned ConversionThreads() const override { return jobs_ > 0 ? jobs_ : album::EveryCore(); }
   void End() override;
 
  private:
   void Redraw();
 
   bool autoRotate_;
+  Verbosity verbosity_;
+  unsigned jobs_;
   std::FILE* out_;
   bool terminal_;
   std::int32_t total_ = 0;

@@ -6,25 +6,24 @@
 #include <set>
 #include <string>
 
+#include "Options.h"
 #include "album/BuildProgress.h"
 
 namespace cli {
 
 class ConsolePrompter : public album::Prompter {
  public:
-  // Questions with these captions are answered yes; all others no.
-  explicit ConsolePrompter(std::set<std::string> yesCaptions, std::FILE* out = stderr)
-      : yesCaptions_(std::move(yesCaptions)), out_(out) {}
+  // The questions in yes are answered yes, all others no.
+  explicit ConsolePrompter(std::set<album::QuestionId> yes, Verbosity verbosity, std::FILE* out = stderr)
+      : yes_(std::move(yes)), verbosity_(verbosity), out_(out) {}
 
-  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  bool AskYesNo(album::QuestionId id, std::string_view caption, std::string_view text) override;
   void Warn(std::string_view caption, std::string_view text) override;
-  // Questions answered no so far.
-  int declined() const { return declined_; }
 
  private:
-  std::set<std::string> yesCaptions_;
+  std::set<album::QuestionId> yes_;
+  Verbosity verbosity_;
   std::FILE* out_;
-  int declined_ = 0;
 };
 
 // Message texts are written for boxes; on a terminal their line breaks become blanks.

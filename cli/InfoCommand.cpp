@@ -8,38 +8,23 @@
 
 namespace cli {
 
-namespace {
-constexpr const char* kInfoUsage =
-    "usage: zelvik-album info FILE.gba [--viewer FILE]\n"
-    "\n"
-    "Tells whether FILE.gba is an album for the viewer (default viewer.bin), how many pictures\n"
-    "it holds, and how many pictures fit on each cartridge size with that viewer.\n"
-    "Exit status 0 for an album, 1 otherwise.\n";
-}  // namespace
-
-int RunInfo(const Arguments& given) {
-  Arguments args = given;
-  std::string viewerFile = album::kViewerFileName;
-  if (!TakeViewerOption(args, viewerFile)) return kExitUsage;
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kInfoUsage, stdout);
-    return kExitOk;
+int RunInfo(const Options& options) {
+  if (options.operands.size() != 1) return UsageError("info takes one file");
+  const std::string& file = options.operands[0];
+  if (const std::string why = WhyUnreadable(file); !why.empty()) {
+    PrintError(file + ": " + why);
+    return kExitFailure;
   }
-  if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-')) {
-    std::fputs(kInfoUsage, stderr);
-    return kExitUsage;
-  }
-  const std::string& file = args[0];
-  const auto viewer = LoadViewerOption(viewerFile);
+  const auto viewer = LoadViewerOption(options.viewer);
   if (!viewer) return kExitFailure;
 
   const auto info = album::ReadAlbumInfo(file, *viewer);
   if (info)
-    std::printf("%s: an album for %s with %ld pictures\n", file.c_str(), viewerFile.c_str(),
+    std::printf("%s: an album for %s with %ld pictures\n", file.c_str(), options.viewer.c_str(),
                 static_cast<long>(info->pictureCount));
   else
-    std::printf("%s: not an album for %s\n", file.c_str(), viewerFile.c_str());
-  std::printf("viewer %s: %lu bytes, album at %lu\n", viewerFile.c_str(), static_cast<unsigned long>(viewer->rawSize),
+    std::printf("%s: not an album for %s\n", file.c_str(), options.viewer.c_str());
+  std::printf("viewer %s: %lu bytes, album at %lu\n", options.viewer.c_str(), static_cast<unsigned long>(viewer->rawSize),
               static_cast<unsigned long>(viewer->paddedSize));
   for (int size = 0; size < album::kCartridgeSizeCount; ++size) {
     const std::string text(album::CartridgeSizeText(size));

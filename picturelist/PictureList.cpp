@@ -1,6 +1,7 @@
 #include "PictureList.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -43,31 +44,96 @@ bool PictureList::ProbePictureEntry(PictureEntry& entry) {
   return picturelist::ProbePictureEntry(entry, viewer_, prompter_);
 }
 
-std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind) {
+const char* DescribeOutcome(AddOutcome outcome) {
+  switch (outcome) {
+    case AddOutcome::Added:
+      return "";
+    case AddOutcome::NotAPicture:
+      return "not a picture, nor an album for this viewer";
+    case AddOutcome::Unreadable:
+      return "cannot be read or decoded";
+    case AddOutcome::DeclinedTooLarge:
+      return "larger than 8192 pixels";
+    case AddOutcome::ListFull:
+      return "the album is full";
+    case AddOutcome::BuildDestination:
+      return "it is the album being built";
+  }
+  return "";
+}
+
+namespace {
+std::optional<std::pair<std::uintmax_t, std::uintmax_t>> FileIdOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return std::pair<std::uintmax_t, std::uintmax_t>{status.st_dev, status.st_ino};
+}
+}  // namespace
+
+void PictureList::SkipFile(const std::string& path) { skipped_ = FileIdOf(path); }
+
+AddReport PictureList::AddPath(const std::string& path, DroppedKind kind) {
   std::set<FolderId> visited;
-  return AddPath(path, kind, visited);
+  AddReport report;
+  report.goOn = AddPath(path, kind, visited, report.paths);
+  return report;
+}
+
+AddReport PictureList::AddPaths(const std::vector<PathToAdd>& paths) {
+  // A nested request (a drop while events run) keeps its own count of warnings.
+  const bool outerOnce = std::exchange(warnOnce_, true);
+  const bool outerWarned = std::exchange(warnedFull_, false);
+  AddReport report;
+  for (const PathToAdd& item : paths) {
+    std::set<FolderId> visited;
+    if (AddPath(item.path, item.kind, visited, report.paths) == 0) report.goOn = 0;
+  }
+  warnOnce_ = outerOnce;
+  warnedFull_ = outerWarned;
+  return report;
+}
+
+void PictureList::WarnListFullOnce() {
+  if (warnOnce_ && std::exchange(warnedFull_, true)) return;
+  WarnListFull();
 }
 
 bool PictureList::RefuseWhenFull() {
   if (totalPictures_ < pictureCapacity_) return false;
-  WarnListFull();
+  WarnListFullOnce();
   return true;
 }
 
-std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited) {
-  if (RefuseWhenFull()) return 0;
-  return kind == DroppedKind::File ? AddFile(ExaminePath(path, viewer_)) : WalkFolder(path, visited);
+std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited,
+                                  std::vector<PathOutcome>& outcomes) {
+  if (RefuseWhenFull()) {
+    outcomes.push_back({path, AddOutcome::ListFull});
+    return 0;
+  }
+  return kind == DroppedKind::File ? AddFile(ExaminePath(path, viewer_), outcomes)
+                                   : WalkFolder(path, visited, outcomes);
 }
 
-std::int32_t PictureList::AddFile(ExaminedPicture examined) {
-  if (!DecideProbe(examined.entry, examined.verdict, prompter_)) return 1;
+std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutcome>& outcomes) {
+  if (skipped_ && FileIdOf(examined.entry.path) == skipped_) {
+    outcomes.push_back({examined.entry.path, AddOutcome::BuildDestination});
+    return 1;
+  }
+  if (!DecideProbe(examined.entry, examined.verdict, prompter_)) {
+    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture ? AddOutcome::DeclinedTooLarge
+                           : examined.verdict == ProbeVerdict::Unreadable ? AddOutcome::Unreadable
+                                                                          : AddOutcome::NotAPicture;
+    outcomes.push_back({examined.entry.path, why});
+    return 1;
+  }
+  outcomes.push_back({examined.entry.path, AddOutcome::Added});
   auto entry = std::make_unique<PictureEntry>(std::move(examined.entry));
   const std::int32_t count = entry->pictureCount;
   rows_.Append(std::move(entry));
   totalPictures_ += count;
   events_.FillStatusChanged();
   events_.RowAdded();
-  if (totalPictures_ >= pictureCapacity_) WarnListFull();
+  if (totalPictures_ >= pictureCapacity_) WarnListFullOnce();
   return 1;
 }
 
@@ -95,17 +161,26 @@ std::vector<FolderItem> ListFolder(const std::string& path) {
 
 }  // namespace
 
-std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>& visited) {
+std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>& visited,
+                                     std::vector<PathOutcome>& outcomes) {
   // A link back into the tree being walked must not send the walk round in circles.
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return 1;
   if (!visited.insert({status.st_dev, status.st_ino}).second) return 1;
+  if (::access(path.c_str(), R_OK | X_OK) != 0) {
+    outcomes.push_back({path, AddOutcome::Unreadable});
+    return 1;
+  }
 
   // The files ahead are examined on other threads while the person and the list deal with
   // each in turn, in order.
   const std::vector<FolderItem> items = ListFolder(path);
   album::OrderedLookahead<std::size_t, ExaminedPicture> ahead(album::EveryCore());
   auto childPath = [&](std::size_t i) { return (fs::path(path) / items[i].name).string(); };
+  // What the walk leaves for want of room is named, sub-folders by their own path, unwalked.
+  auto nameTheRestListFull = [&](std::size_t from) {
+    for (std::size_t i = from; i < items.size(); ++i) outcomes.push_back({childPath(i), AddOutcome::ListFull});
+  };
   auto examineAhead = [&](std::size_t from) {
     for (std::size_t i = from; i < items.size() && ahead.HasRoom(); ++i)
       if (!items[i].isFolder && !ahead.IsStarted(i))
@@ -114,16 +189,22 @@ std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>
 
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].isFolder) {
-      AddPath(childPath(i), DroppedKind::Folder, visited);
+      AddPath(childPath(i), DroppedKind::Folder, visited, outcomes);
     } else {
       examineAhead(i);
       std::optional<ExaminedPicture> found = ahead.Collect(i);
       ExaminedPicture examined = found ? std::move(*found) : ExaminePath(childPath(i), viewer_);
       examineAhead(i + 1);
-      if (RefuseWhenFull()) return 0;
-      AddFile(std::move(examined));
+      if (RefuseWhenFull()) {
+        nameTheRestListFull(i);
+        return 0;
+      }
+      AddFile(std::move(examined), outcomes);
     }
-    if (totalPictures_ >= pictureCapacity_) break;
+    if (totalPictures_ >= pictureCapacity_) {
+      nameTheRestListFull(i + 1);
+      break;
+    }
   }
   return 1;
 }
@@ -177,7 +258,7 @@ void PictureList::DeleteSelected() {
   const std::string question =
       selected == 1 ? std::string("Are you sure you want\nto delete this picture ?")
                     : album::FormatText("Are you sure you want\nto delete these %ld pictures ?", static_cast<long>(selected));
-  if (!prompter_.AskYesNo("Delete", question)) return;
+  if (!prompter_.AskYesNo(album::QuestionId::DeletePictures, "Delete", question)) return;
   for (std::int32_t row = 0; row < rows_.Count();) {
     if (!rows_.IsSelected(row)) {
       ++row;
@@ -191,7 +272,7 @@ void PictureList::DeleteSelected() {
 }
 
 void PictureList::ClearAll() {
-  if (prompter_.AskYesNo("Clearing Picture List",
+  if (prompter_.AskYesNo(album::QuestionId::ClearPictureList, "Clearing Picture List",
                          "Are you sure you want to clear all pictures\nin the Pictures List ?"))
     ClearPictureList();
   events_.FillStatusChanged();

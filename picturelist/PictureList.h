@@ -2,10 +2,13 @@
 // cartridge's capacity, reordering and deleting rows, and the picture counters.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FillStatus.h"
 #include "PictureEntry.h"
@@ -20,6 +23,41 @@ namespace picturelist {
 
 // The kind of a dropped or listed path.
 enum class DroppedKind : std::int32_t { Folder = 0x40, File = 0x80 };
+
+struct PathToAdd {
+  std::string path;
+  DroppedKind kind = DroppedKind::File;
+};
+
+// What became of one file (or of a folder not walked for want of room).
+enum class AddOutcome {
+  Added,
+  NotAPicture,       // neither a picture nor an album for this viewer
+  Unreadable,        // cannot be opened, is no regular file, or does not decode
+  DeclinedTooLarge,  // the large-picture question was answered no
+  ListFull,          // no room left on the list
+  BuildDestination,  // the file the album is being written to; never its own input
+};
+
+// Why a file is not on the list, for a person; empty for Added.
+const char* DescribeOutcome(AddOutcome outcome);
+
+struct PathOutcome {
+  std::string path;
+  AddOutcome outcome = AddOutcome::Added;
+};
+
+// Adding one path or several: every file met, in order, and what became of it.
+struct [[nodiscard]] AddReport {
+  std::vector<PathOutcome> paths;
+  std::int32_t goOn = 1;  // 0 when a path was refused because the list was already full
+  // Every file met went on the list (the album being built does not count).
+  bool AllAdded() const {
+    return std::all_of(paths.begin(), paths.end(), [](const PathOutcome& p) {
+      return p.outcome == AddOutcome::Added || p.outcome == AddOutcome::BuildDestination;
+    });
+  }
+};
 
 // What the list's owner does when the list changes. Defaults do nothing.
 class PictureListEvents {
@@ -50,8 +88,15 @@ class PictureList : public album::BuildList {
   void WarnListFull();
 
   bool ProbePictureEntry(PictureEntry& entry);
-  // Adds a file, or every file of a folder and its sub-folders; 0 means the list is full.
-  std::int32_t AddPath(const std::string& path, DroppedKind kind);
+  // Adds a file, or every file of a folder and its sub-folders. Each time the list is or
+  // becomes full the person is warned.
+  AddReport AddPath(const std::string& path, DroppedKind kind);
+  // Adds the paths in order as AddPath does, but warns at most once that the list is full:
+  // several paths given at once (one drop, one command line) are one request.
+  AddReport AddPaths(const std::vector<PathToAdd>& paths);
+  // The file never to take, by device and inode whatever path leads to it: the album being
+  // built, which may lie in a folder being walked. Nothing when the file does not exist.
+  void SkipFile(const std::string& path);
 
   void MoveTop();
   void MoveUp();
@@ -76,9 +121,12 @@ class PictureList : public album::BuildList {
   using FolderId = std::pair<std::uintmax_t, std::uintmax_t>;  // device, inode
   // True, after the warning, when the list has no room left.
   bool RefuseWhenFull();
-  std::int32_t AddFile(ExaminedPicture examined);
-  std::int32_t WalkFolder(const std::string& path, std::set<FolderId>& visited);
-  std::int32_t AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited);
+  // WarnListFull, only once while several paths are added as one request.
+  void WarnListFullOnce();
+  std::int32_t AddFile(ExaminedPicture examined, std::vector<PathOutcome>& outcomes);
+  std::int32_t WalkFolder(const std::string& path, std::set<FolderId>& visited, std::vector<PathOutcome>& outcomes);
+  std::int32_t AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited,
+                       std::vector<PathOutcome>& outcomes);
   void MoveRow(std::int32_t from, std::int32_t to);
 
   PictureRows& rows_;
@@ -87,6 +135,9 @@ class PictureList : public album::BuildList {
   PictureListEvents& events_;
   std::int32_t totalPictures_ = 0;
   std::int32_t pictureCapacity_ = 0;
+  std::optional<FolderId> skipped_;
+  bool warnOnce_ = false;    // inside AddPaths
+  bool warnedFull_ = false;  // inside AddPaths, the warning has been given
 };
 
 }  // namespace picturelist

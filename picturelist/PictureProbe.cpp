@@ -14,6 +14,7 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
   switch (header.status) {
     case album::PictureFileStatus::NotARegularFile:
     case album::PictureFileStatus::Unreadable:  // a picture format is never taken for an album
+      return ProbeVerdict::Unreadable;
     case album::PictureFileStatus::TooLarge:
       return ProbeVerdict::Rejected;
     case album::PictureFileStatus::Read:
@@ -42,7 +43,7 @@ ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& v
 
 bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter) {
   if (verdict != ProbeVerdict::LargePicture) return verdict == ProbeVerdict::Accepted;
-  entry.allowLarge = prompter.AskYesNo("Large Picture",
+  entry.allowLarge = prompter.AskYesNo(album::QuestionId::LargePicture, "Large Picture",
                            album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?",
                                              entry.path.c_str(), static_cast<long>(entry.width),
                                              static_cast<long>(entry.height), static_cast<long>(entry.bpp)));

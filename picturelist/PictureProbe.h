@@ -11,7 +11,8 @@ namespace picturelist {
 inline constexpr std::int32_t kLargePictureSide = album::kLargePictureSide;
 
 enum class ProbeVerdict {
-  Rejected,
+  Rejected,      // neither a picture nor an album for this viewer
+  Unreadable,    // not a regular file, not readable, or a picture that does not decode
   Accepted,
   LargePicture,  // a picture wider or higher than 8192 pixels: the person decides
 };

@@ -187,7 +187,7 @@ bool CAlbumBuilderDlg::OnInitDialog() {
 
   SetUpListColumns();
   pictureList->SetDropSettings(
-      {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, std::string(), &AddPath});
+      {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, std::string(), &AddPath, &AddPaths});
   ClearPictureList();  // no rows, and totalPictures 0
 
   SetButtonImages();
@@ -289,7 +289,13 @@ void CAlbumBuilderDlg::ClearToolTips() {
 std::int32_t CAlbumBuilderDlg::AddPath(CDropFileList& list, const std::string& path, DroppedKind kind) {
   auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
   if (!dialog || dialog->building) return 0;  // the running build walks the list as it stands
-  return dialog->pictures.AddPath(path, kind);
+  return dialog->pictures.AddPath(path, kind).goOn;
+}
+
+std::int32_t CAlbumBuilderDlg::AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths) {
+  auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
+  if (!dialog || dialog->building) return 0;
+  return dialog->pictures.AddPaths(paths).goOn;
 }
 
 bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures.ProbePictureEntry(entry); }

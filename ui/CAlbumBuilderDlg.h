@@ -52,6 +52,8 @@ class CAlbumBuilderDlg : public QDialog,
 
   // The list's operations under the names the rest of the program knows.
   static std::int32_t AddPath(CDropFileList& list, const std::string& path, DroppedKind kind);
+  // A whole drop: warns once when it fills the list.
+  static std::int32_t AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths);
   bool LoadViewerImage();
   std::int32_t ComputeCapacity(int sizeIndex) const;
   bool ProbePictureEntry(picturelist::PictureEntry& entry);

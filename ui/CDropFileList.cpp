@@ -154,6 +154,7 @@ void CDropFileList::dropEvent(QDropEvent* event) {
 
 void CDropFileList::OnDropFiles(const std::vector<std::string>& paths) {
   // Everything about this drop stays local: a nested drop may run while the callback works.
+  std::vector<picturelist::PathToAdd> accepted;
   for (const std::string& dropped : paths) {
     std::string current = dropped;
     const std::string target = ResolveShortcut(current);
@@ -161,11 +162,15 @@ void CDropFileList::OnDropFiles(const std::vector<std::string>& paths) {
     DroppedKind kind{};
     if (!ClassifyDroppedPath(current, kind)) continue;
     if (settings_.flags & DropFlag::Callback) {
-      if (settings_.callback) settings_.callback(*this, current, kind);
+      if (settings_.callbackAll)
+        accepted.push_back({current, kind});
+      else if (settings_.callback)
+        settings_.callback(*this, current, kind);
     } else {
       AddDroppedPath(current);
     }
   }
+  if (!accepted.empty()) settings_.callbackAll(*this, accepted);
 }
 
 std::string CDropFileList::ResolveShortcut(const std::string& path) {

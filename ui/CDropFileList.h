@@ -27,11 +27,14 @@ using DroppedKind = picturelist::DroppedKind;
 
 // The owner's function for accepted paths; its result is not looked at.
 using DropCallback = std::int32_t (*)(CDropFileList& list, const std::string& path, DroppedKind kind);
+// The same for all accepted paths of one drop at once, so that the drop is one request.
+using DropAllCallback = std::int32_t (*)(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths);
 
 struct DropSettings {
   std::uint32_t flags = DropFlag::Files | DropFlag::Folders;
   std::string extension;  // with its leading dot; compared without regard to case
   DropCallback callback = nullptr;
+  DropAllCallback callbackAll = nullptr;  // when set, taken instead of callback
 };
 
 class CDropFileList : public QTreeWidget {

@@ -63,7 +63,7 @@ UserPrompts& Prompts() {
 
 void SetPrompts(UserPrompts* prompts) { installed = prompts; }
 
-bool WindowPrompter::AskYesNo(std::string_view caption, std::string_view text) {
+bool WindowPrompter::AskYesNo(album::QuestionId, std::string_view caption, std::string_view text) {
   return Prompts().ShowMessage({owner_, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
                                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), BoxIcon::Question,
                                 BoxButtons::YesNo, false}) == BoxAnswer::Yes;

@@ -53,7 +53,7 @@ void SetPrompts(UserPrompts* prompts);
 class WindowPrompter : public album::Prompter {
  public:
   explicit WindowPrompter(QWidget* owner) : owner_(owner) {}
-  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  bool AskYesNo(album::QuestionId id, std::string_view caption, std::string_view text) override;
   void Warn(std::string_view caption, std::string_view text) override;
 
  private:

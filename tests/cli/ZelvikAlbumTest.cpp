@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,18 +52,22 @@ int TemporaryFile() {
 // A zelvik-album run under way; what it prints can be read while it runs.
 struct StartedProgram {
   pid_t pid = -1;
+  int in = -1;
   int out = -1;
   int err = -1;
 };
 
-// Starts zelvik-album with the arguments in the working directory; stdin is empty. inChild runs
-// in the child just before the program starts (limits, another user).
-StartedProgram StartZelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
-  StartedProgram started{-1, TemporaryFile(), TemporaryFile()};
+// Starts zelvik-album with the arguments in the working directory, input on its stdin. inChild
+// runs in the child just before the program starts (limits, another user).
+StartedProgram StartZelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {},
+                           const std::string& input = {}) {
+  StartedProgram started{-1, TemporaryFile(), TemporaryFile(), TemporaryFile()};
+  EXPECT_EQ(::write(started.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::lseek(started.in, 0, SEEK_SET);
   started.pid = ::fork();
   if (started.pid == 0) {
-    const int none = ::open("/dev/null", O_RDONLY);
-    ::dup2(none, 0);
+    ::alarm(120);  // a program that blocks fails the test instead of hanging it
+    ::dup2(started.in, 0);
     ::dup2(started.out, 1);
     ::dup2(started.err, 2);
     if (inChild) inChild();
@@ -78,6 +83,7 @@ StartedProgram StartZelvik(const std::vector<std::string>& args, const std::func
 ProgramRun Finish(const StartedProgram& started) {
   const ChildEnd end = WaitForChild(started.pid);
   ProgramRun run{end.status, end.signal, Slurp(started.out), Slurp(started.err)};
+  ::close(started.in);
   ::close(started.out);
   ::close(started.err);
   return run;
@@ -85,6 +91,10 @@ ProgramRun Finish(const StartedProgram& started) {
 
 ProgramRun Zelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
   return Finish(StartZelvik(args, inChild));
+}
+
+ProgramRun Zelvik(const std::vector<std::string>& args, const std::string& input) {
+  return Finish(StartZelvik(args, {}, input));
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -97,16 +107,21 @@ class ZelvikAlbumTest : public ::testing::Test {
   const TemporaryWorkingDirectory folder_;
 };
 
-TEST_F(ZelvikAlbumTest, HelpForTheProgramAndEachCommand) {
-  for (const auto& [args, usage] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-           {{"--help"}, "usage: zelvik-album COMMAND"},
-           {{"build", "--help"}, "usage: zelvik-album build -o OUT.gba"},
-           {{"info", "--help"}, "usage: zelvik-album info FILE.gba"},
-           {{"extract", "--help"}, "usage: zelvik-album extract FILE.gba DIR"}}) {
+TEST_F(ZelvikAlbumTest, OneHelpOnStandardOutputFromEveryCommand) {
+  const std::string help = Zelvik({"--help"}).out;
+  EXPECT_EQ(help.rfind("Usage: zelvik-album build -o OUT.gba", 0), 0u) << help;
+  for (const char* part : {"\n  info ", "\n  extract ", "--files-from=FILE", "--jobs=N", "Exit status:", "\n  0  ",
+                           "\n  1  ", "\n  2  ", "\n  3  "})
+    EXPECT_TRUE(Contains(help, part)) << part;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"build", "--help"}, {"info", "-h"}, {"extract", "x.gba", "--help"}}) {
     const ProgramRun run = Zelvik(args);
     EXPECT_EQ(run.status, 0) << args[0];
-    EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+    EXPECT_EQ(run.out, help);
   }
+  const ProgramRun version = Zelvik({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("zelvik-album ", 0), 0u) << version.out;
 }
 
 TEST_F(ZelvikAlbumTest, WrongUsageExitsWithTwo) {
@@ -118,8 +133,15 @@ TEST_F(ZelvikAlbumTest, WrongUsageExitsWithTwo) {
            {"build", "-o", "out.gba"},                        // no input
            {"build", "-o", "out.gba", "--size", "3", "a.png"},
            {"build", "-o", "out.gba", "--sharpen", "a.png"},
+           {"build", "-o", "out.gba", "a.png", "--size"},     // a missing value is never a default
+           {"build", "a.png", "-o"},
+           {"build", "-o", "out.gba", "--jobs", "0", "a.png"},
+           {"build", "-o", "out.gba", "--no-rotate=yes", "a.png"},
            {"info"},
-           {"extract", "out.gba"}}) {
+           {"info", "out.gba", "--viewer"},
+           {"info", "--jobs", "2", "a.png"},                  // an option of another command
+           {"extract", "out.gba"},
+           {"extract", "out.gba", "dir", "--allow-large"}}) {
     const ProgramRun run = Zelvik(args);
     EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args.back()) << "\n" << run.err;
     EXPECT_FALSE(run.err.empty());
@@ -199,7 +221,7 @@ TEST_F(ZelvikAlbumTest, NoRotateKeepsTallPicturesUpright) {
   SavePicture("tall.png", 60, 90, 9);
   const album::FreeImageBitmap tall = LoadPicture("tall.png");
   for (const bool rotate : {true, false}) {
-    std::vector<std::string> args = {"build", "-o", "out.gba", "tall.png"};
+    std::vector<std::string> args = {"build", "-v", "-o", "out.gba", "tall.png"};
     if (!rotate) args.insert(args.begin() + 1, "--no-rotate");
     const ProgramRun run = Zelvik(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -214,7 +236,7 @@ TEST_F(ZelvikAlbumTest, LargePicturesOnlyWhenAllowed) {
 
   const ProgramRun skipped = Zelvik({"build", "-o", "out.gba", "large.png"});
   EXPECT_EQ(skipped.status, 1);
-  EXPECT_TRUE(Contains(skipped.err, "skipped large.png: larger than 8192 pixels")) << skipped.err;
+  EXPECT_TRUE(Contains(skipped.err, "left out large.png: larger than 8192 pixels (--allow-large takes it)")) << skipped.err;
   EXPECT_TRUE(Contains(skipped.err, "There is no Picture in your List")) << skipped.err;
   EXPECT_FALSE(fs::exists("out.gba"));
 
@@ -256,7 +278,7 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
   ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
   const ProgramRun run = Zelvik({"build", "-o", "out.gba", "grey16.png", "a.png"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_TRUE(Contains(run.err, "left out grey16.png")) << run.err;
   EXPECT_TRUE(Contains(run.err, "Album written with 1 picture to out.gba")) << run.err;
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
@@ -377,6 +399,10 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
     if (run.status == 0) {
       ++complete;
       EXPECT_TRUE(ReadFileBytes("memory.gba") == free);
+    } else if (run.status == 3) {
+      // Written, with a picture left out for want of memory: a whole album all the same.
+      const AlbumFile album = AlbumFile::Read("memory.gba", 3072);
+      EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
     } else {
       // Too little to start (127), or to put one picture in (1): the old album stays.
       EXPECT_TRUE(run.status == 1 || run.status == 127) << run.status << "\n" << run.err;
@@ -385,6 +411,207 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
     EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
   }
   EXPECT_GT(complete, 0);
+}
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A file FreeImage takes for a PNG by its signature, which then does not decode.
+Bytes BrokenPng() { return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}; }
+
+TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("large.png", 8193, 10, 2);
+  WriteFileBytes("notes.txt", TextBytes("not a picture"));
+  WriteFileBytes("broken.png", BrokenPng());
+  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  WriteFileBytes("full.gba", MakeAlbumBytes(MakeViewer(3000), Capacity(0)));
+  WriteFileBytes("over.gba", MakeAlbumBytes(MakeViewer(3000), Capacity(0) + 1));
+
+  struct Case {
+    std::vector<std::string> inputs;
+    int status;
+    std::string said;
+  };
+  std::vector<Case> cases{
+           {{"a.png"}, 0, "Album written with 1 picture to out.gba"},
+           {{"a.png", "notes.txt"}, 3, "left out notes.txt: not a picture, nor an album for this viewer"},
+           {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
+           {{"a.png", "large.png"}, 3, "left out large.png: larger than 8192 pixels (--allow-large takes it)"},
+           {{"full.gba", "a.png"}, 3, "left out a.png: the album is full"},
+           {{"grey16.png", "a.png"}, 3, "left out grey16.png: the picture could not be converted"},
+           {{"notes.txt"}, 1, "There is no Picture in your List"},
+           {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
+           {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
+           {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}};
+  if (::geteuid() != 0) {  // permissions do not stop root
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::none);
+    cases.push_back({{"a.png", "locked"}, 3, "left out locked: cannot be read or decoded"});
+  }
+  for (const Case& c : cases) {
+    fs::remove("out.gba");
+    std::vector<std::string> args = {"build", "--size", "2", "-o", "out.gba"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    const ProgramRun run = Zelvik(args);
+    EXPECT_EQ(run.status, c.status) << c.said << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_EQ(fs::exists("out.gba"), c.status == 0 || c.status == 3) << c.said;
+  }
+  if (fs::exists("locked")) fs::permissions("locked", fs::perms::owner_all);  // so that it can be cleaned away
+}
+
+TEST_F(ZelvikAlbumTest, OptionFormsAndListsOfInputs) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.png", 20, 30, 2);
+  SavePicture("-dash.png", 40, 20, 3);
+  WriteFileBytes("list.txt", TextBytes("b.png\n\na.png\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // standard input
+    std::vector<std::string> pictures;  // the album's, in order
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--output=out.gba", "a.png"}, "", {"a.png"}},
+           {{"-oout.gba", "--size=2", "-j1", "a.png"}, "", {"a.png"}},
+           {{"a.png", "-o", "out.gba", "-q"}, "", {"a.png"}},  // options after the inputs
+           {{"-o", "out.gba", "--", "-dash.png", "a.png"}, "", {"-dash.png", "a.png"}},
+           {{"--files-from", "list.txt", "-o", "out.gba", "--", "-dash.png"}, "", {"-dash.png", "b.png", "a.png"}},
+           {{"-o", "out.gba", "--files-from=-", "a.png"}, "b.png\n-dash.png\n", {"a.png", "b.png", "-dash.png"}}}) {
+    std::vector<std::string> args = {"build"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = Zelvik(args, c.input);
+    ASSERT_EQ(run.status, 0) << c.args[0] << "\n" << run.err;
+    const AlbumFile album = AlbumFile::Read("out.gba", 3072);
+    ASSERT_EQ(album.Count(), static_cast<std::int32_t>(c.pictures.size())) << c.args[0];
+    for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+      const album::FreeImageBitmap picture = LoadPicture(c.pictures[i]);
+      EXPECT_TRUE(album.Record(static_cast<std::int32_t>(i)) == ReferenceConvert(picture.get(), true).record)
+          << c.args[0] << " record " << i;
+    }
+  }
+}
+
+TEST_F(ZelvikAlbumTest, LogFollowsQuietAndVerbose) {
+  SavePicture("a.png", 30, 20, 1);
+  WriteFileBytes("notes.txt", TextBytes("not a picture"));
+  struct Case {
+    std::string option;
+    bool pictureLines;
+    bool stepLines;
+    bool outcome;
+  };
+  for (const Case& c : std::vector<Case>{{"", true, false, true}, {"-v", true, true, true}, {"-q", false, false, false}}) {
+    std::vector<std::string> args = {"build", "-o", "out.gba", "a.png", "notes.txt"};
+    if (!c.option.empty()) args.push_back(c.option);
+    const ProgramRun run = Zelvik(args);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(Contains(run.err, "Picture (0000/0001) : a.png\n"), c.pictureLines) << c.option << "\n" << run.err;
+    EXPECT_EQ(Contains(run.err, "  Color Quantize\n"), c.stepLines) << c.option;
+    EXPECT_EQ(Contains(run.err, "Album written with 1 picture"), c.outcome) << c.option;
+    EXPECT_TRUE(Contains(run.err, "left out notes.txt")) << c.option;  // an error, even when quiet
+  }
+}
+
+TEST_F(ZelvikAlbumTest, DestinationThatWouldDestroyAFileIsRefused) {
+  fs::create_directory("pics");
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("pics/b.png", 20, 30, 2);
+  WriteFileBytes("notes.txt", TextBytes("my notes"));
+  const std::vector<std::string> files = {"a.png", "pics/b.png", "notes.txt"};
+  std::vector<Bytes> before;
+  for (const std::string& file : files) before.push_back(ReadFileBytes(file));
+  const std::vector<std::string> namesBefore = FolderNames(".");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"-o", "a.png", "a.png"}, "cannot write a.png: it is one of the inputs"},
+           {{"-o", "pics/../a.png", "pics", "./a.png"}, "it is one of the inputs"},
+           {{"-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
+           {{"--force", "-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
+           {{"-o", "notes.txt", "a.png"}, "it exists and is not an album (--force replaces it)"}}) {
+    std::vector<std::string> args = {"build"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = Zelvik(args);
+    EXPECT_EQ(run.status, 1) << c.said;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(ReadFileBytes(files[i]) == before[i]) << files[i];
+    EXPECT_EQ(FolderNames("."), namesBefore);
+  }
+
+  const ProgramRun forced = Zelvik({"build", "--force", "-o", "notes.txt", "a.png"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(AlbumFile::Read("notes.txt", 3072).Count(), 1);
+}
+
+TEST_F(ZelvikAlbumTest, RebuildingIntoTheInputFolderGivesTheSameAlbum) {
+  fs::create_directory("holiday");
+  SavePicture("holiday/a.png", 30, 20, 1);
+  SavePicture("holiday/b.jpg", 20, 30, 2, FIF_JPEG);
+  Bytes first;
+  for (int run = 0; run < 3; ++run) {
+    const ProgramRun build = Zelvik({"build", "-o", "holiday/album.gba", "holiday"});
+    ASSERT_EQ(build.status, 0) << build.err;
+    const Bytes album = ReadFileBytes("holiday/album.gba");
+    EXPECT_EQ(AlbumFile::Read("holiday/album.gba", 3072).Count(), 2) << "run " << run;
+    if (run == 0) first = album;
+    EXPECT_TRUE(album == first) << "run " << run;
+  }
+}
+
+TEST_F(ZelvikAlbumTest, ExtractNeverWritesThroughWhatIsAlreadyThere) {
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_EQ(Zelvik({"build", "-o", "album.gba", "a.png"}).status, 0);
+  WriteFileBytes("target.txt", TextBytes("keep me"));
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "planted link" : "file of its own");
+    fs::remove_all("back");
+    fs::create_directory("back");
+    if (link)
+      fs::create_symlink("../target.txt", "back/thumbnails.png");
+    else
+      WriteFileBytes("back/thumbnails.png", TextBytes("mine"));
+
+    const ProgramRun refused = Zelvik({"extract", "album.gba", "back"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "back/thumbnails.png exists (--force replaces it)")) << refused.err;
+    EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"thumbnails.png"}));  // nothing written
+
+    const ProgramRun forced = Zelvik({"extract", "--force", "album.gba", "back"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_FALSE(fs::is_symlink("back/thumbnails.png"));
+    EXPECT_EQ(FreeImage_GetHeight(LoadPicture("back/thumbnails.png").get()), 37u);
+    EXPECT_TRUE(ReadFileBytes("target.txt") == TextBytes("keep me"));
+  }
+}
+
+TEST_F(ZelvikAlbumTest, InfoAndExtractSayWhyAFileCannotBeRead) {
+  ASSERT_EQ(::mkfifo("pipe.gba", 0600), 0);
+  fs::create_directory("folder.gba");
+  WriteFileBytes("locked.gba", MakeAlbumBytes(MakeViewer(3000), 1));
+  fs::permissions("locked.gba", fs::perms::none);
+  struct Case {
+    std::string file;
+    std::string said;
+  };
+  std::vector<Case> cases = {{"gone.gba", "gone.gba: no such file"},
+                             {"pipe.gba", "pipe.gba: not a regular file"},
+                             {"folder.gba", "folder.gba: it is a folder"}};
+  if (::geteuid() != 0) cases.push_back({"locked.gba", "locked.gba: cannot read it: Permission denied"});
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"info", c.file}, {"extract", c.file, "back"}}) {
+      const ProgramRun run = Zelvik(args);
+      EXPECT_EQ(run.status, 1) << args[0] << " " << c.file;
+      EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+      EXPECT_FALSE(Contains(run.out + run.err, "not an album")) << run.out;
+    }
+  }
+  EXPECT_FALSE(fs::exists("back"));
 }
 
 }  // namespace

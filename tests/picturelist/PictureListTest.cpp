@@ -1,6 +1,8 @@
 // Adding files, folders and albums up to the capacity, moving, deleting and clearing rows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "album/AlbumLayout.h"
@@ -33,7 +35,7 @@ class AddPathTest : public ::testing::Test {
 
 TEST_F(AddPathTest, FileBecomesARowAndCountsOnePicture) {
   SavePicture("holiday.jpg", 40, 30, 1, FIF_JPEG);
-  EXPECT_EQ(session_.list.AddPath("holiday.jpg", picturelist::DroppedKind::File), 1);
+  EXPECT_EQ(session_.list.AddPath("holiday.jpg", picturelist::DroppedKind::File).goOn, 1);
   ASSERT_EQ(session_.rows.Count(), 1);
   EXPECT_EQ(session_.rows.EntryAt(0).path, "holiday.jpg");
   EXPECT_STREQ(picturelist::TypeText(session_.rows.EntryAt(0).format), "Jpeg");
@@ -59,7 +61,7 @@ TEST_F(AddPathTest, FolderIsWalkedToAnyDepthEachSubFolderWhereItIsListed) {
   WriteFileBytes("trip/notes.txt", Bytes(100, 'n'));
   WriteFileBytes("trip/b-day/thumbs.db", Bytes(600, 0));
 
-  EXPECT_EQ(session_.list.AddPath("trip", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("trip", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(session_.RowPaths(),
             (Strings{"trip/a.png", "trip/b-day/c.png", "trip/b-day/d1/d2/d3/deep.png", "trip/b-day/e.png", "trip/f.png"}));
   EXPECT_EQ(session_.list.totalPictures(), 5);
@@ -73,13 +75,13 @@ TEST_F(AddPathTest, WalkPassesOverHiddenEntriesAndGoesInTheOrderFileManagersShow
                            ".thumbnails/img2.png", "\xC3\xA9t\xC3\xA9/beach.png"})
     SavePicture(fs::path("phone") / name, 16, 16, 1);
 
-  EXPECT_EQ(session_.list.AddPath("phone", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("phone", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(session_.RowPaths(), (Strings{"phone/\xC3\xA9t\xC3\xA9/beach.png", "phone/f.png", "phone/IMG1.png",
                                           "phone/img2.png", "phone/img10.png"}));
 
   // Named on their own, hidden files and folders are taken.
-  EXPECT_EQ(session_.list.AddPath("phone/.hidden.png", picturelist::DroppedKind::File), 1);
-  EXPECT_EQ(session_.list.AddPath("phone/.thumbnails", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("phone/.hidden.png", picturelist::DroppedKind::File).goOn, 1);
+  EXPECT_EQ(session_.list.AddPath("phone/.thumbnails", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(FileNames(session_.RowPaths()).back(), "img2.png");
   EXPECT_EQ(session_.list.totalPictures(), 7);
 }
@@ -94,11 +96,50 @@ TEST_F(AddPathTest, LargePicturesInAFolderAreAskedAboutInTurn) {
   SavePicture("big/e.png", 20, 20, 5);
   session_.prompter.answers = {false, true};
 
-  EXPECT_EQ(session_.list.AddPath("big", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("big", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(session_.RowPaths(), (Strings{"big/a.png", "big/c.png", "big/d.png", "big/e.png"}));
   ASSERT_EQ(session_.prompter.Questions(), 2u);
   EXPECT_NE(session_.prompter.messages[0].text.find("big/b.png"), std::string::npos);
   EXPECT_NE(session_.prompter.messages[1].text.find("big/d.png"), std::string::npos);
+  EXPECT_EQ(session_.prompter.messages[0].id, album::QuestionId::LargePicture);
+}
+
+TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
+  fs::create_directory("mixed");
+  SavePicture("mixed/a.png", 20, 20, 1);
+  SavePicture("mixed/b-large.png", 8193, 10, 2);
+  WriteFileBytes("mixed/c-broken.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'});
+  WriteFileBytes("mixed/d-notes.txt", Bytes(100, 'n'));
+  WriteFileBytes("mixed/e-album.gba", MakeAlbumBytes(session_.viewer, 2));
+  ASSERT_EQ(::mkfifo("mixed/f-pipe.png", 0600), 0);
+  session_.prompter.answers = {false};
+
+  const picturelist::AddReport report = session_.list.AddPath("mixed", picturelist::DroppedKind::Folder);
+  using picturelist::AddOutcome;
+  const std::vector<std::pair<std::string, AddOutcome>> expected = {
+      {"mixed/a.png", AddOutcome::Added},           {"mixed/b-large.png", AddOutcome::DeclinedTooLarge},
+      {"mixed/c-broken.png", AddOutcome::Unreadable}, {"mixed/d-notes.txt", AddOutcome::NotAPicture},
+      {"mixed/e-album.gba", AddOutcome::Added},     {"mixed/f-pipe.png", AddOutcome::Unreadable}};
+  std::vector<std::pair<std::string, AddOutcome>> got;
+  for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome);
+  EXPECT_EQ(got, expected);
+  EXPECT_FALSE(report.AllAdded());
+  EXPECT_EQ(report.goOn, 1);
+  EXPECT_EQ(session_.list.totalPictures(), 3);
+}
+
+TEST_F(AddPathTest, TheFileBeingBuiltIsNeverTaken) {
+  // Reached by another path than the one skipped: the same file all the same.
+  fs::create_directory("holiday");
+  SavePicture("holiday/a.png", 20, 20, 1);
+  WriteFileBytes("holiday/album.gba", MakeAlbumBytes(session_.viewer, 2));
+  session_.list.SkipFile("./holiday/../holiday/album.gba");
+
+  const picturelist::AddReport report = session_.list.AddPath("holiday", picturelist::DroppedKind::Folder);
+  EXPECT_EQ(session_.RowPaths(), (Strings{"holiday/a.png"}));
+  ASSERT_EQ(report.paths.size(), 2u);
+  EXPECT_EQ(report.paths[1].outcome, picturelist::AddOutcome::BuildDestination);
+  EXPECT_TRUE(report.AllAdded());
 }
 
 TEST_F(AddPathTest, LinksBackIntoTheTreeAreNotWalkedAgain) {
@@ -109,7 +150,7 @@ TEST_F(AddPathTest, LinksBackIntoTheTreeAreNotWalkedAgain) {
   fs::create_directory_symlink("sub", "tree/twin");     // a second way into the same folder
   fs::create_directory_symlink("../tree", "tree/self");  // the folder being walked
 
-  EXPECT_EQ(session_.list.AddPath("tree", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("tree", picturelist::DroppedKind::Folder).goOn, 1);
   Strings names = FileNames(session_.RowPaths());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Strings{"a.png", "c.png"}));
@@ -137,7 +178,7 @@ class CapacityTest : public AddPathTest {
 
 TEST_F(CapacityTest, FolderStopsWhenTheListIsFullWithOneWarning) {
   FillLeaving(3);
-  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(session_.rows.Count(), 4);
   EXPECT_EQ(FileNames(session_.RowPaths()), (Strings{"filler.gba", "pic0.png", "pic1.png", "pic2.png"}));
   EXPECT_EQ(session_.list.totalPictures(), capacity_);
@@ -146,11 +187,45 @@ TEST_F(CapacityTest, FolderStopsWhenTheListIsFullWithOneWarning) {
   EXPECT_EQ(session_.prompter.messages[0].text, FullText(capacity_));
 }
 
+TEST_F(CapacityTest, WhatAFullListLeavesIsNamedWithoutBeingWalked) {
+  fs::create_directory("ten/sub");
+  SavePicture("ten/sub/deep.png", 16, 16, 20);
+  FillLeaving(3);
+  const picturelist::AddReport report = session_.list.AddPath("ten", picturelist::DroppedKind::Folder);
+  Strings full;
+  for (const picturelist::PathOutcome& item : report.paths)
+    if (item.outcome == picturelist::AddOutcome::ListFull) full.push_back(item.path);
+  EXPECT_EQ(full, (Strings{"ten/pic3.png", "ten/pic4.png", "ten/pic5.png", "ten/pic6.png", "ten/pic7.png",
+                           "ten/pic8.png", "ten/pic9.png", "ten/sub"}));
+  EXPECT_EQ(report.paths.size(), 3u + full.size());
+}
+
+TEST_F(CapacityTest, SeveralPathsAtOnceWarnOnceWhenTheListFills) {
+  using picturelist::DroppedKind;
+  const std::vector<picturelist::PathToAdd> drop = {
+      {"ten/pic0.png", DroppedKind::File}, {"ten/pic1.png", DroppedKind::File},
+      {"ten/pic2.png", DroppedKind::File}, {"ten", DroppedKind::Folder}};
+  for (const std::int32_t room : {1, 0}) {
+    SCOPED_TRACE(room);
+    session_.list.ClearPictureList();
+    FillLeaving(room);
+    const picturelist::AddReport report = session_.list.AddPaths(drop);
+    EXPECT_EQ(report.goOn, 0);
+    EXPECT_EQ(session_.rows.Count(), 1 + room);
+    EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 1u);
+    ASSERT_EQ(report.paths.size(), 4u);
+    EXPECT_EQ(report.paths.back().outcome, picturelist::AddOutcome::ListFull);
+    // The next request warns again.
+    static_cast<void>(session_.list.AddPaths(drop));
+    EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 2u);
+  }
+}
+
 TEST_F(CapacityTest, EveryFurtherAddOnAFullListWarnsAndAddsNothing) {
   FillLeaving(0);
-  EXPECT_EQ(session_.list.AddPath("ten/pic0.png", picturelist::DroppedKind::File), 0);
-  EXPECT_EQ(session_.list.AddPath("ten/pic1.png", picturelist::DroppedKind::File), 0);
-  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder), 0);
+  EXPECT_EQ(session_.list.AddPath("ten/pic0.png", picturelist::DroppedKind::File).goOn, 0);
+  EXPECT_EQ(session_.list.AddPath("ten/pic1.png", picturelist::DroppedKind::File).goOn, 0);
+  EXPECT_EQ(session_.list.AddPath("ten", picturelist::DroppedKind::Folder).goOn, 0);
   EXPECT_EQ(session_.rows.Count(), 1);
   EXPECT_EQ(session_.prompter.Warnings(kFullCaption), 3u);
 }
@@ -158,7 +233,7 @@ TEST_F(CapacityTest, EveryFurtherAddOnAFullListWarnsAndAddsNothing) {
 TEST_F(CapacityTest, AlbumIsAddedWholeEvenPastTheCapacity) {
   FillLeaving(1);
   WriteFileBytes("twelve.gba", MakeAlbumBytes(session_.viewer, 12));
-  EXPECT_EQ(session_.list.AddPath("twelve.gba", picturelist::DroppedKind::File), 1);
+  EXPECT_EQ(session_.list.AddPath("twelve.gba", picturelist::DroppedKind::File).goOn, 1);
   EXPECT_EQ(session_.rows.Count(), 2);
   EXPECT_STREQ(picturelist::TypeText(session_.rows.EntryAt(1).format), "Zelvik Album");
   EXPECT_EQ(session_.list.totalPictures(), capacity_ + 11);
@@ -280,6 +355,7 @@ TEST_F(AddPathTest, DeleteAsksThenTakesTheRowsAndTheirPicturesOff) {
   session_.list.DeleteSelected();
   ASSERT_EQ(session_.prompter.messages.size(), 3u);
   EXPECT_EQ(session_.prompter.messages[2].text, "Are you sure you want\nto delete this picture ?");
+  EXPECT_EQ(session_.prompter.messages[2].id, album::QuestionId::DeletePictures);
   EXPECT_EQ(session_.rows.Count(), 0);
   EXPECT_EQ(session_.list.totalPictures(), 0);
 }
@@ -300,6 +376,7 @@ TEST_F(AddPathTest, ClearAllAsksThenEmptiesTheList) {
   EXPECT_EQ(session_.list.GetFillStatus().position, 0);
   ASSERT_EQ(session_.prompter.messages.size(), 2u);
   EXPECT_EQ(session_.prompter.messages[0].caption, "Clearing Picture List");
+  EXPECT_EQ(session_.prompter.messages[0].id, album::QuestionId::ClearPictureList);
   EXPECT_EQ(session_.prompter.messages[0].text, "Are you sure you want to clear all pictures\nin the Pictures List ?");
 }
 

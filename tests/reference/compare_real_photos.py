@@ -164,7 +164,9 @@ def run_both(builder, work, out_name, options, inputs):
     for side, process in running.items():
         out, err = process.communicate()
         times[side] = time.monotonic() - started
-        if process.returncode != 0:
+        # zelvik-album says 3 when it wrote the album but left inputs out (the odd folder's
+        # 16-bit grey picture); the bytes are compared all the same.
+        if process.returncode not in ((0, 3) if side == "builder" else (0,)):
             sys.exit(f"{side} failed ({process.returncode}): {' '.join(commands[side])}\n"
                      f"{out.decode(errors='replace')}{err.decode(errors='replace')}")
         with open(os.path.join(work, f"{side}-{out_name}"), "rb") as f:

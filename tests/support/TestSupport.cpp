@@ -263,8 +263,8 @@ std::uint16_t RecordPixel(const Bytes& record, int x, int y) {
   return Le16(record.data() + 2 * index);
 }
 
-bool ScriptedPrompter::AskYesNo(std::string_view caption, std::string_view text) {
-  messages.push_back({true, std::string(caption), std::string(text)});
+bool ScriptedPrompter::AskYesNo(album::QuestionId id, std::string_view caption, std::string_view text) {
+  messages.push_back({true, std::string(caption), std::string(text), id});
   if (answers.empty()) return defaultAnswer_;
   const bool answer = answers.front();
   answers.pop_front();
@@ -272,7 +272,7 @@ bool ScriptedPrompter::AskYesNo(std::string_view caption, std::string_view text)
 }
 
 void ScriptedPrompter::Warn(std::string_view caption, std::string_view text) {
-  messages.push_back({false, std::string(caption), std::string(text)});
+  messages.push_back({false, std::string(caption), std::string(text), std::nullopt});
 }
 
 std::size_t ScriptedPrompter::Warnings(std::string_view caption) const {
@@ -326,8 +326,8 @@ std::vector<std::string> RecordingProgress::StatusLines() const {
 std::int32_t ListSession::Add(const fs::path& path) {
   const std::int32_t before = rows.Count();
   std::error_code ec;
-  list.AddPath(path.string(),
-               fs::is_directory(path, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
+  static_cast<void>(list.AddPath(
+      path.string(), fs::is_directory(path, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File));
   return rows.Count() - before;
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,9 +121,10 @@ class ScriptedPrompter : public album::Prompter {
     bool question = false;
     std::string caption;
     std::string text;
+    std::optional<album::QuestionId> id;  // a question's id; none for a warning
   };
   explicit ScriptedPrompter(bool defaultAnswer = true) : defaultAnswer_(defaultAnswer) {}
-  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  bool AskYesNo(album::QuestionId id, std::string_view caption, std::string_view text) override;
   void Warn(std::string_view caption, std::string_view text) override;
 
   std::deque<bool> answers;

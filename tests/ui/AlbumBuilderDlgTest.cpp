@@ -318,7 +318,7 @@ TEST_F(AlbumBuilderWindow, FullListWarnsOnceAfterTheFillingFileAndOnEveryFurther
 
   Drop({"x.png", "y.png", "z.png"});
   EXPECT_EQ(List().topLevelItemCount(), 4);
-  EXPECT_EQ(Messages(), std::vector<QString>(4, kFullWarning4));
+  EXPECT_EQ(Messages(), std::vector<QString>(2, kFullWarning4));  // one more drop, one more warning
 }
 
 TEST_F(AlbumBuilderWindow, ChoosingASizeTheListFillsOrOverflowsWarns) {

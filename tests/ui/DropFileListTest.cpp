@@ -20,8 +20,17 @@ struct Handed {
 };
 std::vector<Handed> handed;
 
+int calls = 0;
+
 std::int32_t Record(CDropFileList&, const std::string& path, DroppedKind kind) {
+  ++calls;
   handed.push_back({path, kind});
+  return 1;
+}
+
+std::int32_t RecordAll(CDropFileList&, const std::vector<picturelist::PathToAdd>& paths) {
+  ++calls;
+  for (const picturelist::PathToAdd& path : paths) handed.push_back({path.path, path.kind});
   return 1;
 }
 
@@ -31,6 +40,7 @@ class DropFileListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     handed.clear();
+    calls = 0;
     WriteText("photo.jpg", "not really a photo");
     fs::create_directory("folder");
   }
@@ -115,15 +125,23 @@ TEST_F(DropFileListTest, DefaultActionInsertsAtTopAndSkipsDuplicatesInAnyCase) {
 }
 
 TEST_F(DropFileListTest, CallbackGetsEveryAcceptedPathOnceInDropOrder) {
-  UseCallback();
-  DropFiles(*list.viewport(), {At("photo.jpg"), At("missing.png"), At("folder"), At("photo.jpg")});
-  EXPECT_EQ(handed, (std::vector<Handed>{{At("photo.jpg").string(), DroppedKind::File},
-                                         {At("folder").string(), DroppedKind::Folder},
-                                         {At("photo.jpg").string(), DroppedKind::File}}));
-  EXPECT_EQ(list.topLevelItemCount(), 0);  // the callback decides everything
+  // Path by path, or the whole drop in one call when the owner takes it so.
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole drop" : "path by path");
+    handed.clear();
+    calls = 0;
+    ASSERT_TRUE(list.SetDropSettings({DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback,
+                                      "", &Record, whole ? &RecordAll : nullptr}));
+    DropFiles(*list.viewport(), {At("photo.jpg"), At("missing.png"), At("folder"), At("photo.jpg")});
+    EXPECT_EQ(handed, (std::vector<Handed>{{At("photo.jpg").string(), DroppedKind::File},
+                                           {At("folder").string(), DroppedKind::Folder},
+                                           {At("photo.jpg").string(), DroppedKind::File}}));
+    EXPECT_EQ(calls, whole ? 1 : 3);
+    EXPECT_EQ(list.topLevelItemCount(), 0);  // the callback decides everything
 
-  list.OnDropFiles({});
-  EXPECT_EQ(handed.size(), 3u);
+    list.OnDropFiles({});
+    EXPECT_EQ(calls, whole ? 1 : 3);
+  }
 }
 
 TEST_F(DropFileListTest, DropsWithoutLocalFilesAreRefused) {

@@ -164,7 +164,7 @@ class WindowBuildTest : public ::testing::Test {
 
   void Add(const std::string& path) {
     const std::int32_t rowsBefore = rows.Count();
-    list.AddPath(path, picturelist::DroppedKind::File);
+    EXPECT_TRUE(list.AddPath(path, picturelist::DroppedKind::File).AllAdded()) << path;
     ASSERT_EQ(rows.Count(), rowsBefore + 1) << path;
   }
 

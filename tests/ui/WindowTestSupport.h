@@ -92,7 +92,7 @@ class SilentProgress : public album::BuildProgress {
 
 class YesPrompter : public album::Prompter {
  public:
-  bool AskYesNo(std::string_view, std::string_view) override { return true; }
+  bool AskYesNo(album::QuestionId, std::string_view, std::string_view) override { return true; }
   void Warn(std::string_view, std::string_view) override {}
 };
 
@@ -104,7 +104,8 @@ inline bool BuildTestAlbum(const fs::path& destination, const std::vector<fs::pa
   picturelist::PictureListEvents events;
   picturelist::PictureList list(rows, viewer, prompter, events);
   list.SetCartridgeSize(4);
-  for (const fs::path& input : inputs) list.AddPath(input.string(), picturelist::DroppedKind::File);
+  for (const fs::path& input : inputs)
+    if (!list.AddPath(input.string(), picturelist::DroppedKind::File).AllAdded()) return false;
   SilentProgress progress;
   return album::BuildAlbum(destination, list, viewer, 1 << 20, progress, prompter).ok();
 }

@@ -1,0 +1,227 @@
+#include "Options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "album/AlbumLayout.h"
+
+namespace cli {
+
+namespace {
+
+// Which commands take an option.
+enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | kExtract };
+
+// Ids of options without a one-letter form lie above every character.
+enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom };
+
+struct OptionSpec {
+  const char* name;
+  int id;  // the letter of the short form, or an id above
+  bool takesValue;
+  unsigned commands;
+  const char* help;  // the line of --help after the option's names
+};
+
+// One table for the parser and for --help.
+constexpr OptionSpec kOptionTable[] = {
+    {"output", 'o', true, kBuild, "-o, --output=OUT.gba    where the album goes (build); an album there is replaced,\n"
+                                  "                          any other file only with --force"},
+    {"size", kSize, true, kBuild, "    --size=MB           cartridge size in megabytes: 2, 4, 8, 16 or 32 (default 32)"},
+    {"no-rotate", kNoRotate, false, kBuild, "    --no-rotate         keep portrait pictures upright instead of turning them"},
+    {"allow-large", kAllowLarge, false, kBuild, "    --allow-large       take pictures wider or higher than 8192 pixels"},
+    {"files-from", kFilesFrom, true, kBuild, "    --files-from=FILE   also take the inputs listed in FILE, one per line, after\n"
+                                             "                          the others ('-' reads them from standard input)"},
+    {"jobs", 'j', true, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
+    {"viewer", kViewer, true, kAll, "    --viewer=FILE       the viewer program that heads each album (default viewer.bin)"},
+    {"force", 'f', false, kBuild | kExtract, "-f, --force             replace a file that is not an album (build), or pictures\n"
+                                             "                          already in DIR (extract)"},
+    {"quiet", 'q', false, kAll, "-q, --quiet             errors only"},
+    {"verbose", 'v', false, kAll, "-v, --verbose           also each step of each picture's conversion"},
+    {"help", 'h', false, kAll, "-h, --help              this help, on standard output"},
+};
+
+constexpr const char* kHelpHead =
+    "Usage: zelvik-album build -o OUT.gba [OPTION]... INPUT...\n"
+    "  or:  zelvik-album info [OPTION]... FILE.gba\n"
+    "  or:  zelvik-album extract [OPTION]... FILE.gba DIR\n"
+    "Turn photos, folders of photos and earlier albums into one Game Boy Advance album ROM.\n"
+    "\n"
+    "Commands:\n"
+    "  build    build one album from the inputs, in the order given: picture files, folders\n"
+    "           (walked with their sub-folders) and albums built earlier; the album being\n"
+    "           written is never read as one of its own inputs\n"
+    "  info     tell whether FILE.gba is an album, how many pictures it holds and how many\n"
+    "           fit on each cartridge size\n"
+    "  extract  write each picture of the album as DIR/picture-NNNN.png, as the handheld shows\n"
+    "           it, and the thumbnail strips as DIR/thumbnails.png; existing files are kept\n"
+    "           unless --force is given\n"
+    "\n"
+    "Options (each command takes those that apply to it; '--' ends the options):\n";
+
+constexpr const char* kHelpTail =
+    "\n"
+    "On a terminal the build shows one progress line; otherwise it writes one line per\n"
+    "picture. Every input left out of the album is named on standard error with the reason.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the album was written with every input (build); the file is an album (info);\n"
+    "     the pictures were written (extract)\n"
+    "  1  no album was written, or the file could not be read or is not an album\n"
+    "  2  wrong usage: an unknown option, a missing value, a missing input\n"
+    "  3  the album was written, but inputs were left out: not a picture, not loadable,\n"
+    "     damaged, declined as too large, or beyond the cartridge's capacity\n";
+
+const char* CommandName(Command command) {
+  switch (command) {
+    case Command::Build:
+      return "build";
+    case Command::Info:
+      return "info";
+    case Command::Extract:
+      return "extract";
+  }
+  return "";
+}
+
+unsigned CommandBit(Command command) {
+  return command == Command::Build ? kBuild : command == Command::Info ? kInfo : kExtract;
+}
+
+const OptionSpec* FindOption(int id) {
+  for (const OptionSpec& spec : kOptionTable)
+    if (spec.id == id) return &spec;
+  return nullptr;
+}
+
+// A whole decimal number, nothing before or after it.
+std::optional<long> WholeNumber(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const long value = std::stol(text, &used, 10);
+    if (used == text.size()) return value;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// Takes one option's value into the options; what is wrong with it, or nothing.
+std::string TakeOption(int id, const std::string& value, Options& options) {
+  switch (id) {
+    case 'o':
+      options.output = value;
+      break;
+    case kSize: {
+      const auto megabytes = WholeNumber(value);
+      options.sizeIndex = megabytes && *megabytes <= 32 ? album::CartridgeSizeIndexOfMegabytes(static_cast<int>(*megabytes)) : -1;
+      if (options.sizeIndex < 0) return "--size takes 2, 4, 8, 16 or 32, not '" + value + "'";
+      break;
+    }
+    case kNoRotate:
+      options.autoRotate = false;
+      break;
+    case kAllowLarge:
+      options.allowLarge = true;
+      break;
+    case kFilesFrom:
+      options.filesFrom = value;
+      break;
+    case 'j': {
+      const auto jobs = WholeNumber(value);
+      if (!jobs || *jobs < 1 || *jobs > 4096) return "--jobs takes a number from 1 to 4096, not '" + value + "'";
+      options.jobs = static_cast<unsigned>(*jobs);
+      break;
+    }
+    case kViewer:
+      options.viewer = value;
+      break;
+    case 'f':
+      options.force = true;
+      break;
+    case 'q':
+      options.verbosity = Verbosity::Quiet;
+      break;
+    case 'v':
+      options.verbosity = Verbosity::Verbose;
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(kHelpHead, out);
+  for (const OptionSpec& spec : kOptionTable) std::fprintf(out, "  %s\n", spec.help);
+  std::fputs(kHelpTail, out);
+}
+
+int UsageError(const std::string& message) {
+  PrintError(message);
+  std::fputs("Try 'zelvik-album --help' for more information.\n", stderr);
+  return kExitUsage;
+}
+
+ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args) {
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // a missing value is reported as ':', not '?'
+  for (const OptionSpec& spec : kOptionTable) {
+    longOptions.push_back({spec.name, spec.takesValue ? required_argument : no_argument, nullptr, spec.id});
+    if (spec.id < 256) shortOptions += std::string(1, static_cast<char>(spec.id)) + (spec.takesValue ? ":" : "");
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long permutes its argv, so it works on copies.
+  const std::string name = std::string("zelvik-album ") + CommandName(command);
+  std::vector<std::string> words{name};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  Options options;
+  options.command = command;
+  options.sizeIndex = album::kDefaultCartridgeSizeIndex;
+  ParsedOptions parsed;
+  optind = 0;  // start afresh: the parser keeps its state between calls
+  opterr = 0;
+  const int argc = static_cast<int>(words.size());
+  for (int id; (id = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
+    const std::string given = argv[optind - 1] ? argv[optind - 1] : "";
+    if (id == '?') {
+      // optopt names an unknown letter; a long option that is unknown, ambiguous or given a
+      // value it does not take is named as written.
+      const bool letter = optopt > 0 && optopt < 256 && given.rfind("--", 0) != 0;
+      parsed.status = UsageError("unknown option " + (letter ? "-" + std::string(1, static_cast<char>(optopt)) : given));
+      return parsed;
+    }
+    if (id == ':') {
+      parsed.status = UsageError("option " + given + " needs a value");
+      return parsed;
+    }
+    const OptionSpec* spec = FindOption(id);
+    if (!spec || !(spec->commands & CommandBit(command))) {
+      parsed.status = UsageError(std::string("option --") + (spec ? spec->name : "?") + " does not apply to " +
+                                 CommandName(command));
+      return parsed;
+    }
+    if (id == 'h') {
+      PrintHelp(stdout);
+      parsed.status = kExitOk;
+      return parsed;
+    }
+    if (const std::string wrong = TakeOption(id, optarg ? optarg : "", options); !wrong.empty()) {
+      parsed.status = UsageError(wrong);
+      return parsed;
+    }
+  }
+  options.operands.assign(argv.begin() + optind, argv.begin() + argc);  // in their permuted order
+  parsed.options = std::move(options);
+  return parsed;
+}
+
+}  // namespace cli

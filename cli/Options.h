@@ -1,0 +1,50 @@
+// The options of zelvik-album's commands: one parser and one help text for all of them.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "album/ViewerImage.h"
+
+namespace cli {
+
+enum class Command { Build, Info, Extract };
+
+enum class Verbosity {
+  Quiet,    // errors only
+  Normal,   // a progress line, the outcome
+  Verbose,  // the conversion steps and the answers to questions too
+};
+
+struct Options {
+  Command command = Command::Build;
+  std::string output;
+  int sizeIndex = -1;  // the default cartridge size until --size says otherwise
+  bool autoRotate = true;
+  std::string viewer = album::kViewerFileName;
+  bool allowLarge = false;
+  bool force = false;
+  std::string filesFrom;  // "-" for standard input
+  unsigned jobs = 0;      // 0: one conversion per core
+  Verbosity verbosity = Verbosity::Normal;
+  std::vector<std::string> operands;  // inputs of build, FILE (and DIR) of info and extract
+};
+
+// The options, or the exit status when there is nothing to run: 0 after --help, 2 after a
+// usage error (already told on stderr).
+struct [[nodiscard]] ParsedOptions {
+  std::optional<Options> options;
+  int status = 0;
+};
+
+ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args);
+
+// The whole help: commands, options, exit statuses.
+void PrintHelp(std::FILE* out);
+
+// A usage error: the message and a pointer to --help, on stderr; gives the usage status.
+int UsageError(const std::string& message);
+
+}  // namespace cli
