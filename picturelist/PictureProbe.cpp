@@ -43,10 +43,10 @@ ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& v
 
 bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter) {
   if (verdict != ProbeVerdict::LargePicture) return verdict == ProbeVerdict::Accepted;
-  entry.allowLarge = prompter.AskYesNo(album::QuestionId::LargePicture, "Large Picture",
-                           album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?",
-                                             entry.path.c_str(), static_cast<long>(entry.width),
-                                             static_cast<long>(entry.height), static_cast<long>(entry.bpp)));
+  entry.allowLarge = prompter.AskYesNo(
+      album::QuestionId::LargePicture, "Large Picture",
+      album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?", entry.path.c_str(),
+                        static_cast<long>(entry.width), static_cast<long>(entry.height), static_cast<long>(entry.bpp)));
   return entry.allowLarge;
 }
 
