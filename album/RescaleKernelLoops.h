@@ -1,0 +1,101 @@
+// The loops of both rescale passes, written once over a `Simd` type that the including file
+// defines for its instruction set (inside an anonymous namespace, as these loops must be too).
+// Every sum runs over the weights in their order, one multiply then one add per weight, exactly
+// as FreeImage does for one pixel; the vectors only hold several pixels at once.
+//
+// Simd provides: kLanes, V, Zero(), Broadcast(d), Add(a, b), Mul(a, b), Load(const double*),
+// Widen16(bytes, V out[16 / kLanes]), RoundHalfUp(V, std::int32_t out[kLanes]) giving
+// (int)(v + 0.5) for each lane.
+
+inline std::uint8_t ClampByte(std::int32_t value) {
+  return static_cast<std::uint8_t>(value < 0 ? 0 : value > 0xFF ? 0xFF : value);
+}
+
+// Rows [y0, y0 + rows) of the horizontal pass, rows <= 2 * kLanes: each scratch entry holds one
+// channel of one source column for all rows of the block, so one vector multiply serves several
+// output pixels with the same weight.
+template <int C>
+void HorizontalBlock(const album::rescale::HorizontalPass& pass, int y0, int rows, double* scratch) {
+  constexpr int R = 2 * Simd::kLanes;
+  constexpr int kStride = C * R;
+  const std::uint8_t* base = pass.in.origin + y0 * pass.in.row;
+  for (int x = 0; x < pass.sourceWidth; ++x) {
+    const std::uint8_t* pixel = base + x * pass.in.column;
+    double* entry = scratch + static_cast<std::size_t>(x) * kStride;
+    for (int k = 0; k < R; ++k) {
+      const std::uint8_t* at = pixel + k * pass.in.row;
+      for (int c = 0; c < C; ++c) entry[c * R + k] = k < rows ? static_cast<double>(at[c]) : 0.0;
+    }
+  }
+
+  const album::rescale::Contributions& table = pass.weights;
+  for (int u = 0; u < pass.width; ++u) {
+    typename Simd::V acc[C][2];
+    for (int c = 0; c < C; ++c) acc[c][0] = acc[c][1] = Simd::Zero();
+    const double* weight = table.weights + table.offset[u];
+    const double* entry = scratch + static_cast<std::size_t>(table.left[u]) * kStride;
+    for (std::uint32_t i = 0; i < table.count[u]; ++i, entry += kStride) {
+      const typename Simd::V w = Simd::Broadcast(weight[i]);
+      for (int c = 0; c < C; ++c) {
+        acc[c][0] = Simd::Add(acc[c][0], Simd::Mul(w, Simd::Load(entry + c * R)));
+        acc[c][1] = Simd::Add(acc[c][1], Simd::Mul(w, Simd::Load(entry + c * R + Simd::kLanes)));
+      }
+    }
+    std::int32_t rounded[C][R];
+    for (int c = 0; c < C; ++c) {
+      Simd::RoundHalfUp(acc[c][0], rounded[c]);
+      Simd::RoundHalfUp(acc[c][1], rounded[c] + Simd::kLanes);
+    }
+    for (int k = 0; k < rows; ++k) {
+      std::uint8_t* out = pass.out + (y0 + k) * pass.outRow + u * C;
+      for (int c = 0; c < C; ++c) out[c] = ClampByte(rounded[c][k]);
+    }
+  }
+}
+
+template <int C>
+void HorizontalRowsOf(const album::rescale::HorizontalPass& pass, int rowBegin, int rowEnd, double* scratch) {
+  constexpr int R = 2 * Simd::kLanes;
+  for (int y = rowBegin; y < rowEnd; y += R)
+    HorizontalBlock<C>(pass, y, rowEnd - y < R ? rowEnd - y : R, scratch);
+}
+
+void HorizontalRows(const album::rescale::HorizontalPass& pass, int rowBegin, int rowEnd, double* scratch) {
+  if (pass.channels == 4)
+    HorizontalRowsOf<4>(pass, rowBegin, rowEnd, scratch);
+  else
+    HorizontalRowsOf<3>(pass, rowBegin, rowEnd, scratch);
+}
+
+// Output rows [rowBegin, rowEnd) of the vertical pass, 16 bytes of a row at a time.
+void VerticalRows(const album::rescale::VerticalPass& pass, int rowBegin, int rowEnd) {
+  constexpr int kVectors = 16 / Simd::kLanes;
+  const album::rescale::Contributions& table = pass.weights;
+  for (int y = rowBegin; y < rowEnd; ++y) {
+    const std::uint32_t count = table.count[y];
+    const double* weight = table.weights + table.offset[y];
+    const std::uint8_t* first = pass.in + static_cast<std::ptrdiff_t>(table.left[y]) * pass.inRow;
+    std::uint8_t* out = pass.out + y * pass.outRow;
+    int j = 0;
+    for (; j + 16 <= pass.rowBytes; j += 16) {
+      typename Simd::V acc[kVectors];
+      for (int v = 0; v < kVectors; ++v) acc[v] = Simd::Zero();
+      const std::uint8_t* in = first + j;
+      for (std::uint32_t i = 0; i < count; ++i, in += pass.inRow) {
+        const typename Simd::V w = Simd::Broadcast(weight[i]);
+        typename Simd::V bytes[kVectors];
+        Simd::Widen16(in, bytes);
+        for (int v = 0; v < kVectors; ++v) acc[v] = Simd::Add(acc[v], Simd::Mul(w, bytes[v]));
+      }
+      std::int32_t rounded[16];
+      for (int v = 0; v < kVectors; ++v) Simd::RoundHalfUp(acc[v], rounded + v * Simd::kLanes);
+      for (int b = 0; b < 16; ++b) out[j + b] = ClampByte(rounded[b]);
+    }
+    for (; j < pass.rowBytes; ++j) {
+      double sum = 0;
+      const std::uint8_t* in = first + j;
+      for (std::uint32_t i = 0; i < count; ++i, in += pass.inRow) sum += weight[i] * static_cast<double>(*in);
+      out[j] = ClampByte(static_cast<std::int32_t>(sum + 0.5));
+    }
+  }
+}
