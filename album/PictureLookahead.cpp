@@ -1,5 +1,6 @@
 #include "PictureLookahead.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "FreeImageBitmap.h"
@@ -24,17 +25,23 @@ bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path 
 
 }  // namespace
 
-PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer) {
+PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer, unsigned threads) {
   PreparedPicture prepared;
   const FreeImageBitmap source = LoadBitmap(item.format, item.path.c_str());
   if (!source) return prepared;
   prepared.loaded = true;
-  prepared.converted = ConvertPictureToRecord(source.get(), observer);
+  prepared.converted = ConvertPictureToRecord(source.get(), observer, threads);
   return prepared;
 }
 
 PictureLookahead::PictureLookahead(BuildList& list, BuildProgress& progress, unsigned threads)
-    : list_(list), progress_(progress), threads_(threads) {}
+    : list_(list), progress_(progress), threads_(threads), rescaleThreads_(1) {
+  // A build of one picture has nothing to convert side by side: its rescales share the threads.
+  std::int32_t pictures = 0;
+  for (std::int32_t row = 0; row < list_.RowCount() && pictures < 2; ++row)
+    if (list_.Row(row).format != kAlbumFormat) ++pictures;
+  if (pictures == 1) rescaleThreads_ = std::max(1u, threads_);
+}
 
 PictureLookahead::~PictureLookahead() {
   for (auto& [row, pending] : pending_) pending.result.wait();
@@ -49,10 +56,10 @@ void PictureLookahead::StartAhead(std::int32_t fromRow) {
     std::error_code ec;
     if (!std::filesystem::exists(item.path, ec)) continue;
     const bool autoRotate = progress_.AutoRotate();
-    auto task = [item, autoRotate] {
+    auto task = [item, autoRotate, rescaleThreads = rescaleThreads_] {
       std::vector<std::string> steps;
       RecordingObserver observer(autoRotate, steps);
-      PreparedPicture prepared = PreparePicture(item, observer);
+      PreparedPicture prepared = PreparePicture(item, observer, rescaleThreads);
       prepared.steps = std::move(steps);
       return prepared;
     };
@@ -61,7 +68,7 @@ void PictureLookahead::StartAhead(std::int32_t fromRow) {
 }
 
 PreparedPicture PictureLookahead::Take(std::int32_t row, const BuildItem& item) {
-  if (threads_ <= 1) return PreparePicture(item, progress_);
+  if (threads_ <= 1) return PreparePicture(item, progress_, rescaleThreads_);
 
   StartAhead(row);
   PreparedPicture prepared;
@@ -75,7 +82,7 @@ PreparedPicture PictureLookahead::Take(std::int32_t row, const BuildItem& item) 
       found->second.result.wait();
       pending_.erase(found);
     }
-    prepared = PreparePicture(item, progress_);
+    prepared = PreparePicture(item, progress_, rescaleThreads_);
   }
   StartAhead(row + 1);
   return prepared;

@@ -21,7 +21,8 @@ struct PreparedPicture {
 };
 
 // Loads and converts one picture; the status texts go to the observer as they happen.
-PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer);
+// threads: how many threads its rescales may use.
+PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer, unsigned threads = 1);
 
 class PictureLookahead {
  public:
@@ -44,6 +45,7 @@ class PictureLookahead {
   BuildList& list_;
   BuildProgress& progress_;
   unsigned threads_;
+  unsigned rescaleThreads_;  // every thread for a picture converted alone, else one
   std::map<std::int32_t, Pending> pending_;
 };
 
