@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -131,10 +132,11 @@ void Horizontal(const Kernels& kernels, const Filter& filter, const PixelView& i
                 int rows, int width, std::uint8_t* out, std::ptrdiff_t outRow, unsigned threads) {
   const WeightsTable table(filter, static_cast<unsigned>(width), static_cast<unsigned>(sourceWidth));
   const rescale::HorizontalPass pass{in, channels, sourceWidth, table.View(), width, out, outRow};
-  const std::size_t scratchSize = static_cast<std::size_t>(sourceWidth) * channels * kernels.rowsPerBlock;
-  std::vector<double> scratch(scratchSize * std::max(1u, threads));
-  SplitRows(rows, kernels.rowsPerBlock, threads, [&](int begin, int end, int part) {
-    kernels.horizontal(pass, begin, end, scratch.data() + scratchSize * part);
+  const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * channels;
+  const std::size_t scratchSize = rowBytes * kernels.rowsPerBlock + (rowBytes * rescale::kStripRows + 7) / 8;
+  std::unique_ptr<double[]> scratch(new double[scratchSize * std::max(1u, threads)]);
+  SplitRows(rows, rescale::kStripRows, threads, [&](int begin, int end, int part) {
+    kernels.horizontal(pass, begin, end, scratch.get() + scratchSize * part);
   });
 }
 

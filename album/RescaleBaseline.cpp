@@ -29,6 +29,10 @@ struct Simd {
       out[2 * q + 1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(words[q], 0xEE));
     }
   }
+  static void Interleave(const std::uint8_t* const* lines, int bytes, double* out) {
+    for (int j = 0; j < bytes; ++j, out += 4)
+      for (int k = 0; k < 4; ++k) out[k] = static_cast<double>(lines[k][j]);
+  }
   static void RoundHalfUp(V v, std::int32_t* out) {
     const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(v, _mm_set1_pd(0.5)));
     out[0] = _mm_cvtsi128_si32(rounded);
@@ -46,6 +50,10 @@ struct Simd {
   static V Load(const double* p) { return *p; }
   static void Widen16(const std::uint8_t* p, V* out) {
     for (int b = 0; b < 16; ++b) out[b] = static_cast<double>(p[b]);
+  }
+  static void Interleave(const std::uint8_t* const* lines, int bytes, double* out) {
+    for (int j = 0; j < bytes; ++j, out += 2)
+      for (int k = 0; k < 2; ++k) out[k] = static_cast<double>(lines[k][j]);
   }
   static void RoundHalfUp(V v, std::int32_t* out) { out[0] = static_cast<std::int32_t>(v + 0.5); }
 };

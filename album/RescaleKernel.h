@@ -46,9 +46,12 @@ struct VerticalPass {
   std::ptrdiff_t outRow;
 };
 
+// The horizontal pass reads a turned picture this many rows at a time.
+constexpr int kStripRows = 64;
+
 struct Kernels {
   // The horizontal pass sums this many rows at once; its scratch holds
-  // sourceWidth * channels * rowsPerBlock doubles.
+  // sourceWidth * channels * rowsPerBlock doubles, then sourceWidth * channels * kStripRows bytes.
   int rowsPerBlock;
   void (*horizontal)(const HorizontalPass& pass, int rowBegin, int rowEnd, double* scratch);
   void (*vertical)(const VerticalPass& pass, int rowBegin, int rowEnd);

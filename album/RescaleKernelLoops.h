@@ -5,43 +5,37 @@
 //
 // Simd provides: kLanes, V, Zero(), Broadcast(d), Add(a, b), Mul(a, b), Load(const double*),
 // Widen16(bytes, V out[16 / kLanes]), RoundHalfUp(V, std::int32_t out[kLanes]) giving
-// (int)(v + 0.5) for each lane.
+// (int)(v + 0.5) for each lane, and Interleave(lines[2 * kLanes], bytes, out) setting
+// out[j * 2 * kLanes + k] = lines[k][j] for j < bytes.
 
 inline std::uint8_t ClampByte(std::int32_t value) {
   return static_cast<std::uint8_t>(value < 0 ? 0 : value > 0xFF ? 0xFF : value);
 }
 
-// Rows [y0, y0 + rows) of the horizontal pass, rows <= 2 * kLanes: each scratch entry holds one
-// channel of one source column for all rows of the block, so one vector multiply serves several
-// output pixels with the same weight.
+// Rows [y0, y0 + rows) of the horizontal pass, rows <= 2 * kLanes, from entries that hold one
+// channel of one source column for all rows of the block (entries[(x * C + c) * R + k]), so
+// one vector multiply serves several output pixels with the same weight.
 template <int C>
-void HorizontalBlock(const album::rescale::HorizontalPass& pass, int y0, int rows, double* scratch) {
+void FilterBlock(const album::rescale::HorizontalPass& pass, int y0, int rows, const double* entries) {
   constexpr int R = 2 * Simd::kLanes;
   constexpr int kStride = C * R;
-  const std::uint8_t* base = pass.in.origin + y0 * pass.in.row;
-  for (int x = 0; x < pass.sourceWidth; ++x) {
-    const std::uint8_t* pixel = base + x * pass.in.column;
-    double* entry = scratch + static_cast<std::size_t>(x) * kStride;
-    for (int k = 0; k < R; ++k) {
-      const std::uint8_t* at = pixel + k * pass.in.row;
-      for (int c = 0; c < C; ++c) entry[c * R + k] = k < rows ? static_cast<double>(at[c]) : 0.0;
-    }
-  }
-
   const album::rescale::Contributions& table = pass.weights;
   for (int u = 0; u < pass.width; ++u) {
     typename Simd::V acc[C][2];
+#pragma GCC unroll 4
     for (int c = 0; c < C; ++c) acc[c][0] = acc[c][1] = Simd::Zero();
     const double* weight = table.weights + table.offset[u];
-    const double* entry = scratch + static_cast<std::size_t>(table.left[u]) * kStride;
+    const double* entry = entries + static_cast<std::size_t>(table.left[u]) * kStride;
     for (std::uint32_t i = 0; i < table.count[u]; ++i, entry += kStride) {
       const typename Simd::V w = Simd::Broadcast(weight[i]);
+#pragma GCC unroll 4
       for (int c = 0; c < C; ++c) {
         acc[c][0] = Simd::Add(acc[c][0], Simd::Mul(w, Simd::Load(entry + c * R)));
         acc[c][1] = Simd::Add(acc[c][1], Simd::Mul(w, Simd::Load(entry + c * R + Simd::kLanes)));
       }
     }
     std::int32_t rounded[C][R];
+#pragma GCC unroll 4
     for (int c = 0; c < C; ++c) {
       Simd::RoundHalfUp(acc[c][0], rounded[c]);
       Simd::RoundHalfUp(acc[c][1], rounded[c] + Simd::kLanes);
@@ -53,11 +47,51 @@ void HorizontalBlock(const album::rescale::HorizontalPass& pass, int y0, int row
   }
 }
 
+// Rows [y0, y0 + rows) of a view that is not stored row by row (a turned picture), copied into
+// `strip` as contiguous rows; reading up to kStripRows neighbouring pixels of each bitmap line
+// at once keeps the reads within few cache lines and pages.
+template <int C>
+void FillStrip(const album::rescale::HorizontalPass& pass, int y0, int rows, std::uint8_t* strip) {
+  constexpr int kAhead = 8;  // lines fetched ahead: each column is a new bitmap line, often a new page
+  const std::ptrdiff_t stripRow = static_cast<std::ptrdiff_t>(pass.sourceWidth) * C;
+  const std::ptrdiff_t span = rows * pass.in.row;
+  for (int x = 0; x < pass.sourceWidth; ++x) {
+    const std::uint8_t* pixel = pass.in.origin + x * pass.in.column + y0 * pass.in.row;
+    if (x + kAhead < pass.sourceWidth) {
+      const std::uint8_t* ahead = pixel + kAhead * pass.in.column + (span < 0 ? span : 0);
+      for (std::ptrdiff_t b = 0; b < (span < 0 ? -span : span) + C; b += 64) __builtin_prefetch(ahead + b);
+    }
+    std::uint8_t* out = strip + x * C;
+    for (int k = 0; k < rows; ++k, pixel += pass.in.row, out += stripRow)
+      for (int c = 0; c < C; ++c) out[c] = pixel[c];
+  }
+}
+
 template <int C>
 void HorizontalRowsOf(const album::rescale::HorizontalPass& pass, int rowBegin, int rowEnd, double* scratch) {
   constexpr int R = 2 * Simd::kLanes;
-  for (int y = rowBegin; y < rowEnd; y += R)
-    HorizontalBlock<C>(pass, y, rowEnd - y < R ? rowEnd - y : R, scratch);
+  const int rowBytes = pass.sourceWidth * C;
+  double* entries = scratch;
+  auto* strip = reinterpret_cast<std::uint8_t*>(scratch + static_cast<std::size_t>(rowBytes) * R);
+  const bool byRows = pass.in.column == C;
+  for (int y0 = rowBegin; y0 < rowEnd; y0 += album::rescale::kStripRows) {
+    const int stripRows = rowEnd - y0 < album::rescale::kStripRows ? rowEnd - y0 : album::rescale::kStripRows;
+    const std::uint8_t* first = pass.in.origin + y0 * pass.in.row;
+    std::ptrdiff_t step = pass.in.row;
+    if (!byRows) {
+      FillStrip<C>(pass, y0, stripRows, strip);
+      first = strip;
+      step = rowBytes;
+    }
+    for (int k0 = 0; k0 < stripRows; k0 += R) {
+      const int rows = stripRows - k0 < R ? stripRows - k0 : R;
+      // Lanes past the last row repeat it; their sums are not stored.
+      const std::uint8_t* lines[R];
+      for (int k = 0; k < R; ++k) lines[k] = first + (k0 + (k < rows ? k : rows - 1)) * step;
+      Simd::Interleave(lines, rowBytes, entries);
+      FilterBlock<C>(pass, y0 + k0, rows, entries);
+    }
+  }
 }
 
 void HorizontalRows(const album::rescale::HorizontalPass& pass, int rowBegin, int rowEnd, double* scratch) {
@@ -79,15 +113,18 @@ void VerticalRows(const album::rescale::VerticalPass& pass, int rowBegin, int ro
     int j = 0;
     for (; j + 16 <= pass.rowBytes; j += 16) {
       typename Simd::V acc[kVectors];
+#pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) acc[v] = Simd::Zero();
       const std::uint8_t* in = first + j;
       for (std::uint32_t i = 0; i < count; ++i, in += pass.inRow) {
         const typename Simd::V w = Simd::Broadcast(weight[i]);
         typename Simd::V bytes[kVectors];
         Simd::Widen16(in, bytes);
+#pragma GCC unroll 8
         for (int v = 0; v < kVectors; ++v) acc[v] = Simd::Add(acc[v], Simd::Mul(w, bytes[v]));
       }
       std::int32_t rounded[16];
+#pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) Simd::RoundHalfUp(acc[v], rounded + v * Simd::kLanes);
       for (int b = 0; b < 16; ++b) out[j + b] = ClampByte(rounded[b]);
     }

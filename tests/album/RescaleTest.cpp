@@ -135,14 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
             RescaleCase{1001, 999, 24, R, false, 0, -1, 333, 77, Box, 1},
             RescaleCase{301, 203, 32, R, true, 10, 290, 240, 160, L3, 1}),
         ::testing::Bool()),
-    [](const ::testing::TestParamInfo<RescaleTest::ParamType>& info) {
-      const RescaleCase& c = std::get<0>(info.param);
+    [](const ::testing::TestParamInfo<RescaleTest::ParamType>& param) {
+      const RescaleCase& c = std::get<0>(param.param);
       std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + std::to_string(c.bpp) +
                          (c.pixels == R ? "_random" : "_photo") + (c.turn ? "_turned" : "") +
                          (c.bottom >= 0 ? "_cut" + std::to_string(c.top) + "to" + std::to_string(c.bottom) : "") +
                          "_to_" + std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) +
                          (c.filter == Box ? "_box" : "") + (c.threads > 1 ? "_threads" + std::to_string(c.threads) : "");
-      return name + (std::get<1>(info.param) ? "_baseline" : "_best");
+      return name + (std::get<1>(param.param) ? "_baseline" : "_best");
     });
 
 // Bitmaps and filters it does not do itself go to FreeImage, turned and cut first.
