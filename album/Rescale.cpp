@@ -115,6 +115,7 @@ void SplitRows(int rows, int align, unsigned parts, const Work& work) {
   const int count = static_cast<int>(std::clamp<unsigned>(parts, 1, static_cast<unsigned>(std::max(1, blocks))));
   const int chunk = (blocks + count - 1) / count * align;
   std::vector<std::thread> helpers;
+  helpers.reserve(static_cast<std::size_t>(count));
   for (int part = 1; part < count && part * chunk < rows; ++part) {
     const int begin = part * chunk;
     const int end = std::min(rows, begin + chunk);
@@ -134,8 +135,9 @@ void Horizontal(const Kernels& kernels, const Filter& filter, const PixelView& i
   const rescale::HorizontalPass pass{in, channels, sourceWidth, table.View(), width, out, outRow};
   const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * channels;
   const std::size_t scratchSize = rowBytes * kernels.rowsPerBlock + (rowBytes * rescale::kStripRows + 7) / 8;
-  std::unique_ptr<double[]> scratch(new double[scratchSize * std::max(1u, threads)]);
-  SplitRows(rows, rescale::kStripRows, threads, [&](int begin, int end, int part) {
+  const unsigned parts = std::clamp<unsigned>(threads, 1, static_cast<unsigned>((rows + rescale::kStripRows - 1) / rescale::kStripRows));
+  const auto scratch = std::make_unique_for_overwrite<double[]>(scratchSize * parts);
+  SplitRows(rows, rescale::kStripRows, parts, [&](int begin, int end, int part) {
     kernels.horizontal(pass, begin, end, scratch.get() + scratchSize * part);
   });
 }

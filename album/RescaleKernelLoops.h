@@ -12,20 +12,22 @@ inline std::uint8_t ClampByte(std::int32_t value) {
   return static_cast<std::uint8_t>(value < 0 ? 0 : value > 0xFF ? 0xFF : value);
 }
 
-// Rows [y0, y0 + rows) of the horizontal pass, rows <= 2 * kLanes, from entries that hold one
-// channel of one source column for all rows of the block (entries[(x * C + c) * R + k]), so
-// one vector multiply serves several output pixels with the same weight.
+// Output columns [u0, u1) of rows [y0, y0 + rows) of the horizontal pass, rows <= 2 * kLanes,
+// from entries that hold one channel of one source column x >= x0 for all rows of the block
+// (entries[((x - x0) * C + c) * R + k]), so one vector multiply serves several output pixels
+// with the same weight.
 template <int C>
-void FilterBlock(const album::rescale::HorizontalPass& pass, int y0, int rows, const double* entries) {
+void FilterBlock(const album::rescale::HorizontalPass& pass, int y0, int rows, int u0, int u1, std::uint32_t x0,
+                 const double* entries) {
   constexpr int R = 2 * Simd::kLanes;
   constexpr int kStride = C * R;
   const album::rescale::Contributions& table = pass.weights;
-  for (int u = 0; u < pass.width; ++u) {
+  for (int u = u0; u < u1; ++u) {
     typename Simd::V acc[C][2];
 #pragma GCC unroll 4
     for (int c = 0; c < C; ++c) acc[c][0] = acc[c][1] = Simd::Zero();
     const double* weight = table.weights + table.offset[u];
-    const double* entry = entries + static_cast<std::size_t>(table.left[u]) * kStride;
+    const double* entry = entries + static_cast<std::size_t>(table.left[u] - x0) * kStride;
     for (std::uint32_t i = 0; i < table.count[u]; ++i, entry += kStride) {
       const typename Simd::V w = Simd::Broadcast(weight[i]);
 #pragma GCC unroll 4
@@ -52,7 +54,7 @@ void FilterBlock(const album::rescale::HorizontalPass& pass, int y0, int rows, c
 // at once keeps the reads within few cache lines and pages.
 template <int C>
 void FillStrip(const album::rescale::HorizontalPass& pass, int y0, int rows, std::uint8_t* strip) {
-  constexpr int kAhead = 8;  // lines fetched ahead: each column is a new bitmap line, often a new page
+  constexpr int kAhead = 16;  // lines fetched ahead: each column is a new bitmap line, often a new page
   const std::ptrdiff_t stripRow = static_cast<std::ptrdiff_t>(pass.sourceWidth) * C;
   const std::ptrdiff_t span = rows * pass.in.row;
   for (int x = 0; x < pass.sourceWidth; ++x) {
@@ -70,6 +72,9 @@ void FillStrip(const album::rescale::HorizontalPass& pass, int y0, int rows, std
 template <int C>
 void HorizontalRowsOf(const album::rescale::HorizontalPass& pass, int rowBegin, int rowEnd, double* scratch) {
   constexpr int R = 2 * Simd::kLanes;
+  // About 384 KiB of entries: they stay in the second-level cache while the weights run over them.
+  constexpr std::uint32_t kEntryColumns = 384 * 1024 / (C * R * sizeof(double));
+  const album::rescale::Contributions& table = pass.weights;
   const int rowBytes = pass.sourceWidth * C;
   double* entries = scratch;
   auto* strip = reinterpret_cast<std::uint8_t*>(scratch + static_cast<std::size_t>(rowBytes) * R);
@@ -88,8 +93,23 @@ void HorizontalRowsOf(const album::rescale::HorizontalPass& pass, int rowBegin, 
       // Lanes past the last row repeat it; their sums are not stored.
       const std::uint8_t* lines[R];
       for (int k = 0; k < R; ++k) lines[k] = first + (k0 + (k < rows ? k : rows - 1)) * step;
-      Simd::Interleave(lines, rowBytes, entries);
-      FilterBlock<C>(pass, y0 + k0, rows, entries);
+      // The entries of a whole wide row would not stay in the cache: a run of output columns
+      // at a time, whose source columns fit in kEntryColumns (or in one window, if wider).
+      for (int u0 = 0; u0 < pass.width;) {
+        const std::uint32_t x0 = table.left[u0];
+        std::uint32_t x1 = x0 + table.count[u0];
+        int u1 = u0 + 1;
+        for (; u1 < pass.width && table.left[u1] >= x0; ++u1) {
+          const std::uint32_t end = table.left[u1] + table.count[u1];
+          if (end > x1 && end - x0 > kEntryColumns) break;
+          if (end > x1) x1 = end;
+        }
+        const std::uint8_t* from[R];
+        for (int k = 0; k < R; ++k) from[k] = lines[k] + x0 * C;
+        Simd::Interleave(from, static_cast<int>(x1 - x0) * C, entries);
+        FilterBlock<C>(pass, y0 + k0, rows, u0, u1, x0, entries);
+        u0 = u1;
+      }
     }
   }
 }

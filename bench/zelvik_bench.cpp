@@ -7,7 +7,8 @@
 //   - probing, per file: CPU of reading the header only (FIF_LOAD_NOPIXELS) and of a full decode;
 //   - conversion, per picture, on one thread: CPU of the decode, of the plain FreeImage pipeline
 //     (FreeImage_ConvertTo24Bits, _Rotate, _Copy, _Rescale twice, _ColorQuantize) and of ours,
-//     their ratio with and without the decode, and whether both gave the same bytes;
+//     their ratio with and without the decode, the peak memory of each, and whether both gave
+//     the same bytes;
 //   - adding the folder and building the album with one thread and with every thread: wall time,
 //     CPU and the peak memory of the process;
 //   - one picture built alone with one and with every thread (its rescales share the rows).
@@ -188,10 +189,13 @@ bool MeasureProbing(const std::vector<fs::path>& files, ProbeFigures& figures, l
 
 struct ConversionFigures {
   double decode = 0;  // CPU seconds per picture, one thread
-  double freeImage = 0;
-  double ours = 0;
-  int identical = 0;  // pictures whose record and thumbnail came out the same both ways
+  double convert = 0;
+  std::uint64_t digest = 14695981039346656037u;  // of every record and thumbnail, in order (FNV-1a)
 };
+
+void AddToDigest(std::uint64_t& digest, const void* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211u;
+}
 
 class QuietObserver : public album::ConversionObserver {
  public:
@@ -199,7 +203,8 @@ class QuietObserver : public album::ConversionObserver {
   void SetStatusLine(std::string_view) override {}
 };
 
-bool MeasureConversion(const std::vector<fs::path>& files, ConversionFigures& figures, long& peak) {
+// Decodes and converts every file, the plain FreeImage way or ours, on one thread.
+bool MeasureConversion(const std::vector<fs::path>& files, bool plain, ConversionFigures& figures, long& peak) {
   return InChild(figures, peak, [&](ConversionFigures& out) {
     for (const fs::path& file : files) {
       double start = ProcessCpu();
@@ -208,31 +213,28 @@ bool MeasureConversion(const std::vector<fs::path>& files, ConversionFigures& fi
       out.decode += ProcessCpu() - start;
 
       start = ProcessCpu();
-      const tools::PipelinePicture plain = tools::RunFreeImagePipeline(source.get(), true);
-      out.freeImage += ProcessCpu() - start;
-
-      QuietObserver observer;
-      start = ProcessCpu();
-      const auto ours = album::ConvertPictureToRecord(source.get(), observer, 1);
-      out.ours += ProcessCpu() - start;
-      if (!ours) return false;
-
-      std::vector<std::uint16_t> thumb;
-      for (int y = 0; y < album::kThumbHeight; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(ours->thumbnail.get(), album::kThumbHeight - 1 - y);
-        for (int x = 0; x < album::kThumbWidth; ++x) {
-          const auto p = static_cast<std::uint16_t>(line[2 * x] | (line[2 * x + 1] << 8));
-          thumb.push_back(static_cast<std::uint16_t>(((p >> 10) & 0x1F) | (p & 0x3E0) | ((p & 0x1F) << 10)));
+      if (plain) {
+        const tools::PipelinePicture picture = tools::RunFreeImagePipeline(source.get(), true);
+        out.convert += ProcessCpu() - start;
+        AddToDigest(out.digest, picture.record.data(), picture.record.size());
+        for (const std::uint16_t colour : picture.thumb) {
+          const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8)};
+          AddToDigest(out.digest, bytes, 2);  // as the album stores it
         }
+        continue;
       }
-      const bool same = std::equal(plain.record.begin(), plain.record.end(), ours->record.begin(), ours->record.end()) &&
-                        plain.thumb == thumb;
-      out.identical += same ? 1 : 0;
+      QuietObserver observer;
+      const auto ours = album::ConvertPictureToRecord(source.get(), observer, 1);
+      out.convert += ProcessCpu() - start;
+      if (!ours) return false;
+      AddToDigest(out.digest, ours->record.data(), ours->record.size());
+      std::vector<std::uint8_t> strip(album::kStripSize, 0);
+      album::PlaceThumbnail(ours->thumbnail.get(), strip.data(), 0);
+      for (int y = 0; y < album::kThumbHeight; ++y)
+        AddToDigest(out.digest, strip.data() + album::kStripRowBytes * y, 2 * album::kThumbWidth);
     }
-    const auto n = static_cast<double>(files.size());
-    out.decode /= n;
-    out.freeImage /= n;
-    out.ours /= n;
+    out.decode /= static_cast<double>(files.size());
+    out.convert /= static_cast<double>(files.size());
     return true;
   });
 }
@@ -315,15 +317,16 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
   else
     std::printf("probing: a file did not load\n");
 
-  ConversionFigures conversion;
-  if (MeasureConversion(files, conversion, peak)) {
-    std::printf("conversion, CPU per picture on one thread (peak memory %ld MB):\n", peak);
-    std::printf("  decode %.3f s | FreeImage pipeline %.3f s | ours %.3f s | ours/FreeImage %.2f\n", conversion.decode,
-                conversion.freeImage, conversion.ours, conversion.ours / conversion.freeImage);
-    std::printf("  with the decode: FreeImage %.3f s | ours %.3f s | ours/FreeImage %.2f\n",
-                conversion.decode + conversion.freeImage, conversion.decode + conversion.ours,
-                (conversion.decode + conversion.ours) / (conversion.decode + conversion.freeImage));
-    std::printf("  same record and thumbnail both ways: %d of %zu pictures\n", conversion.identical, files.size());
+  ConversionFigures plain, ours;
+  long plainPeak = 0, oursPeak = 0;
+  if (MeasureConversion(files, true, plain, plainPeak) && MeasureConversion(files, false, ours, oursPeak)) {
+    std::printf("conversion, CPU per picture on one thread:\n");
+    std::printf("  decode %.3f s | FreeImage pipeline %.3f s | ours %.3f s | ours/FreeImage %.2f\n",
+                (plain.decode + ours.decode) / 2, plain.convert, ours.convert, ours.convert / plain.convert);
+    std::printf("  with the decode: FreeImage %.3f s | ours %.3f s | ours/FreeImage %.2f\n", plain.decode + plain.convert,
+                ours.decode + ours.convert, (ours.decode + ours.convert) / (plain.decode + plain.convert));
+    std::printf("  peak memory decoding and converting: FreeImage %ld MB | ours %ld MB\n", plainPeak, oursPeak);
+    std::printf("  records and thumbnails: %s\n", plain.digest == ours.digest ? "identical" : "DIFFERENT");
   } else {
     std::printf("conversion: a picture did not load or convert\n");
   }
