@@ -3,39 +3,47 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "Rescale.h"
 
 namespace album {
 
 CropBand ComputeCropBand(std::int32_t width, std::int32_t height) {
-  const std::int32_t band = (width * kScreenHeight) / kScreenWidth;
+  // In 64 bits: width x 160 overflows 32 bits from 13.4 million pixels wide.
+  const std::int64_t band = (std::int64_t{width} * kScreenHeight) / kScreenWidth;
   if (band >= height) return {0, height, false};
-  const std::int32_t top = (height - band) / 2;
+  const auto top = static_cast<std::int32_t>((height - band) / 2);
   return {top, height - top, true};
 }
 
-std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, ConversionObserver& observer) {
+std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, ConversionObserver& observer,
+                                                       unsigned threads) {
   observer.SetStatusLine("Converting to 24 bits");
-  FreeImageBitmap working(FreeImage_ConvertTo24Bits(source));
-  if (!working) return std::nullopt;
+  // A standard 24-bit bitmap would only be copied unchanged: it is read where it is.
+  FreeImageBitmap converted;
+  if (FreeImage_GetImageType(source) != FIT_BITMAP || FreeImage_GetBPP(source) != 24) {
+    converted.reset(FreeImage_ConvertTo24Bits(source));
+    if (!converted) return std::nullopt;
+  }
+  RescaleSource working{converted ? converted.get() : source};
+  if (!FreeImage_HasPixels(working.bitmap)) return std::nullopt;
 
-  const bool tall = FreeImage_GetHeight(working.get()) > FreeImage_GetWidth(working.get());
-  if (tall && observer.AutoRotate()) {
+  if (SourceHeight(working) > SourceWidth(working) && observer.AutoRotate()) {
     observer.SetStatusLine("Rotate");
-    // A quarter turn counter-clockwise as seen: the top edge becomes the left edge.
-    working.reset(FreeImage_Rotate(working.get(), 90.0, nullptr));
-    if (!working) return std::nullopt;
+    // A quarter turn counter-clockwise as seen (the top edge becomes the left edge), read
+    // turned by the rescale rather than copied.
+    working.quarterTurn = true;
   }
 
-  const auto width = static_cast<std::int32_t>(FreeImage_GetWidth(working.get()));
-  const auto height = static_cast<std::int32_t>(FreeImage_GetHeight(working.get()));
+  const std::int32_t width = SourceWidth(working);
+  const std::int32_t height = SourceHeight(working);
   if (const CropBand band = ComputeCropBand(width, height); band.crops) {
     observer.SetStatusLine("Crop");
-    working.reset(FreeImage_Copy(working.get(), 0, band.top, width, band.bottom));
-    if (!working) return std::nullopt;
+    working.top = band.top;
+    working.bottom = band.bottom;
   }
 
   observer.SetStatusLine("Rescale to GBA resolution");
-  FreeImageBitmap scaled(FreeImage_Rescale(working.get(), kScreenWidth, kScreenHeight, FILTER_LANCZOS3));
+  FreeImageBitmap scaled = Rescale(working, kScreenWidth, kScreenHeight, FILTER_LANCZOS3, threads);
   if (!scaled) return std::nullopt;
 
   observer.SetStatusLine("Color Quantize");
@@ -44,16 +52,16 @@ std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, Convers
   if (!screen) return std::nullopt;
 
   observer.SetStatusLine("Generate Thumb");
-  FreeImageBitmap small(FreeImage_Rescale(working.get(), kThumbWidth, kThumbHeight, FILTER_LANCZOS3));
+  FreeImageBitmap small = Rescale(working, kThumbWidth, kThumbHeight, FILTER_LANCZOS3, threads);
   if (!small) return std::nullopt;
-  ConvertedPicture converted;
-  converted.thumbnail.reset(FreeImage_ConvertTo16Bits555(small.get()));
+  ConvertedPicture result;
+  result.thumbnail.reset(FreeImage_ConvertTo16Bits555(small.get()));
   small.reset();
-  if (!converted.thumbnail) return std::nullopt;
+  if (!result.thumbnail) return std::nullopt;
 
   observer.SetStatusLine("Output to Album");
-  EncodePictureRecord(screen.get(), converted.record);
-  return converted;
+  EncodePictureRecord(screen.get(), result.record);
+  return result;
 }
 
 FreeImageBitmap ConvertPicture(FIBITMAP* source, std::ostream& out, ConversionObserver& observer) {

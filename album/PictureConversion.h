@@ -21,8 +21,10 @@ struct ConvertedPicture {
   FreeImageBitmap thumbnail;  // 58x37, 16 bits in FreeImage's 5-5-5 layout
 };
 
-// The whole pipeline, kept in memory. Empty when a step yields no image.
-std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, ConversionObserver& observer);
+// The whole pipeline, kept in memory. Empty when a step yields no image. threads: how many
+// threads the rescales may share out their rows to (for a picture converted on its own).
+std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, ConversionObserver& observer,
+                                                       unsigned threads = 1);
 
 // The pipeline writing its record at the stream's position. Null (and nothing written) when a
 // step yields no image.

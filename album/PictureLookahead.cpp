@@ -1,5 +1,6 @@
 #include "PictureLookahead.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -25,7 +26,7 @@ bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path 
 
 }  // namespace
 
-PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer) {
+PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer, unsigned threads) {
   PreparedPicture prepared;
   try {
     const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
@@ -35,7 +36,7 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     }
     prepared.loaded = true;
     if (source.damaged()) prepared.damage = DescribeDamage(source);
-    prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer);
+    prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
   } catch (const std::bad_alloc&) {
     // One picture too large for the memory there is: the others still go in.
     prepared.converted.reset();
@@ -46,7 +47,13 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
 
 PictureLookahead::PictureLookahead(BuildList& list, BuildProgress& progress, unsigned threads,
                                    Lookahead::ThreadStarter start)
-    : list_(list), progress_(progress), lookahead_(threads <= 1 ? 0 : threads, std::move(start)) {}
+    : list_(list), progress_(progress), lookahead_(threads <= 1 ? 0 : threads, std::move(start)) {
+  // A build of one picture has nothing to convert side by side: its rescales share the threads.
+  std::int32_t pictures = 0;
+  for (std::int32_t row = 0; row < list_.RowCount() && pictures < 2; ++row)
+    if (list_.Row(row).format != kAlbumFormat) ++pictures;
+  if (pictures == 1) rescaleThreads_ = std::max(1u, threads);
+}
 
 void PictureLookahead::StartAhead(std::int32_t fromRow) {
   // The row being written and those after it, up to one conversion per thread.
@@ -57,10 +64,10 @@ void PictureLookahead::StartAhead(std::int32_t fromRow) {
     std::error_code ec;
     if (!std::filesystem::exists(item.path, ec)) continue;
     const bool autoRotate = progress_.AutoRotate();
-    lookahead_.Start(row, [item, autoRotate] {
+    lookahead_.Start(row, [item, autoRotate, rescaleThreads = rescaleThreads_] {
       std::vector<std::string> steps;
       RecordingObserver observer(autoRotate, steps);
-      Ahead ahead{item, PreparePicture(item, observer)};
+      Ahead ahead{item, PreparePicture(item, observer, rescaleThreads)};
       ahead.prepared.steps = std::move(steps);
       return ahead;
     });
@@ -75,7 +82,7 @@ PreparedPicture PictureLookahead::Take(std::int32_t row, const BuildItem& item) 
     prepared = std::move(ahead->prepared);
     for (const std::string& step : prepared.steps) progress_.SetStatusLine(step);
   } else {
-    prepared = PreparePicture(item, progress_);
+    prepared = PreparePicture(item, progress_, rescaleThreads_);
   }
   StartAhead(row + 1);
   return prepared;

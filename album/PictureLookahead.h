@@ -23,7 +23,8 @@ struct PreparedPicture {
 };
 
 // Loads and converts one picture; the status texts go to the observer as they happen.
-PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer);
+// threads: how many threads its rescales may use.
+PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer, unsigned threads = 1);
 
 class PictureLookahead {
  public:
@@ -46,6 +47,7 @@ class PictureLookahead {
   BuildList& list_;
   BuildProgress& progress_;
   Lookahead lookahead_;
+  unsigned rescaleThreads_ = 1;  // every thread for a picture converted alone, else one
 };
 
 }  // namespace album

@@ -1,29 +1,39 @@
-// zelvik-bench: builds an album from generated large photos and prints where the time goes
-// (decode, conversion, write) for each picture, the totals, and the peak memory.
+// zelvik-bench: where the time and memory of adding and building go, on the sample pictures and
+// on generated 12 and 24 megapixel photos, against the plain FreeImage conversion.
 //
-//   zelvik-bench [--count N] [--width W] [--height H] [--format jpg|png] [--dir DIR] [--threads N]
+//   zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N]
 //
-// Every second picture is portrait, so turning is measured too. The pictures are made in a
-// child process (and kept in DIR when given, to be reused), so the memory figures are the
-// album builder's own. With --threads above 1 the pictures are converted side by side as the
-// command line and the window do; the split per picture is then not measured, only the whole.
+// For each set of pictures it prints:
+//   - probing, per file: CPU of reading the header only (FIF_LOAD_NOPIXELS) and of a full decode;
+//   - conversion, per picture, on one thread: CPU of the decode, of the plain FreeImage pipeline
+//     (FreeImage_ConvertTo24Bits, _Rotate, _Copy, _Rescale twice, _ColorQuantize) and of ours,
+//     their ratio with and without the decode, the peak memory of each, and whether both gave
+//     the same bytes;
+//   - adding the folder and building the album with one thread and with every thread: wall time,
+//     CPU and the peak memory of the process;
+//   - one picture built alone with one and with every thread (its rescales share the rows).
+// Every measurement runs in a child process of its own, so its memory figure is its own.
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
 #include "album/FreeImageBitmap.h"
+#include "album/PictureConversion.h"
 #include "picturelist/PictureList.h"
+#include "tools/FreeImagePipeline.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -32,17 +42,15 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  int count = 8;
-  int width = 4000;  // 12 megapixels
-  int height = 3000;
+  int count = 4;
   FREE_IMAGE_FORMAT format = FIF_JPEG;
   std::string dir;
-  unsigned threads = 1;
+  unsigned threads = album::EveryCore();
 };
 
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--width W] [--height H] "
-                       "[--format jpg|png] [--dir DIR] [--threads N]\n", why);
+  std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N]\n",
+               why);
   std::exit(2);
 }
 
@@ -50,15 +58,11 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") Usage("builds an album from generated photos and times it");
+    if (arg == "-h" || arg == "--help") Usage("measures adding and building against the plain FreeImage conversion");
     if (i + 1 >= argc) Usage(("option " + arg + " needs a value").c_str());
     const std::string value = argv[++i];
     if (arg == "--count") {
       options.count = std::atoi(value.c_str());
-    } else if (arg == "--width") {
-      options.width = std::atoi(value.c_str());
-    } else if (arg == "--height") {
-      options.height = std::atoi(value.c_str());
     } else if (arg == "--format") {
       if (value != "jpg" && value != "png") Usage("--format takes jpg or png");
       options.format = value == "jpg" ? FIF_JPEG : FIF_PNG;
@@ -70,89 +74,283 @@ Options ParseOptions(int argc, char** argv) {
       Usage(("unknown option " + arg).c_str());
     }
   }
-  if (options.count < 1 || options.width < 1 || options.height < 1) Usage("count and sizes must be positive");
+  if (options.count < 1) Usage("--count must be positive");
   return options;
 }
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-long PeakMegabytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
+// CPU of the whole process (every thread, ended ones included) so far, in seconds.
+double ProcessCpu() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::string PictureName(const Options& options, int i) {
-  char name[64];
-  std::snprintf(name, sizeof name, "photo-%03d.%s", i + 1, options.format == FIF_JPEG ? "jpg" : "png");
-  return name;
-}
-
-// Writes the pictures that are not there yet, in a child process.
-bool MakePictures(const Options& options, const fs::path& folder) {
+// Runs work(figures) in a child process; figures is a plain struct the child fills in and
+// hands back through a pipe. peakMb is the child's peak resident memory.
+template <class Figures, class Work>
+bool InChild(Figures& figures, long& peakMb, const Work& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(stdout);
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    for (int i = 0; i < options.count; ++i) {
-      const fs::path file = folder / PictureName(options, i);
-      if (fs::exists(file)) continue;
-      const bool portrait = i % 2 == 1;
-      const album::FreeImageBitmap bitmap = tools::MakeSamplePicture(
-          portrait ? options.height : options.width, portrait ? options.width : options.height, static_cast<std::uint32_t>(i + 1));
-      // Quality 90, as cameras and phones save.
-      if (!bitmap || !FreeImage_Save(options.format, bitmap.get(), file.c_str(), options.format == FIF_JPEG ? 90 : 0))
-        ::_exit(1);
-    }
-    ::_exit(0);
+    ::close(fds[0]);
+    Figures mine{};
+    const bool ok = work(mine);
+    if (ok && ::write(fds[1], &mine, sizeof mine) != static_cast<ssize_t>(sizeof mine)) ::_exit(1);
+    ::_exit(ok ? 0 : 1);
   }
+  ::close(fds[1]);
+  const bool got = ::read(fds[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+  ::close(fds[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  peakMb = usage.ru_maxrss / 1024;
+  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Takes the time at every line the build shows: a picture row goes "Loading" (decode),
-// "Converting to 24 bits" ... "Output to Album" (conversion), then record and thumbnail out
-// until the row is done (write).
-class TimingProgress : public album::BuildProgress {
- public:
-  struct Row {
-    Clock::time_point loading, converting, output, done;
-    std::vector<std::pair<std::string, Clock::time_point>> steps;
-  };
+struct Picture {
+  std::string name;
+  int width, height;
+  FREE_IMAGE_FORMAT format;
+  int saveFlags;
+};
 
-  explicit TimingProgress(unsigned threads) : threads_(threads) {}
+struct PictureSet {
+  std::string title;
+  fs::path folder;
+  std::vector<Picture> pictures;
+};
+
+std::vector<PictureSet> PictureSets(const Options& options, const fs::path& root) {
+  std::vector<PictureSet> sets;
+  PictureSet samples{"sample pictures", root / "samples", {}};
+  for (const tools::SamplePicture& sample : tools::DefaultSamples())
+    samples.pictures.push_back({sample.name, sample.width, sample.height, sample.format,
+                                sample.format == FIF_JPEG ? JPEG_QUALITYGOOD : 0});
+  sets.push_back(std::move(samples));
+  const char* extension = options.format == FIF_JPEG ? ".jpg" : ".png";
+  for (const auto& [title, width, height] : {std::tuple{"12 MP photos", 4000, 3000}, std::tuple{"24 MP photos", 6000, 4000}}) {
+    PictureSet set{title, root / (std::to_string(width * height / 1000000) + "mp"), {}};
+    for (int i = 0; i < options.count; ++i) {
+      // Every second photo is portrait, so turning is measured too; quality 90, as cameras save.
+      const bool portrait = i % 2 == 1;
+      set.pictures.push_back({"photo-" + std::to_string(i + 1) + extension, portrait ? height : width,
+                              portrait ? width : height, options.format, options.format == FIF_JPEG ? 90 : 0});
+    }
+    sets.push_back(std::move(set));
+  }
+  return sets;
+}
+
+// Writes the pictures that are not there yet (in a child: the memory it takes stays there).
+bool MakePictures(const PictureSet& set) {
+  struct None {
+    int unused;
+  } none{};
+  long peak = 0;
+  return InChild(none, peak, [&](None&) {
+    fs::create_directories(set.folder);
+    for (std::size_t i = 0; i < set.pictures.size(); ++i) {
+      const Picture& picture = set.pictures[i];
+      const fs::path file = set.folder / picture.name;
+      if (fs::exists(file)) continue;
+      const album::FreeImageBitmap bitmap =
+          tools::MakeSamplePicture(picture.width, picture.height, static_cast<std::uint32_t>(i + 1));
+      if (!bitmap || !FreeImage_Save(picture.format, bitmap.get(), file.c_str(), picture.saveFlags)) return false;
+    }
+    return true;
+  });
+}
+
+struct ProbeFigures {
+  double headerMs = 0;  // CPU per file
+  double fullMs = 0;
+};
+
+bool MeasureProbing(const std::vector<fs::path>& files, ProbeFigures& figures, long& peak) {
+  return InChild(figures, peak, [&](ProbeFigures& out) {
+    for (const bool header : {true, false}) {
+      const double start = ProcessCpu();
+      for (const fs::path& file : files) {
+        const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(file.c_str(), 0);
+        const album::FreeImageBitmap bitmap(FreeImage_Load(format, file.c_str(), header ? FIF_LOAD_NOPIXELS : 0));
+        if (!bitmap || FreeImage_GetWidth(bitmap.get()) == 0) return false;
+      }
+      (header ? out.headerMs : out.fullMs) = (ProcessCpu() - start) * 1000 / static_cast<double>(files.size());
+    }
+    return true;
+  });
+}
+
+struct ConversionFigures {
+  double decode = 0;  // CPU seconds per picture, one thread
+  double convert = 0;
+  std::uint64_t digest = 14695981039346656037u;  // of every record and thumbnail, in order (FNV-1a)
+};
+
+void AddToDigest(std::uint64_t& digest, const void* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211u;
+}
+
+class QuietObserver : public album::ConversionObserver {
+ public:
+  bool AutoRotate() override { return true; }
+  void SetStatusLine(std::string_view) override {}
+};
+
+// Decodes and converts every file, the plain FreeImage way or ours, on one thread.
+bool MeasureConversion(const std::vector<fs::path>& files, bool plain, ConversionFigures& figures, long& peak) {
+  return InChild(figures, peak, [&](ConversionFigures& out) {
+    for (const fs::path& file : files) {
+      double start = ProcessCpu();
+      const album::FreeImageBitmap source(FreeImage_Load(FreeImage_GetFileType(file.c_str(), 0), file.c_str(), 0));
+      if (!source) return false;
+      out.decode += ProcessCpu() - start;
+
+      start = ProcessCpu();
+      if (plain) {
+        const tools::PipelinePicture picture = tools::RunFreeImagePipeline(source.get(), true);
+        out.convert += ProcessCpu() - start;
+        AddToDigest(out.digest, picture.record.data(), picture.record.size());
+        for (const std::uint16_t colour : picture.thumb) {
+          const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8)};
+          AddToDigest(out.digest, bytes, 2);  // as the album stores it
+        }
+        continue;
+      }
+      QuietObserver observer;
+      const auto ours = album::ConvertPictureToRecord(source.get(), observer, 1);
+      out.convert += ProcessCpu() - start;
+      if (!ours) return false;
+      AddToDigest(out.digest, ours->record.data(), ours->record.size());
+      std::vector<std::uint8_t> strip(album::kStripSize, 0);
+      album::PlaceThumbnail(ours->thumbnail.get(), strip.data(), 0);
+      for (int y = 0; y < album::kThumbHeight; ++y)
+        AddToDigest(out.digest, strip.data() + album::kStripRowBytes * y, 2 * album::kThumbWidth);
+    }
+    out.decode /= static_cast<double>(files.size());
+    out.convert /= static_cast<double>(files.size());
+    return true;
+  });
+}
+
+class BenchProgress : public album::BuildProgress {
+ public:
+  explicit BenchProgress(unsigned threads) : threads_(threads) {}
   bool AutoRotate() override { return true; }
   unsigned ConversionThreads() const override { return threads_; }
-  void Begin(std::int32_t) override { begin = Clock::now(); }
-  void SetTopLine(std::string_view text) override {
-    if (text.rfind("Picture", 0) == 0) rows.emplace_back();
-  }
-  void SetStatusLine(std::string_view text) override {
-    const Clock::time_point now = Clock::now();
-    if (text == "Writing Thumbs") {
-      finishing = now;
-      return;
-    }
-    if (rows.empty()) return;
-    Row& row = rows.back();
-    if (text == "Loading") row.loading = now;
-    if (text == "Converting to 24 bits") row.converting = now;
-    if (text == "Output to Album") row.output = now;
-    row.steps.emplace_back(std::string(text), now);
-  }
+  void SetStatusLine(std::string_view) override {}
+  void Begin(std::int32_t) override {}
+  void SetTopLine(std::string_view) override {}
   void Advance(std::int32_t) override {}
   bool GoOn() override { return true; }
-  void RowDone() override {
-    if (!rows.empty()) rows.back().done = Clock::now();
-  }
-  void End() override { end = Clock::now(); }
-
-  std::vector<Row> rows;
-  Clock::time_point begin, finishing, end;
+  void End() override {}
 
  private:
   unsigned threads_;
 };
+
+class SilentPrompter : public album::Prompter {
+ public:
+  bool AskYesNo(album::QuestionId, std::string_view, std::string_view) override { return true; }
+  void Warn(std::string_view caption, std::string_view text) override {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+  }
+};
+
+struct BuildFigures {
+  double addWall = 0, addCpu = 0;  // seconds, adding the folder (or the file)
+  double buildWall = 0, buildCpu = 0;
+  int pictures = 0;
+};
+
+// Adds `what` (a folder, or one file) to a fresh list and builds the album with `threads`
+// conversions at once, in the working folder `work`.
+bool MeasureBuild(const fs::path& what, bool folder, unsigned threads, const fs::path& work, BuildFigures& figures,
+                  long& peak) {
+  return InChild(figures, peak, [&](BuildFigures& out) {
+    fs::current_path(work);  // the build's temporary file goes here
+    album::ViewerImage viewer;  // 64 KiB, the size of a small handheld program
+    viewer.rawSize = viewer.paddedSize = 65536;
+    viewer.bytes.assign(viewer.paddedSize, 0);
+    SilentPrompter prompter;
+    picturelist::PlainPictureRows rows;
+    picturelist::PictureListEvents events;
+    picturelist::PictureList list(rows, viewer, prompter, events);
+    list.SetCartridgeSize(album::kDefaultCartridgeSizeIndex);
+
+    Clock::time_point start = Clock::now();
+    double cpu = ProcessCpu();
+    list.AddPath(what.string(), folder ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
+    out.addWall = Seconds(Clock::now() - start);
+    out.addCpu = ProcessCpu() - cpu;
+
+    BenchProgress progress(threads);
+    start = Clock::now();
+    cpu = ProcessCpu();
+    const album::BuildReport report =
+        album::BuildAlbum(work / "bench.gba", list, viewer, list.pictureCapacity(), progress, prompter);
+    out.buildWall = Seconds(Clock::now() - start);
+    out.buildCpu = ProcessCpu() - cpu;
+    out.pictures = report.written;
+    if (!report.ok()) std::fprintf(stderr, "zelvik-bench: %s\n", album::DescribeBuild(report).c_str());
+    return report.ok();
+  });
+}
+
+void Report(const PictureSet& set, const Options& options, const fs::path& work) {
+  std::vector<fs::path> files;
+  for (const Picture& picture : set.pictures) files.push_back(set.folder / picture.name);
+  std::printf("\n== %s: %zu pictures in %s ==\n", set.title.c_str(), files.size(), set.folder.c_str());
+
+  ProbeFigures probe;
+  long peak = 0;
+  if (MeasureProbing(files, probe, peak))
+    std::printf("probing, CPU per file:     header only %8.2f ms   full decode %8.2f ms   (%.0fx less)\n",
+                probe.headerMs, probe.fullMs, probe.fullMs / std::max(probe.headerMs, 1e-6));
+  else
+    std::printf("probing: a file did not load\n");
+
+  ConversionFigures plain, ours;
+  long plainPeak = 0, oursPeak = 0;
+  if (MeasureConversion(files, true, plain, plainPeak) && MeasureConversion(files, false, ours, oursPeak)) {
+    std::printf("conversion, CPU per picture on one thread:\n");
+    std::printf("  decode %.3f s | FreeImage pipeline %.3f s | ours %.3f s | ours/FreeImage %.2f\n",
+                (plain.decode + ours.decode) / 2, plain.convert, ours.convert, ours.convert / plain.convert);
+    std::printf("  with the decode: FreeImage %.3f s | ours %.3f s | ours/FreeImage %.2f\n", plain.decode + plain.convert,
+                ours.decode + ours.convert, (ours.decode + ours.convert) / (plain.decode + plain.convert));
+    std::printf("  peak memory decoding and converting: FreeImage %ld MB | ours %ld MB\n", plainPeak, oursPeak);
+    std::printf("  records and thumbnails: %s\n", plain.digest == ours.digest ? "identical" : "DIFFERENT");
+  } else {
+    std::printf("conversion: a picture did not load or convert\n");
+  }
+
+  std::vector<unsigned> threadCounts = {1};
+  if (options.threads > 1) threadCounts.push_back(options.threads);
+  for (const unsigned threads : threadCounts) {
+    BuildFigures build;
+    if (MeasureBuild(set.folder, true, threads, work, build, peak))
+      std::printf("folder, %u thread%s: adding %.2f s wall (%.2f s CPU) | build %.2f s wall, %.2f s CPU, %.2f s a "
+                  "picture | peak memory %ld MB\n",
+                  threads, threads == 1 ? " " : "s", build.addWall, build.addCpu, build.buildWall, build.buildCpu,
+                  build.buildWall / std::max(1, build.pictures), peak);
+    else
+      std::printf("folder, %u threads: the build failed\n", threads);
+  }
+  for (const unsigned threads : threadCounts) {
+    BuildFigures alone;
+    if (MeasureBuild(files.front(), false, threads, work, alone, peak))
+      std::printf("%s alone, %u thread%s: build %.2f s wall, %.2f s CPU | peak memory %ld MB\n",
+                  files.front().filename().c_str(), threads, threads == 1 ? " " : "s", alone.buildWall,
+                  alone.buildCpu, peak);
+  }
+}
 
 }  // namespace
 
@@ -162,92 +360,19 @@ int main(int argc, char** argv) {
 
   std::string work = (fs::temp_directory_path() / "zelvik-bench-XXXXXX").string();
   if (!::mkdtemp(work.data())) Usage("cannot make a temporary folder");
-  const fs::path pictures = options.dir.empty() ? fs::path(work) / "pictures" : fs::absolute(options.dir);
-  fs::create_directories(pictures);
-  std::printf("zelvik-bench: %d photos of %dx%d (every second one portrait), %s, in %s\n", options.count,
-              options.width, options.height, options.format == FIF_JPEG ? "JPEG quality 90" : "PNG",
-              pictures.c_str());
-  std::fflush(stdout);
+  const fs::path root = options.dir.empty() ? fs::path(work) / "pictures" : fs::absolute(options.dir);
+  std::printf("zelvik-bench: %d generated photos a size (every second one portrait, %s), every thread = %u\n",
+              options.count, options.format == FIF_JPEG ? "JPEG" : "PNG", options.threads);
+
+  const std::vector<PictureSet> sets = PictureSets(options, root);
   const Clock::time_point making = Clock::now();
-  if (!MakePictures(options, pictures)) Usage("could not write the pictures");
-  std::printf("pictures ready in %.1f s\n", Milliseconds(Clock::now() - making) / 1000);
-  fs::current_path(work);
+  for (const PictureSet& set : sets)
+    if (!MakePictures(set)) Usage("could not write the pictures");
+  std::printf("pictures ready in %.1f s\n", Seconds(Clock::now() - making));
 
-  // A viewer image of 64 KiB, the size of a small handheld program.
-  album::ViewerImage viewer;
-  viewer.rawSize = viewer.paddedSize = 65536;
-  viewer.bytes.assign(viewer.paddedSize, 0);
+  for (const PictureSet& set : sets) Report(set, options, work);
 
-  struct : album::Prompter {
-    bool AskYesNo(album::QuestionId, std::string_view, std::string_view) override { return true; }
-    void Warn(std::string_view caption, std::string_view text) override {
-      std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                   static_cast<int>(text.size()), text.data());
-    }
-  } prompter;
-  picturelist::PlainPictureRows rows;
-  picturelist::PictureListEvents events;
-  picturelist::PictureList list(rows, viewer, prompter, events);
-  list.SetCartridgeSize(album::kDefaultCartridgeSizeIndex);
-
-  const Clock::time_point adding = Clock::now();
-  static_cast<void>(list.AddPath(pictures.string(), picturelist::DroppedKind::Folder));
-  const double addMs = Milliseconds(Clock::now() - adding);
-  const long peakAfterAdding = PeakMegabytes();
-  if (rows.Count() != options.count) {
-    std::fprintf(stderr, "zelvik-bench: %d of %d pictures were added\n", rows.Count(), options.count);
-    return 1;
-  }
-
-  TimingProgress progress(options.threads);
-  const album::BuildReport report = album::BuildAlbum(fs::path(work) / "bench.gba", list, viewer,
-                                                      list.pictureCapacity(), progress, prompter);
-  if (!report.ok()) {
-    std::fprintf(stderr, "zelvik-bench: %s\n", album::DescribeBuild(report).c_str());
-    return 1;
-  }
-  const long peakAfterBuild = PeakMegabytes();
-
-  const double n = static_cast<double>(progress.rows.size());
-  const double buildMs = Milliseconds(progress.end - progress.begin);
-  // Side by side, the step texts of a picture are shown when its turn comes: only the whole counts.
-  if (options.threads == 1) {
-    std::printf("\n%-16s %10s %10s %10s %10s\n", "picture", "decode ms", "convert ms", "write ms", "total ms");
-    double decodeSum = 0, convertSum = 0, writeSum = 0;
-    std::map<std::string, double> stepSums;
-    for (std::size_t i = 0; i < progress.rows.size(); ++i) {
-      const TimingProgress::Row& row = progress.rows[i];
-      const double decode = Milliseconds(row.converting - row.loading);
-      const double convert = Milliseconds(row.output - row.converting);
-      const double write = Milliseconds(row.done - row.output);
-      decodeSum += decode;
-      convertSum += convert;
-      writeSum += write;
-      std::printf("%-16s %10.1f %10.1f %10.1f %10.1f\n", PictureName(options, static_cast<int>(i)).c_str(), decode,
-                  convert, write, decode + convert + write);
-      for (std::size_t s = 1; s + 1 < row.steps.size(); ++s) {
-        stepSums[row.steps[s].first] += Milliseconds(row.steps[s + 1].second - row.steps[s].second);
-      }
-    }
-    std::printf("%-16s %10.1f %10.1f %10.1f %10.1f\n", "mean", decodeSum / n, convertSum / n, writeSum / n,
-                (decodeSum + convertSum + writeSum) / n);
-
-    std::printf("\nconversion steps, summed over all pictures:\n");
-    for (const char* step : {"Converting to 24 bits", "Rotate", "Crop", "Rescale to GBA resolution", "Color Quantize",
-                             "Generate Thumb"})
-      std::printf("  %-28s %10.1f ms\n", step, stepSums[step]);
-  }
-
-  std::printf("\nadding (probing decodes each picture once): %.1f ms\n", addMs);
-  std::printf("build with %u conversion%s at once, start to album in place: %.1f ms (%.2f s per picture)\n",
-              options.threads, options.threads == 1 ? "" : "s", buildMs, buildMs / n / 1000);
-  std::printf("  of which thumbnails, closing and copy: %.1f ms\n", Milliseconds(progress.end - progress.finishing));
-  std::printf("album: %d pictures, %ju bytes\n", report.written,
-              static_cast<std::uintmax_t>(fs::file_size(fs::path(work) / "bench.gba")));
-  std::printf("peak memory (ru_maxrss): %ld MB after adding, %ld MB after the build\n", peakAfterAdding,
-              peakAfterBuild);
-
-  fs::current_path(fs::temp_directory_path());
+  // The pictures stay only when they were asked for in --dir, outside this folder.
   std::error_code ec;
   fs::remove_all(work, ec);
   return 0;

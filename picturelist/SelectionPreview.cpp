@@ -7,8 +7,10 @@
 
 #include "album/AlbumLayout.h"
 #include "album/AlbumReader.h"
+#include "album/BuildProgress.h"
 #include "album/ByteOrder.h"
 #include "album/PictureDecode.h"
+#include "album/Rescale.h"
 
 namespace picturelist {
 
@@ -64,7 +66,7 @@ ScaledPreview ScalePreview(FIBITMAP* prepared, std::int32_t areaWidth, std::int3
                                               static_cast<std::int32_t>(FreeImage_GetHeight(prepared)), areaWidth,
                                               areaHeight);
   if (preview.placement.width > 0 && preview.placement.height > 0)
-    preview.bitmap.reset(FreeImage_Rescale(prepared, preview.placement.width, preview.placement.height, FILTER_BOX));
+    preview.bitmap = album::Rescale({prepared}, preview.placement.width, preview.placement.height, FILTER_BOX, album::EveryCore());
   return preview;
 }
 

@@ -67,6 +67,51 @@ INSTANTIATE_TEST_SUITE_P(
              (param.param.autoRotate ? "AutoRotate" : "Upright");
     });
 
+// Other depths go through the 24-bit conversion first; 24-bit pictures are read where they are.
+TEST(Conversion, EveryDepthGivesWhatTheFreeImagePipelineGives) {
+  const album::FreeImageBitmap photo = tools::MakeSamplePicture(300, 451, 5);
+  const album::FreeImageBitmap depths[] = {
+      album::FreeImageBitmap(FreeImage_ColorQuantize(photo.get(), FIQ_WUQUANT)),  // 8-bit palette
+      album::FreeImageBitmap(FreeImage_ConvertTo32Bits(photo.get())),
+      album::FreeImageBitmap(FreeImage_ConvertTo16Bits565(photo.get()))};
+  for (const album::FreeImageBitmap& source : depths) {
+    ASSERT_TRUE(source);
+    for (const bool autoRotate : {true, false}) {
+      RecordingProgress progress;
+      progress.autoRotate = autoRotate;
+      const auto converted = album::ConvertPictureToRecord(source.get(), progress);
+      ASSERT_TRUE(converted);
+      const ReferencePicture reference = ReferenceConvert(source.get(), autoRotate);
+      EXPECT_TRUE(std::equal(reference.record.begin(), reference.record.end(), converted->record.begin()))
+          << FreeImage_GetBPP(source.get()) << " bits, auto-rotate " << autoRotate;
+      EXPECT_EQ(ThumbnailColours(converted->thumbnail.get()), reference.thumb);
+    }
+  }
+}
+
+TEST(Conversion, CropBandHoldsForEveryWidth) {
+  struct Case {
+    std::int32_t width, height;
+    album::CropBand band;
+  } cases[] = {
+      {240, 160, {0, 160, false}},
+      {1600, 1200, {67, 1133, true}},
+      {1200, 1600, {400, 1200, true}},
+      {1920, 1080, {0, 1080, false}},
+      {240, 321, {80, 241, true}},
+      // width x 160 no longer fits 32 bits
+      {13500000, 9000001, {0, 9000001, true}},
+      {20000000, 1, {0, 1, false}},
+      {INT32_MAX, INT32_MAX, {357913941, 1789569706, true}},
+  };
+  for (const Case& c : cases) {
+    const album::CropBand band = album::ComputeCropBand(c.width, c.height);
+    EXPECT_EQ(band.top, c.band.top) << c.width << "x" << c.height;
+    EXPECT_EQ(band.bottom, c.band.bottom) << c.width << "x" << c.height;
+    EXPECT_EQ(band.crops, c.band.crops) << c.width << "x" << c.height;
+  }
+}
+
 // Records show the top edge of a tall picture on the left after the quarter turn.
 TEST(Conversion, QuarterTurnBringsTheTopEdgeToTheLeft) {
   // 160 x 240: top half red, bottom half blue. Turned it is exactly 240 x 160: no crop.

@@ -1,9 +1,13 @@
-// The preview of a selected picture shows it as the album will: upright, alpha over black.
+// The preview of a selected picture shows it as the album will (upright, alpha over black),
+// scaled as FreeImage's box filter scales it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "picturelist/PictureProbe.h"
 #include "picturelist/SelectionPreview.h"
 #include "support/TestSupport.h"
+#include "tools/SamplePictures.h"
 
 namespace {
 
@@ -56,6 +60,29 @@ TEST(SelectionPreview, PictureIsShownUprightAndOverBlack) {
   EXPECT_EQ(entry.bpp, 32);
   EXPECT_EQ(PreviewPixel(preview.get(), 20, 20), 0xFFFFFFu);
   EXPECT_EQ(PreviewPixel(preview.get(), 2, 2), 0x000000u);
+}
+
+TEST(SelectionPreview, ScaledWithFreeImagesBoxFilter) {
+  struct Case {
+    int width, height, areaWidth, areaHeight;
+  } cases[] = {{1600, 1200, 317, 211}, {300, 451, 317, 211}, {40, 25, 317, 211}};
+  for (const Case& c : cases) {
+    const album::FreeImageBitmap photo = tools::MakeSamplePicture(c.width, c.height, 9);
+    const album::FreeImageBitmap prepared(FreeImage_ConvertTo32Bits(photo.get()));
+    const picturelist::ScaledPreview preview = picturelist::ScalePreview(prepared.get(), c.areaWidth, c.areaHeight);
+    ASSERT_TRUE(preview.bitmap) << c.width << "x" << c.height;
+    const album::FreeImageBitmap want(
+        FreeImage_Rescale(prepared.get(), preview.placement.width, preview.placement.height, FILTER_BOX));
+    ASSERT_EQ(FreeImage_GetWidth(preview.bitmap.get()), FreeImage_GetWidth(want.get()));
+    ASSERT_EQ(FreeImage_GetHeight(preview.bitmap.get()), FreeImage_GetHeight(want.get()));
+    ASSERT_EQ(FreeImage_GetBPP(preview.bitmap.get()), 32u);
+    for (unsigned y = 0; y < FreeImage_GetHeight(want.get()); ++y) {
+      const BYTE* got = FreeImage_GetScanLine(preview.bitmap.get(), static_cast<int>(y));
+      const BYTE* expected = FreeImage_GetScanLine(want.get(), static_cast<int>(y));
+      ASSERT_TRUE(std::equal(expected, expected + FreeImage_GetLine(want.get()), got))
+          << c.width << "x" << c.height << ", scan line " << y;
+    }
+  }
 }
 
 }  // namespace

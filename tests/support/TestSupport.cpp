@@ -25,10 +25,6 @@ namespace {
 const album::FreeImageLibrary freeImage;
 
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint16_t Gba(unsigned red, unsigned green, unsigned blue) {
-  return static_cast<std::uint16_t>((red >> 3) | ((green >> 3) << 5) | ((blue >> 3) << 10));
-}
 }  // namespace
 
 TemporaryWorkingDirectory::TemporaryWorkingDirectory() : previous_(fs::current_path()) {
@@ -209,41 +205,6 @@ std::vector<std::uint16_t> AlbumFile::Thumbnail(std::int32_t i) const {
 
 std::uint16_t AlbumFile::ThumbnailAreaPixel(std::size_t y, std::size_t x) const {
   return Le16(bytes_.data() + ThumbnailAreaOffset() + 480 * y + 2 * x);
-}
-
-ReferencePicture ReferenceConvert(FIBITMAP* source, bool autoRotate) {
-  album::FreeImageBitmap working(FreeImage_ConvertTo24Bits(source));
-  if (autoRotate && FreeImage_GetHeight(working.get()) > FreeImage_GetWidth(working.get()))
-    working.reset(FreeImage_Rotate(working.get(), 90.0, nullptr));
-  const int w = static_cast<int>(FreeImage_GetWidth(working.get()));
-  const int h = static_cast<int>(FreeImage_GetHeight(working.get()));
-  const int band = w * 160 / 240;
-  if (band < h) {
-    const int top = (h - band) / 2;
-    working.reset(FreeImage_Copy(working.get(), 0, top, w, h - top));
-  }
-  const album::FreeImageBitmap scaled(FreeImage_Rescale(working.get(), 240, 160, FILTER_LANCZOS3));
-  const album::FreeImageBitmap screen(FreeImage_ColorQuantize(scaled.get(), FIQ_WUQUANT));
-
-  ReferencePicture reference;
-  const RGBQUAD* palette = FreeImage_GetPalette(screen.get());
-  for (int i = 0; i < 256; ++i) {
-    const std::uint16_t c = Gba(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
-    reference.record.push_back(static_cast<std::uint8_t>(c));
-    reference.record.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  for (int y = 0; y < 160; ++y) {
-    const BYTE* line = FreeImage_GetScanLine(screen.get(), 159 - y);
-    reference.record.insert(reference.record.end(), line, line + 240);
-  }
-
-  const album::FreeImageBitmap small(FreeImage_Rescale(working.get(), 58, 37, FILTER_LANCZOS3));
-  for (int y = 0; y < 37; ++y) {
-    const BYTE* line = FreeImage_GetScanLine(small.get(), 36 - y);
-    for (int x = 0; x < 58; ++x)
-      reference.thumb.push_back(Gba(line[3 * x + FI_RGBA_RED], line[3 * x + FI_RGBA_GREEN], line[3 * x + FI_RGBA_BLUE]));
-  }
-  return reference;
 }
 
 std::vector<std::uint16_t> ThumbnailColours(FIBITMAP* thumbnail555) {

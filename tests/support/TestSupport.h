@@ -22,6 +22,7 @@
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/PictureRows.h"
+#include "tools/FreeImagePipeline.h"
 
 namespace testing_support {
 
@@ -100,11 +101,10 @@ class AlbumFile {
 
 // The conversion written out from the FreeImage calls and the record layout alone, to hold
 // the engine's result against.
-struct ReferencePicture {
-  Bytes record;                      // palette, then 160 rows of 240 indices, top row first
-  std::vector<std::uint16_t> thumb;  // 37 rows of 58 GBA colours, top row first
-};
-ReferencePicture ReferenceConvert(FIBITMAP* source, bool autoRotate);
+using ReferencePicture = tools::PipelinePicture;
+inline ReferencePicture ReferenceConvert(FIBITMAP* source, bool autoRotate) {
+  return tools::RunFreeImagePipeline(source, autoRotate);
+}
 // The thumbnail of a converted picture (FreeImage 5-5-5) as rows of GBA colours.
 std::vector<std::uint16_t> ThumbnailColours(FIBITMAP* thumbnail555);
 
