@@ -23,9 +23,19 @@ void DrawText(const Canvas* canvas, int x, int y, const char* text, uint16_t col
     int code = (unsigned char)*text;
     if (code < FONT_FIRST || code > FONT_LAST) code = '?';
     const uint8_t* glyph = kFontGlyphs[code - FONT_FIRST];
-    for (int row = 0; row < GLYPH_HEIGHT; ++row)
-      for (int column = 0; column < GLYPH_WIDTH; ++column)
-        if (glyph[row] & (1u << (GLYPH_WIDTH - 1 - column)))
-          FillRect(canvas, x + column * scale, y + row * scale, scale, scale, colour);
+    for (int row = 0; row < GLYPH_HEIGHT; ++row) {
+      const unsigned bits = glyph[row];
+      const int top = y + row * scale;
+      // The usual size is written pixel by pixel: the status line is drawn while the display runs.
+      uint16_t* line = scale == 1 && top >= 0 && top < canvas->height ? canvas->pixels + top * canvas->stride : 0;
+      for (int column = 0; bits != 0 && column < GLYPH_WIDTH; ++column) {
+        if (!(bits & (1u << (GLYPH_WIDTH - 1 - column)))) continue;
+        const int left = x + column * scale;
+        if (line == 0)
+          FillRect(canvas, left, top, scale, scale, colour);
+        else if (left >= 0 && left < canvas->width)
+          line[left] = colour;
+      }
+    }
   }
 }
