@@ -1,14 +1,25 @@
 #include "Canvas.h"
 
+// Two pixels in one store; may alias the 16-bit pixels it is written over.
+typedef uint32_t __attribute__((may_alias)) PixelPair;
+
 void FillRect(const Canvas* canvas, int x, int y, int width, int height, uint16_t colour) {
   int left = x < 0 ? 0 : x;
   int top = y < 0 ? 0 : y;
   int right = x + width > canvas->width ? canvas->width : x + width;
   int bottom = y + height > canvas->height ? canvas->height : y + height;
+  const uint32_t pair = colour | (uint32_t)colour << 16;
   for (int row = top; row < bottom; ++row) {
-    // 16-bit stores only: the handheld's video memory turns byte stores into two pixels.
-    uint16_t* line = canvas->pixels + row * canvas->stride;
-    for (int column = left; column < right; ++column) line[column] = colour;
+    // 16- and 32-bit stores only: the handheld's video memory turns byte stores into two pixels.
+    uint16_t* pixel = canvas->pixels + row * canvas->stride + left;
+    int count = right - left;
+    if (count > 0 && ((uintptr_t)pixel & 2) != 0) {
+      *pixel++ = colour;
+      --count;
+    }
+    PixelPair* pairs = (PixelPair*)pixel;
+    for (; count >= 2; count -= 2) *pairs++ = pair;
+    if (count > 0) *(uint16_t*)pairs = colour;
   }
 }
 

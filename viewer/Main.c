@@ -248,18 +248,12 @@ static void SignalSlideshow(void) {
   if (barShown) ShowBar();  // its keys change with the show
 }
 
-static void StartSlideshow(void) {
+static void BeginSlideshow(void) {
   slideshow = 1;
   slideshowFrames = 0;
   randomState ^= frameCount * 0x9E3779B9u;  // when the key came is the only chance on hand
   if (randomState == 0) randomState = 1;
   if (settings.shuffle && album.count > 1) ShuffleRound(selected);
-  SignalSlideshow();
-}
-
-static void StopSlideshow(void) {
-  slideshow = 0;
-  SignalSlideshow();
 }
 
 static void ChangeInterval(int step) {
@@ -305,8 +299,9 @@ static void OnSheetKeys(uint16_t keys) {
     SaveResume(&album, &settings);
     return;
   } else if (keys & (KEY_A | KEY_START)) {
+    if (keys & KEY_START) BeginSlideshow();  // first, so that the bar is drawn once, with its keys
     ShowPictureAtOnce(selected);
-    if (keys & KEY_START) StartSlideshow();
+    if (slideshow) SignalSlideshow();
     return;
   }
   ShowSheet(target);
@@ -339,9 +334,10 @@ static void OnPictureKeys(uint16_t keys) {
     FadeTo(ShowNeighbour(keys & (KEY_RIGHT | KEY_R) ? 1 : -1));
   } else if (keys & KEY_START) {
     if (slideshow)
-      StopSlideshow();
+      slideshow = 0;
     else
-      StartSlideshow();
+      BeginSlideshow();
+    SignalSlideshow();
   } else if (slideshow && (keys & (KEY_UP | KEY_DOWN))) {
     ChangeInterval(keys & KEY_UP ? 1 : -1);
   }

@@ -50,33 +50,33 @@ static void SetSprites(const Panel* panel, uint16_t hide) {
 }
 
 // The canvas into the panel's tiles (each sprite's tiles row by row, the leftmost pixel in
-// the lowest bits), each colour as its palette entry.
+// the lowest bits), each colour as its palette entry; beyond the canvas, transparent.
 FAST_CODE static void PanelToTiles(const Panel* panel, const Canvas* canvas) {
+  const uint16_t* pixels = canvas->pixels;
+  const int width = canvas->width, height = canvas->height, stride = canvas->stride;
   volatile uint32_t* tile = OBJ_TILE(panel->firstTile);
+  uint32_t last = COLOUR_NONE, lastIndex = 0;
   for (int sprite = 0; sprite < panel->sprites; ++sprite)
     for (int tileTop = 0; tileTop < SPRITE_HEIGHT; tileTop += TILE_SIZE)
-      for (int tileLeft = sprite * SPRITE_WIDTH; tileLeft < (sprite + 1) * SPRITE_WIDTH; tileLeft += TILE_SIZE)
+      for (int tileLeft = sprite * SPRITE_WIDTH; tileLeft < (sprite + 1) * SPRITE_WIDTH; tileLeft += TILE_SIZE) {
+        const int right = tileLeft + TILE_SIZE < width ? tileLeft + TILE_SIZE : width;
         for (int y = tileTop; y < tileTop + TILE_SIZE; ++y) {
           uint32_t word = 0;
-          if (y < canvas->height) {
-            const uint16_t* row = canvas->pixels + y * canvas->stride;
-            uint32_t last = COLOUR_NONE, lastIndex = 0;
-            for (int x = tileLeft + TILE_SIZE - 1; x >= tileLeft; --x) {
-              uint32_t index = 0;
-              if (x < canvas->width) {
-                if (row[x] != last) {
-                  last = row[x];
-                  lastIndex = 0;
-                  for (uint32_t i = 0; i < COLOURS; ++i)
-                    if (kColours[i] == last) lastIndex = i + 1;
-                }
-                index = lastIndex;
+          if (y < height) {
+            const uint16_t* row = pixels + y * stride;
+            for (int x = right - 1; x >= tileLeft; --x) {
+              if (row[x] != last) {
+                last = row[x];
+                lastIndex = 0;
+                for (uint32_t i = 0; i < COLOURS; ++i)
+                  if (kColours[i] == last) lastIndex = i + 1;
               }
-              word = word << 4 | index;
+              word = word << 4 | lastIndex;
             }
           }
           *tile++ = word;
         }
+      }
 }
 
 static void ShowPanel(const Panel* panel, const Canvas* canvas) {
@@ -89,7 +89,19 @@ void InitOverlay(void) {
   for (int i = 0; i < OAM_ENTRIES; ++i) OAM[4 * i] = ATTR0_HIDE;
 }
 
+// What the bar shows, so that it is drawn again only when that changes.
+static struct {
+  int shown;
+  uint32_t number, count;
+  int slideshow;
+} bar;
+
 void ShowInfoBar(uint32_t number, uint32_t count, int slideshow) {
+  if (bar.shown && bar.number == number && bar.count == count && bar.slideshow == slideshow) return;
+  bar.shown = 1;
+  bar.number = number;
+  bar.count = count;
+  bar.slideshow = slideshow;
   const Canvas canvas = PanelCanvas(&kBar);
   DrawInfoBar(&canvas, 0, 0, number, count, slideshow);
   ShowPanel(&kBar, &canvas);
@@ -101,5 +113,8 @@ void ShowBadge(int shuffle, int seconds) {
   ShowPanel(&kBadge, &canvas);
 }
 
-void HideInfoBar(void) { SetSprites(&kBar, ATTR0_HIDE); }
+void HideInfoBar(void) {
+  bar.shown = 0;
+  SetSprites(&kBar, ATTR0_HIDE);
+}
 void HideBadge(void) { SetSprites(&kBadge, ATTR0_HIDE); }

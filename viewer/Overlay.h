@@ -8,8 +8,8 @@
 // Sprite palette set, every sprite hidden.
 void InitOverlay(void);
 
-// Draw and show. Called at vertical blank; the panels sit low on the screen, so they are
-// finished before the display reaches them.
+// Draw and show (the bar only when what it says changes). Called at vertical blank; the panels
+// sit low on the screen, so they are finished before the display reaches them.
 void ShowInfoBar(uint32_t number, uint32_t count, int slideshow);
 void ShowBadge(int shuffle, int seconds);
 

@@ -28,16 +28,14 @@ static uint32_t HashBytes(const uint8_t* bytes, uint32_t size) {
   return hash;
 }
 
-// A word at a time: the first record is 38912 bytes of cartridge ROM, read once at start.
-static uint32_t AlbumHash(const Album* album) {
-  static uint32_t hash;
-  static int known;
-  if (!known) {
-    const uint32_t* words = (const uint32_t*)PictureRecord(album, 0);
-    hash = FNV_BASIS;
-    for (uint32_t i = 0; i < RECORD_BYTES / 4; ++i) hash = (hash ^ words[i]) * FNV_PRIME;
-    known = 1;
-  }
+// The album's first record, hashed a word at a time at start (38912 bytes of cartridge ROM take
+// most of a frame), so that saving later costs nothing.
+static uint32_t albumHash;
+
+static uint32_t HashFirstRecord(const Album* album) {
+  const uint32_t* words = (const uint32_t*)PictureRecord(album, 0);
+  uint32_t hash = FNV_BASIS;
+  for (uint32_t i = 0; i < RECORD_BYTES / 4; ++i) hash = (hash ^ words[i]) * FNV_PRIME;
   return hash;
 }
 
@@ -53,6 +51,7 @@ static uint8_t written[RECORD_SIZE];
 
 Resume LoadResume(const Album* album, uint32_t intervals, uint32_t defaultInterval) {
   Resume resume = {RESUME_NO_PICTURE, defaultInterval, 0};
+  albumHash = HashFirstRecord(album);
   // Save memory is 8 bits wide: byte reads only.
   for (int i = 0; i < RECORD_SIZE; ++i) written[i] = SRAM[i];
   for (int i = 0; i < MAGIC_SIZE; ++i)
@@ -62,7 +61,7 @@ Resume LoadResume(const Album* album, uint32_t intervals, uint32_t defaultInterv
   resume.interval = written[AT_INTERVAL];
   resume.shuffle = written[AT_SHUFFLE];
   const uint32_t picture = Get32(written + AT_PICTURE);
-  if (Get32(written + AT_COUNT) == album->count && Get32(written + AT_ALBUM_HASH) == AlbumHash(album) &&
+  if (Get32(written + AT_COUNT) == album->count && Get32(written + AT_ALBUM_HASH) == albumHash &&
       picture < album->count) {
     resume.picture = picture;
   }
@@ -73,7 +72,7 @@ void SaveResume(const Album* album, const Resume* resume) {
   uint8_t record[RECORD_SIZE] = {0};
   for (int i = 0; i < MAGIC_SIZE; ++i) record[AT_MAGIC + i] = kMagic[i];
   Put32(record + AT_COUNT, album->count);
-  Put32(record + AT_ALBUM_HASH, AlbumHash(album));
+  Put32(record + AT_ALBUM_HASH, albumHash);
   Put32(record + AT_PICTURE, resume->picture);
   record[AT_INTERVAL] = (uint8_t)resume->interval;
   record[AT_SHUFFLE] = (uint8_t)(resume->shuffle != 0);

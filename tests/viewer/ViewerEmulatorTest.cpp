@@ -568,6 +568,9 @@ TEST_F(ViewerInEmulator, InformationBarLeavesThePictureAsItIs) {
       << "the slideshow's keys";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 1)));
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(1, bar))) << "the bar stays on until Select";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1, {.bar = true, .slideshow = true, .badge = 4})))
+      << "a slideshow from the sheet: picture, bar and badge on one frame";
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
 }
 
