@@ -233,7 +233,8 @@ static void ShuffleRound(uint32_t first) {
 // The picture after (step 1) or before (step -1) the one shown, in the show's order.
 static uint32_t ShowNeighbour(int step) {
   const uint32_t count = album.count;
-  if (!slideshow || !settings.shuffle || count < 2) return step > 0 ? (selected + 1) % count : (selected + count - 1) % count;
+  if (!slideshow || !settings.shuffle || count < 2)
+    return step > 0 ? (selected + 1) % count : (selected + count - 1) % count;
   if (step < 0) {
     showAt = showAt == 0 ? count - 1 : showAt - 1;
   } else if (++showAt == count) {

@@ -13,7 +13,7 @@ enum {
   BADGE_SPRITES = (BADGE_WIDTH + SPRITE_WIDTH - 1) / SPRITE_WIDTH,
   PANEL_WIDTH = SHEET_WIDTH,
   PANEL_HEIGHT = BAR_HEIGHT > BADGE_HEIGHT ? BAR_HEIGHT : BADGE_HEIGHT,
-  COLOUR_NONE = 0x10000,  // no colour: the first pixel of a row is always looked up
+  COLOUR_NONE = 0x10000,  // no colour: the first pixel is always looked up
 };
 
 // Sprite palette entries 1..; entry 0 is transparent.
@@ -29,9 +29,8 @@ typedef struct Panel {
 } Panel;
 
 static const Panel kBar = {0, BAR_SPRITES, OBJ_BITMAP_FIRST_TILE, 0, BAR_TOP, SHEET_WIDTH, BAR_HEIGHT};
-static const Panel kBadge = {BAR_SPRITES,       BADGE_SPRITES, OBJ_BITMAP_FIRST_TILE + BAR_SPRITES * TILES_PER_SPRITE,
-                             BADGE_LEFT,        BADGE_TOP,     BADGE_WIDTH,
-                             BADGE_HEIGHT};
+static const Panel kBadge = {BAR_SPRITES, BADGE_SPRITES, OBJ_BITMAP_FIRST_TILE + BAR_SPRITES * TILES_PER_SPRITE,
+                             BADGE_LEFT,  BADGE_TOP,     BADGE_WIDTH, BADGE_HEIGHT};
 
 static uint16_t pixels[PANEL_WIDTH * PANEL_HEIGHT];
 
@@ -52,7 +51,7 @@ static void SetSprites(const Panel* panel, uint16_t hide) {
 // The canvas into the panel's tiles (each sprite's tiles row by row, the leftmost pixel in
 // the lowest bits), each colour as its palette entry; beyond the canvas, transparent.
 FAST_CODE static void PanelToTiles(const Panel* panel, const Canvas* canvas) {
-  const uint16_t* pixels = canvas->pixels;
+  const uint16_t* source = canvas->pixels;
   const int width = canvas->width, height = canvas->height, stride = canvas->stride;
   volatile uint32_t* tile = OBJ_TILE(panel->firstTile);
   uint32_t last = COLOUR_NONE, lastIndex = 0;
@@ -63,7 +62,7 @@ FAST_CODE static void PanelToTiles(const Panel* panel, const Canvas* canvas) {
         for (int y = tileTop; y < tileTop + TILE_SIZE; ++y) {
           uint32_t word = 0;
           if (y < height) {
-            const uint16_t* row = pixels + y * stride;
+            const uint16_t* row = source + y * stride;
             for (int x = right - 1; x >= tileLeft; --x) {
               if (row[x] != last) {
                 last = row[x];

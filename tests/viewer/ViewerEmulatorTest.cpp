@@ -166,7 +166,8 @@ Screen ExpectedSheet(const AlbumView& album, std::int32_t selected, bool shuffle
   int framePixels = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const bool inBox = x >= left && x < left + album::kThumbWidth + 2 && y >= top && y < top + album::kThumbHeight + 2;
+      const bool inBox =
+          x >= left && x < left + album::kThumbWidth + 2 && y >= top && y < top + album::kThumbHeight + 2;
       const bool inStatus = y >= STATUS_TOP;
       const bool same = screen[y * kWidth + x] == thumbs[y * kWidth + x];
       if (!same && !inBox && !inStatus)
