@@ -9,6 +9,14 @@
 extern "C" {
 #endif
 
+// On the handheld the drawing runs as ARM code from the fast internal RAM: from cartridge ROM
+// it could not keep ahead of the display.
+#ifdef __arm__
+#define FAST_CODE __attribute__((section(".iwram.text"), long_call, target("arm"), noinline))
+#else
+#define FAST_CODE
+#endif
+
 typedef struct Canvas {
   uint16_t* pixels;  // top row first
   int width;
@@ -21,14 +29,14 @@ enum { GLYPH_WIDTH = 5, GLYPH_HEIGHT = 8, GLYPH_ADVANCE = 6, FONT_FIRST = 32, FO
 extern const uint8_t kFontGlyphs[FONT_LAST - FONT_FIRST + 1][GLYPH_HEIGHT];
 
 // Fills a rectangle, clipped to the canvas.
-void FillRect(const Canvas* canvas, int x, int y, int width, int height, uint16_t colour);
+FAST_CODE void FillRect(const Canvas* canvas, int x, int y, int width, int height, uint16_t colour);
 
 // Width in pixels of a text drawn at a scale (each font pixel a scale x scale square).
 int TextWidth(const char* text, int scale);
 
 // Draws the set pixels of each glyph; the rest is left as it is. Characters outside the font
 // are drawn as '?'.
-void DrawText(const Canvas* canvas, int x, int y, const char* text, uint16_t colour, int scale);
+FAST_CODE void DrawText(const Canvas* canvas, int x, int y, const char* text, uint16_t colour, int scale);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,9 @@
 #define MEM_IO 0x04000000u
 #define MEM_PALETTE 0x05000000u
 #define MEM_VRAM 0x06000000u
+#define MEM_OAM 0x07000000u
 #define MEM_ROM 0x08000000u
+#define MEM_SRAM 0x0E000000u  // battery-backed save memory, 8 bits wide
 #define ROM_SPACE_SIZE 0x02000000u  // 32 MB of cartridge address space
 
 #define SCREEN_WIDTH 240
@@ -20,6 +22,15 @@
 #define MODE4_PAGE_SIZE 0xA000u
 #define MODE4_PAGE(page) ((volatile uint8_t*)(MEM_VRAM + (page) * MODE4_PAGE_SIZE))
 
+// Sprites: their own palette after the background's; in the bitmap modes their tiles can only
+// live above both mode-4 pages, from tile 512 on.
+#define OBJ_PALETTE ((volatile uint16_t*)(MEM_PALETTE + 0x200u))
+#define OBJ_BITMAP_FIRST_TILE 512
+#define OBJ_TILE(index) ((volatile uint32_t*)(MEM_VRAM + 0x10000u + (index) * 32u))  // 4 bits a pixel
+#define OAM ((volatile uint16_t*)MEM_OAM)  // 128 entries of 4 halfwords, the last unused here
+#define OAM_ENTRIES 128
+#define SRAM ((volatile uint8_t*)MEM_SRAM)
+
 // --- Registers -----------------------------------------------------------------------------
 #define REG16(offset) (*(volatile uint16_t*)(MEM_IO + (offset)))
 #define REG32(offset) (*(volatile uint32_t*)(MEM_IO + (offset)))
@@ -27,6 +38,8 @@
 #define REG_DISPCNT REG16(0x000)
 #define REG_DISPSTAT REG16(0x004)
 #define REG_VCOUNT REG16(0x006)
+#define REG_BLDCNT REG16(0x050)
+#define REG_BLDY REG16(0x054)
 #define REG_DMA3SAD REG32(0x0D4)
 #define REG_DMA3DAD REG32(0x0D8)
 #define REG_DMA3CNT REG32(0x0DC)
@@ -44,8 +57,23 @@
 #define DCNT_MODE3 0x0003u
 #define DCNT_MODE4 0x0004u
 #define DCNT_PAGE 0x0010u  // mode 4 shows its second page
+#define DCNT_OBJ_1D 0x0040u  // sprite tiles one after another
 #define DCNT_FORCED_BLANK 0x0080u
 #define DCNT_BG2 0x0400u
+#define DCNT_OBJ 0x1000u
+
+// BLDCNT: first targets, and the effect applied to them; BLDY 0..16 sets how far.
+#define BLD_BG2 0x0004u
+#define BLD_BACKDROP 0x0020u
+#define BLD_DARKEN 0x00C0u
+#define BLDY_MAX 16
+
+// Sprite attributes
+#define ATTR0_HIDE 0x0200u
+#define ATTR0_WIDE 0x4000u
+#define ATTR1_SIZE_32x16 0x8000u  // with ATTR0_WIDE
+#define ATTR_Y_MASK 0x00FFu
+#define ATTR_X_MASK 0x01FFu
 
 // DISPSTAT
 #define DSTAT_VBLANK_IRQ 0x0008u
@@ -55,6 +83,7 @@
 
 // DMA control, upper half of DMAxCNT
 #define DMA_SRC_FIXED (2u << 23)
+#define DMA_16BIT 0u
 #define DMA_32BIT (1u << 26)
 #define DMA_ENABLE (1u << 31)
 
@@ -87,6 +116,14 @@ INLINE void DmaCopy32(volatile void* dst, const volatile void* src, uint32_t wor
   REG_DMA3SAD = (uint32_t)src;
   REG_DMA3DAD = (uint32_t)dst;
   REG_DMA3CNT = DMA_ENABLE | DMA_32BIT | words;
+}
+
+// Copies 16-bit halfwords with DMA channel 3, for rows that start between two words.
+INLINE void DmaCopy16(volatile void* dst, const volatile void* src, uint32_t halfwords) {
+  if (halfwords == 0) return;
+  REG_DMA3SAD = (uint32_t)src;
+  REG_DMA3DAD = (uint32_t)dst;
+  REG_DMA3CNT = DMA_ENABLE | DMA_16BIT | halfwords;
 }
 
 // Fills whole 32-bit words with one value.

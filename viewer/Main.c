@@ -1,11 +1,15 @@
 // The album viewer: a sheet of thumbnails (mode 3) and full-screen pictures (mode 4).
 //
 // Sheet: D-pad moves the selection, L/R turn pages, A opens the picture, Start starts a
-// slideshow from it. Picture: left/right or L/R previous/next, B back to the sheet, Start
-// slideshow; any key stops a slideshow.
+// slideshow from it, Select turns shuffle on and off. Picture: left/right or L/R previous/next
+// (through a fade), B back to the sheet, Select the information bar, Start a slideshow.
+// Slideshow: up/down change the interval, left/right step, Start stops it, B goes back to the
+// sheet. Both ends wrap around. The last picture shown is where the next power-on opens.
 #include "Album.h"
 #include "Canvas.h"
 #include "Gba.h"
+#include "Overlay.h"
+#include "Resume.h"
 #include "Screens.h"
 
 void IrqHandler(void);  // Start.s
@@ -13,13 +17,18 @@ void IrqHandler(void);  // Start.s
 enum {
   PALETTE_WORDS = PALETTE_BYTES / 4,
   PICTURE_WORDS = PICTURE_BYTES / 4,
-  STRIP_WORDS = STRIP_BYTES / 4,
-  THUMB_ROW_WORDS = THUMB_WIDTH * 2 / 4,
   FRAMES_PER_SECOND = 60,
-  SLIDESHOW_FRAMES = 4 * FRAMES_PER_SECOND,
   REPEAT_DELAY_FRAMES = 20,  // a held direction repeats after this
   REPEAT_INTERVAL_FRAMES = 5,
+  FADE_FRAMES = 16,  // darker for half of them, the new picture at black, then lighter
+  FADE_HALF = FADE_FRAMES / 2,
+  BADGE_FRAMES = FRAMES_PER_SECOND,
+  INTERVALS = 4,
+  DEFAULT_INTERVAL = 1,
+  MAX_PICTURES = ROM_SPACE_SIZE / RECORD_BYTES + 1,
 };
+
+static const uint8_t kIntervalSeconds[INTERVALS] = {2, 4, 8, 15};
 
 #define REPEATING_KEYS (KEY_RIGHT | KEY_LEFT | KEY_UP | KEY_DOWN | KEY_R | KEY_L)
 #define NO_PAGE 0xFFFFFFFFu
@@ -33,8 +42,14 @@ static View view;
 static uint32_t selected;             // the picture selected on the sheet, or shown full screen
 static uint32_t sheetPage = NO_PAGE;  // the page on the screen, when the sheet is
 static int shownModePage;             // the mode-4 page on the screen, when a picture is
+static Resume settings;               // interval and shuffle, and the picture to save
+static int barShown;
 static int slideshow;
 static uint32_t slideshowFrames;
+static uint32_t badgeFrames;          // until the badge goes
+static uint32_t fadeStep;             // 0 when no fade runs
+static uint32_t fadeTarget;
+static uint32_t frameCount;
 
 // --- Keys ----------------------------------------------------------------------------------
 
@@ -55,39 +70,55 @@ static uint16_t PollKeys(void) {
   return keys;
 }
 
-// --- Drawing -------------------------------------------------------------------------------
+// --- Sheet ---------------------------------------------------------------------------------
 
 static uint32_t PageOf(uint32_t picture) { return picture / THUMBS_PER_PAGE; }
 static int SlotOf(uint32_t picture) { return (int)(picture % THUMBS_PER_PAGE); }
 
-// Draws a whole page of the sheet, strip by strip from the top, each with its part of the
-// overlay. Started at vertical blank, the drawing stays ahead of the display's reading, so no
-// frame shows the page half drawn.
+// One row of a strip's thumbnails, each in its place, the gaps between them cleared.
+FAST_CODE static void DrawSheetRow(volatile uint16_t* line, const uint16_t* stripRow) {
+  int x = 0;
+  for (int column = 0; column < THUMBS_PER_STRIP; ++column) {
+    const int left = ThumbLeft(column);
+    while (x < left) line[x++] = COLOUR_BACKGROUND;
+    DmaCopy16(line + left, stripRow + column * THUMB_WIDTH, THUMB_WIDTH);
+    x = left + THUMB_WIDTH;
+  }
+  while (x < SCREEN_WIDTH) line[x++] = COLOUR_BACKGROUND;
+}
+
+// Draws a whole page of the sheet row by row from the top, each strip with its part of the
+// frame, then the status line. Started at vertical blank, the drawing stays ahead of the
+// display's reading, so no frame shows the page half drawn.
 static void ShowSheetPage(uint32_t page) {
   REG_DISPCNT = DCNT_MODE3 | DCNT_BG2;
   const uint32_t firstStrip = page * STRIPS_PER_PAGE;
   const uint32_t strips = StripCount(album.count) - firstStrip;
   const int slot = SlotOf(selected);
   for (uint32_t strip = 0; strip < STRIPS_PER_PAGE; ++strip) {
-    volatile uint16_t* rows = MODE3_SCREEN + strip * THUMB_HEIGHT * SCREEN_WIDTH;
-    if (strip < strips)
-      DmaCopy32(rows, ThumbnailStrip(&album, firstStrip + strip), STRIP_WORDS);
-    else
-      DmaFill32(rows, 0, STRIP_WORDS);
+    const uint16_t* source = strip < strips ? (const uint16_t*)ThumbnailStrip(&album, firstStrip + strip) : 0;
+    for (int row = 0; row < SHEET_ROW_STEP; ++row) {
+      volatile uint16_t* line = MODE3_SCREEN + (strip * SHEET_ROW_STEP + row) * SCREEN_WIDTH;
+      if (source != 0 && row < THUMB_HEIGHT)
+        DrawSheetRow(line, source + row * SCREEN_WIDTH);
+      else
+        DmaFill32(line, 0, SCREEN_WIDTH / 2);
+    }
     if (strip == (uint32_t)slot / THUMBS_PER_STRIP) DrawSelectionFrame(&kScreen, slot);
   }
-  DrawStatusLine(&kScreen, selected + 1, album.count);
+  DrawStatusLine(&kScreen, selected + 1, album.count, settings.shuffle);
   sheetPage = page;
 }
 
-// Puts a thumbnail's own pixels back where the frame covered them.
+// Puts a thumbnail's own pixels, and the gap around it, back where the frame covered them.
 static void RestoreThumbnail(uint32_t picture) {
   const int slot = SlotOf(picture);
-  const int x = (slot % THUMBS_PER_STRIP) * THUMB_WIDTH;
-  const int y = (slot / THUMBS_PER_STRIP) * THUMB_HEIGHT;
-  const uint16_t* source = (const uint16_t*)ThumbnailStrip(&album, picture / THUMBS_PER_STRIP) + x;
+  const int x = ThumbLeft(slot), y = ThumbTop(slot);
+  const uint16_t* source =
+      (const uint16_t*)ThumbnailStrip(&album, picture / THUMBS_PER_STRIP) + (slot % THUMBS_PER_STRIP) * THUMB_WIDTH;
+  ClearAroundThumbnail(&kScreen, slot);
   for (int row = 0; row < THUMB_HEIGHT; ++row)
-    DmaCopy32(MODE3_SCREEN + (y + row) * SCREEN_WIDTH + x, source + row * SCREEN_WIDTH, THUMB_ROW_WORDS);
+    DmaCopy16(MODE3_SCREEN + (y + row) * SCREEN_WIDTH + x, source + row * SCREEN_WIDTH, THUMB_WIDTH);
 }
 
 static void ShowSheet(uint32_t picture) {
@@ -100,49 +131,150 @@ static void ShowSheet(uint32_t picture) {
   if (before == picture) return;
   RestoreThumbnail(before);
   DrawSelectionFrame(&kScreen, SlotOf(picture));
-  DrawStatusLine(&kScreen, picture + 1, album.count);
+  DrawStatusLine(&kScreen, picture + 1, album.count, settings.shuffle);
 }
 
-// A picture record as it stands: palette, then the 240x160 indices into a mode-4 page.
-static void ShowPicture(uint32_t picture) {
-  const uint8_t* record = PictureRecord(&album, picture);
+// --- Pictures ------------------------------------------------------------------------------
+
+static void ShowBar(void) { ShowInfoBar(selected + 1, album.count, slideshow); }
+
+// Everything that follows from a picture standing on the screen.
+static void PictureShown(uint32_t picture) {
   selected = picture;
-  if (view == VIEW_PICTURE) {
-    // Fill the hidden page, then swap palette and page together at vertical blank.
-    const int hidden = 1 - shownModePage;
-    DmaCopy32(MODE4_PAGE(hidden), record + PALETTE_BYTES, PICTURE_WORDS);
-    WaitForVBlank();
-    DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
-    REG_DISPCNT = DCNT_MODE4 | DCNT_BG2 | (hidden ? DCNT_PAGE : 0);
-    shownModePage = hidden;
-    return;
-  }
-  // From the sheet, whose pixels fill both mode-4 pages: switch at this vertical blank and
-  // copy ahead of the display.
-  REG_DISPCNT = DCNT_MODE4 | DCNT_BG2;
+  if (barShown) ShowBar();
+  settings.picture = picture;
+  SaveResume(&album, &settings);
+}
+
+static uint32_t PictureDisplay(int page) {
+  return DCNT_MODE4 | DCNT_BG2 | DCNT_OBJ | DCNT_OBJ_1D | (page ? DCNT_PAGE : 0);
+}
+
+// From the sheet (or at power-on), whose pixels fill both mode-4 pages: switch at this vertical
+// blank and copy the record ahead of the display.
+static void ShowPictureAtOnce(uint32_t picture) {
+  const uint8_t* record = PictureRecord(&album, picture);
+  REG_DISPCNT = PictureDisplay(0);
   DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
   DmaCopy32(MODE4_PAGE(0), record + PALETTE_BYTES, PICTURE_WORDS);
   shownModePage = 0;
   sheetPage = NO_PAGE;
   view = VIEW_PICTURE;
+  PictureShown(picture);
 }
 
-__attribute__((noreturn)) static void ShowMessage(const char* title, const char* detail) {
-  REG_DISPCNT = DCNT_FORCED_BLANK;
-  DrawMessageScreen(&kScreen, title, detail);
-  REG_DISPCNT = DCNT_MODE3 | DCNT_BG2;
-  for (;;) WaitForVBlank();
+// The hidden page holds the target: palette and page change together, while the screen is
+// black or at the vertical blank before a whole frame.
+static void SwapToTarget(void) {
+  DmaCopy32(BG_PALETTE, PictureRecord(&album, fadeTarget), PALETTE_WORDS);
+  shownModePage = 1 - shownModePage;
+  REG_DISPCNT = PictureDisplay(shownModePage);
+  PictureShown(fadeTarget);
+}
+
+static void EndFade(void) {
+  REG_BLDY = 0;
+  REG_BLDCNT = 0;
+  fadeStep = 0;
+}
+
+// One frame further: the brightness registers are written at vertical blank, so every frame
+// is one picture at one brightness.
+static void AdvanceFade(void) {
+  ++fadeStep;
+  const uint32_t away = fadeStep <= FADE_HALF ? fadeStep : FADE_FRAMES - fadeStep;
+  REG_BLDY = (uint16_t)(away * BLDY_MAX / FADE_HALF);
+  if (fadeStep == FADE_HALF) SwapToTarget();
+  if (fadeStep == FADE_FRAMES) EndFade();
+}
+
+// A key cuts the fade short: the target at full brightness on the next frame.
+static void FinishFade(void) {
+  if (fadeStep < FADE_HALF) SwapToTarget();
+  EndFade();
+}
+
+static void FadeTo(uint32_t picture) {
+  if (picture == selected) return;
+  fadeTarget = picture;
+  fadeStep = 0;
+  REG_BLDCNT = BLD_BG2 | BLD_BACKDROP | BLD_DARKEN;  // not the sprites: the bar stays put
+  AdvanceFade();
+  DmaCopy32(MODE4_PAGE(1 - shownModePage), PictureRecord(&album, picture) + PALETTE_BYTES, PICTURE_WORDS);
+}
+
+// --- Slideshow -----------------------------------------------------------------------------
+
+static uint16_t showOrder[MAX_PICTURES];  // with shuffle: this round's order
+static uint32_t showAt;
+static uint32_t randomState = 1;
+
+static uint32_t Random(uint32_t below) {
+  randomState ^= randomState << 13;
+  randomState ^= randomState >> 17;
+  randomState ^= randomState << 5;
+  return randomState % below;
+}
+
+// A round of every picture once, first at its start, the rest in random order.
+static void ShuffleRound(uint32_t first) {
+  for (uint32_t i = 0; i < album.count; ++i) showOrder[i] = (uint16_t)i;
+  showOrder[0] = (uint16_t)first;
+  showOrder[first] = 0;
+  for (uint32_t i = album.count - 1; i >= 2; --i) {
+    const uint32_t j = 1 + Random(i);
+    const uint16_t kept = showOrder[i];
+    showOrder[i] = showOrder[j];
+    showOrder[j] = kept;
+  }
+  showAt = 0;
+}
+
+// The picture after (step 1) or before (step -1) the one shown, in the show's order.
+static uint32_t ShowNeighbour(int step) {
+  const uint32_t count = album.count;
+  if (!slideshow || !settings.shuffle || count < 2)
+    return step > 0 ? (selected + 1) % count : (selected + count - 1) % count;
+  if (step < 0) {
+    showAt = showAt == 0 ? count - 1 : showAt - 1;
+  } else if (++showAt == count) {
+    ShuffleRound((selected + 1 + Random(count - 1)) % count);  // never the same one twice running
+  }
+  return showOrder[showAt];
+}
+
+static void SignalSlideshow(void) {
+  ShowBadge(settings.shuffle, slideshow ? kIntervalSeconds[settings.interval] : 0);
+  badgeFrames = BADGE_FRAMES;
+  if (barShown) ShowBar();  // its keys change with the show
+}
+
+static void BeginSlideshow(void) {
+  slideshow = 1;
+  slideshowFrames = 0;
+  randomState ^= frameCount * 0x9E3779B9u;  // when the key came is the only chance on hand
+  if (randomState == 0) randomState = 1;
+  if (settings.shuffle && album.count > 1) ShuffleRound(selected);
+}
+
+static void ChangeInterval(int step) {
+  if (step > 0 && settings.interval + 1 < INTERVALS) ++settings.interval;
+  if (step < 0 && settings.interval > 0) --settings.interval;
+  slideshowFrames = 0;
+  SignalSlideshow();
+  SaveResume(&album, &settings);
 }
 
 // --- Input ---------------------------------------------------------------------------------
 
 static void OnSheetKeys(uint16_t keys) {
   const uint32_t last = album.count - 1;
+  const uint32_t lastPage = PageOf(last);
   uint32_t target = selected;
   if (keys & KEY_RIGHT) {
-    if (target < last) ++target;
+    target = target == last ? 0 : target + 1;
   } else if (keys & KEY_LEFT) {
-    if (target > 0) --target;
+    target = target == 0 ? last : target - 1;
   } else if (keys & KEY_DOWN) {
     if (target + THUMBS_PER_STRIP <= last)
       target += THUMBS_PER_STRIP;
@@ -151,38 +283,69 @@ static void OnSheetKeys(uint16_t keys) {
   } else if (keys & KEY_UP) {
     if (target >= THUMBS_PER_STRIP) target -= THUMBS_PER_STRIP;
   } else if (keys & KEY_R) {
-    if (PageOf(target) < PageOf(last)) target = target + THUMBS_PER_PAGE <= last ? target + THUMBS_PER_PAGE : last;
+    if (PageOf(target) == lastPage)
+      target = SlotOf(target);  // round to the first page
+    else
+      target = target + THUMBS_PER_PAGE <= last ? target + THUMBS_PER_PAGE : last;
   } else if (keys & KEY_L) {
-    if (PageOf(target) > 0) target -= THUMBS_PER_PAGE;
+    if (PageOf(target) > 0)
+      target -= THUMBS_PER_PAGE;
+    else if (lastPage * THUMBS_PER_PAGE + target <= last)
+      target += lastPage * THUMBS_PER_PAGE;  // round to the last page
+    else
+      target = last;
+  } else if (keys & KEY_SELECT) {
+    settings.shuffle = !settings.shuffle;
+    DrawStatusLine(&kScreen, selected + 1, album.count, settings.shuffle);
+    SaveResume(&album, &settings);
+    return;
   } else if (keys & (KEY_A | KEY_START)) {
-    slideshow = (keys & KEY_START) != 0;
-    slideshowFrames = 0;
-    ShowPicture(selected);
+    if (keys & KEY_START) BeginSlideshow();  // first, so that the bar is drawn once, with its keys
+    ShowPictureAtOnce(selected);
+    if (slideshow) SignalSlideshow();
     return;
   }
   ShowSheet(target);
 }
 
 static void OnPictureKeys(uint16_t keys) {
-  if (slideshow) {
-    if (keys != 0) {
-      slideshow = 0;  // the key that stops it does nothing else
-    } else if (++slideshowFrames >= SLIDESHOW_FRAMES) {
-      slideshowFrames = 0;
-      ShowPicture(selected + 1 < album.count ? selected + 1 : 0);
-    }
-    return;
+  if (fadeStep != 0) {
+    if (keys != 0)
+      FinishFade();
+    else
+      AdvanceFade();
   }
-  if (keys & (KEY_RIGHT | KEY_R)) {
-    if (selected + 1 < album.count) ShowPicture(selected + 1);
-  } else if (keys & (KEY_LEFT | KEY_L)) {
-    if (selected > 0) ShowPicture(selected - 1);
-  } else if (keys & KEY_B) {
+  if (keys & KEY_B) {
+    slideshow = 0;
+    badgeFrames = 0;
+    HideBadge();
     view = VIEW_SHEET;
     ShowSheet(selected);
-  } else if (keys & KEY_START) {
-    slideshow = 1;
+    return;
+  }
+  if (keys & KEY_SELECT) {
+    barShown = !barShown;
+    if (barShown)
+      ShowBar();
+    else
+      HideInfoBar();
+  }
+  if (keys & (KEY_RIGHT | KEY_R | KEY_LEFT | KEY_L)) {
     slideshowFrames = 0;
+    FadeTo(ShowNeighbour(keys & (KEY_RIGHT | KEY_R) ? 1 : -1));
+  } else if (keys & KEY_START) {
+    if (slideshow)
+      slideshow = 0;
+    else
+      BeginSlideshow();
+    SignalSlideshow();
+  } else if (slideshow && (keys & (KEY_UP | KEY_DOWN))) {
+    ChangeInterval(keys & KEY_UP ? 1 : -1);
+  }
+  if (badgeFrames != 0 && --badgeFrames == 0) HideBadge();
+  if (slideshow && ++slideshowFrames >= kIntervalSeconds[settings.interval] * (uint32_t)FRAMES_PER_SECOND) {
+    slideshowFrames = 0;
+    FadeTo(ShowNeighbour(1));
   }
 }
 
@@ -194,6 +357,13 @@ static void InitHardware(void) {
   REG_DISPSTAT = DSTAT_VBLANK_IRQ;
   REG_IE = IRQ_VBLANK;
   REG_IME = 1;
+}
+
+__attribute__((noreturn)) static void ShowMessage(const char* title, const char* detail) {
+  REG_DISPCNT = DCNT_FORCED_BLANK;
+  DrawMessageScreen(&kScreen, title, detail);
+  REG_DISPCNT = DCNT_MODE3 | DCNT_BG2;
+  for (;;) WaitForVBlank();
 }
 
 int main(void) {
@@ -209,12 +379,18 @@ int main(void) {
     case ALBUM_READY:
       break;
   }
+  settings = LoadResume(&album, INTERVALS, DEFAULT_INTERVAL);
+  InitOverlay();
 
   WaitForVBlank();
   view = VIEW_SHEET;
-  ShowSheetPage(0);
+  if (settings.picture != RESUME_NO_PICTURE)
+    ShowPictureAtOnce(settings.picture);
+  else
+    ShowSheetPage(0);
   for (;;) {
     WaitForVBlank();
+    ++frameCount;
     const uint16_t keys = PollKeys();
     if (view == VIEW_SHEET)
       OnSheetKeys(keys);

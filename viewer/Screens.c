@@ -1,25 +1,32 @@
 #include "Screens.h"
 
 enum {
-  STATUS_TEXT_TOP = STATUS_TOP + 2,
+  TEXT_MARGIN = 2,
   TITLE_SCALE = 2,
   TITLE_TOP = 56,
   DETAIL_TOP = TITLE_TOP + GLYPH_HEIGHT * TITLE_SCALE + 12,
 };
 
-void DrawSelectionFrame(const Canvas* canvas, int slot) {
-  const int x = (slot % THUMBS_PER_STRIP) * THUMB_WIDTH;
-  const int y = (slot / THUMBS_PER_STRIP) * THUMB_HEIGHT;
-  for (int ring = 0; ring < FRAME_THICKNESS; ++ring) {
-    const uint16_t colour = ring == 0 ? COLOUR_FRAME : COLOUR_FRAME_INNER;
-    const int left = x + ring, top = y + ring;
-    const int width = THUMB_WIDTH - 2 * ring, height = THUMB_HEIGHT - 2 * ring;
-    FillRect(canvas, left, top, width, 1, colour);
-    FillRect(canvas, left, top + height - 1, width, 1, colour);
-    FillRect(canvas, left, top, 1, height, colour);
-    FillRect(canvas, left + width - 1, top, 1, height, colour);
-  }
+int ThumbLeft(int slot) { return SHEET_MARGIN + (slot % THUMBS_PER_STRIP) * SHEET_COLUMN_STEP; }
+int ThumbTop(int slot) { return (slot / THUMBS_PER_STRIP) * SHEET_ROW_STEP; }
+
+// The one-pixel ring `offset` pixels inside the thumbnail's edge (negative: outside it).
+static void DrawRing(const Canvas* canvas, int slot, int offset, uint16_t colour) {
+  const int left = ThumbLeft(slot) + offset, top = ThumbTop(slot) + offset;
+  const int width = THUMB_WIDTH - 2 * offset, height = THUMB_HEIGHT - 2 * offset;
+  FillRect(canvas, left, top, width, 1, colour);
+  FillRect(canvas, left, top + height - 1, width, 1, colour);
+  FillRect(canvas, left, top, 1, height, colour);
+  FillRect(canvas, left + width - 1, top, 1, height, colour);
 }
+
+void DrawSelectionFrame(const Canvas* canvas, int slot) {
+  DrawRing(canvas, slot, -1, COLOUR_FRAME);
+  DrawRing(canvas, slot, 0, COLOUR_FRAME);
+  DrawRing(canvas, slot, 1, COLOUR_FRAME_INNER);
+}
+
+void ClearAroundThumbnail(const Canvas* canvas, int slot) { DrawRing(canvas, slot, -1, COLOUR_BACKGROUND); }
 
 // Decimal digits of value at text; gives the end.
 static char* PutNumber(char* text, uint32_t value) {
@@ -40,11 +47,47 @@ void FormatPictureNumber(char* text, uint32_t number, uint32_t count) {
   *text = '\0';
 }
 
-void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count) {
+// The picture number and count at the left end of a line of text.
+static void DrawNumber(const Canvas* canvas, int left, int top, uint32_t number, uint32_t count) {
   char text[24];
   FormatPictureNumber(text, number, count);
+  DrawText(canvas, left + TEXT_MARGIN, top, text, COLOUR_TEXT, 1);
+}
+
+void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count, int shuffle) {
   FillRect(canvas, 0, STATUS_TOP, canvas->width, canvas->height - STATUS_TOP, COLOUR_BACKGROUND);
-  DrawText(canvas, (canvas->width - TextWidth(text, 1)) / 2, STATUS_TEXT_TOP, text, COLOUR_TEXT, 1);
+  DrawNumber(canvas, 0, STATUS_TOP, number, count);
+  // The keys right-aligned, the shuffle key last and in the frame's colour while it is on.
+  const char* shuffleKey = shuffle ? SHEET_SHUFFLE_ON : SHEET_SHUFFLE_OFF;
+  const int shuffleLeft = canvas->width - TEXT_MARGIN - TextWidth(shuffleKey, 1);
+  const int keysLeft = shuffleLeft - TextWidth(SHEET_KEYS, 1) - (GLYPH_ADVANCE - GLYPH_WIDTH);
+  DrawText(canvas, keysLeft, STATUS_TOP, SHEET_KEYS, COLOUR_DETAIL, 1);
+  DrawText(canvas, shuffleLeft, STATUS_TOP, shuffleKey, shuffle ? COLOUR_FRAME : COLOUR_DETAIL, 1);
+}
+
+void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint32_t count, int slideshow) {
+  const char* keys = slideshow ? SLIDESHOW_KEYS : PICTURE_KEYS;
+  const int textTop = top + (BAR_HEIGHT - GLYPH_HEIGHT) / 2;
+  FillRect(canvas, left, top, SHEET_WIDTH, BAR_HEIGHT, COLOUR_BAR);
+  DrawNumber(canvas, left, textTop, number, count);
+  DrawText(canvas, left + SHEET_WIDTH - TEXT_MARGIN - TextWidth(keys, 1), textTop, keys, COLOUR_DETAIL, 1);
+}
+
+void DrawBadge(const Canvas* canvas, int left, int top, int shuffle, int seconds) {
+  char text[24] = "Slideshow off";
+  if (seconds != 0) {
+    const char* name = shuffle ? "Shuffle " : "Slideshow ";
+    char* end = text;
+    while (*name != '\0') *end++ = *name++;
+    end = PutNumber(end, (uint32_t)seconds);
+    *end++ = ' ';
+    *end++ = 's';
+    *end = '\0';
+  }
+  FillRect(canvas, left, top, BADGE_WIDTH, BADGE_HEIGHT, COLOUR_FRAME);
+  FillRect(canvas, left + 1, top + 1, BADGE_WIDTH - 2, BADGE_HEIGHT - 2, COLOUR_BAR);
+  DrawText(canvas, left + (BADGE_WIDTH - TextWidth(text, 1)) / 2, top + (BADGE_HEIGHT - GLYPH_HEIGHT) / 2, text,
+           COLOUR_TEXT, 1);
 }
 
 void DrawMessageScreen(const Canvas* canvas, const char* title, const char* detail) {

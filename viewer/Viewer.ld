@@ -12,6 +12,7 @@ MEMORY {
 SECTIONS {
   .text : {
     KEEP(*(.header))
+    KEEP(*(.rodata.savetype))  /* the save-type text, which no code reads */
     *(.text .text.*)
     *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
     *(.rodata .rodata.*)
@@ -21,6 +22,7 @@ SECTIONS {
   .data : {
     __data_start = .;
     *(.data .data.*)
+    *(.iwram .iwram.*)  /* code that runs from IWRAM */
     . = ALIGN(4);
     __data_end = .;
   } > iwram AT > rom

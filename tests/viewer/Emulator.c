@@ -10,6 +10,7 @@
 #include <mgba/core/log.h>
 #include <mgba/gba/interface.h>
 #include <mgba/internal/gba/gba.h>
+#include <mgba/internal/gba/savedata.h>
 
 struct Emulator {
   struct mCore* core;
@@ -31,7 +32,9 @@ static void CountWarnings(struct mLogger* logger, int category, enum mLogLevel l
 
 static struct mLogger quietLogger = {.log = CountWarnings, .filter = NULL};
 
-Emulator* EmulatorOpen(const char* romPath, EmulatorLoad load) {
+Emulator* EmulatorOpen(const char* romPath, EmulatorLoad load) { return EmulatorOpenWithSave(romPath, load, NULL, 0); }
+
+Emulator* EmulatorOpenWithSave(const char* romPath, EmulatorLoad load, const void* save, size_t size) {
   mLogSetDefaultLogger(&quietLogger);
   warnings = 0;
   struct VFile* rom = VFileOpen(romPath, O_RDONLY);
@@ -58,6 +61,15 @@ Emulator* EmulatorOpen(const char* romPath, EmulatorLoad load) {
     EmulatorClose(emulator);
     return NULL;
   }
+  if (save) {
+    // A copy in memory: the test's bytes stay as they are, and no file is written.
+    struct VFile* saveFile = VFileMemChunk(save, size);
+    if (!saveFile || !core->loadSave(core, saveFile)) {
+      if (saveFile) saveFile->close(saveFile);
+      EmulatorClose(emulator);
+      return NULL;
+    }
+  }
   core->reset(core);
   return emulator;
 }
@@ -74,6 +86,20 @@ void EmulatorSetKeys(Emulator* emulator, uint32_t keys) { emulator->core->setKey
 
 void EmulatorRunFrames(Emulator* emulator, int frames) {
   for (int i = 0; i < frames; ++i) emulator->core->runFrame(emulator->core);
+}
+
+size_t EmulatorSaveData(const Emulator* emulator, uint8_t* bytes, size_t capacity) {
+  struct GBA* gba = emulator->core->board;
+  struct VFile* copy = VFileMemChunk(NULL, 0);
+  if (!copy) return 0;
+  size_t size = 0;
+  if (GBASavedataClone(&gba->memory.savedata, copy)) {
+    size = (size_t)copy->size(copy);
+    copy->seek(copy, 0, SEEK_SET);
+    copy->read(copy, bytes, size < capacity ? size : capacity);
+  }
+  copy->close(copy);
+  return size;
 }
 
 const uint32_t* EmulatorScreen(const Emulator* emulator) { return emulator->screen; }

@@ -4,6 +4,7 @@
 #define TESTS_VIEWER_EMULATOR_H
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -35,6 +36,12 @@ typedef struct Emulator Emulator;
 
 // Starts the ROM with the emulator's built-in BIOS; NULL when it is not a ROM the core takes.
 Emulator* EmulatorOpen(const char* romPath, EmulatorLoad load);
+// The same with the cartridge's save memory holding the given bytes, as after an earlier run.
+Emulator* EmulatorOpenWithSave(const char* romPath, EmulatorLoad load, const void* save, size_t size);
+
+// The cartridge's save memory as the program left it, into bytes (up to capacity); gives its
+// size, 0 when the program never used it.
+size_t EmulatorSaveData(const Emulator* emulator, uint8_t* bytes, size_t capacity);
 void EmulatorClose(Emulator* emulator);
 
 void EmulatorSetKeys(Emulator* emulator, uint32_t keys);

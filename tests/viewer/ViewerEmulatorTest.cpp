@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +37,9 @@ using Bytes = std::vector<std::uint8_t>;
 // Frames the viewer gets to settle: the first whole frame is about frame 10.
 constexpr int kBootFrames = 20;
 constexpr int kSettleFrames = 3;
-constexpr int kSlideshowFrames = 4 * 60;
+constexpr int kSecond = 60;
+constexpr int kFadeFrames = 16;
+constexpr int kBadgeFrames = kSecond;
 
 Bytes ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -81,6 +85,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
 
 // A screen as the emulator shows it: 0x00BBGGRR per pixel.
 using Screen = std::vector<std::uint32_t>;
+using Pixels = std::vector<std::uint16_t>;  // the handheld's 15-bit colours
 constexpr int kWidth = EMULATOR_SCREEN_WIDTH;
 constexpr int kHeight = EMULATOR_SCREEN_HEIGHT;
 
@@ -89,7 +94,7 @@ std::uint32_t Shown(std::uint16_t colour) {
          album::ExpandChannel((colour >> 10) & 31u) << 16;
 }
 
-Screen Shown(const std::vector<std::uint16_t>& pixels) {
+Screen Shown(const Pixels& pixels) {
   Screen screen(pixels.size());
   for (std::size_t i = 0; i < pixels.size(); ++i) screen[i] = Shown(pixels[i]);
   return screen;
@@ -97,56 +102,74 @@ Screen Shown(const std::vector<std::uint16_t>& pixels) {
 
 std::uint16_t Colour16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
 
-// What the viewer must show for a picture record: each index through the record's palette.
-Screen ExpectedPicture(const std::uint8_t* record) {
-  std::vector<std::uint16_t> pixels(kWidth * kHeight);
-  for (int i = 0; i < kWidth * kHeight; ++i)
-    pixels[i] = Colour16(record + 2 * record[album::kPaletteBytes + i]);
-  return Shown(pixels);
-}
-
 struct AlbumView {
   album::AlbumContents contents;
   std::int32_t count() const { return contents.info.pictureCount; }
   const std::uint8_t* record(std::int32_t i) const { return contents.records.data() + std::size_t{album::kRecordSize} * i; }
 };
 
-// The album's thumbnail strips of the page of the selection, as they stand, rows beyond the
-// last strip black.
-std::vector<std::uint16_t> StripPixels(const AlbumView& album, std::int32_t selected) {
-  std::vector<std::uint16_t> pixels(kWidth * kHeight, 0);
-  const std::int64_t strips = album::StripCount(album.count());
-  const std::int64_t first = (selected / THUMBS_PER_PAGE) * STRIPS_PER_PAGE;
-  for (std::int64_t s = first; s < std::min(strips, first + STRIPS_PER_PAGE); ++s) {
-    const std::uint8_t* strip = album.contents.thumbnails.data() + album::kStripSize * s;
-    for (int p = 0; p < album::kStripSize / 2; ++p)
-      pixels[(s - first) * album::kStripSize / 2 + p] = Colour16(strip + 2 * p);
+// What is drawn over a full-screen picture.
+struct Overlay {
+  bool bar = false;
+  bool slideshow = false;    // the bar shows the slideshow's keys
+  int badge = -1;            // the badge with this many seconds (0: "Slideshow off"), -1 none
+  bool shuffle = false;      // the badge says so
+};
+
+// What the viewer must show for a picture: each index through the record's palette, then
+// the bar and the badge drawn over it by the viewer's own code.
+Screen ExpectedPicture(const AlbumView& album, std::int32_t i, const Overlay& overlay = {}) {
+  const std::uint8_t* record = album.record(i);
+  Pixels pixels(kWidth * kHeight);
+  for (int p = 0; p < kWidth * kHeight; ++p) pixels[p] = Colour16(record + 2 * record[album::kPaletteBytes + p]);
+  const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
+  if (overlay.bar)
+    DrawInfoBar(&canvas, 0, BAR_TOP, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(album.count()),
+                overlay.slideshow);
+  if (overlay.badge >= 0) DrawBadge(&canvas, BADGE_LEFT, BADGE_TOP, overlay.shuffle, overlay.badge);
+  return Shown(pixels);
+}
+
+// The album's thumbnails of the page of the selection, each in its place on the sheet, the
+// rest black.
+Pixels SheetPixels(const AlbumView& album, std::int32_t selected) {
+  Pixels pixels(kWidth * kHeight, 0);
+  const std::int32_t first = selected / THUMBS_PER_PAGE * THUMBS_PER_PAGE;
+  for (std::int32_t i = first; i < std::min(album.count(), first + THUMBS_PER_PAGE); ++i) {
+    const std::uint8_t* thumb = album.contents.thumbnails.data() + album::ThumbnailSlotOffset(i);
+    const int left = ThumbLeft(i - first), top = ThumbTop(i - first);
+    for (int y = 0; y < album::kThumbHeight; ++y)
+      for (int x = 0; x < album::kThumbWidth; ++x)
+        pixels[(top + y) * kWidth + left + x] = Colour16(thumb + y * album::kStripRowBytes + 2 * x);
   }
   return pixels;
 }
 
-// The sheet: the strips, with the frame and the status line drawn over them.
-Screen ExpectedSheet(const AlbumView& album, std::int32_t selected) {
-  std::vector<std::uint16_t> pixels = StripPixels(album, selected);
+// The sheet: the thumbnails, with the frame and the status line drawn over them.
+Screen ExpectedSheet(const AlbumView& album, std::int32_t selected, bool shuffle = false) {
+  Pixels pixels = SheetPixels(album, selected);
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   DrawSelectionFrame(&canvas, selected % THUMBS_PER_PAGE);
-  DrawStatusLine(&canvas, static_cast<std::uint32_t>(selected + 1), static_cast<std::uint32_t>(album.count()));
+  DrawStatusLine(&canvas, static_cast<std::uint32_t>(selected + 1), static_cast<std::uint32_t>(album.count()),
+                 shuffle);
   return Shown(pixels);
 }
 
 // Independent of the drawing code shared with the viewer: the frame touches only the selected
-// thumbnail's box and the status line only its own rows; every other pixel is the strips'.
+// thumbnail and the gap around it, the status line only its own rows; every other pixel is the
+// thumbnails' or the black between them.
 ::testing::AssertionResult OnlyFrameAndStatusDrawn(const Screen& screen, const AlbumView& album,
                                                    std::int32_t selected) {
-  const Screen strips = Shown(StripPixels(album, selected));
+  const Screen thumbs = Shown(SheetPixels(album, selected));
   const int slot = selected % THUMBS_PER_PAGE;
-  const int left = slot % THUMBS_PER_STRIP * album::kThumbWidth, top = slot / THUMBS_PER_STRIP * album::kThumbHeight;
+  const int left = ThumbLeft(slot) - 1, top = ThumbTop(slot) - 1;
   int framePixels = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const bool inBox = x >= left && x < left + album::kThumbWidth && y >= top && y < top + album::kThumbHeight;
-      const bool inStatus = y >= album::kThumbHeight * STRIPS_PER_PAGE;
-      const bool same = screen[y * kWidth + x] == strips[y * kWidth + x];
+      const bool inBox =
+          x >= left && x < left + album::kThumbWidth + 2 && y >= top && y < top + album::kThumbHeight + 2;
+      const bool inStatus = y >= STATUS_TOP;
+      const bool same = screen[y * kWidth + x] == thumbs[y * kWidth + x];
       if (!same && !inBox && !inStatus)
         return ::testing::AssertionFailure() << "drawn over x=" << x << " y=" << y << " outside the selection";
       framePixels += !same && inBox;
@@ -178,6 +201,23 @@ Screen ExpectedMessage(const char* title, const char* detail) {
   return ::testing::AssertionFailure() << where;
 }
 
+// Whether the screen shows `picture` evenly darkened (any one brightness step, 0 to 16) in its
+// top `rows`: channel c darkened by y shows as c - c * y / 16, give or take the emulator's
+// rounding. A frame torn between two pictures or two steps is neither.
+bool IsDarkened(const Screen& screen, const Screen& picture, int rows) {
+  for (int y = 0; y <= 16; ++y) {
+    bool all = true;
+    for (int i = 0; all && i < kWidth * rows; ++i)
+      for (int shift = 0; all && shift < 24; shift += 8) {
+        const int channel = static_cast<int>(picture[i] >> shift & 0xFFu);
+        const int shown = static_cast<int>(screen[i] >> shift & 0xFFu);
+        all = std::abs(shown - (channel - channel * y / 16)) <= 1;
+      }
+    if (all) return true;
+  }
+  return false;
+}
+
 // The viewer running one ROM, and the screen it should be showing.
 class Handheld {
  public:
@@ -185,8 +225,20 @@ class Handheld {
       : emulator_(EmulatorOpen(rom.c_str(), load), EmulatorClose) {
     if (emulator_) EmulatorRunFrames(emulator_.get(), kBootFrames);
   }
+  // With the save memory another run left.
+  Handheld(const fs::path& rom, const Bytes& save)
+      : emulator_(EmulatorOpenWithSave(rom.c_str(), EMULATOR_LOAD_CARTRIDGE, save.data(), save.size()),
+                  EmulatorClose) {
+    if (emulator_) EmulatorRunFrames(emulator_.get(), kBootFrames);
+  }
   bool running() const { return emulator_ != nullptr; }
   Emulator* get() const { return emulator_.get(); }
+
+  Bytes save() const {
+    Bytes bytes(1 << 17);
+    bytes.resize(std::min(bytes.size(), EmulatorSaveData(emulator_.get(), bytes.data(), bytes.size())));
+    return bytes;
+  }
 
   Screen screen() const {
     const std::uint32_t* pixels = EmulatorScreen(emulator_.get());
@@ -202,34 +254,32 @@ class Handheld {
   }
 
   // Presses the keys (held two frames). The screen must turn from the one shown before to
-  // `after` within kLatencyFrames of the first frame with the keys held, show nothing else on
+  // `after` within two frames of the first frame with the keys held, show nothing else on
   // the way (no half-drawn frame), and stay so.
   ::testing::AssertionResult PressShows(std::uint32_t keys, const Screen& after) {
-    constexpr int kLatencyFrames = 2, kWatchFrames = 6;
-    int shownAt = 0;
-    for (int frame = 1; frame <= kWatchFrames; ++frame) {
-      EmulatorSetKeys(emulator_.get(), frame <= 2 ? keys : 0);
-      EmulatorRunFrames(emulator_.get(), 1);
-      const ::testing::AssertionResult isAfter = SameScreen(screen(), after);
-      if (shownAt == 0 && isAfter) shownAt = frame;
-      if (shownAt != 0 && !isAfter)
-        return ::testing::AssertionFailure() << "frame " << frame << " changed again: " << isAfter.message();
-      if (shownAt == 0 && !SameScreen(screen(), shown_))
-        return ::testing::AssertionFailure() << "frame " << frame << " shows neither the screen before nor after: "
-                                             << isAfter.message();
-    }
-    shown_ = after;
-    if (shownAt == 0) return ::testing::AssertionFailure() << SameScreen(screen(), after).message();
-    if (shownAt > kLatencyFrames) return ::testing::AssertionFailure() << "shown only at frame " << shownAt;
-    return ::testing::AssertionSuccess();
+    return Press(keys, after, 2, 0);
   }
 
-  // Presses the keys with no check, for moving on quickly.
-  void Press(std::uint32_t keys) {
+  // The same through a fade: the new screen within two frames and the fade, and on the way
+  // only the screen before or after, evenly darkened in their top `evenRows` (the rows above
+  // the bar and badge, which do not fade).
+  ::testing::AssertionResult PressFades(std::uint32_t keys, const Screen& after, int evenRows = kHeight) {
+    return Press(keys, after, 2 + kFadeFrames, evenRows);
+  }
+
+  // During a fade: the keys end it, `after` stands within two frames.
+  ::testing::AssertionResult PressEndsFade(std::uint32_t keys, const Screen& after) {
+    return Press(keys, after, 2, kHeight, false);
+  }
+
+  // Presses the keys with no check, for moving on quickly; waits out a fade.
+  void Press(std::uint32_t keys) { PressFor(keys, 3 + kSettleFrames + kFadeFrames); }
+  // Presses the keys (held two frames) and runs `frames` frames in all.
+  void PressFor(std::uint32_t keys, int frames) {
     EmulatorSetKeys(emulator_.get(), keys);
-    EmulatorRunFrames(emulator_.get(), 2);
+    EmulatorRunFrames(emulator_.get(), std::min(2, frames));
     EmulatorSetKeys(emulator_.get(), 0);
-    EmulatorRunFrames(emulator_.get(), 1 + kSettleFrames);
+    EmulatorRunFrames(emulator_.get(), frames - std::min(2, frames));
     shown_ = screen();
   }
   void Wait(int frames) { EmulatorRunFrames(emulator_.get(), frames); }
@@ -237,12 +287,75 @@ class Handheld {
     EmulatorSetKeys(emulator_.get(), keys);
     EmulatorRunFrames(emulator_.get(), frames);
     EmulatorSetKeys(emulator_.get(), 0);
-    EmulatorRunFrames(emulator_.get(), 1 + kSettleFrames);
+    EmulatorRunFrames(emulator_.get(), 1 + kSettleFrames + kFadeFrames);
   }
 
+  // Presses the keys, then counts frames, from the first with the keys held, until the top
+  // `rows` change from how they stood on the second (which goes to `second`); 0 if not
+  // within `limit`.
+  int PressThenFramesUntilChange(std::uint32_t keys, int rows, int limit, Screen& second) {
+    EmulatorSetKeys(emulator_.get(), keys);
+    EmulatorRunFrames(emulator_.get(), 2);
+    EmulatorSetKeys(emulator_.get(), 0);
+    const Screen before = screen();
+    second = before;
+    for (int frame = 3; frame <= limit; ++frame) {
+      EmulatorRunFrames(emulator_.get(), 1);
+      const Screen now = screen();
+      if (!std::equal(now.begin(), now.begin() + kWidth * rows, before.begin())) return frame;
+    }
+    return 0;
+  }
+
+  // Runs until one of the screens other than screens[current] stands; gives its index, or -1.
+  int WaitForAnother(const std::vector<Screen>& screens, int current, int limit) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      EmulatorRunFrames(emulator_.get(), 1);
+      const Screen now = screen();
+      for (int i = 0; i < static_cast<int>(screens.size()); ++i)
+        if (i != current && now == screens[i]) {
+          shown_ = now;
+          return i;
+        }
+    }
+    return -1;
+  }
+
+  // The frames the last checked press took to show its screen.
+  int lastLatency() const { return lastLatency_; }
+
  private:
+  ::testing::AssertionResult Press(std::uint32_t keys, const Screen& after, int latency, int evenRows,
+                                   bool fades = true) {
+    const int watchFrames = latency + 4;
+    int shownAt = 0, darkened = 0;
+    for (int frame = 1; frame <= watchFrames; ++frame) {
+      EmulatorSetKeys(emulator_.get(), frame <= 2 ? keys : 0);
+      EmulatorRunFrames(emulator_.get(), 1);
+      const Screen now = screen();
+      const ::testing::AssertionResult isAfter = SameScreen(now, after);
+      if (shownAt == 0 && isAfter) shownAt = frame;
+      if (shownAt != 0 && !isAfter)
+        return ::testing::AssertionFailure() << "frame " << frame << " changed again: " << isAfter.message();
+      if (shownAt != 0 || SameScreen(now, shown_)) continue;
+      if (evenRows > 0 && (IsDarkened(now, shown_, evenRows) || IsDarkened(now, after, evenRows))) {
+        ++darkened;
+        continue;
+      }
+      return ::testing::AssertionFailure() << "frame " << frame << " shows neither the screen before nor after"
+                                           << (evenRows > 0 ? " nor either darkened: " : ": ") << isAfter.message();
+    }
+    shown_ = after;
+    lastLatency_ = shownAt;
+    if (shownAt == 0) return ::testing::AssertionFailure() << SameScreen(screen(), after).message();
+    if (shownAt > latency) return ::testing::AssertionFailure() << "shown only at frame " << shownAt;
+    if (evenRows > 0 && fades && darkened == 0) return ::testing::AssertionFailure() << "no fade on the way";
+    return ::testing::AssertionSuccess();
+  }
+
   std::unique_ptr<Emulator, void (*)(Emulator*)> emulator_;
   Screen shown_;
+  int lastLatency_ = 0;
 };
 
 class ViewerInEmulator : public ::testing::Test {
@@ -325,17 +438,51 @@ TEST(ViewerScreens, PictureNumberText) {
   }
 }
 
+TEST(ViewerScreens, SheetKeepsThumbnailsApart) {
+  // The spare columns on both sides alike.
+  EXPECT_EQ(ThumbLeft(0), kWidth - ThumbLeft(THUMBS_PER_STRIP - 1) - album::kThumbWidth);
+  for (int slot = 0; slot < THUMBS_PER_PAGE; ++slot) {
+    SCOPED_TRACE(slot);
+    // Room for the frame's outer ring without touching a neighbour or the screen's edge.
+    if (slot % THUMBS_PER_STRIP + 1 < THUMBS_PER_STRIP) {
+      EXPECT_GE(ThumbLeft(slot + 1) - ThumbLeft(slot) - album::kThumbWidth, 2) << "gap to the right";
+    }
+    if (slot + THUMBS_PER_STRIP < THUMBS_PER_PAGE) {
+      EXPECT_GE(ThumbTop(slot + THUMBS_PER_STRIP) - ThumbTop(slot) - album::kThumbHeight, 1) << "gap below";
+    }
+    EXPECT_GE(ThumbLeft(slot), 1);
+    EXPECT_LE(ThumbLeft(slot) + album::kThumbWidth + 1, kWidth);
+    EXPECT_LE(ThumbTop(slot) + album::kThumbHeight + 1, STATUS_TOP) << "the frame clear of the status line";
+  }
+  EXPECT_LE(int{STATUS_TOP} + int{GLYPH_HEIGHT}, kHeight);
+}
+
+TEST(ViewerScreens, KeysFitBesideTheLargestNumber) {
+  char number[24];
+  const auto most = static_cast<std::uint32_t>(album::ComputeCapacity(album::kCartridgeSizeCount - 1, 512));
+  FormatPictureNumber(number, most, most);
+  for (const char* keys : {SHEET_KEYS SHEET_SHUFFLE_OFF, SHEET_KEYS SHEET_SHUFFLE_ON, PICTURE_KEYS, SLIDESHOW_KEYS}) {
+    SCOPED_TRACE(keys);
+    // A margin at each end and at least one blank column between number and keys.
+    EXPECT_LE(2 + TextWidth(number, 1) + GLYPH_ADVANCE + TextWidth(keys, 1) + 2, kWidth);
+  }
+}
+
 TEST_F(ViewerInEmulator, HeaderPassesTheHandheldsChecks) {
   const Bytes image = ReadFile(VIEWER_IMAGE);
   const Bytes logo = ReadFile(CARTRIDGE_LOGO);
   ASSERT_EQ(logo.size(), 156u);
   ASSERT_GT(image.size(), 0xC0u);
+  EXPECT_LT(image.size(), 16u * 1024) << "the viewer stays small";
   EXPECT_TRUE(std::equal(logo.begin(), logo.end(), image.begin() + 4)) << "logo bytes at 4..159";
   EXPECT_EQ(image[0xB2], 0x96);
   unsigned sum = 0;
   for (int i = 0xA0; i <= 0xBC; ++i) sum += image[i];
   EXPECT_EQ(image[0xBD], static_cast<std::uint8_t>(-(sum + 0x19)));
   EXPECT_EQ(image[3], 0xEA) << "an ARM branch at the entry";
+  const std::string marker = "SRAM_V";
+  EXPECT_NE(std::search(image.begin(), image.end(), marker.begin(), marker.end()), image.end())
+      << "the save-type marker for battery save memory";
 
   const fs::path rom = BuildAlbum("one.gba", MakePictures("one", 1, 11));
   const Bytes album = ReadFile(rom);
@@ -359,7 +506,7 @@ TEST_F(ViewerInEmulator, SheetAndPicturesOfFivePictures) {
   const AlbumView album = ReadAlbum(rom);
   ASSERT_EQ(album.count(), 5);
   const auto sheet = [&](int selected) { return ExpectedSheet(album, selected); };
-  const auto picture = [&](int i) { return ExpectedPicture(album.record(i)); };
+  const auto picture = [&](int i) { return ExpectedPicture(album, i); };
 
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
@@ -367,63 +514,261 @@ TEST_F(ViewerInEmulator, SheetAndPicturesOfFivePictures) {
   EXPECT_TRUE(OnlyFrameAndStatusDrawn(handheld.screen(), album, 0));
 
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(0))) << "A opens picture 1";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(1))) << "right";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, picture(2))) << "R";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, picture(1))) << "L";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, picture(0))) << "left";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, picture(0))) << "nothing before the first";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(1)));
+  const int openFrames = handheld.lastLatency();
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(1))) << "right";
+  const int stepFrames = handheld.lastLatency();
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_R, picture(2))) << "R";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_L, picture(1))) << "L";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_LEFT, picture(0))) << "left";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_LEFT, picture(4))) << "left at the first goes to the last";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(0))) << "right at the last goes to the first";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(1)));
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(1))) << "B returns with picture 2 selected";
+  const int backFrames = handheld.lastLatency();
 
   // Moving the frame puts the thumbnail under it back.
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, sheet(0))) << "left";
+  const int moveFrames = handheld.lastLatency();
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, sheet(4))) << "left at the first selects the last";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(0))) << "right at the last selects the first";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, sheet(0))) << "nothing above";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "down into the partial strip";
   EXPECT_TRUE(OnlyFrameAndStatusDrawn(handheld.screen(), album, 4));
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(4))) << "nothing after the last";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "nothing below";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, sheet(0))) << "up";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(1)));
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, sheet(2)));
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, sheet(4))) << "down from 3 to the shorter row";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(4))) << "no next page";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, sheet(4))) << "no page before";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(4))) << "one page: R stays";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, sheet(4))) << "one page: L stays";
 
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(4))) << "A on picture 5";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(4))) << "nothing after the last";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(4)));
+  EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+  std::printf("frames from the key to the new screen: sheet to picture %d, picture to picture %d (with the fade), "
+              "picture to sheet %d, on the sheet %d\n",
+              openFrames, stepFrames, backFrames, moveFrames);
+}
+
+TEST_F(ViewerInEmulator, InformationBarLeavesThePictureAsItIs) {
+  const fs::path rom = BuildAlbum("bar.gba", MakePictures("bar", 3, 91));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 3);
+  const auto picture = [&](int i, const Overlay& overlay) { return ExpectedPicture(album, i, overlay); };
+  const Overlay bar{.bar = true};
+
+  Handheld handheld(rom);
+  ASSERT_TRUE(handheld.running());
+  ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(0, {})));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, picture(0, bar))) << "Select shows the bar";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(1, bar), BAR_TOP)) << "the bar follows the picture";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, picture(1, {})))
+      << "hidden again, the picture's own pixels stand under it unchanged";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, picture(1, bar)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1, {.bar = true, .slideshow = true, .badge = 4})))
+      << "the slideshow's keys";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(1, bar))) << "the bar stays on until Select";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1, {.bar = true, .slideshow = true, .badge = 4})))
+      << "a slideshow from the sheet: picture, bar and badge on one frame";
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
 }
 
-TEST_F(ViewerInEmulator, SlideshowAdvancesUntilAKeyStopsIt) {
+TEST_F(ViewerInEmulator, SlideshowStepsAndGoesBackToTheSheet) {
   const fs::path rom = BuildAlbum("slides.gba", MakePictures("slide", 3, 31));
   const AlbumView album = ReadAlbum(rom);
   ASSERT_EQ(album.count(), 3);
-  const auto picture = [&](int i) { return ExpectedPicture(album.record(i)); };
+  const auto picture = [&](int i, const Overlay& overlay = {}) { return ExpectedPicture(album, i, overlay); };
+  const std::vector<Screen> pictures = {picture(0), picture(1), picture(2)};
+  constexpr int kShowFrames = 4 * kSecond + kFadeFrames;
+
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
   ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(0)));
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(0)));
-  handheld.Wait(kSlideshowFrames / 2);
-  EXPECT_TRUE(handheld.Shows(picture(0))) << "a few seconds per picture";
-  handheld.Wait(kSlideshowFrames / 2);
-  EXPECT_TRUE(handheld.Shows(picture(1)));
-  handheld.Wait(kSlideshowFrames);
-  EXPECT_TRUE(handheld.Shows(picture(2)));
-  handheld.Wait(kSlideshowFrames);
-  EXPECT_TRUE(handheld.Shows(picture(0))) << "after the last, the first";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(0, {.badge = 4}))) << "a sign at once";
+  handheld.Wait(kBadgeFrames);
+  EXPECT_TRUE(handheld.Shows(picture(0))) << "the badge goes after a second";
+  EXPECT_EQ(handheld.WaitForAnother(pictures, 0, kShowFrames), 1);
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(2))) << "right steps";
+  EXPECT_EQ(handheld.WaitForAnother(pictures, 2, kShowFrames), 0) << "the show goes on, after the last the first";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_LEFT, picture(2))) << "left steps back";
+  EXPECT_EQ(handheld.WaitForAnother(pictures, 2, kShowFrames), 0);
 
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, picture(0))) << "B stops the slideshow and does nothing else";
-  handheld.Wait(kSlideshowFrames * 2);
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(0, {.badge = 0}))) << "Start stops it";
+  handheld.Wait(2 * kShowFrames);
   EXPECT_TRUE(handheld.Shows(picture(0))) << "stopped";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(0, {.badge = 4})));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 0))) << "one B ends it on the sheet";
+  handheld.Wait(kShowFrames);
+  EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0))) << "and the show is over";
 
   // Start on the sheet starts from the selected picture.
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedSheet(album, 1)));
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1)));
-  handheld.Wait(kSlideshowFrames);
-  EXPECT_TRUE(handheld.Shows(picture(2)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1, {.badge = 4})));
+  EXPECT_EQ(handheld.WaitForAnother(pictures, 1, kShowFrames + kBadgeFrames), 2);
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+}
+
+TEST_F(ViewerInEmulator, SlideshowIntervalFromUpAndDown) {
+  const fs::path rom = BuildAlbum("pace.gba", MakePictures("pace", 2, 101));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 2);
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> keys;  // the last one is timed
+    int seconds;
+  };
+  constexpr std::uint32_t kStart = EMULATOR_KEY_START, kUp = EMULATOR_KEY_UP, kDown = EMULATOR_KEY_DOWN;
+  const Case cases[] = {
+      {"4 s at first", {kStart}, 4},
+      {"up: 8 s", {kStart, kUp}, 8},
+      {"up twice: 15 s", {kStart, kUp, kUp}, 15},
+      {"no longer than 15 s", {kStart, kUp, kUp, kUp}, 15},
+      {"down: 2 s", {kStart, kDown}, 2},
+      {"no shorter than 2 s", {kStart, kDown, kDown}, 2},
+      {"back down from 15 s", {kStart, kUp, kUp, kDown}, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Handheld handheld(rom);
+    ASSERT_TRUE(handheld.running());
+    ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+    for (std::size_t i = 0; i + 1 < c.keys.size(); ++i) handheld.Press(c.keys[i]);
+    // The next picture's fade starts an interval after the last key (the badge's rows aside).
+    Screen second;
+    const int frames = handheld.PressThenFramesUntilChange(c.keys.back(), BADGE_TOP, 16 * kSecond, second);
+    EXPECT_TRUE(SameScreen(second, ExpectedPicture(album, 0, {.badge = c.seconds}))) << "the badge shows it";
+    EXPECT_NEAR(frames, c.seconds * kSecond, 2);
+  }
+}
+
+TEST_F(ViewerInEmulator, ShuffleShowsEveryPictureOnceARound) {
+  constexpr int kCount = 5, kRounds = 3;
+  const fs::path rom = BuildAlbum("shuffle.gba", MakePictures("shuffle", kCount, 111));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), kCount);
+  std::vector<Screen> pictures;
+  for (int i = 0; i < kCount; ++i) pictures.push_back(ExpectedPicture(album, i));
+
+  Handheld handheld(rom);
+  ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, 0, true))) << "on, and said so";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, 0, false))) << "off";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, 0, true)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, ExpectedPicture(album, 0, {.badge = 4, .shuffle = true})));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, ExpectedPicture(album, 0, {.badge = 2, .shuffle = true})));
+
+  std::vector<int> shown = {0};
+  while (shown.size() < kCount * kRounds) {
+    const int next = handheld.WaitForAnother(pictures, shown.back(), 2 * kSecond + kFadeFrames + kBadgeFrames);
+    ASSERT_GE(next, 0) << "no next picture after " << shown.size();
+    shown.push_back(next);
+  }
+  bool albumOrderOnly = true;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::vector<int> order(shown.begin() + round * kCount, shown.begin() + (round + 1) * kCount);
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4})) << "round " << round << ": every picture once";
+    for (int i = 1; i < kCount; ++i) albumOrderOnly = albumOrderOnly && order[i] == (order[i - 1] + 1) % kCount;
+  }
+  EXPECT_FALSE(albumOrderOnly) << "shuffled";
+  EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+}
+
+TEST_F(ViewerInEmulator, AKeyEndsAFadeAtOnce) {
+  const fs::path rom = BuildAlbum("fade.gba", MakePictures("fade", 3, 121));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 3);
+  struct Case {
+    const char* name;
+    int framesIn;  // frames since Right was first held
+    std::uint32_t key;
+    Screen after;
+  };
+  const Case cases[] = {
+      {"a key that does nothing else, while it darkens", 3, EMULATOR_KEY_UP, ExpectedPicture(album, 1)},
+      {"a key that does nothing else, while it lightens", 12, EMULATOR_KEY_DOWN, ExpectedPicture(album, 1)},
+      {"B", 4, EMULATOR_KEY_B, ExpectedSheet(album, 1)},
+      {"Select", 6, EMULATOR_KEY_SELECT, ExpectedPicture(album, 1, {.bar = true})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Handheld handheld(rom);
+    ASSERT_TRUE(handheld.running());
+    ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+    handheld.PressFor(EMULATOR_KEY_RIGHT, c.framesIn);
+    EXPECT_TRUE(handheld.PressEndsFade(c.key, c.after));
+  }
+}
+
+// The save memory of a run that chose shuffle, picture 3 and the 8-second interval.
+TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
+  const std::vector<std::string> files = MakePictures("resume", 5, 131);
+  const fs::path rom = BuildAlbum("resume.gba", std::vector<std::string>(files.begin(), files.begin() + 4));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 4);
+
+  Bytes save, blank;
+  {
+    Handheld handheld(rom);
+    ASSERT_TRUE(handheld.running());
+    blank = handheld.save();
+    handheld.Press(EMULATOR_KEY_SELECT);
+    handheld.Press(EMULATOR_KEY_RIGHT);
+    handheld.Press(EMULATOR_KEY_RIGHT);
+    handheld.Press(EMULATOR_KEY_A);
+    handheld.Press(EMULATOR_KEY_START);
+    handheld.Press(EMULATOR_KEY_UP);
+    ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 2, true)));
+    save = handheld.save();
+    EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+  }
+  ASSERT_EQ(save.size(), 32u * 1024) << "battery save memory";
+  ASSERT_EQ(blank.size(), save.size());
+  {
+    Handheld handheld(rom, save);
+    ASSERT_TRUE(handheld.running());
+    EXPECT_TRUE(handheld.Shows(ExpectedPicture(album, 2))) << "opens on the last picture shown";
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 2, true))) << "shuffle kept";
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, ExpectedPicture(album, 2, {.badge = 8, .shuffle = true})))
+        << "interval kept";
+  }
+
+  // Another album opens on its first picture; a damaged record is not trusted at all.
+  std::vector<std::size_t> written;
+  for (std::size_t i = 0; i < save.size(); ++i)
+    if (save[i] != blank[i]) written.push_back(i);
+  ASSERT_FALSE(written.empty());
+  const auto changed = [&](std::size_t at) {
+    Bytes bytes = save;
+    bytes[at] ^= 0x01;
+    return bytes;
+  };
+  std::vector<std::string> shuffled = {files[4], files[1], files[2], files[3]};
+  struct Case {
+    const char* name;
+    fs::path rom;
+    Bytes save;
+    bool shuffle;
+  };
+  const Case cases[] = {
+      {"another count, the same first picture", BuildAlbum("longer.gba", files), save, true},
+      {"the same count, another first picture", BuildAlbum("other.gba", shuffled), save, true},
+      {"blank save memory", rom, blank, false},
+      {"the record's first byte changed", rom, changed(written.front()), false},
+      {"a byte in its middle changed", rom, changed(written[written.size() / 2]), false},
+      {"its last byte changed", rom, changed(written.back()), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AlbumView shown = ReadAlbum(c.rom);
+    Handheld handheld(c.rom, c.save);
+    ASSERT_TRUE(handheld.running());
+    EXPECT_TRUE(handheld.Shows(ExpectedSheet(shown, 0, c.shuffle)));
+    EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+  }
 }
 
 TEST_F(ViewerInEmulator, OnePictureAlbum) {
@@ -438,8 +783,8 @@ TEST_F(ViewerInEmulator, OnePictureAlbum) {
     EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
     for (const std::uint32_t key : {EMULATOR_KEY_RIGHT, EMULATOR_KEY_DOWN, EMULATOR_KEY_R})
       EXPECT_TRUE(handheld.PressShows(key, ExpectedSheet(album, 0))) << "key " << key;
-    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album.record(0))));
-    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedPicture(album.record(0))));
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 0)));
     EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 0)));
   }
 }
@@ -520,7 +865,7 @@ TEST_F(ViewerInEmulator, LargestAlbumFillsThirtyTwoMegabytes) {
   EXPECT_LE(fs::file_size(rom), 32u << 20);
 
   const auto sheet = [&](int selected) { return ExpectedSheet(album, selected); };
-  const auto picture = [&](int i) { return ExpectedPicture(album.record(i)); };
+  const auto picture = [&](int i) { return ExpectedPicture(album, i); };
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
   EXPECT_TRUE(handheld.Shows(sheet(0)));
@@ -529,13 +874,23 @@ TEST_F(ViewerInEmulator, LargestAlbumFillsThirtyTwoMegabytes) {
   for (int page = 2; page < lastPage; ++page) handheld.Press(EMULATOR_KEY_R);
   const int first = lastPage * THUMBS_PER_PAGE;
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(first))) << "the last page";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(first))) << "R on the last page";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, sheet(0))) << "R on the last page turns to the first";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, sheet(first))) << "L on the first page turns to the last";
   EXPECT_TRUE(OnlyFrameAndStatusDrawn(handheld.screen(), album, first));
 
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(first)));
   for (int i = first + 1; i < capacity - 1; ++i) handheld.Press(EMULATOR_KEY_RIGHT);
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, picture(capacity - 1))) << "the last picture";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_LEFT, picture(capacity - 2)));
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(capacity - 1))) << "the last picture";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(0))) << "after the last, the first";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_LEFT, picture(capacity - 1))) << "before the first, the last";
+  // The slideshow moves on to another page; B ends it on that page.
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, ExpectedPicture(album, capacity - 1, {.badge = 4})));
+  handheld.Wait(4 * kSecond + kFadeFrames);
+  EXPECT_TRUE(handheld.Shows(picture(0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(0)));
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_LEFT, picture(capacity - 1)));
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_LEFT, picture(capacity - 2)));
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(capacity - 2)));
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, sheet(capacity - 2 - THUMBS_PER_PAGE))) << "L turns back";
 
