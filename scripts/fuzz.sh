@@ -42,9 +42,11 @@ for target in "${targets[@]}"; do
     cp "$work/seeds/$target"/* "$corpus/$target/"
   fi
   log="$corpus/findings/$target.log"
-  # Our output and the programs' own (usage texts, warnings) would drown the fuzzer's.
+  # Our output and the programs' own (usage texts, warnings) would drown the fuzzer's. An
+  # allocation that cannot be had gives a null pointer, as the C library's would, for the code
+  # to handle; one above the memory limit that succeeds is still a finding.
   status=0
-  TMPDIR="$work" "$program" "$corpus/$target" -max_total_time="$seconds" -max_len=262144 \
+  TMPDIR="$work" ASAN_OPTIONS="allocator_may_return_null=1:${ASAN_OPTIONS:-}" "$program" "$corpus/$target" -max_total_time="$seconds" -max_len=262144 \
     -timeout=30 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="$corpus/findings/$target-" >"$log" 2>&1 || status=$?
   runs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 || true)
