@@ -4,7 +4,8 @@
 # TARGET is album-reader, album-copy, picture-probe, desktop-link or command-line (default:
 # all, one after the other). Each keeps its corpus in CORPUS_DIR/TARGET (default fuzz-corpus),
 # seeded on first use; a crashing input lands in CORPUS_DIR/findings. Exit status 1 when any
-# target found something.
+# target found something. ZELVIK_FUZZ_FLAGS adds libFuzzer options (for example
+# "-fork=1 -ignore_timeouts=1 -ignore_ooms=1" to go on past slow or greedy inputs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,8 +49,10 @@ for target in "${targets[@]}"; do
   status=0
   TMPDIR="$work" ASAN_OPTIONS="allocator_may_return_null=1:${ASAN_OPTIONS:-}" "$program" "$corpus/$target" -max_total_time="$seconds" -max_len=262144 \
     -timeout=30 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
-    -artifact_prefix="$corpus/findings/$target-" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$corpus/findings/$target-" ${ZELVIK_FUZZ_FLAGS:-} >"$log" 2>&1 || status=$?
   runs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 || true)
+  # Fork mode counts in its progress lines instead.
+  [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*: cov.*job' "$log" | tail -1 || true)
   if [ $status -eq 0 ]; then
     echo "$target: ${runs:-finished}, no finding"
   else
