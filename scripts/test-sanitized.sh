@@ -13,5 +13,4 @@ cmake --build "$build"
 # the code under test to handle.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan-suppressions.txt:print_suppressions=0"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
