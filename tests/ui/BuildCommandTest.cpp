@@ -243,7 +243,9 @@ TEST(SaveAsDialog, OpensInTheWorkingDirectoryWithTheNameProposed) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
-        if (!dialog || !dialog->isVisible()) continue;
+        // Only once the name field has the focus, as when a person types: unfocused, it leaves
+        // the proposed folder selected, and accepting then opens that folder instead.
+        if (!dialog || !dialog->isVisible() || !dialog->findChild<QLineEdit*>()->hasFocus()) continue;
         poll.stop();
         seen = {dialog->directory().absolutePath(), dialog->findChild<QLineEdit*>()->text(), dialog->defaultSuffix(),
                 dialog->nameFilters(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};

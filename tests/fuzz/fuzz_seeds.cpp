@@ -1,0 +1,94 @@
+// Writes a small starting corpus for each fuzz target: albums for the fuzz viewer, tiny
+// pictures in the formats FreeImage writes, desktop entries and command lines.
+//   fuzz-seeds CORPUS_ROOT   (makes CORPUS_ROOT/TARGET/seed-N for every target)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "album/AlbumLayout.h"
+#include "album/FreeImageBitmap.h"
+#include "tools/SamplePictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+Bytes Album(std::int32_t pictures, std::size_t magicBlock) {
+  const album::ViewerImage& viewer = fuzz::FuzzViewer();
+  Bytes bytes(viewer.bytes.begin(), viewer.bytes.end());
+  bytes.resize(viewer.bytes.size() * magicBlock);
+  bytes += magicBlock == 1 ? "Kav!" : "kAV!";
+  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((pictures >> shift) & 0xff);
+  const std::int64_t body = std::int64_t{album::kRecordSize} * pictures + album::ThumbnailAreaSize(pictures);
+  for (std::int64_t i = 0; i < body; ++i) bytes += static_cast<char>(i * 31 % 251);
+  return bytes;
+}
+
+std::vector<Bytes> Pictures() {
+  const album::FreeImageLibrary freeImage;
+  const fs::path scratch = fuzz::ScratchFolder();
+  std::vector<Bytes> pictures;
+  const struct {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+  } formats[] = {{"a.jpg", FIF_JPEG}, {"a.png", FIF_PNG}, {"a.bmp", FIF_BMP}, {"a.tga", FIF_TARGA},
+                 {"a.tif", FIF_TIFF}, {"a.ppm", FIF_PPM}, {"a.gif", FIF_GIF}, {"a.ico", FIF_ICO}};
+  for (const auto& f : formats) {
+    const fs::path file = scratch / f.name;
+    if (!tools::SaveSamplePicture({f.name, 12, 8, f.format}, 7, file)) continue;
+    std::ifstream in(file, std::ios::binary);
+    pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return pictures;
+}
+
+// NUL-separated arguments.
+Bytes Arguments(std::initializer_list<const char*> args) {
+  Bytes bytes;
+  for (const char* arg : args) {
+    if (!bytes.empty()) bytes += '\0';
+    bytes += arg;
+  }
+  return bytes;
+}
+
+void WriteSeeds(const fs::path& folder, const std::vector<Bytes>& seeds) {
+  fs::create_directories(folder);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream out(folder / ("seed-" + std::to_string(i)), std::ios::binary);
+    out << seeds[i];
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: fuzz-seeds CORPUS_ROOT\n", stderr);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const std::vector<Bytes> albums = {Album(0, 1), Album(1, 1), Album(5, 2)};
+  WriteSeeds(root / "album-reader", albums);
+  WriteSeeds(root / "album-copy", albums);
+
+  // The probe's first byte picks the extension: 0 is ".gba", 15 is none.
+  std::vector<Bytes> probe;
+  for (const Bytes& album : albums) probe.push_back('\0' + album);
+  for (const Bytes& picture : Pictures()) probe.push_back('\x0f' + picture);
+  WriteSeeds(root / "picture-probe", probe);
+
+  WriteSeeds(root / "desktop-link",
+             {"[Desktop Entry]\nType=Link\nName=Beach\nURL=file:///home/anna/Pictures/beach%20day.jpg\n",
+              "# made by hand\n[Desktop Entry]\r\nType = Link\r\nURL=/srv/photos/a\\sb.png\r\n\n[Extra]\nURL=x\n",
+              "[Desktop Entry]\nType=Application\nExec=viewer %f\n"});
+
+  WriteSeeds(root / "command-line",
+             {Arguments({"build", "-o", "out.gba", "--size", "16", "--no-rotate", "a.jpg", "folder"}),
+              Arguments({"build", "--output", "out.gba", "--viewer", "viewer.bin", "--allow-large", "--", "-a.png"}),
+              Arguments({"info", "album.gba", "--viewer", "v.bin"}), Arguments({"extract", "album.gba", "pictures"}),
+              Arguments({"build", "--help"}), Arguments({"--version"})});
+  return 0;
+}
