@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "album/ProjectInfo.h"
 
 namespace cli {
 
@@ -38,7 +39,7 @@ int RunCommandLine(int argc, char** argv) {
     return kExitOk;
   }
   if (command == "--version") {
-    std::puts("zelvik-album 1.0");
+    std::fputs(album::VersionText("zelvik-album").c_str(), stdout);
     return kExitOk;
   }
   PrintError("unknown command '" + command + "'");
