@@ -3,7 +3,7 @@
 #include <filesystem>
 
 const char* const kBuilderUsage =
-    "usage: zelvik-album-builder [OPTION]... [PATH]...\n"
+    "Usage: zelvik-album-builder [OPTION]... [PATH]...\n"
     "\n"
     "Opens the Zelvik Album Builder window: drop picture files, folders of pictures and albums\n"
     "built earlier on its list, arrange them and build one Game Boy Advance photo-album ROM.\n"

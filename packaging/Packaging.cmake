@@ -22,7 +22,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/pack
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${ZELVIK_DOCDIR})
 
 # Debian's changelog, compressed the way lintian checks it: gzip -n, best compression.
-find_program(GZIP gzip REQUIRED)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
   COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian > ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz

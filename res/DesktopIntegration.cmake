@@ -27,7 +27,7 @@ endforeach()
 string(STRIP "${ZELVIK_MEDIATYPES_XML}" ZELVIK_MEDIATYPES_XML)
 set(ZELVIK_MEDIATYPES_XML "    ${ZELVIK_MEDIATYPES_XML}")
 
-set(ZELVIK_APP_ID org.example.zelvik.AlbumBuilder)
+set(ZELVIK_APP_ID org.example.zelvik.albumbuilder)
 configure_file(${PROJECT_SOURCE_DIR}/res/zelvik-album-builder.desktop.in
                ${PROJECT_BINARY_DIR}/res/zelvik-album-builder.desktop @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/res/${ZELVIK_APP_ID}.metainfo.xml.in
