@@ -233,7 +233,9 @@ TEST_F(SmallDialogsTest, ViewerNotFoundListsThePlacesBelowTheTemplate) {
     if (control == places) continue;
     const QString id = control->objectName();
     auto* same = plain.findChild<QWidget*>(id, Qt::FindDirectChildrenOnly);
-    if (same && !id.isEmpty()) EXPECT_EQ(control->geometry(), same->geometry()) << id.toStdString();
+    if (same && !id.isEmpty()) {
+      EXPECT_EQ(control->geometry(), same->geometry()) << id.toStdString();
+    }
   }
   const QFontMetrics metrics(places->font());
   for (const QString& line : places->text().split(u'\n'))
