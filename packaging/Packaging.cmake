@@ -44,6 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beside the libraries: links open through the desktop, else through the default browser command.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "sensible-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Zelvik Album Builder turns photos, folders of photos and albums built earlier
 into one Game Boy Advance photo-album ROM, ready for a flash cartridge or an
