@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "Options.h"
+#include "album/ProjectInfo.h"
 
 namespace cli {
 
@@ -36,7 +37,7 @@ int RunCommandLine(int argc, char** argv) {
     return kExitOk;
   }
   if (command == "--version") {
-    std::puts("zelvik-album 1.0");
+    std::fputs(album::VersionText("zelvik-album").c_str(), stdout);
     return kExitOk;
   }
   const Arguments args(argv + 2, argv + argc);

@@ -27,6 +27,7 @@
 #include "WindowBuildProgress.h"
 #include "album/AlbumLayout.h"
 #include "album/TextFormat.h"
+#include "album/ViewerLocation.h"
 #include "picturelist/SelectionInfo.h"
 #include "picturelist/SelectionPreview.h"
 #include "res/ResourceIds.h"
@@ -203,7 +204,7 @@ bool CAlbumBuilderDlg::OnInitDialog() {
 
   if (!LoadViewerImage()) {
     ui::Prompts().Beep();
-    CViewerNotFoundDlg notFound;
+    CViewerNotFoundDlg notFound(viewerPlaces);
     ui::Prompts().RunModal(notFound);
     quitRequested = true;
     ui::PostQuitMessage(-1);
@@ -303,11 +304,13 @@ bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures.
 void CAlbumBuilderDlg::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 bool CAlbumBuilderDlg::LoadViewerImage() {
-  album::ViewerLoadResult loaded = album::ReadViewerImage(album::kViewerFileName);
-  if (loaded.status == album::ViewerLoadStatus::NotOpened) return false;
-  viewer = std::move(loaded.image);
+  album::ViewerSearch search = album::FindViewerImage();
+  viewerPlaces = std::move(search.places);
+  if (search.loaded.status == album::ViewerLoadStatus::NotOpened) return false;
+  viewerFile = search.file;  // absolute: a build tests it whatever the working folder is then
+  viewer = std::move(search.loaded.image);
   pictures.SetCartridgeSize(romSizeCombo->currentIndex());
-  return loaded.ok();
+  return search.loaded.ok();
 }
 
 std::int32_t CAlbumBuilderDlg::ComputeCapacity(int sizeIndex) const {
@@ -418,9 +421,9 @@ void CAlbumBuilderDlg::OnBuildAlbum() {
     return;
   }
   // The bytes written are those read at start; the file must still be there all the same.
-  if (std::error_code ec; !std::filesystem::exists(album::kViewerFileName, ec)) {
+  if (std::error_code ec; !std::filesystem::exists(viewerFile, ec)) {
     ui::Prompts().Beep();
-    CViewerNotFoundDlg notFound;
+    CViewerNotFoundDlg notFound({viewerFile});
     ui::Prompts().RunModal(notFound);
     return;
   }

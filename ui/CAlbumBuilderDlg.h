@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CAddImageDlg.h"
 #include "CDropFileList.h"
@@ -137,6 +138,9 @@ class CAlbumBuilderDlg : public QDialog,
   QCheckBox* autoRotateCheck = nullptr;
   QLabel* infoText = nullptr;
   album::ViewerImage viewer;
+  // Where the viewer was read from at start, and every place it was looked for.
+  std::filesystem::path viewerFile;
+  std::vector<std::filesystem::path> viewerPlaces;
   QLabel* fillText = nullptr;
   QProgressBar* fillGauge = nullptr;
   QComboBox* romSizeCombo = nullptr;

@@ -1,11 +1,16 @@
 #include "CViewerNotFoundDlg.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
+#include "album/ViewerLocation.h"
 #include "ui/CHyperLink.h"
+#include "ui/DialogUnits.h"
 #include "ui/PictureFrame.h"
 #include "ui/ViewerNotFoundTemplate.h"
 
@@ -22,4 +27,33 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
   bitmap = res::LoadBitmap(res::IDB_SHRUG);
   ui::ShowCentredPicture(*picture, bitmap);
   ok->setFocus();
+}
+
+CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places, QWidget* parent)
+    : CViewerNotFoundDlg(parent) {
+  if (!places.empty()) ShowPlaces(places);
+}
+
+// The places go under the template's controls, as wide as the longest path needs (up to the
+// screen's width): the dialog grows down and, if need be, to the right; the template's
+// controls keep their places.
+void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places) {
+  const ui::DialogUnits units;
+  const QString text = QStringLiteral("Looked for it in:\n") +
+                       QString::fromStdString(album::ViewerPlacesText(places));
+  placesText = new QLabel(text, this);
+  placesText->setObjectName(QStringLiteral("viewerPlaces"));
+  placesText->setTextFormat(Qt::PlainText);
+  placesText->setTextInteractionFlags(Qt::TextSelectableByMouse);  // so a path can be copied
+
+  const int margin = units.ToPixelsX(7);
+  const QFontMetrics metrics(placesText->font());
+  int textWidth = 0;
+  for (const QString& line : text.split(u'\n')) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+  int dialogWidth = std::max(width(), textWidth + 2 * margin + 1);
+  if (const QScreen* screen = this->screen()) dialogWidth = std::min(dialogWidth, screen->availableGeometry().width());
+  const int top = height();
+  const int textHeight = metrics.lineSpacing() * int(text.count(u'\n') + 1);
+  placesText->setGeometry(margin, top, dialogWidth - 2 * margin, textHeight);
+  setFixedSize(dialogWidth, top + textHeight + units.ToPixelsY(7));
 }

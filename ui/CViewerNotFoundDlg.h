@@ -1,8 +1,11 @@
 // Tells the person that viewer.bin, which heads every album, is missing, and where to get it.
+// Given the places it was looked for, it lists them under the template's controls.
 #pragma once
 
 #include <QDialog>
 #include <QPixmap>
+#include <filesystem>
+#include <vector>
 
 class CHyperLink;
 class QLabel;
@@ -12,9 +15,13 @@ class CViewerNotFoundDlg : public QDialog {
 
  public:
   explicit CViewerNotFoundDlg(QWidget* parent = nullptr);
+  explicit CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places, QWidget* parent = nullptr);
 
  private:
-  CHyperLink* link;  // 1023
-  QPixmap bitmap;    // bitmap 131
-  QLabel* picture;   // 1024
+  void ShowPlaces(const std::vector<std::filesystem::path>& places);
+
+  CHyperLink* link;   // 1023
+  QPixmap bitmap;     // bitmap 131
+  QLabel* picture;    // 1024
+  QLabel* placesText = nullptr;  // below the template, when places were given
 };

@@ -255,6 +255,8 @@ TEST_F(ZelvikAlbumTest, MissingInputOrViewerWritesNothing) {
   const ProgramRun noViewer = Zelvik({"build", "-o", "out.gba", "a.png"});
   EXPECT_EQ(noViewer.status, 1);
   EXPECT_TRUE(Contains(noViewer.err, "viewer.bin")) << noViewer.err;
+  // Each place looked at is named, the working folder's first.
+  EXPECT_TRUE(Contains(noViewer.err, "looked in:\n  " + (fs::current_path() / "viewer.bin").string())) << noViewer.err;
   EXPECT_EQ(Zelvik({"info", "a.png"}).status, 1);
   EXPECT_FALSE(fs::exists("out.gba"));
 

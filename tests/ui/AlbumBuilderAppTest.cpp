@@ -5,17 +5,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <memory>
 
 #include "ScriptedUserPrompts.h"
 #include "WindowTestSupport.h"
+#include "app/BuilderArguments.h"
 #include "app/CAlbumBuilderApp.h"
 #include "ui/CAlbumBuilderDlg.h"
+#include "ui/CDropFileList.h"
 #include "ui/CSplashWindow.h"
 #include "ui/CViewerNotFoundDlg.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 CAlbumBuilderApp* application = nullptr;
 
@@ -69,10 +74,79 @@ TEST_F(AlbumBuilderApp, SplashStandsAloneThenTheWindowAndAClosedWindowEndsWithZe
   EXPECT_EQ(prompts.beeps, 0);
 }
 
+// Paths given to the program go in as a drop of them would, in their order, once the window is
+// there: a picture, a folder walked, and a path that is not there, skipped.
+TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
+  uitest::WriteViewer("viewer.bin", 65536);
+  fs::create_directories("holiday");
+  uitest::WritePicture("holiday/beach.png", 60, 40);
+  uitest::WritePicture("holiday/hill.png", 40, 60);
+  uitest::WritePicture("zebra.png", 60, 40);
+  const BuilderArguments arguments = ParseBuilderArguments({"zebra.png", "gone.png", "holiday"});
+  ASSERT_EQ(arguments.action, BuilderArguments::Action::Run);
+  application->OpenOnStart(arguments.paths);
+
+  int rowsWhenShown = -1;
+  QStringList rows;
+  shows.onShow = [&](QWidget& widget) {
+    auto* dialog = qobject_cast<CAlbumBuilderDlg*>(&widget);
+    if (!dialog || rowsWhenShown >= 0) return;
+    auto* list = dialog->findChild<CDropFileList*>();
+    rowsWhenShown = list->topLevelItemCount();
+    // Closes once the rows are in (or after a generous wait, to fail rather than hang).
+    auto* poll = new QTimer(dialog);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog, list, poll, started] {
+      if (list->topLevelItemCount() < 3 && started->elapsed() < 20000) return;
+      poll->stop();
+      for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i)->text(0));
+      dialog->close();
+    });
+    poll->start(10);
+  };
+  EXPECT_EQ(application->InitInstance(), 0);
+  EXPECT_EQ(rowsWhenShown, 0) << "added after the window is up";
+  EXPECT_EQ(rows, QStringList({QStringLiteral("ZEBRA.PNG"), QStringLiteral("BEACH.PNG"), QStringLiteral("HILL.PNG")}));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
+  using Action = BuilderArguments::Action;
+  const std::string here = fs::current_path().string();
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {{}, Action::Run, {}},
+      {{"a.jpg", "/abs/b", "-"}, Action::Run, {here + "/a.jpg", "/abs/b", here + "/-"}},
+      {{"--help"}, Action::Help, {}},
+      {{"-h", "a.jpg"}, Action::Help, {here + "/a.jpg"}},
+      {{"--version"}, Action::Version, {}},
+      {{"--version", "--help"}, Action::Help, {}},
+      {{"--bogus", "--version"}, Action::Version, {}},  // answered even after a wrong option
+      {{"--bogus"}, Action::Usage, {}},
+      {{"--", "--help", "-x"}, Action::Run, {here + "/--help", here + "/-x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const BuilderArguments parsed = ParseBuilderArguments(c.args);
+    EXPECT_EQ(parsed.action, c.action);
+    EXPECT_EQ(parsed.paths, c.paths);
+  }
+  EXPECT_EQ(ParseBuilderArguments({"--bogus"}).error, "unknown option '--bogus'");
+}
+
 TEST_F(AlbumBuilderApp, WithoutViewerTheNoticeIsShownAndTheProgramEndsWithMinusOne) {
   int notices = 0;
+  QString places;
   prompts.onModal = [&](QDialog& dialog) {
-    if (dynamic_cast<CViewerNotFoundDlg*>(&dialog)) ++notices;
+    if (dynamic_cast<CViewerNotFoundDlg*>(&dialog)) {
+      ++notices;
+      if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"))) places = label->text();
+    }
     return int(QDialog::Accepted);
   };
   std::vector<QString> shown;
@@ -82,6 +156,10 @@ TEST_F(AlbumBuilderApp, WithoutViewerTheNoticeIsShownAndTheProgramEndsWithMinusO
   EXPECT_EQ(application->InitInstance(), -1);
   EXPECT_EQ(prompts.beeps, 1);
   EXPECT_EQ(notices, 1);
+  // The notice names where it looked, the working folder first.
+  EXPECT_TRUE(places.startsWith(QStringLiteral("Looked for it in:\n  ") +
+                                QString::fromStdString((fs::current_path() / "viewer.bin").string())))
+      << places.toStdString();
   EXPECT_TRUE(shown.empty()) << shown.front().toStdString();  // neither the window nor the splash
 }
 

@@ -1,6 +1,7 @@
 // The About and viewer-not-found dialogs: their controls, their links and how they close.
 #include <gtest/gtest.h>
 
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +76,7 @@ TEST_F(SmallDialogsTest, AboutBoxShowsTheTemplate) {
       {{40, 25, 84, 8}, Qt::AlignLeft, QStringLiteral("© 2026 the Zelvik authors")},
       {{7, 47, 221, 8}, Qt::AlignHCenter, QStringLiteral("GBA Viewer and Zelvik Album Builder can be found here")},
       {{40, 34, 56, 8}, Qt::AlignLeft, QStringLiteral("Art: Zelvik team")},
+      {{100, 34, 128, 8}, Qt::AlignLeft, QStringLiteral("Released under the MIT License")},
       {{7, 68, 221, 15}, Qt::AlignHCenter,
        QStringLiteral("This software uses the FreeImage open source image library.\nSee ")},
   });
@@ -207,6 +210,36 @@ TEST_F(SmallDialogsTest, ViewerNotFoundShowsTheTemplateAndThePicture) {
   const QSize shown = picture->pixmap().size();
   EXPECT_EQ(shown, QSize(146, 81).boundedTo(picture->contentsRect().size()));
   EXPECT_EQ(picture->alignment(), Qt::AlignCenter);
+}
+
+TEST_F(SmallDialogsTest, ViewerNotFoundListsThePlacesBelowTheTemplate) {
+  const CViewerNotFoundDlg plain;
+  const std::filesystem::path longPlace = "/a/very/long/installation/prefix/that/goes/on/and/on/and/on/share/"
+                                          "zelvik-album-builder/viewer.bin";
+  CViewerNotFoundDlg dialog({"/home/ann/viewer.bin", longPlace});
+
+  auto* places = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"));
+  ASSERT_NE(places, nullptr);
+  EXPECT_EQ(places->text(), QStringLiteral("Looked for it in:\n  /home/ann/viewer.bin\n  ") +
+                                QString::fromStdString(longPlace.string()));
+  EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("viewerPlaces")), nullptr) << "no places, no list";
+
+  // Under the template, which keeps its controls where they were; the dialog grows to hold it.
+  EXPECT_GE(places->geometry().top(), Dlu(0, 0, 286, 78).height());
+  EXPECT_TRUE(dialog.rect().contains(places->geometry()));
+  EXPECT_GT(dialog.height(), plain.height());
+  EXPECT_GE(dialog.width(), plain.width());
+  for (QWidget* control : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control == places) continue;
+    const QString id = control->objectName();
+    auto* same = plain.findChild<QWidget*>(id, Qt::FindDirectChildrenOnly);
+    if (same && !id.isEmpty()) {
+      EXPECT_EQ(control->geometry(), same->geometry()) << id.toStdString();
+    }
+  }
+  const QFontMetrics metrics(places->font());
+  for (const QString& line : places->text().split(u'\n'))
+    EXPECT_LE(metrics.horizontalAdvance(line), places->contentsRect().width()) << line.toStdString();
 }
 
 TEST(PictureFrameTest, PictureLargerThanItsFrameIsCutAroundItsCentre) {
