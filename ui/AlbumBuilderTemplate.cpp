@@ -40,7 +40,30 @@ constexpr std::array<DialogControl, 20> kControls = {{
     {res::IDC_ABOUT, K::PushButton, "About Zelvik", 456, 7, 64, 10},
 }};
 
+constexpr std::array<ControlToolTip, 12> kToolTips = {{
+    {res::IDC_PICTURE_LIST, "Pictures List: Drag and drop Pictures Files, Directories or GBA Albums here."},
+    {res::IDC_BUILD, "Build GBA Album"},
+    {res::IDC_ROM_SIZE, "Maximum desired GBA rom size"},
+    {res::IDC_FILL_GAUGE, "Current GBA rom fill status"},
+    {res::IDC_TOP, "Move selected picture(s) to top"},
+    {res::IDC_UP, "Move selected picture(s) up"},
+    {res::IDC_DEL, "Delete selected picture(s)"},
+    {res::IDC_DOWN, "Move selected picture(s) down"},
+    {res::IDC_BOTTOM, "Move selected picture(s) to bottom"},
+    {res::IDC_CLEAR, "Clear Pictures List"},
+    {res::IDC_PREVIEW, "Picture / Album Preview"},
+    {res::IDC_INFO_TEXT, "Picture / Album Infos"},
+}};
+
 }  // namespace
+
+const std::array<std::pair<int, int>, 5> kAlbumBuilderButtonImages = {{{res::IDC_TOP, res::IDB_TOP},
+                                                                      {res::IDC_UP, res::IDB_UP},
+                                                                      {res::IDC_DEL, res::IDB_DEL},
+                                                                      {res::IDC_DOWN, res::IDB_DOWN},
+                                                                      {res::IDC_BOTTOM, res::IDB_BOTTOM}}};
+
+std::span<const ControlToolTip> AlbumBuilderToolTips() { return kToolTips; }
 
 const DialogTemplate& AlbumBuilderTemplate() {
   static const DialogTemplate dialogTemplate{res::IDD_ALBUMBUILDER, "Zelvik Album Builder", 527, 295, kWindowStyle,

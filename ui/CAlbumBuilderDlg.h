@@ -17,12 +17,15 @@
 
 #include "CAddImageDlg.h"
 #include "CDropFileList.h"
+#include "ListControlRows.h"
+#include "PictureListColumns.h"
 #include "UserPrompts.h"
 #include "album/AlbumBuild.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
 
+class CFillGauge;
 class CPreviewFrame;
 class QCheckBox;
 class QComboBox;
@@ -32,9 +35,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 
-class CAlbumBuilderDlg : public QDialog,
-                         public picturelist::PictureRows,
-                         public picturelist::PictureListEvents {
+class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   Q_OBJECT
  public:
   explicit CAlbumBuilderDlg(QWidget* parent = nullptr);
@@ -60,16 +61,14 @@ class CAlbumBuilderDlg : public QDialog,
   void RefreshSelectionDisplay();
   void ShowSelectionInfo(const picturelist::PictureEntry* entry, bool severalSelected);
   bool ClearPictureList();
-  // Lets waiting events run (repaints, clicks, drops) in the middle of a long operation.
-  static void PumpMessages();
 
   // Writes the list as an album to `destination`, showing the progress window meanwhile.
   album::BuildReport BuildAlbum(const std::filesystem::path& destination);
   // A build is running exactly while its progress window exists.
   bool BuildInProgress() const { return progressDlg.IsWindow(); }
 
-  std::int32_t totalPictures() const { return pictures.totalPictures(); }
-  std::int32_t pictureCapacity() const { return pictures.pictureCapacity(); }
+  std::int32_t totalPictures() const { return pictures->totalPictures(); }
+  std::int32_t pictureCapacity() const { return pictures->pictureCapacity(); }
   const album::ViewerImage& viewerImage() const { return viewer; }
 
   // Handlers, in the order they are connected.
@@ -90,15 +89,6 @@ class CAlbumBuilderDlg : public QDialog,
   void OnAbout();
   void OnOK();
 
-  // picturelist::PictureRows, over the list control: each row owns its entry.
-  std::int32_t Count() const override;
-  picturelist::PictureEntry& EntryAt(std::int32_t row) const override;
-  bool IsSelected(std::int32_t row) const override;
-  void Append(std::unique_ptr<picturelist::PictureEntry> entry) override;
-  void Move(std::int32_t from, std::int32_t to) override;
-  void Remove(std::int32_t row) override;
-  void RemoveAll() override;
-
   // picturelist::PictureListEvents
   void FillStatusChanged() override;
   void RowAdded() override;
@@ -112,15 +102,23 @@ class CAlbumBuilderDlg : public QDialog,
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // The dialog's life, one stage at a time. Building and Closing go back to the stage they
+  // interrupted when they end.
+  enum class Life {
+    Constructed,  // OnInitDialog has not run
+    QuitAsked,    // initialised without a viewer: the run is to end with -1
+    Running,      // initialised, waiting for the person
+    Building,     // from the build's first step to its last
+    Closing,      // the dialog is ending on our own request
+    Destroyed,    // OnDestroy has run
+  };
+
   void ConnectMessageMap();
-  void SetUpListColumns();
   void SetButtonImages();
-  void SetToolTips();
-  void ClearToolTips();
+  void SetToolTips(bool on);
   // Off while a build runs: whatever would change the list or start another build.
   void EnableListCommands(bool enable);
   void ReportBuild(const album::BuildReport& report);
-  std::array<std::pair<QWidget*, const char*>, 12> ToolTipTable() const;
 
   QIcon appIcon;
   CDropFileList* pictureList = nullptr;
@@ -136,7 +134,7 @@ class CAlbumBuilderDlg : public QDialog,
   QLabel* infoText = nullptr;
   album::ViewerImage viewer;
   QLabel* fillText = nullptr;
-  QProgressBar* fillGauge = nullptr;
+  CFillGauge* fillGauge = nullptr;
   QComboBox* romSizeCombo = nullptr;
   QPushButton* buildButton = nullptr;
   QPushButton* clearButton = nullptr;
@@ -145,25 +143,10 @@ class CAlbumBuilderDlg : public QDialog,
   ui::CAddImageDlg progressDlg;
 
   ui::WindowPrompter prompter{this};
-  picturelist::PictureList pictures{*this, viewer, prompter, *this};  // holds totalPictures, pictureCapacity
+  std::unique_ptr<ui::ListControlRows> rows;                // each row owns its entry
+  std::unique_ptr<picturelist::PictureList> pictures;       // holds totalPictures, pictureCapacity
   std::optional<album::FreeImageLibrary> freeImage;
-  bool initialised = false;
-  bool quitRequested = false;  // the run is to end with -1
-  bool building = false;       // from the build's first step to its last
-  bool closing = false;        // the dialog is ending on our own request
-  bool destroyed = false;      // OnDestroy has run
+  Life life = Life::Constructed;
 
-  // What the preview shows was prepared for this row and area; the same selection is shown
-  // again without decoding the file again.
-  std::uint64_t nextRowSerial = 1;
-  std::uint64_t previewSerial = 0;
-  QSize previewArea;
-};
 
-// Widths of the list's two columns for a client width: "File Name" takes 0.7 of it as a
-// single-precision 0.7 truncated, "Type" the rest less a vertical scroll bar.
-struct ListColumnWidths {
-  int fileName;
-  int type;
 };
-ListColumnWidths ComputeListColumnWidths(int clientWidth, int scrollBarWidth);

@@ -133,6 +133,13 @@ QRect Place(const DialogControl& control, const QWidget& widget, const DialogUni
 
 }  // namespace
 
+void ShowButtonImage(QPushButton& button, const QIcon& image, QSize size) {
+  if (image.isNull()) return;  // no artwork: the caption stays
+  button.setIcon(image);
+  button.setIconSize(size);
+  button.setText(QString());
+}
+
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const ControlFactory& factory) {
   dialog.setWindowFlags(dialogTemplate.windowFlags);
   dialog.setProperty(kTemplateIdProperty, dialogTemplate.id);

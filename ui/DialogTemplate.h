@@ -7,6 +7,8 @@
 #include <span>
 
 class QDialog;
+class QIcon;
+class QPushButton;
 
 namespace ui {
 
@@ -83,6 +85,9 @@ QString StaticTextShown(const DialogControl& control);
 // Makes the widget of a control itself, or gives nullptr to leave it to BuildDialog. A widget
 // it makes gets its id, template text and place, and is otherwise left as the factory made it.
 using ControlFactory = std::function<QWidget*(const DialogControl& control, QWidget& parent)>;
+
+// Shows the image on the button instead of its caption; a null image leaves the caption.
+void ShowButtonImage(QPushButton& button, const QIcon& image, QSize size);
 
 // Gives the dialog the template's window style, the dialog font, its caption and fixed client
 // size, and creates its controls in template order, each placed by converting its dialog units

@@ -1,0 +1,47 @@
+// The picture list's rows as the list control holds them: each row owns its entry and carries
+// a serial number that is never reused (unlike the entry's address).
+#pragma once
+
+#include <QTreeWidgetItem>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "picturelist/PictureRows.h"
+
+class QTreeWidget;
+
+namespace ui {
+
+class PictureItem : public QTreeWidgetItem {
+ public:
+  static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+  PictureItem(std::unique_ptr<picturelist::PictureEntry> rowEntry, std::uint64_t rowSerial);
+
+  const std::unique_ptr<picturelist::PictureEntry> entry;
+  const std::uint64_t serial;
+};
+
+class ListControlRows : public picturelist::PictureRows {
+ public:
+  // `selectionGone` runs when emptying the list took a selection with it.
+  ListControlRows(QTreeWidget& list, std::function<void()> selectionGone);
+
+  static PictureItem& ItemAt(const QTreeWidget& list, std::int32_t row);
+
+  std::int32_t Count() const override;
+  picturelist::PictureEntry& EntryAt(std::int32_t row) const override;
+  bool IsSelected(std::int32_t row) const override;
+  void Append(std::unique_ptr<picturelist::PictureEntry> entry) override;
+  void Move(std::int32_t from, std::int32_t to) override;
+  void Remove(std::int32_t row) override;
+  void RemoveAll() override;
+
+ private:
+  QTreeWidget& list_;
+  std::function<void()> selectionGone_;
+  std::uint64_t nextSerial_ = 1;
+};
+
+}  // namespace ui
