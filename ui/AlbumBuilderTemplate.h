@@ -9,7 +9,14 @@
 
 namespace ui {
 
+// The window's own commands beside the template's.
+inline constexpr int kIdAddPictures = 1040;
+inline constexpr int kIdAddFolder = 1041;
+
 const DialogTemplate& AlbumBuilderTemplate();
+
+// The controls that take the focus, in tab order.
+std::span<const int> AlbumBuilderTabOrder();
 
 struct ControlToolTip {
   int id;

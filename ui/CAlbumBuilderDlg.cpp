@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,13 +17,18 @@
 #include <algorithm>
 #include <chrono>
 
+#include "AddPicturesDialogs.h"
 #include "AlbumBuilderTemplate.h"
+#include "BuildMessages.h"
 #include "CAboutDlg.h"
 #include "CFillGauge.h"
 #include "CPreviewFrame.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
+#include "FitToScreen.h"
+#include "LocalText.h"
 #include "PumpMessages.h"
+#include "SavedWork.h"
 #include "SavedWorkingDirectory.h"
 #include "WindowBuildProgress.h"
 #include "album/AlbumLayout.h"
@@ -35,7 +41,7 @@ namespace {
 
 using picturelist::PictureEntry;
 
-QString FromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+using ui::FromLocal;
 
 constexpr std::uint32_t kSplashMilliseconds = 2000;
 // Beyond this many, a message names the pictures left out of an album only by their number.
@@ -68,6 +74,7 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
   buildButton = ui::FindControl<QPushButton>(*this, res::IDC_BUILD);
   clearButton = ui::FindControl<QPushButton>(*this, res::IDC_CLEAR);
   aboutButton = ui::FindControl<QPushButton>(*this, res::IDC_ABOUT);
+  ui::SetTabOrder(*this, ui::AlbumBuilderTabOrder());
 
   rows = std::make_unique<ui::ListControlRows>(*pictureList, [this] { OnListItemChanged(); });
   pictures = std::make_unique<picturelist::PictureList>(*rows, viewer, prompter, *this);
@@ -76,6 +83,7 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
   systemMenu->setObjectName(QStringLiteral("systemMenu"));
 
   ConnectMessageMap();
+  SetUpListCommands();
 }
 
 CAlbumBuilderDlg::~CAlbumBuilderDlg() {
@@ -153,6 +161,12 @@ bool CAlbumBuilderDlg::OnInitDialog() {
     return true;
   }
 
+  if (!systemMenu->actions().isEmpty()) {
+    listMenu->addSeparator();
+    listMenu->addActions(systemMenu->actions());
+  }
+  RestoreWork();
+  ui::KeepFittingToScreen(*this);
   SetToolTips(true);
   RefreshSelectionDisplay();  // replaces the template's placeholder text, as the first paint would
   pictureList->setFocus();
@@ -179,16 +193,6 @@ void CAlbumBuilderDlg::SetToolTips(bool on) {
   for (const ui::ControlToolTip& tip : ui::AlbumBuilderToolTips())
     ui::FindControl(*this, tip.id)->setToolTip(on ? QString::fromUtf8(tip.text) : QString());
 }
-
-// --- adding pictures -----------------------------------------------------------------------
-
-std::int32_t CAlbumBuilderDlg::AddPath(CDropFileList& list, const std::string& path, DroppedKind kind) {
-  auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
-  if (!dialog || dialog->life == Life::Building) return 0;  // the running build walks the list as it stands
-  return dialog->pictures->AddPath(path, kind);
-}
-
-bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures->ProbePictureEntry(entry); }
 
 bool CAlbumBuilderDlg::LoadViewerImage() {
   album::ViewerLoadResult loaded = album::ReadViewerImage(album::kViewerFileName);
@@ -217,62 +221,6 @@ void CAlbumBuilderDlg::OnRomSizeChanged() {
   pictures->ChangeCartridgeSize(romSizeCombo->currentIndex());
 }
 
-// --- selection display ---------------------------------------------------------------------
-
-void CAlbumBuilderDlg::OnListItemChanged() { RefreshSelectionDisplay(); }
-
-void CAlbumBuilderDlg::RefreshSelectionDisplay() {
-  const QList<QTreeWidgetItem*> selected = pictureList->selectedItems();
-  if (selected.size() != 1) {
-    previewFrame->ShowBlank();
-    ShowSelectionInfo(nullptr, selected.size() > 1);
-    return;
-  }
-  auto& item = static_cast<ui::PictureItem&>(*selected.front());
-  previewFrame->ShowPrepared(item.serial, [&] { return pictures->PreparePreview(pictureList->indexOfTopLevelItem(&item)); });
-  ShowSelectionInfo(item.entry.get(), false);
-}
-
-void CAlbumBuilderDlg::ShowSelectionInfo(const PictureEntry* entry, bool severalSelected) {
-  infoText->setText(FromLocal(picturelist::SelectionInfoText(entry, severalSelected)));
-}
-
-// --- list editing --------------------------------------------------------------------------
-
-// While a build runs these are disabled; the checks keep a build's list as it was for callers
-// that do not go through the buttons (the Delete key, code).
-void CAlbumBuilderDlg::OnMoveTop() {
-  if (life != Life::Building) pictures->MoveTop();
-}
-void CAlbumBuilderDlg::OnMoveUp() {
-  if (life != Life::Building) pictures->MoveUp();
-}
-void CAlbumBuilderDlg::OnMoveDown() {
-  if (life != Life::Building) pictures->MoveDown();
-}
-void CAlbumBuilderDlg::OnMoveBottom() {
-  if (life != Life::Building) pictures->MoveBottom();
-}
-
-void CAlbumBuilderDlg::OnDeleteSelected() {
-  if (life == Life::Building) return;
-  const std::int32_t rowsBefore = rows->Count();
-  pictures->DeleteSelected();
-  if (rows->Count() == rowsBefore) return;  // nothing selected, or the person said no
-  pictureList->setFocus();
-  if (rows->Count() > 0) pictureList->scrollToItem(pictureList->topLevelItem(0));
-}
-
-void CAlbumBuilderDlg::OnClearAll() {
-  if (life != Life::Building) pictures->ClearAll();
-}
-
-bool CAlbumBuilderDlg::ClearPictureList() { return pictures->ClearPictureList(); }
-
-void CAlbumBuilderDlg::OnListKeyDown(int key) {
-  if (key == Qt::Key_Delete) OnDeleteSelected();
-}
-
 // --- the build -----------------------------------------------------------------------------
 
 void CAlbumBuilderDlg::OnBuildAlbum() {
@@ -290,16 +238,24 @@ void CAlbumBuilderDlg::OnBuildAlbum() {
     return;
   }
 
+  // Said before the person picks a file, not after.
+  if (album::CountAlbumPictures(*pictures, viewer) > pictureCapacity()) {
+    album::WarnOverCapacity(prompter, pictureCapacity());
+    return;
+  }
+
   const QString albumName = albumNameEdit->text();
   const ui::SavedWorkingDirectory workingDirectory;
   const std::optional<QString> chosen = ui::Prompts().AskSaveFile(
       {this, QStringLiteral("Save As"), albumName, QStringLiteral("Zelvik Albums for GBA(*.gba);;All Files (*.*)"),
-       QStringLiteral("gba")});
+       QStringLiteral("gba"), ui::LastFolder(ui::FileDialogKind::SaveAs)});
   if (!chosen) return;
   workingDirectory.Restore();
-  const album::BuildReport report = BuildAlbum(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+  ui::SetLastFolder(ui::FileDialogKind::SaveAs, QFileInfo(*chosen).absolutePath());
+  const album::BuildReport report = BuildAlbum(std::filesystem::path(ui::ToLocal(*chosen)));
   RefreshSelectionDisplay();
   ReportBuild(report);
+  if (report.ok() && report.leftOut.empty()) ui::ShowAlbumWritten(this, *chosen, report.written);
 }
 
 album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& destination) {
@@ -319,8 +275,11 @@ album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& des
 
 void CAlbumBuilderDlg::EnableListCommands(bool enable) {
   for (QWidget* control : std::initializer_list<QWidget*>{topButton, upButton, delButton, downButton, bottomButton,
-                                                          clearButton, romSizeCombo, buildButton})
+                                                          clearButton, romSizeCombo, buildButton, addPicturesButton,
+                                                          addFolderButton})
     control->setEnabled(enable);
+  addPicturesAction->setEnabled(enable);
+  addFolderAction->setEnabled(enable);
   // The list itself stays live: its selection still shows the preview.
   pictureList->setAcceptDrops(enable);
   pictureList->viewport()->setAcceptDrops(enable);
@@ -393,9 +352,13 @@ void CAlbumBuilderDlg::closeEvent(QCloseEvent* event) {
 
 void CAlbumBuilderDlg::OnDestroy() {
   if (life == Life::Destroyed) return;
+  // However the window ends, the next run starts where this one stopped; a run that never got
+  // going leaves the last one's work alone.
+  if (life != Life::Constructed && life != Life::QuitAsked) SaveWork();
   life = Life::Destroyed;
   hide();
   progressDlg.DestroyWindow();  // owned windows go with their owner
+  rows->StopThumbnails();
   ClearPictureList();
   viewer = album::ViewerImage();
   freeImage.reset();
@@ -418,14 +381,9 @@ void CAlbumBuilderDlg::contextMenuEvent(QContextMenuEvent* event) {
   systemMenu->popup(event->globalPos());
 }
 
-// --- list events ---------------------------------------------------------------------------
-
-void CAlbumBuilderDlg::FillStatusChanged() { UpdateFillStatus(); }
-
-void CAlbumBuilderDlg::RowAdded() {
-  pictureList->viewport()->repaint();
-  repaint();
-  ui::PumpMessages();
+void CAlbumBuilderDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ui::PlaceControls(*this, ui::AlbumBuilderTemplate());
+  ui::SetUpPictureListColumns(*pictureList);
 }
 
-void CAlbumBuilderDlg::SelectionChanged() { RefreshSelectionDisplay(); }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 class CFillGauge;
 class CPreviewFrame;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -88,6 +90,15 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void OnClose();
   void OnAbout();
   void OnOK();
+  // Beyond the template: adding without drag and drop, moving rows from the keyboard and by
+  // dragging them.
+  void OnAddPictures();
+  void OnAddFolder();
+  void OnListMoveKey(int key);
+  void OnRowsDragged(int beforeRow);
+
+  // Adds the paths in order, as a drop of them would.
+  void AddDroppedPaths(const QStringList& paths);
 
   // picturelist::PictureListEvents
   void FillStatusChanged() override;
@@ -100,6 +111,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The dialog's life, one stage at a time. Building and Closing go back to the stage they
@@ -114,10 +126,16 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   };
 
   void ConnectMessageMap();
+  // The Add buttons, their keys and the list's menu, moves by key and by dragging.
+  void SetUpListCommands();
   void SetButtonImages();
   void SetToolTips(bool on);
   // Off while a build runs: whatever would change the list or start another build.
   void EnableListCommands(bool enable);
+  // The last run's list, name, size and auto-rotate; and this run's, when the window ends.
+  void RestoreWork();
+  void SaveWork() const;
+
   void ReportBuild(const album::BuildReport& report);
 
   QIcon appIcon;
@@ -139,6 +157,11 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QPushButton* buildButton = nullptr;
   QPushButton* clearButton = nullptr;
   QPushButton* aboutButton = nullptr;
+  QPushButton* addPicturesButton = nullptr;
+  QPushButton* addFolderButton = nullptr;
+  QAction* addPicturesAction = nullptr;  // Ctrl+O
+  QAction* addFolderAction = nullptr;    // Ctrl+Shift+O
+  QMenu* listMenu = nullptr;             // the list's context menu
   QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
   ui::CAddImageDlg progressDlg;
 

@@ -63,6 +63,10 @@ CDropFileList::CDropFileList(QWidget* parent) : QTreeWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setAcceptDrops(true);
   setDropIndicatorShown(false);
+  // Rows can be dragged to a new place. Overwrite mode keeps the view from taking the dragged
+  // rows out itself once the drop is done: the owner moves them.
+  setDragEnabled(true);
+  setDragDropOverwriteMode(true);
 }
 
 bool CDropFileList::SetDropSettings(const DropSettings& settings) {
@@ -72,6 +76,11 @@ bool CDropFileList::SetDropSettings(const DropSettings& settings) {
 }
 
 void CDropFileList::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == this) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    return;
+  }
   if (LocalPaths(event->mimeData()).empty()) {
     event->ignore();
     return;
@@ -81,6 +90,11 @@ void CDropFileList::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CDropFileList::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() == this) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    return;
+  }
   if (LocalPaths(event->mimeData()).empty()) {
     event->ignore();
     return;
@@ -90,6 +104,12 @@ void CDropFileList::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CDropFileList::dropEvent(QDropEvent* event) {
+  if (event->source() == this) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    emit rowsDragged(DropRow(event->position().toPoint()));
+    return;
+  }
   std::vector<std::string> paths = LocalPaths(event->mimeData());
   if (paths.empty()) {
     event->ignore();
@@ -156,7 +176,21 @@ std::int32_t CDropFileList::AddDroppedPath(const std::string& path) {
   return indexOfTopLevelItem(item);
 }
 
+int CDropFileList::DropRow(QPoint point) const {
+  QTreeWidgetItem* over = itemAt(point);
+  if (!over) return topLevelItemCount();
+  const int row = indexOfTopLevelItem(over);
+  return point.y() > visualItemRect(over).center().y() ? row + 1 : row;
+}
+
 void CDropFileList::keyPressEvent(QKeyEvent* event) {
   emit keyDown(event->key());
+  const int key = event->key();
+  if (event->modifiers() == Qt::ControlModifier &&
+      (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End)) {
+    emit moveKeyPressed(key);
+    event->accept();
+    return;
+  }
   QTreeWidget::keyPressEvent(event);
 }

@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/UserPrompts.h"
 
@@ -15,6 +18,20 @@ const QColor CHyperLink::colourVisited(128, 0, 128);
 const QColor CHyperLink::colourHover(255, 0, 0);
 
 namespace {
+
+// Text and background at least this far apart (the ratio of their luminances, as the web's
+// accessibility guidelines measure it) count as readable.
+constexpr double kLeastContrast = 3.0;
+
+double Luminance(const QColor& colour) {
+  auto channel = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QString OpenErrorText(int code) {
   switch (code) {
@@ -107,9 +124,16 @@ void CHyperLink::FitToText() {
 }
 
 QColor CHyperLink::TextColour() const {
-  if (hovering && (linkStyle & HLS_HOVER_COLOUR)) return colourHover;
-  if (armed && (linkStyle & HLS_NO_FOCUS_COLOUR) == 0) return colourFocused;
-  return visited ? colourVisited : colourNormal;
+  // The background is the window's: the control draws none of its own.
+  const QColor background = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
+                                           : palette().color(QPalette::Window);
+  const QColor link = palette().color(QPalette::Link);
+  auto readable = [&](const QColor& wanted, const QColor& standIn) {
+    return ContrastRatio(wanted, background) >= kLeastContrast ? wanted : standIn;
+  };
+  if (hovering && (linkStyle & HLS_HOVER_COLOUR)) return readable(colourHover, link.lighter(150));
+  if (armed && (linkStyle & HLS_NO_FOCUS_COLOUR) == 0) return readable(colourFocused, link.lighter(130));
+  return visited ? readable(colourVisited, palette().color(QPalette::LinkVisited)) : readable(colourNormal, link);
 }
 
 void CHyperLink::Refresh() {
@@ -183,17 +207,41 @@ void CHyperLink::keyPressEvent(QKeyEvent* event) {
 }
 
 void CHyperLink::OpenLink() {
-  const int result = OpenUrl(url);
-  if (result > 32) {
-    visited = true;
-    Refresh();
+  const bool wasVisited = visited;
+  const QPointer<CHyperLink> self(this);
+  const int result = OpenUrl(url, [self, wasVisited](int code) {
+    if (!self) {
+      ShowOpenError(code);  // the link's dialog is gone; the person still hears why
+      return;
+    }
+    self->visited = wasVisited;  // it was not opened after all
+    self->ReportOpenFailure(code);
+  });
+  if (result <= 32) {
+    ReportOpenFailure(result);
     return;
   }
-  ui::Prompts().Beep();
-  ShowOpenError(result, window());
+  visited = true;
+  Refresh();
 }
 
-int CHyperLink::OpenUrl(const QString& url) { return ui::OpenUrl(url); }
+void CHyperLink::ReportOpenFailure(int code) {
+  Refresh();
+  ui::Prompts().Beep();
+  ShowOpenError(code, window());
+}
+
+void CHyperLink::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+    const QColor shown = palette().color(QPalette::WindowText);
+    if (shown != TextColour()) Refresh();  // a new theme; our own palette change stops here
+  }
+  QLabel::changeEvent(event);
+}
+
+int CHyperLink::OpenUrl(const QString& url, const std::function<void(int code)>& failedLater) {
+  return ui::OpenUrl(url, failedLater);
+}
 
 std::optional<CHyperLink::BrowserLaunch> CHyperLink::MakeBrowserLaunch(const QString& command, const QString& url) {
   return ui::MakeBrowserLaunch(command, url);

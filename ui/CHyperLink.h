@@ -24,6 +24,8 @@ class CHyperLink : public QLabel {
   static constexpr unsigned HLS_NO_FOCUS_COLOUR = 0x40;  // never use the focus colour
   static constexpr unsigned kDefaultStyle = HLS_UNDERLINE | HLS_FIT_TO_TEXT | HLS_FOCUS_ON_CLICK;
 
+  // The link's colours where they can be read on the window's background; on a dark one the
+  // palette's link colours stand in for them.
   static const QColor colourNormal;   // not visited yet
   static const QColor colourFocused;  // armed: focused or pressed
   static const QColor colourVisited;  // opened at least once
@@ -55,7 +57,7 @@ class CHyperLink : public QLabel {
   void OpenLink();
 
   // Opening an address, as ui::OpenUrl and ui::MakeBrowserLaunch do it.
-  static int OpenUrl(const QString& url);
+  static int OpenUrl(const QString& url, const std::function<void(int code)>& failedLater = {});
   static std::optional<BrowserLaunch> MakeBrowserLaunch(const QString& command, const QString& url);
 
   // "Can't open link:" and the reason for `code`, in a warning box captioned with the
@@ -80,9 +82,11 @@ class CHyperLink : public QLabel {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Refresh();  // applies the text colour and repaints
+  void ReportOpenFailure(int code);
 
   bool armed = false;
   bool hovering = false;

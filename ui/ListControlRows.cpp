@@ -1,20 +1,41 @@
 #include "ListControlRows.h"
 
-#include <QFile>
+#include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
 
+#include "LocalText.h"
+#include "RowThumbnails.h"
+#include "album/AlbumBuild.h"
 #include "picturelist/PictureEntry.h"
 
 namespace ui {
 
 PictureItem::PictureItem(std::unique_ptr<picturelist::PictureEntry> rowEntry, std::uint64_t rowSerial)
     : QTreeWidgetItem(kType), entry(std::move(rowEntry)), serial(rowSerial) {
-  setText(0, QFile::decodeName(QByteArray::fromStdString(picturelist::RowText(entry->path))));
+  setText(0, FromLocal(picturelist::RowText(entry->path)));
   setText(1, QString::fromUtf8(picturelist::TypeText(entry->format)));
 }
 
 ListControlRows::ListControlRows(QTreeWidget& list, std::function<void()> selectionGone)
-    : list_(list), selectionGone_(std::move(selectionGone)) {}
+    : list_(list), selectionGone_(std::move(selectionGone)) {
+  // As high as a row's text, so the rows stay as they were.
+  const int side = list_.fontMetrics().height();
+  list_.setIconSize(QSize(side, side));
+  thumbnails_ = std::make_unique<RowThumbnails>(side, [this](std::uint64_t serial, const QImage& thumbnail) {
+    if (PictureItem* item = FindSerial(serial)) item->setIcon(0, QIcon(QPixmap::fromImage(thumbnail)));
+  });
+}
+
+ListControlRows::~ListControlRows() = default;
+
+void ListControlRows::StopThumbnails() { thumbnails_->Stop(); }
+
+PictureItem* ListControlRows::FindSerial(std::uint64_t serial) const {
+  for (int row = 0; row < list_.topLevelItemCount(); ++row)
+    if (auto* item = static_cast<PictureItem*>(list_.topLevelItem(row)); item->serial == serial) return item;
+  return nullptr;
+}
 
 PictureItem& ListControlRows::ItemAt(const QTreeWidget& list, std::int32_t row) {
   return static_cast<PictureItem&>(*list.topLevelItem(row));
@@ -28,6 +49,7 @@ bool ListControlRows::IsSelected(std::int32_t row) const { return list_.topLevel
 
 void ListControlRows::Append(std::unique_ptr<picturelist::PictureEntry> entry) {
   auto* item = new PictureItem(std::move(entry), nextSerial_++);  // the list owns its rows
+  if (item->entry->format != album::kAlbumFormat) thumbnails_->Request(item->serial, item->entry->path, item->entry->format);
   list_.addTopLevelItem(item);
   list_.scrollToItem(item, QAbstractItemView::EnsureVisible);
 }

@@ -23,10 +23,19 @@ class PictureItem : public QTreeWidgetItem {
   const std::uint64_t serial;
 };
 
+class RowThumbnails;
+
+// Picture rows show a thumbnail, made off the window's thread.
 class ListControlRows : public picturelist::PictureRows {
  public:
   // `selectionGone` runs when emptying the list took a selection with it.
   ListControlRows(QTreeWidget& list, std::function<void()> selectionGone);
+  ~ListControlRows() override;
+
+  // Waits for the thumbnails being made and makes no more.
+  void StopThumbnails();
+  // The row whose serial this is, or null.
+  PictureItem* FindSerial(std::uint64_t serial) const;
 
   static PictureItem& ItemAt(const QTreeWidget& list, std::int32_t row);
 
@@ -42,6 +51,7 @@ class ListControlRows : public picturelist::PictureRows {
   QTreeWidget& list_;
   std::function<void()> selectionGone_;
   std::uint64_t nextSerial_ = 1;
+  std::unique_ptr<RowThumbnails> thumbnails_;
 };
 
 }  // namespace ui

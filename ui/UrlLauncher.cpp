@@ -1,5 +1,6 @@
 #include "UrlLauncher.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +39,24 @@ QString XdgDefaultBrowserCommand() {
 
 class DesktopUrlLauncher : public UrlLauncher {
  public:
-  bool OpenWithDesktop(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+  // xdg-open is what Qt runs too, but detached, so its failure goes unseen; run it ourselves
+  // and hear how it ends. It may wait for the browser it starts, so nothing waits for it.
+  bool OpenWithDesktop(const QUrl& url, std::function<void()> failedLater) override {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(url);
+    auto* process = new QProcess(QCoreApplication::instance());  // goes when it has ended
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failedLater = std::move(failedLater)](int exitCode, QProcess::ExitStatus status) {
+                       if ((status != QProcess::NormalExit || exitCode != 0) && failedLater) failedLater();
+                       process->deleteLater();
+                     });
+    process->start(opener, {url.toString(QUrl::FullyEncoded)});
+    if (process->waitForStarted()) return true;
+    process->deleteLater();
+    return false;
+  }
 
   // The freedesktop default browser first, then $BROWSER (its first command), then Debian's
   // system-wide choice.
@@ -81,10 +99,9 @@ QString DesktopEntryExec(const QString& entryText) {
   return entry ? QString::fromStdString(entry->Value("Exec")) : QString();
 }
 
-int OpenUrl(const QString& url) {
-  UrlLauncher& launcher = Launcher();
-  if (launcher.OpenWithDesktop(QUrl(url))) return kLinkOpened;
+namespace {
 
+int OpenWithBrowser(UrlLauncher& launcher, const QString& url) {
   const QString command = launcher.DefaultBrowserCommand();
   if (command.isEmpty()) return kNoBrowser;
   const std::optional<BrowserLaunch> launch = MakeBrowserLaunch(command, url);
@@ -95,6 +112,17 @@ int OpenUrl(const QString& url) {
   const QFileInfo programFile(program);
   if (!programFile.isFile() || !programFile.isExecutable()) return kBrowserNotExecutable;
   return launcher.StartDetached(program, launch->arguments) ? kLinkOpened : kBrowserDidNotStart;
+}
+
+}  // namespace
+
+int OpenUrl(const QString& url, const std::function<void(int code)>& failedLater) {
+  const auto afterDesktopFailed = [url, failedLater] {
+    const int result = OpenWithBrowser(Launcher(), url);
+    if (result <= 32 && failedLater) failedLater(result);
+  };
+  if (Launcher().OpenWithDesktop(QUrl(url), afterDesktopFailed)) return kLinkOpened;
+  return OpenWithBrowser(Launcher(), url);
 }
 
 std::optional<BrowserLaunch> MakeBrowserLaunch(const QString& command, const QString& url) {

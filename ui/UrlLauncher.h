@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QUrl;
@@ -14,8 +15,10 @@ namespace ui {
 class UrlLauncher {
  public:
   virtual ~UrlLauncher() = default;
-  // Hands the address to the desktop's URL handler; false when that failed.
-  virtual bool OpenWithDesktop(const QUrl& url) = 0;
+  // Hands the address to the desktop's opener; false when it could not be started. When it
+  // starts but fails afterwards (it exits with an error: no browser, say), `failedLater` runs,
+  // on this thread.
+  virtual bool OpenWithDesktop(const QUrl& url, std::function<void()> failedLater) = 0;
   // The default web browser's command line, e.g. "firefox %u"; empty when none is known.
   virtual QString DefaultBrowserCommand() = 0;
   // The file a program name stands for (searched on PATH when it has no slash); empty if none.
@@ -48,8 +51,10 @@ struct BrowserLaunch {
   bool operator==(const BrowserLaunch&) const = default;
 };
 
-// Opens an address with the desktop; if that fails, with the default browser's command.
-int OpenUrl(const QString& url);
+// Opens an address with the desktop; if that fails, with the default browser's command. When
+// the desktop's opener fails only after it started, the browser's command is tried then, and
+// if that fails too, `failedLater` gets its code.
+int OpenUrl(const QString& url, const std::function<void(int code)>& failedLater = {});
 
 // Cuts a browser command at the address placeholder ("%1", "%u", "%U", "%f", "%F", "%s", also
 // in quotes) and splits it into program and arguments, the address appended as one argument;
