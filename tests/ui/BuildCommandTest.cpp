@@ -247,22 +247,16 @@ TEST(SaveAsDialog, OpensInTheWorkingDirectoryWithTheNameProposed) {
   for (const bool choose : {false, true}) {
     SCOPED_TRACE(choose ? "chosen" : "cancelled");
     Seen seen;
-    bool looked = false;
     QTimer poll;
-    // Keeps polling until the dialog has gone: an answer given while the dialog is still
-    // reading its folder may not end it, and is then given again.
     QObject::connect(&poll, &QTimer::timeout, [&] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         if (!dialog || !dialog->isVisible()) continue;
-        auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!looked) {
-          looked = true;
-          seen = {dialog->directory().absolutePath(), fileName ? fileName->text() : QString(), dialog->defaultSuffix(),
-                  dialog->nameFilters(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
-        }
+        poll.stop();
+        seen = {dialog->directory().absolutePath(), dialog->findChild<QLineEdit*>()->text(), dialog->defaultSuffix(),
+                dialog->nameFilters(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
         if (choose) {
-          if (fileName) fileName->setText(QStringLiteral("Holiday"));
+          dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Holiday"));
           static_cast<QDialog*>(dialog)->accept();
         } else {
           static_cast<QDialog*>(dialog)->reject();
