@@ -171,6 +171,10 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
   return result;
 }
 
+void WarnOverCapacity(Prompter& prompter, std::int32_t capacity) {
+  prompter.Warn("Too many \u00A8pictures", FormatText("Maximum Album Size of %ld Pictures", static_cast<long>(capacity)));
+}
+
 namespace {
 
 // Header, body, and the header again when fewer pictures went in than were counted.
@@ -204,7 +208,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
   const std::int32_t total = CountAlbumPictures(list, viewer);
   report.counted = total;
   if (total > capacity) {
-    prompter.Warn("Too many \u00A8pictures", FormatText("Maximum Album Size of %ld Pictures", static_cast<long>(capacity)));
+    WarnOverCapacity(prompter, capacity);
     report.outcome = BuildOutcome::OverCapacity;
     return report;
   }

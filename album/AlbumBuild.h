@@ -60,6 +60,9 @@ struct BuildReport {
 // Counting pass: album rows by their stored counts, picture rows as 1, missing files as 0.
 std::int32_t CountAlbumPictures(BuildList& list, const ViewerImage& viewer);
 
+// What a build says when the list holds more pictures than `capacity`.
+void WarnOverCapacity(Prompter& prompter, std::int32_t capacity);
+
 struct BodyResult {
   BuildOutcome outcome = BuildOutcome::Written;  // Written, Stopped or OutOfMemory
   std::int32_t written = 0;

@@ -42,8 +42,8 @@ CAlbumBuilderApp::CAlbumBuilderApp(int& argc, char** argv) : framework_(argc, ar
 int CAlbumBuilderApp::InitInstance() {
   using namespace ui;
   CSplashWindow::Enable(true);
-  // Names where settings would be kept; none are read or written.
-  QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  // Names where the window keeps its work between runs (the application's name is the program's).
+  QCoreApplication::setOrganizationName(QStringLiteral("zelvik"));
 
   {
     CAlbumBuilderDlg dialog;

@@ -5,6 +5,8 @@
 
 namespace ui {
 
+inline constexpr int kProgressCancelId = 2;  // the dialog's cancel command
+
 const DialogTemplate& AddImageTemplate();
 
 }  // namespace ui

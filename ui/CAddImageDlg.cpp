@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <algorithm>
 
 #include "AddImageTemplate.h"
@@ -20,6 +21,11 @@ class CAddImageDlg::Window final : public QDialog {
     topLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_TOP);
     progressBar = FindControl<QProgressBar>(*this, res::IDC_PROGRESS_BAR);
     statusLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_STATUS);
+    auto* cancel = FindControl<QPushButton>(*this, kProgressCancelId);
+    QObject::connect(cancel, &QPushButton::clicked, this, [this, cancel] {
+      cancelAsked = true;
+      cancel->setEnabled(false);  // once is enough; the build stops before its next row
+    });
     OnInitDialog();
   }
 
@@ -33,6 +39,7 @@ class CAddImageDlg::Window final : public QDialog {
   QLabel* topLine = nullptr;
   QProgressBar* progressBar = nullptr;
   QLabel* statusLine = nullptr;
+  bool cancelAsked = false;
 
  protected:
   // Enter and Escape reach the dialog as accept and reject: neither ends a build.
@@ -57,6 +64,8 @@ void CAddImageDlg::Create(QWidget* owner) {
 void CAddImageDlg::DestroyWindow() { delete window_.data(); }
 
 QDialog* CAddImageDlg::window() const { return window_.data(); }
+
+bool CAddImageDlg::CancelAsked() const { return window_ && window_->cancelAsked; }
 
 void CAddImageDlg::ShowCentred() {
   if (!window_) return;

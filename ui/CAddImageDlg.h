@@ -28,6 +28,8 @@ class CAddImageDlg {
   // Destroys the window; does nothing when there is none.
   void DestroyWindow();
   bool IsWindow() const { return !window_.isNull(); }
+  // Cancel was pressed in the window that exists now.
+  bool CancelAsked() const;
   // The window while it exists, otherwise null.
   QDialog* window() const;
 

@@ -6,30 +6,35 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QHeaderView>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
+#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 
+#include "AddPicturesDialogs.h"
 #include "AlbumBuilderTemplate.h"
+#include "BuildMessages.h"
 #include "CAboutDlg.h"
+#include "CFillGauge.h"
 #include "CPreviewFrame.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
+#include "FitToScreen.h"
+#include "LocalText.h"
 #include "PumpMessages.h"
+#include "SavedWork.h"
+#include "SavedWorkingDirectory.h"
 #include "WindowBuildProgress.h"
 #include "album/AlbumLayout.h"
 #include "album/TextFormat.h"
 #include "album/ViewerLocation.h"
 #include "picturelist/SelectionInfo.h"
-#include "picturelist/SelectionPreview.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
@@ -37,76 +42,19 @@ namespace {
 
 using picturelist::PictureEntry;
 
-QString FromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+using ui::FromLocal;
 
-// A row of the list: its two texts and the entry it owns.
-class PictureItem : public QTreeWidgetItem {
- public:
-  static constexpr int kType = QTreeWidgetItem::UserType + 1;
-
-  PictureItem(std::unique_ptr<PictureEntry> rowEntry, std::uint64_t rowSerial)
-      : QTreeWidgetItem(kType), entry(std::move(rowEntry)), serial(rowSerial) {
-    setText(0, FromLocal(picturelist::RowText(entry->path)));
-    setText(1, QString::fromUtf8(picturelist::TypeText(entry->format)));
-  }
-
-  const std::unique_ptr<PictureEntry> entry;
-  const std::uint64_t serial;  // never reused, unlike the entry's address
-};
-
-PictureItem& ItemAt(const QTreeWidget& list, std::int32_t row) {
-  return static_cast<PictureItem&>(*list.topLevelItem(row));
-}
-
-// A 32-bit FreeImage bitmap whose first row in memory is the top row, as a QImage of its own.
-QImage ToImage(FIBITMAP* bitmap) {
-  const QImage view(FreeImage_GetBits(bitmap), static_cast<int>(FreeImage_GetWidth(bitmap)),
-                    static_cast<int>(FreeImage_GetHeight(bitmap)), static_cast<qsizetype>(FreeImage_GetPitch(bitmap)),
-                    QImage::Format_RGB32);
-  return view.copy();
-}
-
-constexpr int kGaugeBarDarkness = 160;  // percent, as QColor::darker takes it
 constexpr std::uint32_t kSplashMilliseconds = 2000;
 // Beyond this many, a message names the pictures left out of an album only by their number.
 constexpr std::size_t kLeftOutNamed = 12;
 
-// The working directory as it was, put back when the object goes (the file dialog may move
-// it, and relative paths are resolved against it).
-class SavedWorkingDirectory {
- public:
-  SavedWorkingDirectory() : saved_(std::filesystem::current_path(error_)) {}
-  ~SavedWorkingDirectory() { Restore(); }
-  SavedWorkingDirectory(const SavedWorkingDirectory&) = delete;
-  SavedWorkingDirectory& operator=(const SavedWorkingDirectory&) = delete;
-  void Restore() const {
-    if (error_) return;
-    std::error_code ec;
-    std::filesystem::current_path(saved_, ec);
-  }
-
- private:
-  std::error_code error_;
-  std::filesystem::path saved_;
-};
-
-QColor FromColorRef(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
-}
-
 }  // namespace
-
-ListColumnWidths ComputeListColumnWidths(int clientWidth, int scrollBarWidth) {
-  // The single-precision 0.7 is a little below 0.7, and the product is taken in double so that
-  // it stays below: 470 gives 328, not 329 (a float product would round up to 329.0).
-  const int fileName = static_cast<int>(static_cast<double>(clientWidth) * static_cast<double>(0.7f));
-  return {fileName, clientWidth - fileName - scrollBarWidth};
-}
 
 CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(res::LoadIcon(res::IDR_MAINFRAME)) {
   ui::BuildDialog(*this, ui::AlbumBuilderTemplate(), [](const ui::DialogControl& control, QWidget& owner) -> QWidget* {
     if (control.id == res::IDC_PICTURE_LIST) return new CDropFileList(&owner);
     if (control.id == res::IDC_PREVIEW) return new CPreviewFrame(&owner);
+    if (control.id == res::IDC_FILL_GAUGE) return new CFillGauge(&owner);
     return nullptr;
   });
 
@@ -122,20 +70,25 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
   autoRotateCheck = ui::FindControl<QCheckBox>(*this, res::IDC_AUTO_ROTATE);
   infoText = ui::FindControl<QLabel>(*this, res::IDC_INFO_TEXT);
   fillText = ui::FindControl<QLabel>(*this, res::IDC_FILL_TEXT);
-  fillGauge = ui::FindControl<QProgressBar>(*this, res::IDC_FILL_GAUGE);
+  fillGauge = ui::FindControl<CFillGauge>(*this, res::IDC_FILL_GAUGE);
   romSizeCombo = ui::FindControl<QComboBox>(*this, res::IDC_ROM_SIZE);
   buildButton = ui::FindControl<QPushButton>(*this, res::IDC_BUILD);
   clearButton = ui::FindControl<QPushButton>(*this, res::IDC_CLEAR);
   aboutButton = ui::FindControl<QPushButton>(*this, res::IDC_ABOUT);
+  ui::SetTabOrder(*this, ui::AlbumBuilderTabOrder());
+
+  rows = std::make_unique<ui::ListControlRows>(*pictureList, [this] { OnListItemChanged(); });
+  pictures = std::make_unique<picturelist::PictureList>(*rows, viewer, prompter, *this);
 
   systemMenu = new QMenu(this);
   systemMenu->setObjectName(QStringLiteral("systemMenu"));
 
   ConnectMessageMap();
+  SetUpListCommands();
 }
 
 CAlbumBuilderDlg::~CAlbumBuilderDlg() {
-  if (initialised) OnDestroy();  // a window that was only shown goes with its object
+  if (life != Life::Constructed) OnDestroy();  // a window that was only shown goes with its object
 }
 
 void CAlbumBuilderDlg::ConnectMessageMap() {
@@ -159,34 +112,32 @@ void CAlbumBuilderDlg::ConnectMessageMap() {
 }
 
 int CAlbumBuilderDlg::exec() {
-  if (!initialised) {
-    initialised = true;
-    OnInitDialog();
-  }
-  const int result = quitRequested ? -1 : QDialog::exec();  // with -1 it ends as soon as it starts
+  if (life == Life::Constructed) OnInitDialog();
+  const int result = life == Life::QuitAsked ? -1 : QDialog::exec();  // with -1 it ends as soon as it starts
   OnDestroy();
   return result;
 }
 
 void CAlbumBuilderDlg::setVisible(bool visible) {
-  if (visible && !initialised) {
-    initialised = true;
+  if (visible && life == Life::Constructed) {
     OnInitDialog();
     // Shown without a modal run of its own: the application's run ends instead.
-    if (quitRequested) QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+    if (life == Life::QuitAsked)
+      QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
   }
-  if (visible && quitRequested) return;  // the window never appears
+  if (visible && (life == Life::QuitAsked || life == Life::Destroyed)) return;  // the window never appears
   QDialog::setVisible(visible);
 }
 
 bool CAlbumBuilderDlg::OnInitDialog() {
+  life = Life::Running;
   const QString aboutText = res::LoadString(res::IDS_ABOUTBOX);
   if (!aboutText.isEmpty()) systemMenu->addAction(aboutText)->setData(res::IDM_ABOUTBOX);
 
   setWindowIcon(appIcon);
   freeImage.emplace();
 
-  SetUpListColumns();
+  ui::SetUpPictureListColumns(*pictureList);
   pictureList->SetDropSettings(
       {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, std::string(), &AddPath, &AddPaths});
   ClearPictureList();  // no rows, and totalPictures 0
@@ -206,12 +157,18 @@ bool CAlbumBuilderDlg::OnInitDialog() {
     ui::Prompts().Beep();
     CViewerNotFoundDlg notFound(viewerPlaces);
     ui::Prompts().RunModal(notFound);
-    quitRequested = true;
+    life = Life::QuitAsked;
     ui::PostQuitMessage(-1);
     return true;
   }
 
-  SetToolTips();
+  if (!systemMenu->actions().isEmpty()) {
+    listMenu->addSeparator();
+    listMenu->addActions(systemMenu->actions());
+  }
+  RestoreWork();
+  ui::KeepFittingToScreen(*this);
+  SetToolTips(true);
   RefreshSelectionDisplay();  // replaces the template's placeholder text, as the first paint would
   pictureList->setFocus();
 
@@ -224,84 +181,19 @@ bool CAlbumBuilderDlg::OnInitDialog() {
   return true;
 }
 
-void CAlbumBuilderDlg::SetUpListColumns() {
-  const int clientWidth = pictureList->width() - 2 * pictureList->frameWidth();
-  const ListColumnWidths widths =
-      ComputeListColumnWidths(clientWidth, pictureList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pictureList));
-  pictureList->setSelectionBehavior(QAbstractItemView::SelectRows);  // full-row selection, always shown
-  pictureList->setColumnCount(2);
-  pictureList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Type")});
-  pictureList->header()->setStretchLastSection(false);
-  pictureList->header()->setSectionsMovable(false);
-  pictureList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  pictureList->setColumnWidth(0, widths.fileName);
-  pictureList->setColumnWidth(1, widths.type);
-}
-
 void CAlbumBuilderDlg::SetButtonImages() {
-  const std::array<std::pair<int, QPushButton*>, 5> images = {{{res::IDB_TOP, topButton},
-                                                               {res::IDB_UP, upButton},
-                                                               {res::IDB_DEL, delButton},
-                                                               {res::IDB_DOWN, downButton},
-                                                               {res::IDB_BOTTOM, bottomButton}}};
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    buttonImages[i] = res::LoadBitmap(images[i].first);
-    QPushButton* button = images[i].second;
-    if (buttonImages[i].isNull()) continue;  // no artwork: the caption stays
-    button->setIcon(QIcon(buttonImages[i]));
-    button->setIconSize(buttonImages[i].size());
-    button->setText(QString());
+  for (std::size_t i = 0; i < buttonImages.size(); ++i) {
+    const auto [buttonId, bitmapId] = ui::kAlbumBuilderButtonImages[i];
+    buttonImages[i] = res::LoadBitmap(bitmapId);
+    if (!buttonImages[i].isNull()) ui::ShowButtonImage(*ui::FindControl<QPushButton>(*this, buttonId), QIcon(buttonImages[i]), buttonImages[i].size());
   }
-  const QIcon buildIcon = res::LoadIcon(res::IDR_MAINFRAME);
-  if (!buildIcon.isNull()) {
-    buildButton->setIcon(buildIcon);
-    buildButton->setIconSize(QSize(32, 32));
-    buildButton->setText(QString());
-  }
+  ui::ShowButtonImage(*buildButton, res::LoadIcon(res::IDR_MAINFRAME), QSize(32, 32));
 }
 
-std::array<std::pair<QWidget*, const char*>, 12> CAlbumBuilderDlg::ToolTipTable() const {
-  return {{
-      {pictureList, "Pictures List: Drag and drop Pictures Files, Directories or GBA Albums here."},
-      {buildButton, "Build GBA Album"},
-      {romSizeCombo, "Maximum desired GBA rom size"},
-      {fillGauge, "Current GBA rom fill status"},
-      {topButton, "Move selected picture(s) to top"},
-      {upButton, "Move selected picture(s) up"},
-      {delButton, "Delete selected picture(s)"},
-      {downButton, "Move selected picture(s) down"},
-      {bottomButton, "Move selected picture(s) to bottom"},
-      {clearButton, "Clear Pictures List"},
-      {previewFrame, "Picture / Album Preview"},
-      {infoText, "Picture / Album Infos"},
-  }};
+void CAlbumBuilderDlg::SetToolTips(bool on) {
+  for (const ui::ControlToolTip& tip : ui::AlbumBuilderToolTips())
+    ui::FindControl(*this, tip.id)->setToolTip(on ? QString::fromUtf8(tip.text) : QString());
 }
-
-void CAlbumBuilderDlg::SetToolTips() {
-  for (const auto& [widget, tip] : ToolTipTable()) widget->setToolTip(QString::fromUtf8(tip));
-}
-
-void CAlbumBuilderDlg::ClearToolTips() {
-  for (const auto& [widget, tip] : ToolTipTable()) widget->setToolTip(QString());
-}
-
-// --- adding pictures -----------------------------------------------------------------------
-
-std::int32_t CAlbumBuilderDlg::AddPath(CDropFileList& list, const std::string& path, DroppedKind kind) {
-  auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
-  if (!dialog || dialog->building) return 0;  // the running build walks the list as it stands
-  return dialog->pictures.AddPath(path, kind).goOn;
-}
-
-std::int32_t CAlbumBuilderDlg::AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths) {
-  auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
-  if (!dialog || dialog->building) return 0;
-  return dialog->pictures.AddPaths(paths).goOn;
-}
-
-bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures.ProbePictureEntry(entry); }
-
-void CAlbumBuilderDlg::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 bool CAlbumBuilderDlg::LoadViewerImage() {
   album::ViewerSearch search = album::FindViewerImage();
@@ -309,7 +201,7 @@ bool CAlbumBuilderDlg::LoadViewerImage() {
   if (search.loaded.status == album::ViewerLoadStatus::NotOpened) return false;
   viewerFile = search.file;  // absolute: a build tests it whatever the working folder is then
   viewer = std::move(search.loaded.image);
-  pictures.SetCartridgeSize(romSizeCombo->currentIndex());
+  pictures->SetCartridgeSize(romSizeCombo->currentIndex());
   return search.loaded.ok();
 }
 
@@ -320,102 +212,23 @@ std::int32_t CAlbumBuilderDlg::ComputeCapacity(int sizeIndex) const {
 // --- fill status ---------------------------------------------------------------------------
 
 void CAlbumBuilderDlg::UpdateFillStatus() {
-  const picturelist::FillStatus status = pictures.GetFillStatus();
+  const picturelist::FillStatus status = pictures->GetFillStatus();
   fillText->setText(QString::fromStdString(status.text));
-  // The gauge's background shows how full the cartridge is; the bar takes a darker shade of
-  // the same colour, or an over-full list (a full bar) would hide its red.
-  const QColor colour = FromColorRef(status.colour);
-  QPalette palette = fillGauge->palette();
-  palette.setColor(QPalette::Base, colour);
-  palette.setColor(QPalette::Highlight, colour.darker(kGaugeBarDarkness));
-  fillGauge->setPalette(palette);
-  const int capacity = std::max(0, pictureCapacity());
-  fillGauge->setRange(0, capacity);
-  fillGauge->setValue(std::clamp(status.position, 0, capacity));  // the gauge stops at its ends
+  fillGauge->ShowFill(status, pictureCapacity());
 }
 
-void CAlbumBuilderDlg::WarnListFull() { pictures.WarnListFull(); }
+void CAlbumBuilderDlg::WarnListFull() { pictures->WarnListFull(); }
 
 void CAlbumBuilderDlg::OnRomSizeChanged() {
-  if (building) return;
-  pictures.ChangeCartridgeSize(romSizeCombo->currentIndex());
-}
-
-// --- selection display ---------------------------------------------------------------------
-
-void CAlbumBuilderDlg::OnListItemChanged() { RefreshSelectionDisplay(); }
-
-void CAlbumBuilderDlg::RefreshSelectionDisplay() {
-  const QList<QTreeWidgetItem*> selected = pictureList->selectedItems();
-  if (selected.size() != 1) {
-    previewSerial = 0;
-    previewFrame->ShowBlank();
-    ShowSelectionInfo(nullptr, selected.size() > 1);
-    return;
-  }
-  auto& item = static_cast<PictureItem&>(*selected.front());
-  const QSize area = previewFrame->AreaSize();
-  if (item.serial != previewSerial || area != previewArea) {
-    previewSerial = item.serial;
-    previewArea = area;
-    const album::FreeImageBitmap prepared = pictures.PreparePreview(pictureList->indexOfTopLevelItem(&item));
-    if (!prepared) {
-      previewFrame->ShowBlank();
-    } else {
-      const picturelist::ScaledPreview scaled = picturelist::ScalePreview(prepared.get(), area.width(), area.height());
-      const picturelist::PreviewPlacement& at = scaled.placement;
-      previewFrame->ShowPicture(scaled.bitmap ? ToImage(scaled.bitmap.get()) : QImage(),
-                                QRect(at.x, at.y, at.width, at.height));
-    }
-  }
-  ShowSelectionInfo(item.entry.get(), false);
-}
-
-void CAlbumBuilderDlg::ShowSelectionInfo(const PictureEntry* entry, bool severalSelected) {
-  infoText->setText(FromLocal(picturelist::SelectionInfoText(entry, severalSelected)));
-}
-
-// --- list editing --------------------------------------------------------------------------
-
-// While a build runs these are disabled; the checks keep a build's list as it was for callers
-// that do not go through the buttons (the Delete key, code).
-void CAlbumBuilderDlg::OnMoveTop() {
-  if (!building) pictures.MoveTop();
-}
-void CAlbumBuilderDlg::OnMoveUp() {
-  if (!building) pictures.MoveUp();
-}
-void CAlbumBuilderDlg::OnMoveDown() {
-  if (!building) pictures.MoveDown();
-}
-void CAlbumBuilderDlg::OnMoveBottom() {
-  if (!building) pictures.MoveBottom();
-}
-
-void CAlbumBuilderDlg::OnDeleteSelected() {
-  if (building) return;
-  const std::int32_t rowsBefore = Count();
-  pictures.DeleteSelected();
-  if (Count() == rowsBefore) return;  // nothing selected, or the person said no
-  pictureList->setFocus();
-  if (Count() > 0) pictureList->scrollToItem(pictureList->topLevelItem(0));
-}
-
-void CAlbumBuilderDlg::OnClearAll() {
-  if (!building) pictures.ClearAll();
-}
-
-bool CAlbumBuilderDlg::ClearPictureList() { return pictures.ClearPictureList(); }
-
-void CAlbumBuilderDlg::OnListKeyDown(int key) {
-  if (key == Qt::Key_Delete) OnDeleteSelected();
+  if (life == Life::Building) return;
+  pictures->ChangeCartridgeSize(romSizeCombo->currentIndex());
 }
 
 // --- the build -----------------------------------------------------------------------------
 
 void CAlbumBuilderDlg::OnBuildAlbum() {
-  if (building) return;
-  if (Count() == 0) {
+  if (life == Life::Building) return;
+  if (rows->Count() == 0) {
     ui::Prompts().ShowMessage({this, QStringLiteral("No Picture"), QStringLiteral("There is no Picture in your List"),
                                ui::BoxIcon::Error, ui::BoxButtons::Ok, false});
     return;
@@ -428,42 +241,48 @@ void CAlbumBuilderDlg::OnBuildAlbum() {
     return;
   }
 
+  // Said before the person picks a file, not after.
+  if (album::CountAlbumPictures(*pictures, viewer) > pictureCapacity()) {
+    album::WarnOverCapacity(prompter, pictureCapacity());
+    return;
+  }
+
   const QString albumName = albumNameEdit->text();
-  const SavedWorkingDirectory workingDirectory;
+  const ui::SavedWorkingDirectory workingDirectory;
   const std::optional<QString> chosen = ui::Prompts().AskSaveFile(
       {this, QStringLiteral("Save As"), albumName, QStringLiteral("Zelvik Albums for GBA(*.gba);;All Files (*.*)"),
-       QStringLiteral("gba")});
+       QStringLiteral("gba"), ui::LastFolder(ui::FileDialogKind::SaveAs)});
   if (!chosen) return;
   workingDirectory.Restore();
-  const album::BuildReport report = BuildAlbum(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+  ui::SetLastFolder(ui::FileDialogKind::SaveAs, QFileInfo(*chosen).absolutePath());
+  const album::BuildReport report = BuildAlbum(std::filesystem::path(ui::ToLocal(*chosen)));
   RefreshSelectionDisplay();
   ReportBuild(report);
+  if (report.ok() && report.leftOut.empty() && report.damaged.empty()) ui::ShowAlbumWritten(this, *chosen, report.written);
 }
 
 album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& destination) {
   // The commands that would change the list are off for the whole build, whatever its outcome.
-  struct BuildingScope {
-    CAlbumBuilderDlg& dlg;
-    QPointer<QWidget> hadFocus;
-    explicit BuildingScope(CAlbumBuilderDlg& dialog) : dlg(dialog), hadFocus(dialog.focusWidget()) {
-      dlg.building = true;
-      dlg.EnableListCommands(false);
-    }
-    ~BuildingScope() {
-      dlg.building = false;
-      dlg.EnableListCommands(true);
-      if (hadFocus && dlg.isVisible()) hadFocus->setFocus();  // disabling the Build button moved it
-    }
-  } scope(*this);
+  const QPointer<QWidget> hadFocus = focusWidget();
+  life = Life::Building;
+  EnableListCommands(false);
+  const auto buildOver = qScopeGuard([this, hadFocus] {
+    if (life == Life::Building) life = Life::Running;
+    EnableListCommands(true);
+    if (hadFocus && isVisible()) hadFocus->setFocus();  // disabling the Build button moved it
+  });
 
   ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); });
-  return album::BuildAlbum(destination, pictures, viewer, pictureCapacity(), progress, prompter);
+  return album::BuildAlbum(destination, *pictures, viewer, pictureCapacity(), progress, prompter);
 }
 
 void CAlbumBuilderDlg::EnableListCommands(bool enable) {
   for (QWidget* control : std::initializer_list<QWidget*>{topButton, upButton, delButton, downButton, bottomButton,
-                                                          clearButton, romSizeCombo, buildButton})
+                                                          clearButton, romSizeCombo, buildButton, addPicturesButton,
+                                                          addFolderButton})
     control->setEnabled(enable);
+  addPicturesAction->setEnabled(enable);
+  addFolderAction->setEnabled(enable);
   // The list itself stays live: its selection still shows the preview.
   pictureList->setAcceptDrops(enable);
   pictureList->viewport()->setAcceptDrops(enable);
@@ -508,7 +327,7 @@ void CAlbumBuilderDlg::OnOK() {}
 void CAlbumBuilderDlg::accept() { OnOK(); }
 
 void CAlbumBuilderDlg::OnClose() {
-  if (closing) return;
+  if (life == Life::Closing) return;
   if (BuildInProgress()) {
     const ui::BoxAnswer answer =
         ui::Prompts().ShowMessage({this, QStringLiteral("Build in progress"),
@@ -518,9 +337,10 @@ void CAlbumBuilderDlg::OnClose() {
     // The build finds its window gone before its next row, and stops there.
     progressDlg.DestroyWindow();
   }
-  closing = true;
+  const Life interrupted = life;
+  life = Life::Closing;
   QDialog::reject();  // ends with the cancel result; the modal run returns once the build has
-  closing = false;
+  if (life == Life::Closing) life = interrupted;
 }
 
 // Escape, and reject() from anywhere.
@@ -528,7 +348,7 @@ void CAlbumBuilderDlg::reject() { OnClose(); }
 
 // The close button, Alt+F4, close().
 void CAlbumBuilderDlg::closeEvent(QCloseEvent* event) {
-  if (closing || !isVisible()) {
+  if (life == Life::Closing || !isVisible()) {
     event->accept();  // our own close on its way, or nothing to close
     return;
   }
@@ -537,14 +357,18 @@ void CAlbumBuilderDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CAlbumBuilderDlg::OnDestroy() {
-  if (destroyed) return;
-  destroyed = true;
+  if (life == Life::Destroyed) return;
+  // However the window ends, the next run starts where this one stopped; a run that never got
+  // going leaves the last one's work alone.
+  if (life != Life::Constructed && life != Life::QuitAsked) SaveWork();
+  life = Life::Destroyed;
   hide();
   progressDlg.DestroyWindow();  // owned windows go with their owner
+  rows->StopThumbnails();
   ClearPictureList();
   viewer = album::ViewerImage();
   freeImage.reset();
-  ClearToolTips();
+  SetToolTips(false);
 }
 
 void CAlbumBuilderDlg::keyPressEvent(QKeyEvent* event) {
@@ -563,57 +387,9 @@ void CAlbumBuilderDlg::contextMenuEvent(QContextMenuEvent* event) {
   systemMenu->popup(event->globalPos());
 }
 
-// --- rows ----------------------------------------------------------------------------------
-
-std::int32_t CAlbumBuilderDlg::Count() const { return pictureList->topLevelItemCount(); }
-
-PictureEntry& CAlbumBuilderDlg::EntryAt(std::int32_t row) const { return *ItemAt(*pictureList, row).entry; }
-
-bool CAlbumBuilderDlg::IsSelected(std::int32_t row) const { return pictureList->topLevelItem(row)->isSelected(); }
-
-void CAlbumBuilderDlg::Append(std::unique_ptr<PictureEntry> entry) {
-  auto* item = new PictureItem(std::move(entry), nextRowSerial++);  // the list owns its rows
-  pictureList->addTopLevelItem(item);
-  pictureList->scrollToItem(item, QAbstractItemView::EnsureVisible);
+void CAlbumBuilderDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ui::PlaceControls(*this, ui::AlbumBuilderTemplate());
+  ui::SetUpPictureListColumns(*pictureList);
 }
 
-void CAlbumBuilderDlg::Move(std::int32_t from, std::int32_t to) {
-  QTreeWidgetItem* item = nullptr;
-  {
-    // The rules refresh the selection display once the row has arrived.
-    const QSignalBlocker quiet(pictureList);
-    item = pictureList->takeTopLevelItem(from);
-    pictureList->insertTopLevelItem(to, item);
-    pictureList->setFocus();
-    pictureList->scrollToItem(item, QAbstractItemView::EnsureVisible);
-    pictureList->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);  // the selection mark
-    item->setSelected(true);
-  }
-  pictureList->viewport()->update();
-}
-
-void CAlbumBuilderDlg::Remove(std::int32_t row) {
-  const QSignalBlocker quiet(pictureList);
-  delete pictureList->takeTopLevelItem(row);  // and with it the row's entry
-}
-
-void CAlbumBuilderDlg::RemoveAll() {
-  const bool hadSelection = !pictureList->selectedItems().isEmpty();
-  {
-    const QSignalBlocker quiet(pictureList);
-    pictureList->clear();
-  }
-  if (hadSelection) OnListItemChanged();
-}
-
-// --- list events ---------------------------------------------------------------------------
-
-void CAlbumBuilderDlg::FillStatusChanged() { UpdateFillStatus(); }
-
-void CAlbumBuilderDlg::RowAdded() {
-  pictureList->viewport()->repaint();
-  repaint();
-  PumpMessages();
-}
-
-void CAlbumBuilderDlg::SelectionChanged() { RefreshSelectionDisplay(); }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,13 +19,17 @@
 
 #include "CAddImageDlg.h"
 #include "CDropFileList.h"
+#include "ListControlRows.h"
+#include "PictureListColumns.h"
 #include "UserPrompts.h"
 #include "album/AlbumBuild.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
 
+class CFillGauge;
 class CPreviewFrame;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,9 +38,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 
-class CAlbumBuilderDlg : public QDialog,
-                         public picturelist::PictureRows,
-                         public picturelist::PictureListEvents {
+class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   Q_OBJECT
  public:
   explicit CAlbumBuilderDlg(QWidget* parent = nullptr);
@@ -63,16 +66,14 @@ class CAlbumBuilderDlg : public QDialog,
   void RefreshSelectionDisplay();
   void ShowSelectionInfo(const picturelist::PictureEntry* entry, bool severalSelected);
   bool ClearPictureList();
-  // Lets waiting events run (repaints, clicks, drops) in the middle of a long operation.
-  static void PumpMessages();
 
   // Writes the list as an album to `destination`, showing the progress window meanwhile.
   album::BuildReport BuildAlbum(const std::filesystem::path& destination);
   // A build is running exactly while its progress window exists.
   bool BuildInProgress() const { return progressDlg.IsWindow(); }
 
-  std::int32_t totalPictures() const { return pictures.totalPictures(); }
-  std::int32_t pictureCapacity() const { return pictures.pictureCapacity(); }
+  std::int32_t totalPictures() const { return pictures->totalPictures(); }
+  std::int32_t pictureCapacity() const { return pictures->pictureCapacity(); }
   const album::ViewerImage& viewerImage() const { return viewer; }
 
   // Handlers, in the order they are connected.
@@ -92,15 +93,15 @@ class CAlbumBuilderDlg : public QDialog,
   void OnClose();
   void OnAbout();
   void OnOK();
+  // Beyond the template: adding without drag and drop, moving rows from the keyboard and by
+  // dragging them.
+  void OnAddPictures();
+  void OnAddFolder();
+  void OnListMoveKey(int key);
+  void OnRowsDragged(int beforeRow);
 
-  // picturelist::PictureRows, over the list control: each row owns its entry.
-  std::int32_t Count() const override;
-  picturelist::PictureEntry& EntryAt(std::int32_t row) const override;
-  bool IsSelected(std::int32_t row) const override;
-  void Append(std::unique_ptr<picturelist::PictureEntry> entry) override;
-  void Move(std::int32_t from, std::int32_t to) override;
-  void Remove(std::int32_t row) override;
-  void RemoveAll() override;
+  // Adds the paths in order, as a drop of them would.
+  void AddDroppedPaths(const QStringList& paths);
 
   // picturelist::PictureListEvents
   void FillStatusChanged() override;
@@ -113,17 +114,32 @@ class CAlbumBuilderDlg : public QDialog,
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The dialog's life, one stage at a time. Building and Closing go back to the stage they
+  // interrupted when they end.
+  enum class Life {
+    Constructed,  // OnInitDialog has not run
+    QuitAsked,    // initialised without a viewer: the run is to end with -1
+    Running,      // initialised, waiting for the person
+    Building,     // from the build's first step to its last
+    Closing,      // the dialog is ending on our own request
+    Destroyed,    // OnDestroy has run
+  };
+
   void ConnectMessageMap();
-  void SetUpListColumns();
+  // The Add buttons, their keys and the list's menu, moves by key and by dragging.
+  void SetUpListCommands();
   void SetButtonImages();
-  void SetToolTips();
-  void ClearToolTips();
+  void SetToolTips(bool on);
   // Off while a build runs: whatever would change the list or start another build.
   void EnableListCommands(bool enable);
+  // The last run's list, name, size and auto-rotate; and this run's, when the window ends.
+  void RestoreWork();
+  void SaveWork() const;
+
   void ReportBuild(const album::BuildReport& report);
-  std::array<std::pair<QWidget*, const char*>, 12> ToolTipTable() const;
 
   QIcon appIcon;
   CDropFileList* pictureList = nullptr;
@@ -142,34 +158,24 @@ class CAlbumBuilderDlg : public QDialog,
   std::filesystem::path viewerFile;
   std::vector<std::filesystem::path> viewerPlaces;
   QLabel* fillText = nullptr;
-  QProgressBar* fillGauge = nullptr;
+  CFillGauge* fillGauge = nullptr;
   QComboBox* romSizeCombo = nullptr;
   QPushButton* buildButton = nullptr;
   QPushButton* clearButton = nullptr;
   QPushButton* aboutButton = nullptr;
+  QPushButton* addPicturesButton = nullptr;
+  QPushButton* addFolderButton = nullptr;
+  QAction* addPicturesAction = nullptr;  // Ctrl+O
+  QAction* addFolderAction = nullptr;    // Ctrl+Shift+O
+  QMenu* listMenu = nullptr;             // the list's context menu
   QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
   ui::CAddImageDlg progressDlg;
 
   ui::WindowPrompter prompter{this};
-  picturelist::PictureList pictures{*this, viewer, prompter, *this};  // holds totalPictures, pictureCapacity
+  std::unique_ptr<ui::ListControlRows> rows;                // each row owns its entry
+  std::unique_ptr<picturelist::PictureList> pictures;       // holds totalPictures, pictureCapacity
   std::optional<album::FreeImageLibrary> freeImage;
-  bool initialised = false;
-  bool quitRequested = false;  // the run is to end with -1
-  bool building = false;       // from the build's first step to its last
-  bool closing = false;        // the dialog is ending on our own request
-  bool destroyed = false;      // OnDestroy has run
+  Life life = Life::Constructed;
 
-  // What the preview shows was prepared for this row and area; the same selection is shown
-  // again without decoding the file again.
-  std::uint64_t nextRowSerial = 1;
-  std::uint64_t previewSerial = 0;
-  QSize previewArea;
-};
 
-// Widths of the list's two columns for a client width: "File Name" takes 0.7 of it as a
-// single-precision 0.7 truncated, "Type" the rest less a vertical scroll bar.
-struct ListColumnWidths {
-  int fileName;
-  int type;
 };
-ListColumnWidths ComputeListColumnWidths(int clientWidth, int scrollBarWidth);

@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+
+#include "DesktopEntry.h"
 
 namespace fs = std::filesystem;
 
@@ -23,67 +25,14 @@ std::vector<std::string> LocalPaths(const QMimeData* mime) {
   return paths;
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-// The escapes a desktop-entry string value may hold.
-std::string Unescaped(const std::string& value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    switch (value[++i]) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      default: out += value[i]; break;
-    }
-  }
-  return out;
-}
-
 // The local file a desktop entry of type Link points at, or empty.
 std::string DesktopLinkTarget(const std::string& path) {
   // Desktop entries are small; a picture dropped on the list is only peeked at.
-  constexpr std::streamsize kLargestEntry = 64 * 1024;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text(static_cast<std::size_t>(kLargestEntry), '\0');
-  in.read(text.data(), kLargestEntry);
-  text.resize(static_cast<std::size_t>(in.gcount()));
-
-  bool inEntry = false;
-  bool sawGroup = false;
-  std::string type, url;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = Trimmed(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      if (!sawGroup && line != "[Desktop Entry]") return {};
-      sawGroup = true;
-      inEntry = line == "[Desktop Entry]";
-      continue;
-    }
-    if (!sawGroup) return {};  // not a desktop entry
-    if (!inEntry) continue;
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = Trimmed(line.substr(0, equals));
-    const std::string value = Unescaped(Trimmed(line.substr(equals + 1)));
-    if (key == "Type") type = value;
-    if (key == "URL") url = value;
-  }
-  if (type != "Link" || url.empty()) return {};
+  constexpr std::size_t kLargestEntry = 64 * 1024;
+  const std::optional<ui::DesktopEntry> entry = ui::DesktopEntry::Read(path, kLargestEntry);
+  if (!entry || !entry->StartsWithMainGroup() || entry->Value("Type") != "Link") return {};
+  const std::string url = entry->Value("URL");
+  if (url.empty()) return {};
   if (url[0] == '/') return url;
   const QUrl target(QString::fromUtf8(url));
   if (!target.isLocalFile()) return {};
@@ -114,6 +63,10 @@ CDropFileList::CDropFileList(QWidget* parent) : QTreeWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setAcceptDrops(true);
   setDropIndicatorShown(false);
+  // Rows can be dragged to a new place. Overwrite mode keeps the view from taking the dragged
+  // rows out itself once the drop is done: the owner moves them.
+  setDragEnabled(true);
+  setDragDropOverwriteMode(true);
 }
 
 bool CDropFileList::SetDropSettings(const DropSettings& settings) {
@@ -123,6 +76,11 @@ bool CDropFileList::SetDropSettings(const DropSettings& settings) {
 }
 
 void CDropFileList::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == this) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    return;
+  }
   if (LocalPaths(event->mimeData()).empty()) {
     event->ignore();
     return;
@@ -132,6 +90,11 @@ void CDropFileList::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CDropFileList::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() == this) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    return;
+  }
   if (LocalPaths(event->mimeData()).empty()) {
     event->ignore();
     return;
@@ -141,6 +104,12 @@ void CDropFileList::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CDropFileList::dropEvent(QDropEvent* event) {
+  if (event->source() == this) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    emit rowsDragged(DropRow(event->position().toPoint()));
+    return;
+  }
   std::vector<std::string> paths = LocalPaths(event->mimeData());
   if (paths.empty()) {
     event->ignore();
@@ -212,7 +181,21 @@ std::int32_t CDropFileList::AddDroppedPath(const std::string& path) {
   return indexOfTopLevelItem(item);
 }
 
+int CDropFileList::DropRow(QPoint point) const {
+  QTreeWidgetItem* over = itemAt(point);
+  if (!over) return topLevelItemCount();
+  const int row = indexOfTopLevelItem(over);
+  return point.y() > visualItemRect(over).center().y() ? row + 1 : row;
+}
+
 void CDropFileList::keyPressEvent(QKeyEvent* event) {
   emit keyDown(event->key());
+  const int key = event->key();
+  if (event->modifiers() == Qt::ControlModifier &&
+      (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End)) {
+    emit moveKeyPressed(key);
+    event->accept();
+    return;
+  }
   QTreeWidget::keyPressEvent(event);
 }

@@ -48,6 +48,8 @@ class CDropFileList : public QTreeWidget {
 
   // The dropped paths, in drop order: each is resolved, classified and handed on.
   void OnDropFiles(const std::vector<std::string>& paths);
+  // The row a drop at `point` (viewport coordinates) goes before.
+  int DropRow(QPoint point) const;
 
   // The target stored in a shortcut (a symbolic link, or a desktop entry of type Link to a
   // local file), without checking that it exists; empty for anything else.
@@ -62,6 +64,11 @@ class CDropFileList : public QTreeWidget {
  signals:
   // A key was pressed in the list, before the list handles it.
   void keyDown(int key);
+  // Ctrl+Up, Ctrl+Down, Ctrl+Home or Ctrl+End (the key is given): move the selected rows.
+  void moveKeyPressed(int key);
+  // The list's own selected rows were dragged and dropped before row `beforeRow` (the row
+  // count for the end). The list moves nothing itself.
+  void rowsDragged(int beforeRow);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

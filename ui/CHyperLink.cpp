@@ -1,114 +1,16 @@
 #include "CHyperLink.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/UserPrompts.h"
-
-namespace ui {
-
-namespace {
-
-// Reads the desktop entry file of the default browser named by xdg-settings.
-QString XdgDefaultBrowserCommand() {
-  const QString xdgSettings = QStandardPaths::findExecutable(QStringLiteral("xdg-settings"));
-  if (xdgSettings.isEmpty()) return {};
-  QProcess query;
-  query.start(xdgSettings, {QStringLiteral("get"), QStringLiteral("default-web-browser")});
-  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
-    query.kill();
-    return {};
-  }
-  const QString desktopId = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-  if (desktopId.isEmpty()) return {};
-  const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
-  QFile entry(path);
-  if (path.isEmpty() || !entry.open(QIODevice::ReadOnly)) return {};
-  return DesktopEntryExec(QString::fromUtf8(entry.readAll()));
-}
-
-class DesktopUrlLauncher : public UrlLauncher {
- public:
-  bool OpenWithDesktop(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-
-  // The freedesktop default browser first, then $BROWSER (its first command), then Debian's
-  // system-wide choice.
-  QString DefaultBrowserCommand() override {
-    if (QString command = XdgDefaultBrowserCommand(); !command.isEmpty()) return command;
-    const QString browserVariable = qEnvironmentVariable("BROWSER").section(u':', 0, 0).trimmed();
-    if (!browserVariable.isEmpty()) return browserVariable;
-    for (const char* fallback : {"x-www-browser", "sensible-browser"}) {
-      if (!QStandardPaths::findExecutable(QString::fromLatin1(fallback)).isEmpty()) return QString::fromLatin1(fallback);
-    }
-    return {};
-  }
-
-  QString FindProgram(const QString& program) override {
-    if (program.contains(u'/')) {
-      const QFileInfo file(program);
-      return file.exists() ? file.absoluteFilePath() : QString();
-    }
-    return QStandardPaths::findExecutable(program);
-  }
-
-  bool StartDetached(const QString& program, const QStringList& arguments) override {
-    return QProcess::startDetached(program, arguments);
-  }
-};
-
-UrlLauncher* installedLauncher = nullptr;
-
-}  // namespace
-
-UrlLauncher& Launcher() {
-  static DesktopUrlLauncher desktop;
-  return installedLauncher ? *installedLauncher : desktop;
-}
-
-void SetLauncher(UrlLauncher* launcher) { installedLauncher = launcher; }
-
-QString DesktopEntryExec(const QString& entryText) {
-  bool inMainGroup = false;
-  for (const QString& rawLine : entryText.split(u'\n')) {
-    const QString line = rawLine.trimmed();
-    if (line.startsWith(u'[')) {
-      inMainGroup = line == u"[Desktop Entry]";
-      continue;
-    }
-    if (!inMainGroup) continue;
-    const qsizetype equals = line.indexOf(u'=');
-    if (equals < 0 || line.left(equals).trimmed() != u"Exec") continue;
-    const QString value = line.mid(equals + 1).trimmed();
-    // String escapes of desktop entry values.
-    QString exec;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-      if (value[i] != u'\\' || i + 1 == value.size()) {
-        exec += value[i];
-        continue;
-      }
-      const QChar next = value[++i];
-      if (next == u's') exec += u' ';
-      else if (next == u'n') exec += u'\n';
-      else if (next == u't') exec += u'\t';
-      else if (next == u'r') exec += u'\r';
-      else if (next == u'\\') exec += u'\\';
-      else exec += QStringView(value).mid(i - 1, 2);  // an Exec quoting escape; kept for the splitter
-    }
-    return exec;
-  }
-  return {};
-}
-
-}  // namespace ui
 
 const QColor CHyperLink::colourNormal(0, 0, 255);
 const QColor CHyperLink::colourFocused(0, 128, 128);
@@ -116,6 +18,20 @@ const QColor CHyperLink::colourVisited(128, 0, 128);
 const QColor CHyperLink::colourHover(255, 0, 0);
 
 namespace {
+
+// Text and background at least this far apart (the ratio of their luminances, as the web's
+// accessibility guidelines measure it) count as readable.
+constexpr double kLeastContrast = 3.0;
+
+double Luminance(const QColor& colour) {
+  auto channel = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QString OpenErrorText(int code) {
   switch (code) {
@@ -137,10 +53,6 @@ QString OpenErrorText(int code) {
     default: return QStringLiteral("Unknown Error (%1) occurred.").arg(code);
   }
 }
-
-// Placeholders a browser command may carry for the address: Windows-style "%1", the desktop
-// entry field codes for URLs and files, and the $BROWSER convention "%s".
-bool IsAddressPlaceholder(QChar code) { return QStringView(u"1uUfFs").contains(code); }
 
 }  // namespace
 
@@ -212,9 +124,16 @@ void CHyperLink::FitToText() {
 }
 
 QColor CHyperLink::TextColour() const {
-  if (hovering && (linkStyle & HLS_HOVER_COLOUR)) return colourHover;
-  if (armed && (linkStyle & HLS_NO_FOCUS_COLOUR) == 0) return colourFocused;
-  return visited ? colourVisited : colourNormal;
+  // The background is the window's: the control draws none of its own.
+  const QColor background = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
+                                           : palette().color(QPalette::Window);
+  const QColor link = palette().color(QPalette::Link);
+  auto readable = [&](const QColor& wanted, const QColor& standIn) {
+    return ContrastRatio(wanted, background) >= kLeastContrast ? wanted : standIn;
+  };
+  if (hovering && (linkStyle & HLS_HOVER_COLOUR)) return readable(colourHover, link.lighter(150));
+  if (armed && (linkStyle & HLS_NO_FOCUS_COLOUR) == 0) return readable(colourFocused, link.lighter(130));
+  return visited ? readable(colourVisited, palette().color(QPalette::LinkVisited)) : readable(colourNormal, link);
 }
 
 void CHyperLink::Refresh() {
@@ -288,60 +207,44 @@ void CHyperLink::keyPressEvent(QKeyEvent* event) {
 }
 
 void CHyperLink::OpenLink() {
-  const int result = OpenUrl(url);
-  if (result > 32) {
-    visited = true;
-    Refresh();
+  const bool wasVisited = visited;
+  const QPointer<CHyperLink> self(this);
+  const int result = OpenUrl(url, [self, wasVisited](int code) {
+    if (!self) {
+      ShowOpenError(code);  // the link's dialog is gone; the person still hears why
+      return;
+    }
+    self->visited = wasVisited;  // it was not opened after all
+    self->ReportOpenFailure(code);
+  });
+  if (result <= 32) {
+    ReportOpenFailure(result);
     return;
   }
-  ui::Prompts().Beep();
-  ShowOpenError(result, window());
+  visited = true;
+  Refresh();
 }
 
-int CHyperLink::OpenUrl(const QString& url) {
-  ui::UrlLauncher& launcher = ui::Launcher();
-  if (launcher.OpenWithDesktop(QUrl(url))) return kOpened;
+void CHyperLink::ReportOpenFailure(int code) {
+  Refresh();
+  ui::Prompts().Beep();
+  ShowOpenError(code, window());
+}
 
-  const QString command = launcher.DefaultBrowserCommand();
-  if (command.isEmpty()) return kNoBrowser;
-  const std::optional<BrowserLaunch> launch = MakeBrowserLaunch(command, url);
-  if (!launch) return kBadBrowserCommand;
+void CHyperLink::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+    const QColor shown = palette().color(QPalette::WindowText);
+    if (shown != TextColour()) Refresh();  // a new theme; our own palette change stops here
+  }
+  QLabel::changeEvent(event);
+}
 
-  const QString program = launcher.FindProgram(launch->program);
-  if (program.isEmpty()) return kBrowserNotFound;
-  const QFileInfo programFile(program);
-  if (!programFile.isFile() || !programFile.isExecutable()) return kBrowserNotExecutable;
-  return launcher.StartDetached(program, launch->arguments) ? kOpened : kBrowserDidNotStart;
+int CHyperLink::OpenUrl(const QString& url, const std::function<void(int code)>& failedLater) {
+  return ui::OpenUrl(url, failedLater);
 }
 
 std::optional<CHyperLink::BrowserLaunch> CHyperLink::MakeBrowserLaunch(const QString& command, const QString& url) {
-  // Everything from the first placeholder on goes; a quoted placeholder goes with its quotes.
-  QString text = command;
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != u'%') continue;
-    if (text[i + 1] == u'%') {
-      ++i;  // "%%" is a literal percent sign
-      continue;
-    }
-    if (!IsAddressPlaceholder(text[i + 1])) continue;
-    qsizetype cut = i;
-    if (i > 0 && i + 2 < text.size() && (text[i - 1] == u'"' || text[i - 1] == u'\'') && text[i + 2] == text[i - 1])
-      cut = i - 1;
-    text.truncate(cut);
-    break;
-  }
-
-  QStringList words = QProcess::splitCommand(text);
-  // Desktop entry codes that stand for nothing here (icon, name, entry file), and "%%".
-  words.removeIf([](const QString& word) { return word == u"%i" || word == u"%c" || word == u"%k"; });
-  for (QString& word : words) word.replace(QStringLiteral("%%"), QStringLiteral("%"));
-  if (words.isEmpty() || words.first().isEmpty()) return std::nullopt;
-
-  BrowserLaunch launch;
-  launch.program = words.takeFirst();
-  launch.arguments = words;
-  launch.arguments.append(url);
-  return launch;
+  return ui::MakeBrowserLaunch(command, url);
 }
 
 void CHyperLink::ShowOpenError(int code, QWidget* owner) {

@@ -8,33 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-class QUrl;
-
-namespace ui {
-
-// What opening an address needs from the desktop. Tests install their own so no browser starts.
-class UrlLauncher {
- public:
-  virtual ~UrlLauncher() = default;
-  // Hands the address to the desktop's URL handler; false when that failed.
-  virtual bool OpenWithDesktop(const QUrl& url) = 0;
-  // The default web browser's command line, e.g. "firefox %u"; empty when none is known.
-  virtual QString DefaultBrowserCommand() = 0;
-  // The file a program name stands for (searched on PATH when it has no slash); empty if none.
-  virtual QString FindProgram(const QString& program) = 0;
-  // Starts the program with these arguments, detached and without a shell.
-  virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
-};
-
-// The launcher in use: the desktop's unless a test has installed its own.
-UrlLauncher& Launcher();
-// Installs a replacement (nullptr goes back to the desktop's). The caller keeps ownership.
-void SetLauncher(UrlLauncher* launcher);
-
-// The Exec command of a desktop entry's [Desktop Entry] group, its escapes undone; empty if none.
-QString DesktopEntryExec(const QString& entryText);
-
-}  // namespace ui
+#include "UrlLauncher.h"
 
 class CHyperLink : public QLabel {
   Q_OBJECT
@@ -50,26 +24,22 @@ class CHyperLink : public QLabel {
   static constexpr unsigned HLS_NO_FOCUS_COLOUR = 0x40;  // never use the focus colour
   static constexpr unsigned kDefaultStyle = HLS_UNDERLINE | HLS_FIT_TO_TEXT | HLS_FOCUS_ON_CLICK;
 
+  // The link's colours where they can be read on the window's background; on a dark one the
+  // palette's link colours stand in for them.
   static const QColor colourNormal;   // not visited yet
   static const QColor colourFocused;  // armed: focused or pressed
   static const QColor colourVisited;  // opened at least once
   static const QColor colourHover;    // pointer over it, with HLS_HOVER_COLOUR
 
-  // OpenUrl's results: above 32 the address was opened; otherwise one of the codes that
-  // ShowOpenError explains. Desktop and process failures map onto them like this:
-  static constexpr int kOpened = 33;               // the desktop or the browser took it
-  static constexpr int kNoBrowser = 31;            // desktop refused it and no browser is known
-  static constexpr int kBadBrowserCommand = 27;    // the browser command is empty once cut
-  static constexpr int kBrowserNotFound = 2;       // the browser program isn't there
-  static constexpr int kBrowserNotExecutable = 5;  // it is there but can't be run by us
-  static constexpr int kBrowserDidNotStart = 0;    // starting it failed
-
-  // A browser command ready to start: the program and its arguments, the address last.
-  struct BrowserLaunch {
-    QString program;
-    QStringList arguments;
-    bool operator==(const BrowserLaunch&) const = default;
-  };
+  // OpenUrl's results (ui/UrlLauncher.h): above 32 the address was opened, otherwise a code
+  // that ShowOpenError explains.
+  static constexpr int kOpened = ui::kLinkOpened;
+  static constexpr int kNoBrowser = ui::kNoBrowser;
+  static constexpr int kBadBrowserCommand = ui::kBadBrowserCommand;
+  static constexpr int kBrowserNotFound = ui::kBrowserNotFound;
+  static constexpr int kBrowserNotExecutable = ui::kBrowserNotExecutable;
+  static constexpr int kBrowserDidNotStart = ui::kBrowserDidNotStart;
+  using BrowserLaunch = ui::BrowserLaunch;
 
   explicit CHyperLink(QWidget* parent = nullptr);
 
@@ -86,12 +56,8 @@ class CHyperLink : public QLabel {
   // Opens the address; marks the link visited, or beeps and says why it couldn't.
   void OpenLink();
 
-  // Opens an address with the desktop; if that fails, with the default browser's command.
-  static int OpenUrl(const QString& url);
-
-  // Cuts a browser command at the address placeholder ("%1", "%u", "%U", "%f", "%F", "%s", also
-  // in quotes) and splits it into program and arguments, the address appended as one argument;
-  // nothing when no program is left.
+  // Opening an address, as ui::OpenUrl and ui::MakeBrowserLaunch do it.
+  static int OpenUrl(const QString& url, const std::function<void(int code)>& failedLater = {});
   static std::optional<BrowserLaunch> MakeBrowserLaunch(const QString& command, const QString& url);
 
   // "Can't open link:" and the reason for `code`, in a warning box captioned with the
@@ -116,9 +82,11 @@ class CHyperLink : public QLabel {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Refresh();  // applies the text colour and repaints
+  void ReportOpenFailure(int code);
 
   bool armed = false;
   bool hovering = false;

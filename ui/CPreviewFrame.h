@@ -5,6 +5,10 @@
 #include <QFrame>
 #include <QImage>
 #include <QRect>
+#include <cstdint>
+#include <functional>
+
+#include "album/FreeImageBitmap.h"
 
 class CPreviewFrame : public QFrame {
   Q_OBJECT
@@ -15,6 +19,10 @@ class CPreviewFrame : public QFrame {
   QSize AreaSize() const { return contentsRect().size(); }
 
   void ShowBlank();
+  // Shows the picture `prepare` gives (32 bits, top row first), scaled into the area; white
+  // when it gives none. The same key in an area of the same size is shown again as it was,
+  // without preparing it again.
+  void ShowPrepared(std::uint64_t key, const std::function<album::FreeImageBitmap()>& prepare);
   // image is drawn at placement (area coordinates); a null image leaves the area black.
   void ShowPicture(QImage image, QRect placement);
 
@@ -28,4 +36,6 @@ class CPreviewFrame : public QFrame {
   bool blank_ = true;
   QImage image_;
   QRect placement_;
+  std::uint64_t shownKey_ = 0;  // 0: nothing prepared is shown
+  QSize shownArea_;
 };

@@ -1,6 +1,8 @@
 #include "DialogTemplate.h"
 
 #include <QCheckBox>
+#include <algorithm>
+#include <cmath>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -133,20 +135,62 @@ QRect Place(const DialogControl& control, const QWidget& widget, const DialogUni
 
 }  // namespace
 
+void SetTabOrder(QWidget& dialog, std::span<const int> ids) {
+  for (std::size_t i = 1; i < ids.size(); ++i)
+    QWidget::setTabOrder(FindControl(dialog, ids[i - 1]), FindControl(dialog, ids[i]));
+}
+
+void ShowButtonImage(QPushButton& button, const QIcon& image, QSize size) {
+  if (image.isNull()) return;  // no artwork: the caption stays
+  button.setIcon(image);
+  button.setIconSize(size);
+  button.setText(QString());
+}
+
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const ControlFactory& factory) {
   dialog.setWindowFlags(dialogTemplate.windowFlags);
   dialog.setProperty(kTemplateIdProperty, dialogTemplate.id);
   dialog.setFont(DialogFont());
   const DialogUnits units(dialog.font());
   dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-  dialog.setFixedSize(units.ToPixelsX(dialogTemplate.width), units.ToPixelsY(dialogTemplate.height));
+  const QSize size(units.ToPixelsX(dialogTemplate.width), units.ToPixelsY(dialogTemplate.height));
+  if (dialogTemplate.minWidth > 0 && dialogTemplate.minHeight > 0) {
+    dialog.setMinimumSize(units.ToPixelsX(dialogTemplate.minWidth), units.ToPixelsY(dialogTemplate.minHeight));
+    dialog.resize(size);
+  } else {
+    dialog.setFixedSize(size);
+  }
 
-  for (const DialogControl& control : dialogTemplate.controls) {
+  for (std::size_t i = 0; i < dialogTemplate.controls.size(); ++i) {
+    const DialogControl& control = dialogTemplate.controls[i];
     QWidget* widget = factory ? factory(control, dialog) : nullptr;
     if (!widget) widget = MakeControl(control, dialog);
     SetControlId(*widget, control.id);
     widget->setProperty(kTemplateTextProperty, QString::fromUtf8(control.text ? control.text : ""));
+    widget->setProperty(kTemplateIndexProperty, static_cast<int>(i));
     widget->setGeometry(Place(control, *widget, units));
+  }
+}
+
+void PlaceControls(QDialog& dialog, const DialogTemplate& dialogTemplate) {
+  const DialogUnits units(dialog.font());
+  const int dw = dialog.width() - units.ToPixelsX(dialogTemplate.width);
+  const int dh = dialog.height() - units.ToPixelsY(dialogTemplate.height);
+  for (QWidget* widget : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QVariant index = widget->property(kTemplateIndexProperty);
+    if (!index.isValid() || index.toInt() < 0 || static_cast<std::size_t>(index.toInt()) >= dialogTemplate.controls.size())
+      continue;
+    const DialogControl& control = dialogTemplate.controls[static_cast<std::size_t>(index.toInt())];
+    const QRect place = Place(control, *widget, units);
+    const Anchor& a = control.anchor;
+    auto moved = [](int edge, float share, int change) {
+      return edge + static_cast<int>(std::lround(share * static_cast<float>(change)));
+    };
+    const int left = moved(place.left(), a.left, dw);
+    const int top = moved(place.top(), a.top, dh);
+    const int right = moved(place.left() + place.width(), a.right, dw);
+    const int bottom = moved(place.top() + place.height(), a.bottom, dh);
+    widget->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
   }
 }
 

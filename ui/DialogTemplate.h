@@ -7,6 +7,8 @@
 #include <span>
 
 class QDialog;
+class QIcon;
+class QPushButton;
 
 namespace ui {
 
@@ -39,6 +41,12 @@ enum ControlStyle : unsigned {
 
 inline constexpr int kNoControlId = -1;
 
+// How a control follows a resizable dialog: each edge moves by this share of the change in the
+// dialog's width (left, right) or height (top, bottom). All 0: it stays where it is.
+struct Anchor {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
 struct DialogControl {
   int id;
   ControlKind kind;
@@ -46,6 +54,7 @@ struct DialogControl {
   int x, y, width, height;  // dialog units
   unsigned style = 0;       // ControlStyle bits
   int image = 0;            // the icon resource an Icon shows
+  Anchor anchor{};
 };
 
 // The frame of a small modal dialog: caption and system menu (with only a close box), fixed size.
@@ -59,6 +68,8 @@ struct DialogTemplate {
   int width, height;  // client area, dialog units
   Qt::WindowFlags windowFlags;
   std::span<const DialogControl> controls;
+  // Resizable down to this size (dialog units); 0: a fixed size.
+  int minWidth = 0, minHeight = 0;
 };
 
 // Every control carries its id and its template text, so callers and tests find it by id; the
@@ -66,6 +77,7 @@ struct DialogTemplate {
 inline constexpr char kControlIdProperty[] = "controlId";
 inline constexpr char kTemplateTextProperty[] = "templateText";
 inline constexpr char kTemplateIdProperty[] = "templateId";
+inline constexpr char kTemplateIndexProperty[] = "templateIndex";  // the control's place in the template
 
 // Sets the id property; the object name becomes the id too, except for the unnamed kNoControlId.
 void SetControlId(QWidget& widget, int id);
@@ -84,9 +96,18 @@ QString StaticTextShown(const DialogControl& control);
 // it makes gets its id, template text and place, and is otherwise left as the factory made it.
 using ControlFactory = std::function<QWidget*(const DialogControl& control, QWidget& parent)>;
 
-// Gives the dialog the template's window style, the dialog font, its caption and fixed client
-// size, and creates its controls in template order, each placed by converting its dialog units
-// with that font.
+// Chains the controls with these ids, in this order, as the dialog's tab order.
+void SetTabOrder(QWidget& dialog, std::span<const int> ids);
+
+// Shows the image on the button instead of its caption; a null image leaves the caption.
+void ShowButtonImage(QPushButton& button, const QIcon& image, QSize size);
+
+// Gives the dialog the template's window style, the dialog font, its caption and client size
+// (fixed unless the template sets a minimum), and creates its controls in template order, each
+// placed by converting its dialog units with that font.
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const ControlFactory& factory = {});
+
+// Places the controls of a resizable dialog for its present size, by their anchors.
+void PlaceControls(QDialog& dialog, const DialogTemplate& dialogTemplate);
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ui {
 
@@ -24,14 +25,19 @@ class QtUserPrompts : public UserPrompts {
  public:
   BoxAnswer ShowMessage(const MessageBoxRequest& request) override {
     QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.owner);
+    QPushButton* openFolder = nullptr;
     if (request.buttons == BoxButtons::YesNo) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(request.defaultNo ? QMessageBox::No : QMessageBox::Yes);
     } else {
       box.setStandardButtons(QMessageBox::Ok);
+      box.setDefaultButton(QMessageBox::Ok);
+      if (request.buttons == BoxButtons::OpenFolderOk)
+        openFolder = box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
     }
     const int answer = box.exec();
-    if (request.buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+    if (openFolder && box.clickedButton() == openFolder) return BoxAnswer::OpenFolder;
+    if (request.buttons != BoxButtons::YesNo) return BoxAnswer::Ok;
     return answer == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
   }
 
@@ -42,13 +48,23 @@ class QtUserPrompts : public UserPrompts {
   std::optional<QString> AskSaveFile(const SaveFileRequest& request) override {
     // Opens in the working directory (or where the person last went); the initial name is
     // only the proposed file name, even when a folder of that name is at hand.
-    QFileDialog dialog(request.owner, request.caption, QString(), request.filter);
+    QFileDialog dialog(request.owner, request.caption, request.directory, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
+  }
+
+  QStringList AskOpenFiles(const OpenFilesRequest& request) override {
+    return QFileDialog::getOpenFileNames(request.owner, request.caption, request.directory, request.filter);
+  }
+
+  std::optional<QString> AskFolder(const OpenFilesRequest& request) override {
+    const QString folder = QFileDialog::getExistingDirectory(request.owner, request.caption, request.directory);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
   }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "album/BuildProgress.h"
@@ -13,8 +14,8 @@ class QWidget;
 namespace ui {
 
 enum class BoxIcon { None, Information, Question, Warning, Error };
-enum class BoxButtons { Ok, YesNo };
-enum class BoxAnswer { Ok, Yes, No };
+enum class BoxButtons { Ok, YesNo, OpenFolderOk };
+enum class BoxAnswer { Ok, Yes, No, OpenFolder };
 
 struct MessageBoxRequest {
   QWidget* owner = nullptr;
@@ -31,6 +32,14 @@ struct SaveFileRequest {
   QString initialName;    // proposed file name
   QString filter;         // Qt filter text, ";;" between entries
   QString defaultSuffix;  // added when the person types none
+  QString directory;      // where the dialog opens; empty: the working directory
+};
+
+struct OpenFilesRequest {
+  QWidget* owner = nullptr;
+  QString caption;
+  QString directory;  // where the dialog opens
+  QString filter;     // Qt filter text, ";;" between entries
 };
 
 class UserPrompts {
@@ -42,6 +51,10 @@ class UserPrompts {
   virtual int RunModal(QDialog& dialog) = 0;
   // The chosen path (the person confirmed replacing an existing file), or nothing if cancelled.
   virtual std::optional<QString> AskSaveFile(const SaveFileRequest& request) = 0;
+  // Existing files, several at once; empty if cancelled.
+  virtual QStringList AskOpenFiles(const OpenFilesRequest& request) = 0;
+  // An existing folder (the request's filter is not used), or nothing if cancelled.
+  virtual std::optional<QString> AskFolder(const OpenFilesRequest& request) = 0;
 };
 
 // The service in use: the real one unless a test has installed its own.

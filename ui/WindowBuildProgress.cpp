@@ -40,7 +40,7 @@ void WindowBuildProgress::Advance(std::int32_t amount) { progressDlg_.SetPos(pro
 
 bool WindowBuildProgress::GoOn() {
   PumpMessages();
-  return progressDlg_.IsWindow();
+  return progressDlg_.IsWindow() && !progressDlg_.CancelAsked();
 }
 
 void WindowBuildProgress::RowDone() { mainWindow_.repaint(); }

@@ -1,6 +1,6 @@
 // A build's progress shown in the progress window over the main window. The build lets
 // waiting events run before each row and stops when the progress window has gone, which
-// is how closing the main window during a build stops it.
+// is how closing the main window during a build stops it, or when its Cancel was pressed.
 #pragma once
 
 #include <functional>

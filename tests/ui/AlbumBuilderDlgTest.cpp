@@ -11,14 +11,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QScreen>
 #include <QTest>
+#include <QTreeWidgetItem>
+#include <QAction>
+#include <map>
+#include <functional>
+#include <QSettings>
 #include <memory>
 
 #include "ScriptedUserPrompts.h"
 #include "WindowTestSupport.h"
 #include "res/ResourceIds.h"
+#include "ui/AlbumBuilderTemplate.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CAlbumBuilderDlg.h"
+#include "ui/CFillGauge.h"
 #include "ui/CPreviewFrame.h"
 #include "ui/CViewerNotFoundDlg.h"
 #include "ui/DialogTemplate.h"
@@ -38,7 +46,9 @@ const QColor kGreen(0, 255, 0), kYellow(255, 255, 0), kOrange(255, 80, 0), kRed(
 
 class AlbumBuilderWindow : public ::testing::Test {
  protected:
-  void Open(std::size_t viewerSize = kUsualViewer) {
+  // The window starts with the work the last one kept only when asked to.
+  void Open(std::size_t viewerSize = kUsualViewer, bool lastRunsWork = false) {
+    if (!lastRunsWork) QSettings().remove(QStringLiteral("work"));
     uitest::WriteViewer("viewer.bin", viewerSize);
     window = std::make_unique<CAlbumBuilderDlg>();
     window->show();
@@ -55,7 +65,8 @@ class AlbumBuilderWindow : public ::testing::Test {
   CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
   QString Info() { return Control<QLabel>(res::IDC_INFO_TEXT).text(); }
   QString FillText() { return Control<QLabel>(res::IDC_FILL_TEXT).text(); }
-  QColor GaugeColour() { return Control<QProgressBar>(res::IDC_FILL_GAUGE).palette().color(QPalette::Base); }
+  CFillGauge& Gauge() { return Control<CFillGauge>(res::IDC_FILL_GAUGE); }
+  QColor GaugeColour() { return Gauge().StatusColour(); }
 
   fs::path At(const fs::path& name) const { return work.path() / name; }
   void Drop(const std::vector<fs::path>& names) {
@@ -128,9 +139,19 @@ TEST_F(AlbumBuilderWindow, ControlsSitWhereTheTemplatePutsThem) {
   Open();
   const ui::DialogUnits units;
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Zelvik Album Builder"));
-  EXPECT_EQ(window->size(), QSize(units.ToPixelsX(527), units.ToPixelsY(295)));
-  EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
-  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  // It opens at the template's size, or smaller where the screen is (the test screen is 800
+  // pixels wide); then at the template's size the controls stand where the template has them.
+  const QSize templateSize(units.ToPixelsX(527), units.ToPixelsY(295));
+  const QRect available = window->screen()->availableGeometry();
+  EXPECT_LT(window->width(), templateSize.width());
+  EXPECT_EQ(window->height(), templateSize.height());
+  EXPECT_TRUE(available.contains(window->frameGeometry()));
+  window->resize(templateSize);
+  // It can be resized, down to a smaller size than the template's.
+  EXPECT_LT(window->minimumSize().width(), window->width());
+  EXPECT_LT(window->minimumSize().height(), window->height());
+  EXPECT_GT(window->maximumSize().width(), window->width());
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
 
   struct Place {
     int id, x, y, width, height;
@@ -159,9 +180,12 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
     if (id != ui::kNoControlId && (widget->focusPolicy() & Qt::TabFocus)) tabOrder.push_back(id);
     widget = widget->nextInFocusChain();
   } while (widget != start);
-  EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_UP, res::IDC_TOP, res::IDC_BUILD,
-                                        res::IDC_ALBUM_NAME, res::IDC_CLEAR, res::IDC_AUTO_ROTATE, res::IDC_DEL,
-                                        res::IDC_DOWN, res::IDC_BOTTOM, res::IDC_ROM_SIZE, res::IDC_ABOUT}));
+  // Reading order from the top left: the top line, the list and the buttons beside it, the
+  // bottom rows.
+  EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
+                                        res::IDC_BOTTOM, res::IDC_AUTO_ROTATE, res::IDC_CLEAR, res::IDC_ROM_SIZE,
+                                        res::IDC_ALBUM_NAME, res::IDC_BUILD, ui::kIdAddPictures, ui::kIdAddFolder,
+                                        res::IDC_ABOUT}));
 
   const std::pair<int, const char*> captions[] = {
       {res::IDC_TOP, "Top"},   {res::IDC_UP, "Up"}, {res::IDC_DEL, "Del"}, {res::IDC_DOWN, "Down"},
@@ -382,11 +406,9 @@ TEST_F(AlbumBuilderWindow, GaugeColourFollowsTheThresholdsOfFiftyTwo) {
     EXPECT_EQ(GaugeColour(), step.colour);
   }
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0053/0052"));
-  // A full bar must still look red.
-  const QColor bar = Control<QProgressBar>(res::IDC_FILL_GAUGE).palette().color(QPalette::Highlight);
-  EXPECT_GT(bar.red(), 100);
-  EXPECT_EQ(bar.green(), 0);
-  EXPECT_EQ(bar.blue(), 0);
+  // A full bar is red from end to end.
+  const QImage full = Gauge().grab().toImage();
+  EXPECT_EQ(full.pixelColor(Gauge().width() - 3, Gauge().height() / 2), kRed);
   EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 52);  // the gauge stops at its end
 
   // Take the album of seven off again, and fill the list exactly.
@@ -435,6 +457,26 @@ TEST_P(MoveCommands, MoveTheSelectedRows) {
   }
   EXPECT_EQ(window->totalPictures(), c.rows);
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Ctrl+Home, Ctrl+Up, Ctrl+Down and Ctrl+End in the list make the buttons' own moves.
+TEST_P(MoveCommands, CtrlKeysInTheListMoveAsTheButtons) {
+  const MoveCase& c = GetParam();
+  const std::map<int, Qt::Key> keys = {{res::IDC_TOP, Qt::Key_Home}, {res::IDC_UP, Qt::Key_Up},
+                                       {res::IDC_DOWN, Qt::Key_Down}, {res::IDC_BOTTOM, Qt::Key_End}};
+  if (!keys.contains(c.button)) GTEST_SKIP() << "no key for this button";
+  Open();
+  std::vector<fs::path> files;
+  for (int i = 1; i <= c.rows; ++i) {
+    MakePictures({std::to_string(i) + ".png"});
+    files.push_back(std::to_string(i) + ".png");
+  }
+  Drop(files);
+  SelectRows(c.selected);
+  List().setFocus();
+  QTest::keyClick(&List(), keys.at(c.button), Qt::ControlModifier);
+  EXPECT_EQ(Order(), c.order);
+  EXPECT_EQ(SelectedNames(), c.selectedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -670,6 +712,240 @@ TEST_F(AlbumBuilderWindow, AboutBoxFromTheButtonAndTheWindowMenu) {
 
   window->OnSysCommand(0xF060);  // any other command is not ours
   EXPECT_EQ(abouts, 2);
+}
+
+// --- beyond the template ------------------------------------------------------------------------
+
+// Add Pictures and Add Folder, from their buttons, their keys and the list's menu, add as a
+// drop does, and each question opens where it was last left.
+TEST_F(AlbumBuilderWindow, AddPicturesAndAddFolderAddAsADropDoes) {
+  struct Case {
+    const char* how;
+    std::function<void()> addPictures, addFolder;
+  };
+  auto menuAction = [this](const char* text) {
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("listMenu"));
+    for (QAction* action : menu->actions())
+      if (action->text() == QString::fromUtf8(text)) action->trigger();
+  };
+  const Case cases[] = {
+      {"buttons", [this] { Click(ui::kIdAddPictures); }, [this] { Click(ui::kIdAddFolder); }},
+      {"keys", [this] { QTest::keyClick(&List(), Qt::Key_O, Qt::ControlModifier); },
+       [this] { QTest::keyClick(&List(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }},
+      {"list menu", [&] { menuAction("Add Pictures..."); }, [&] { menuAction("Add Folder..."); }},
+  };
+  MakePictures({"one/a.png", "one/b.jpg", "two/c.png", "two/d.png"});
+  std::ofstream(At("one/notes.txt")) << "not a picture";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    window.reset();
+    prompts.openRequests.clear();
+    Open();
+    List().setFocus();
+    prompts.openAnswers = {{QString::fromStdString(At("one/b.jpg").string()),
+                            QString::fromStdString(At("one/notes.txt").string()),
+                            QString::fromStdString(At("one/a.png").string())}};
+    c.addPictures();
+    prompts.folderAnswers = {QString::fromStdString(At("two").string())};
+    c.addFolder();
+    EXPECT_EQ(Order(), "BACD");  // the chosen order; what is no picture is skipped as in a drop
+    EXPECT_EQ(window->totalPictures(), 4);
+    ASSERT_EQ(prompts.openRequests.size(), 2u);
+    EXPECT_EQ(prompts.openRequests[0].caption, QStringLiteral("Add Pictures"));
+    EXPECT_EQ(prompts.openRequests[0].owner, window.get());
+    for (const char* pattern : {"*.jpg", "*.png", "*.tif", "*.gba", "All Files (*)"})
+      EXPECT_TRUE(prompts.openRequests[0].filter.contains(QString::fromUtf8(pattern))) << pattern;
+    EXPECT_EQ(prompts.openRequests[1].caption, QStringLiteral("Add Folder"));
+  }
+  // Both remember where they were left, the last time round.
+  prompts.openRequests.clear();
+  Click(ui::kIdAddPictures);
+  Click(ui::kIdAddFolder);
+  ASSERT_EQ(prompts.openRequests.size(), 2u);
+  EXPECT_EQ(prompts.openRequests[0].directory.toStdString(), At("one").string());
+  EXPECT_EQ(prompts.openRequests[1].directory.toStdString(), work.path().string());
+  EXPECT_EQ(window->totalPictures(), 4);  // cancelled: nothing added
+}
+
+// Rows dragged within the list are moved as the buttons move them.
+TEST_F(AlbumBuilderWindow, DraggedRowsMoveAsTheButtonsMoveThem) {
+  Open();
+  std::vector<fs::path> files;
+  for (int i = 1; i <= 5; ++i) {
+    MakePictures({std::to_string(i) + ".png"});
+    files.push_back(std::to_string(i) + ".png");
+  }
+  Drop(files);
+  // Where a drop lands: before the row under the upper half, after it under the lower half.
+  const QRect second = List().visualItemRect(List().topLevelItem(1));
+  EXPECT_EQ(List().DropRow(second.topLeft() + QPoint(2, 1)), 1);
+  EXPECT_EQ(List().DropRow(second.bottomLeft() + QPoint(2, -1)), 2);
+  EXPECT_EQ(List().DropRow(List().viewport()->rect().bottomLeft() + QPoint(2, -1)), 5);
+
+  struct Case {
+    std::vector<int> selected;
+    int before;
+    const char* order;
+  };
+  const Case cases[] = {{{3}, 0, "41235"}, {{0, 1}, 5, "34512"}, {{2}, 2, "12345"}, {{4}, 1, "15234"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    window.reset();
+    Open();
+    Drop(files);
+    SelectRows(c.selected);
+    emit List().rowsDragged(c.before);
+    EXPECT_EQ(Order(), c.order);
+    EXPECT_EQ(SelectedNames().size(), c.selected.size());
+  }
+}
+
+TEST_F(AlbumBuilderWindow, PictureRowsGetAThumbnailMadeAfterTheRowIsAdded) {
+  Open();
+  MakeAlbum("Two.gba", 2);
+  uitest::WritePicture(At("red.png"), 40, 20, 250, 10, 10);
+  Drop({"red.png", "Two.gba"});
+  QTreeWidgetItem* picture = List().topLevelItem(0);
+  QTRY_VERIFY_WITH_TIMEOUT(!picture->icon(0).isNull(), 10000);
+  const int side = List().iconSize().height();
+  const QImage thumbnail = picture->icon(0).pixmap(List().iconSize()).toImage();
+  EXPECT_LE(thumbnail.height(), side);
+  EXPECT_GT(qRed(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)), 200);
+  EXPECT_TRUE(List().topLevelItem(1)->icon(0).isNull());  // an album row has none
+  EXPECT_LE(side, List().fontMetrics().height());          // rows as high as before
+}
+
+// The filled part carries the status colour; the rest stays neutral, so an empty list no
+// longer looks full.
+TEST_F(AlbumBuilderWindow, GaugeFillsFromTheLeftInTheStatusColour) {
+  Open(kLargeViewer);
+  ChooseRomSize(1);
+  ASSERT_EQ(window->pictureCapacity(), 52);
+  struct Case {
+    int pictures;
+    double share;  // of the gauge's inside that is filled
+  };
+  const Case cases[] = {{0, 0.0}, {2, 2.0 / 52}, {26, 0.5}};
+  int added = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pictures);
+    if (c.pictures > added) {
+      MakeAlbum("a" + std::to_string(c.pictures) + ".gba", c.pictures - added);
+      Drop({"a" + std::to_string(c.pictures) + ".gba"});
+      added = c.pictures;
+    }
+    ASSERT_EQ(window->totalPictures(), c.pictures);
+    CFillGauge& gauge = Gauge();
+    const int inside = gauge.width() - 2;
+    const QRect filled = gauge.FilledRect();
+    EXPECT_NEAR(filled.width(), std::max(c.share * inside, c.pictures ? 1.0 : 0.0), 1.0);
+    const QImage shot = gauge.grab().toImage();
+    const int y = gauge.height() / 2;
+    if (c.pictures > 0) {
+      EXPECT_EQ(shot.pixelColor(filled.left(), y), GaugeColour());
+    }
+    EXPECT_EQ(shot.pixelColor(gauge.width() - 3, y), gauge.palette().color(QPalette::Base)) << "the rest is neutral";
+    EXPECT_EQ(GaugeColour(), kGreen);
+  }
+}
+
+// The window can be resized: the list and the preview take the change, the buttons keep their
+// places by the edges they sit at, and at the smallest size no two controls overlap.
+TEST_F(AlbumBuilderWindow, ResizingMovesTheControlsByTheirEdges) {
+  Open();
+  const ui::DialogUnits units;
+  window->resize(units.ToPixelsX(527), units.ToPixelsY(295));
+  auto place = [this](int id) { return Control<QWidget>(id).geometry(); };
+  const QSize start = window->size();
+  std::map<int, QRect> before;
+  for (const int id : {res::IDC_PICTURE_LIST, res::IDC_PREVIEW, res::IDC_BUILD, res::IDC_TOP, res::IDC_BOTTOM,
+                       res::IDC_ABOUT, ui::kIdAddPictures, res::IDC_AUTO_ROTATE, res::IDC_FILL_GAUGE})
+    before[id] = place(id);
+  window->resize(start + QSize(200, 100));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(place(res::IDC_PICTURE_LIST).size(), before[res::IDC_PICTURE_LIST].size() + QSize(120, 100));
+  EXPECT_EQ(place(res::IDC_PREVIEW).size(), before[res::IDC_PREVIEW].size() + QSize(80, 100));
+  EXPECT_EQ(place(res::IDC_BUILD).topLeft(), before[res::IDC_BUILD].topLeft() + QPoint(200, 100));
+  EXPECT_EQ(place(res::IDC_ABOUT).topLeft(), before[res::IDC_ABOUT].topLeft() + QPoint(200, 0));
+  EXPECT_EQ(place(ui::kIdAddPictures).topLeft(), before[ui::kIdAddPictures].topLeft() + QPoint(200, 0));
+  EXPECT_EQ(place(res::IDC_TOP).topLeft(), before[res::IDC_TOP].topLeft() + QPoint(120, 0));
+  EXPECT_EQ(place(res::IDC_BOTTOM).topLeft(), before[res::IDC_BOTTOM].topLeft() + QPoint(120, 100));
+  EXPECT_EQ(place(res::IDC_AUTO_ROTATE).topLeft(), before[res::IDC_AUTO_ROTATE].topLeft() + QPoint(0, 100));
+  EXPECT_EQ(place(res::IDC_FILL_GAUGE).width(), before[res::IDC_FILL_GAUGE].width() + 200);
+  // The list's columns follow its width.
+  const ListColumnWidths widths = ComputeListColumnWidths(
+      List().width() - 2 * List().frameWidth(), List().style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &List()));
+  EXPECT_EQ(List().columnWidth(0), widths.fileName);
+
+  window->resize(window->minimumSize());
+  QCoreApplication::processEvents();
+  std::vector<QWidget*> controls;
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (ui::ControlId(*child) != ui::kNoControlId && child->isVisible()) controls.push_back(child);
+  for (QWidget* control : controls) {
+    SCOPED_TRACE(ui::ControlId(*control));
+    EXPECT_TRUE(window->rect().contains(control->geometry())) << "inside the window";
+    EXPECT_GT(control->width(), 0);
+    for (QWidget* other : controls) {
+      if (other == control || ui::ControlId(*other) == res::IDC_INFO_TEXT || ui::ControlId(*control) == res::IDC_INFO_TEXT)
+        continue;  // the info text sits in its group box
+      EXPECT_FALSE(control->geometry().intersects(other->geometry())) << "overlaps " << ui::ControlId(*other);
+    }
+  }
+}
+
+// What the window holds is kept when it ends, however it ends, and comes back at the next
+// start; a row whose file has gone is dropped with one notice naming it.
+TEST_F(AlbumBuilderWindow, ARestartRestoresTheListNameSizeAndAutoRotate) {
+  struct Case {
+    const char* name;
+    std::function<void(CAlbumBuilderDlg&)> end;
+  };
+  const Case cases[] = {
+      {"escape", [](CAlbumBuilderDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"closed", [](CAlbumBuilderDlg& w) { w.close(); }},
+      {"object gone", [](CAlbumBuilderDlg&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSettings().clear();
+    window.reset();
+    prompts.messages.clear();
+    Open(kLargeViewer);
+    ChooseRomSize(1);
+    MakePictures({"1.png", "2.png", "3.png", "gone.png"});
+    Drop({MakeAlbum("Seven.gba", 7), "1.png", "gone.png", "2.png", "3.png"});
+    ChooseRomSize(0);  // 4 fit; the list stays over-full
+    Control<QLineEdit>(res::IDC_ALBUM_NAME).setText(QStringLiteral("Holiday"));
+    Control<QCheckBox>(res::IDC_AUTO_ROTATE).setChecked(false);
+    prompts.messages.clear();
+    c.end(*window);
+    window.reset();
+    fs::remove(At("gone.png"));
+
+    Open(kLargeViewer, true);
+    EXPECT_EQ(Order(), "S123");
+    EXPECT_EQ(window->totalPictures(), 10);
+    EXPECT_EQ(Control<QComboBox>(res::IDC_ROM_SIZE).currentIndex(), 0);
+    EXPECT_EQ(window->pictureCapacity(), 4);
+    EXPECT_EQ(GaugeColour(), kRed);
+    EXPECT_EQ(Control<QLineEdit>(res::IDC_ALBUM_NAME).text(), QStringLiteral("Holiday"));
+    EXPECT_FALSE(Control<QCheckBox>(res::IDC_AUTO_ROTATE).isChecked());
+    ASSERT_EQ(prompts.messages.size(), 1u) << "one notice, and no full-list warning";
+    EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Pictures not found"));
+    EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromStdString(At("gone.png").string())));
+    EXPECT_FALSE(prompts.messages[0].text.contains(QStringLiteral("1.png")));
+  }
+
+  // A start without viewer.bin leaves the kept work alone.
+  window.reset();
+  fs::remove("viewer.bin");
+  window = std::make_unique<CAlbumBuilderDlg>();
+  EXPECT_EQ(window->exec(), -1);
+  window.reset();
+  prompts.messages.clear();
+  Open(kLargeViewer, true);
+  EXPECT_EQ(Order(), "S123");
 }
 
 }  // namespace

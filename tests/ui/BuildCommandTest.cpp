@@ -11,16 +11,22 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+#include <QUrl>
+#include <QStandardPaths>
+#include <QDir>
 #include <functional>
 #include <iterator>
 #include <memory>
 
+#include "FakeUrlLauncher.h"
 #include "ScriptedUserPrompts.h"
 #include "WindowTestSupport.h"
 #include "album/AlbumLayout.h"
 #include "res/ResourceIds.h"
 #include "tools/SamplePictures.h"
+#include "ui/AddImageTemplate.h"
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/CViewerNotFoundDlg.h"
 #include "ui/DialogTemplate.h"
@@ -79,6 +85,7 @@ struct ProgressShown {
 class BuildFromWindow : public ::testing::Test {
  protected:
   void Open(std::size_t viewerSize = kUsualViewer) {
+    QSettings().remove(QStringLiteral("work"));  // no list from the window before
     uitest::WriteViewer("viewer.bin", viewerSize);
     window = std::make_unique<CAlbumBuilderDlg>();
     window->show();
@@ -221,7 +228,7 @@ TEST_F(BuildFromWindow, SaveAsProposesTheAlbumNameAndTheWorkingDirectoryComesBac
     EXPECT_EQ(fs::exists(At("Holiday 2024.gba")), c.chosen);
     EXPECT_EQ(builtInPlace, c.chosen);  // the build ran in the directory from before
     EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()) || uitest::TemporaryFilesLeft(elsewhere));
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.size(), c.chosen ? 1u : 0u);  // the album built
     prompts.onSaveAs = nullptr;
   }
 }
@@ -260,7 +267,7 @@ TEST(SaveAsDialog, OpensInTheWorkingDirectoryWithTheNameProposed) {
     poll.start(20);
     const std::optional<QString> chosen = ui::Prompts().AskSaveFile(
         {nullptr, QStringLiteral("Save As"), QStringLiteral("MyAlbum"),
-         QStringLiteral("Zelvik Albums for GBA(*.gba);;All Files (*.*)"), QStringLiteral("gba")});
+         QStringLiteral("Zelvik Albums for GBA(*.gba);;All Files (*.*)"), QStringLiteral("gba"), QString()});
     EXPECT_EQ(seen.directory.toStdString(), work.path().string());
     EXPECT_EQ(seen.name.toStdString(), "MyAlbum");
     EXPECT_EQ(seen.suffix.toStdString(), "gba");
@@ -297,7 +304,8 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     Control<QCheckBox>(res::IDC_AUTO_ROTATE).setChecked(c.autoRotate);
 
     BuildTo("window.gba");
-    EXPECT_TRUE(prompts.messages.empty()) << Messages().front().toStdString();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Album Built")) << Messages().front().toStdString();
 
     QStringList arguments = {"build", "-o", "cli.gba"};
     if (!c.autoRotate) arguments << "--no-rotate";
@@ -361,7 +369,6 @@ TEST_F(BuildFromWindow, ListCommandsAreOffWhileABuildRunsAndOnAfterWhateverTheOu
   };
   const Case cases[] = {
       {"written", kUsualViewer, false, false, true},
-      {"too many pictures", kLargeViewer, true, false, false},
       {"no picture converted", kUsualViewer, false, true, false},
   };
   for (const Case& c : cases) {
@@ -497,7 +504,8 @@ TEST_F(BuildFromWindow, PicturesLeftOutAreNamedWithTheReason) {
   }
 }
 
-TEST_F(BuildFromWindow, TooManyPicturesIsToldOnceByTheBuild) {
+// Said before the Save As question, which then does not come.
+TEST_F(BuildFromWindow, TooManyPicturesIsToldOnceBeforeSaveAs) {
   Open(kLargeViewer);
   Drop({Album("Seven.gba", 7)});
   auto& combo = Control<QComboBox>(res::IDC_ROM_SIZE);
@@ -508,6 +516,8 @@ TEST_F(BuildFromWindow, TooManyPicturesIsToldOnceByTheBuild) {
   BuildTo("out.gba");
   EXPECT_EQ(Messages(), std::vector<QString>{QStringLiteral("Too many \u00A8pictures | Maximum Album Size of 4 Pictures")});
   EXPECT_EQ(prompts.messages[0].icon, BoxIcon::Warning);
+  EXPECT_TRUE(prompts.saveRequests.empty());
+  EXPECT_TRUE(Control<QPushButton>(res::IDC_BUILD).isEnabled());
   EXPECT_FALSE(fs::exists(At("out.gba")));
   EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
 }
@@ -565,7 +575,8 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
     const int result = window->exec();
 
     EXPECT_TRUE(buildReturned);
-    ASSERT_EQ(prompts.messages.size(), 1u);
+    // The question, and after a build that went on to its end, the album built.
+    ASSERT_EQ(prompts.messages.size(), c.answer == BoxAnswer::No ? 2u : 1u);
     const ui::MessageBoxRequest& question = prompts.messages[0];
     EXPECT_EQ(question.caption, QStringLiteral("Build in progress"));
     EXPECT_EQ(question.text, QStringLiteral("Build is in progress\nAre you sure you want to quit ?"));
@@ -622,6 +633,95 @@ TEST_F(BuildFromWindow, WhenTheModalRunEndsTheWindowHasLetGoOfEverything) {
   EXPECT_EQ(window->viewerImage().paddedSize, 0u);
   EXPECT_TRUE(List().toolTip().isEmpty());
   EXPECT_TRUE(Control<QPushButton>(res::IDC_BUILD).toolTip().isEmpty());
+}
+
+// --- stopping, and after the build -----------------------------------------------------------
+
+// Cancel on the progress window stops the build before its next row, as the close question's
+// Yes does, but the window stays with its list and the album that was there is untouched.
+TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
+  Open();
+  Drop({Photo("a.png", 120, 80, 71), Photo("b.png", 120, 80, 72), Photo("c.png", 120, 80, 73)});
+  const std::string before = "an album from last week";
+  std::ofstream(At("out.gba"), std::ios::binary) << before;
+  prompts.messages.clear();
+  std::vector<QString> rowsShown;
+  WhileBuilding([&] {
+    const QString top = Progress().top;
+    if (top.isEmpty() || (!rowsShown.empty() && rowsShown.back() == top)) return;
+    rowsShown.push_back(top);
+    if (rowsShown.size() == 1) {
+      QTimer::singleShot(0, window.get(), [this] {
+        auto* cancel = ProgressWindow()->findChild<QPushButton*>(QString::number(ui::kProgressCancelId));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      });
+    }
+  });
+  BuildTo("out.gba");
+  EXPECT_EQ(rowsShown.size(), 1u);
+  EXPECT_EQ(ReadFile(At("out.gba")), before);
+  EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  EXPECT_EQ(List().topLevelItemCount(), 3);
+  EXPECT_EQ(window->totalPictures(), 3);
+  EXPECT_TRUE(prompts.messages.empty()) << "stopping was the person's own doing";
+  EXPECT_TRUE(Control<QPushButton>(res::IDC_BUILD).isEnabled());
+
+  // The next build runs to its end.
+  BuildTo("out.gba");
+  EXPECT_EQ(static_cast<std::int64_t>(ReadFile(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
+}
+
+// A build that wrote every picture says so, naming the file and the count; Open Folder shows
+// the folder through the desktop.
+TEST_F(BuildFromWindow, AfterABuildTheAlbumIsNamedWithOpenFolder) {
+  struct Case {
+    ui::BoxAnswer answer;
+    bool folderOpened;
+  };
+  fs::create_directories(At("albums"));
+  for (const Case& c : {Case{ui::BoxAnswer::Ok, false}, Case{ui::BoxAnswer::OpenFolder, true}}) {
+    SCOPED_TRACE(c.folderOpened ? "Open Folder" : "OK");
+    window.reset();
+    Open();
+    uitest::FakeUrlLauncher launcher;
+    Drop({Photo("a.png", 90, 60, 81), Album("Two.gba", 2)});
+    prompts.messages.clear();
+    prompts.openFolderAnswer = c.answer;
+    BuildTo("albums/Holiday.gba");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const ui::MessageBoxRequest& message = prompts.messages[0];
+    EXPECT_EQ(message.caption, QStringLiteral("Album Built"));
+    EXPECT_EQ(message.text.toStdString(), "The album was written with 3 pictures:\n" + At("albums/Holiday.gba").string());
+    EXPECT_EQ(message.buttons, ui::BoxButtons::OpenFolderOk);
+    EXPECT_EQ(message.icon, BoxIcon::Information);
+    EXPECT_EQ(message.owner, window.get());
+    EXPECT_EQ(launcher.desktopOpened,
+              c.folderOpened ? std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(At("albums").string()))}
+                             : std::vector<QUrl>{});
+  }
+}
+
+// Save As opens where the last album went; the first time in the Pictures folder, or home.
+TEST_F(BuildFromWindow, SaveAsOpensInTheFolderLastSavedTo) {
+  Open();
+  Drop({Photo("a.png", 90, 60, 91)});
+  prompts.saveRequests.clear();
+  Click(res::IDC_BUILD);  // cancelled
+  ASSERT_EQ(prompts.saveRequests.size(), 1u);
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  EXPECT_EQ(prompts.saveRequests[0].directory, QDir(pictures).exists() ? pictures : QDir::homePath());
+
+  fs::create_directories(At("albums"));
+  BuildTo("albums/first.gba");
+  window.reset();  // and in the next run too
+  Open();
+  Drop({Photo("a.png", 90, 60, 91)});
+  prompts.saveRequests.clear();
+  Click(res::IDC_BUILD);
+  ASSERT_EQ(prompts.saveRequests.size(), 1u);
+  EXPECT_EQ(prompts.saveRequests[0].directory.toStdString(), At("albums").string());
 }
 
 }  // namespace

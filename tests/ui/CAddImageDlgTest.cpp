@@ -5,12 +5,14 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <memory>
 
 #include "res/ResourceIds.h"
+#include "ui/AddImageTemplate.h"
 #include "ui/CAddImageDlg.h"
 #include "ui/DialogUnits.h"
 
@@ -46,7 +48,7 @@ TEST(CAddImageDlgTest, CreateMakesTheTemplateWindowHidden) {
   EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
 
   const ui::DialogUnits units(window->font());
-  EXPECT_EQ(window->size(), QSize(units.ToPixelsX(353), units.ToPixelsY(42)));
+  EXPECT_EQ(window->size(), QSize(units.ToPixelsX(353), units.ToPixelsY(60)));  // with a row for Cancel
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
   struct Control {
@@ -56,7 +58,8 @@ TEST(CAddImageDlgTest, CreateMakesTheTemplateWindowHidden) {
   };
   for (const Control& control : {Control{res::IDC_PROGRESS_TOP, "QLabel", {7, 7, 339, 9}},
                                  Control{res::IDC_PROGRESS_STATUS, "QLabel", {7, 17, 339, 9}},
-                                 Control{res::IDC_PROGRESS_BAR, "QProgressBar", {7, 28, 339, 7}}}) {
+                                 Control{res::IDC_PROGRESS_BAR, "QProgressBar", {7, 28, 339, 7}},
+                                 Control{ui::kProgressCancelId, "QPushButton", {151, 40, 50, 14}}}) {
     SCOPED_TRACE(control.id);
     const QWidget* widget = window->findChild<QWidget*>(QString::number(control.id));
     ASSERT_NE(widget, nullptr);
@@ -74,6 +77,24 @@ TEST(CAddImageDlgTest, CreateMakesTheTemplateWindowHidden) {
   EXPECT_EQ(Bar(dlg)->minimum(), 0);
   EXPECT_EQ(Bar(dlg)->maximum(), 1);
   EXPECT_EQ(Bar(dlg)->value(), 0);
+  EXPECT_FALSE(dlg.CancelAsked());
+}
+
+TEST(CAddImageDlgTest, CancelAsksOnceAndOnlyForItsOwnWindow) {
+  QWidget owner;
+  ui::CAddImageDlg dlg;
+  EXPECT_FALSE(dlg.CancelAsked());  // no window
+  dlg.Create(&owner);
+  auto* cancel = dlg.window()->findChild<QPushButton*>(QString::number(ui::kProgressCancelId));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_TRUE(dlg.CancelAsked());
+  EXPECT_FALSE(cancel->isEnabled());
+  EXPECT_TRUE(dlg.IsWindow());  // the build ends it
+
+  dlg.Create(&owner);  // the next build starts afresh
+  EXPECT_FALSE(dlg.CancelAsked());
 }
 
 TEST(CAddImageDlgTest, ResetProgressAndTheBar) {

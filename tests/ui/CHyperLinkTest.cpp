@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -283,6 +284,92 @@ TEST_F(HyperLinkTest, FailedOpenBeepsAndSaysWhy) {
             QStringLiteral("Can't open link:\n\nThere is no application associated\nwith the given filename extension."));
   EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Warning);
   EXPECT_EQ(prompts.messages[0].owner, window.get());
+}
+
+// The desktop's opener starts, then ends with an error: the browser's command is tried, and
+// when that fails too the person is told, once, and the link does not count as visited.
+TEST_F(HyperLinkTest, OpenerThatFailsLaterFallsBackThenSaysWhy) {
+  struct Case {
+    const char* name;
+    QString browserCommand;
+    bool wasVisited;
+    bool told;
+    bool visitedAfter;
+  };
+  const Case cases[] = {
+      {"no browser either", QString(), false, true, false},
+      {"the browser takes it", QStringLiteral("browser %u"), false, false, true},
+      {"no browser, visited before", QString(), true, true, true},
+  };
+  ShowActive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts.messages.clear();
+    prompts.beeps = 0;
+    launcher.started.clear();
+    launcher.browserCommand = c.browserCommand;
+    CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
+    if (c.wasVisited) {
+      link->OpenLink();
+      launcher.desktopFailure = nullptr;  // that one went well
+    }
+    link->OpenLink();
+    EXPECT_TRUE(link->IsVisited()) << "the opener has started";
+    EXPECT_TRUE(prompts.messages.empty());
+
+    launcher.DesktopOpenerFails();
+    EXPECT_EQ(launcher.started.size(), c.browserCommand.isEmpty() ? 0u : 1u);
+    EXPECT_EQ(link->IsVisited(), c.visitedAfter);
+    EXPECT_EQ(prompts.beeps, c.told ? 1 : 0);
+    ASSERT_EQ(prompts.messages.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Can't open link:\n\nThere is no application associated\n"
+                                                         "with the given filename extension."));
+      EXPECT_EQ(prompts.messages[0].owner, window.get());
+    }
+    delete link;
+  }
+}
+
+// On a dark window the classic colours would be hard to read; every state's colour then comes
+// from the palette and stands out from the background. On a light one they stay as they are.
+TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  auto contrast = [&](const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  QPalette dark = window->palette();
+  dark.setColor(QPalette::Window, QColor(40, 40, 44));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Link, QColor(120, 170, 255));
+  dark.setColor(QPalette::LinkVisited, QColor(200, 150, 255));
+  window->setPalette(dark);
+  ShowActive();
+  CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
+                              CHyperLink::kDefaultStyle | CHyperLink::HLS_HOVER_COLOUR);
+  const QColor background = dark.color(QPalette::Window);
+  EXPECT_EQ(link->TextColour(), dark.color(QPalette::Link));
+  std::vector<QColor> seen = {link->TextColour()};
+  Send(link, QEvent::MouseButtonPress, Qt::LeftButton);  // armed
+  seen.push_back(link->TextColour());
+  Send(link, QEvent::MouseButtonRelease, Qt::LeftButton);
+  other->setFocus();  // visited, no longer armed
+  EXPECT_EQ(link->TextColour(), dark.color(QPalette::LinkVisited));
+  seen.push_back(link->TextColour());
+  Send(link, QEvent::MouseMove, Qt::NoButton);  // hovering
+  seen.push_back(link->TextColour());
+  for (const QColor& colour : seen) EXPECT_GE(contrast(colour, background), 3.0) << colour.name().toStdString();
+  // The text is drawn in it.
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), link->TextColour());
+
+  // Back on a light window the specified colours return.
+  window->setPalette(QPalette(QColor(240, 240, 240)));
+  EXPECT_EQ(link->TextColour(), CHyperLink::colourHover);
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), CHyperLink::colourHover);
 }
 
 TEST(BrowserCommandTest, PlaceholderIsCutAndTheAddressIsOneArgument) {

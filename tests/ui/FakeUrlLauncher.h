@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,16 @@ class FakeUrlLauncher : public ui::UrlLauncher {
   std::vector<QUrl> desktopOpened;
   std::vector<QString> programsLookedUp;
   std::vector<std::pair<QString, QStringList>> started;
+  std::function<void()> desktopFailure;
 
-  bool OpenWithDesktop(const QUrl& url) override {
+  bool OpenWithDesktop(const QUrl& url, std::function<void()> failedLater) override {
     desktopOpened.push_back(url);
+    desktopFailure = std::move(failedLater);
     return desktopOpens;
+  }
+  // The desktop's opener, started earlier, ends with an error now.
+  void DesktopOpenerFails() {
+    if (auto failed = std::exchange(desktopFailure, nullptr)) failed();
   }
   QString DefaultBrowserCommand() override { return browserCommand; }
   QString FindProgram(const QString& program) override {

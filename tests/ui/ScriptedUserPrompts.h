@@ -27,6 +27,13 @@ class ScriptedUserPrompts : public ui::UserPrompts {
 
   std::vector<ui::MessageBoxRequest> messages;
   std::vector<ui::SaveFileRequest> saveRequests;
+  // Answers for the Add Pictures and Add Folder questions, in order; when they run out the
+  // question is cancelled.
+  std::deque<QStringList> openAnswers;
+  std::deque<QString> folderAnswers;
+  std::vector<ui::OpenFilesRequest> openRequests;  // both kinds, in order
+  // The answer to boxes that offer Open Folder.
+  ui::BoxAnswer openFolderAnswer = ui::BoxAnswer::Ok;
   std::vector<QString> modalDialogs;  // object names (or class names) of the dialogs run
   int beeps = 0;
 
@@ -40,6 +47,7 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   ui::BoxAnswer ShowMessage(const ui::MessageBoxRequest& request) override {
     messages.push_back(request);
     if (request.buttons == ui::BoxButtons::Ok) return ui::BoxAnswer::Ok;
+    if (request.buttons == ui::BoxButtons::OpenFolderOk) return openFolderAnswer;
     if (answers.empty()) return ui::BoxAnswer::No;
     const ui::BoxAnswer answer = answers.front();
     answers.pop_front();
@@ -58,6 +66,20 @@ class ScriptedUserPrompts : public ui::UserPrompts {
     const QString path = savePaths.front().value_or(QString());
     savePaths.pop_front();
     return chosen ? std::optional<QString>(path) : std::nullopt;
+  }
+  QStringList AskOpenFiles(const ui::OpenFilesRequest& request) override {
+    openRequests.push_back(request);
+    if (openAnswers.empty()) return {};
+    QStringList files = openAnswers.front();
+    openAnswers.pop_front();
+    return files;
+  }
+  std::optional<QString> AskFolder(const ui::OpenFilesRequest& request) override {
+    openRequests.push_back(request);
+    if (folderAnswers.empty()) return std::nullopt;
+    QString folder = folderAnswers.front();
+    folderAnswers.pop_front();
+    return folder;
   }
 };
 

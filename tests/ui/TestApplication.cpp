@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -18,6 +20,9 @@ class TestApplication : public ::testing::Environment {
     // Window tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     application = std::make_unique<QApplication>(argc, argv);
+    // The window keeps its work in the settings: tests keep theirs in a folder of their own.
+    QCoreApplication::setOrganizationName(QStringLiteral("zelvik-tests"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
   }
   void TearDown() override { application.reset(); }
 
@@ -27,10 +32,24 @@ class TestApplication : public ::testing::Environment {
   char name[16] = "zelvik-ui-test";
   char* argv[2] = {name, nullptr};
   std::unique_ptr<QApplication> application;
+  QTemporaryDir settingsFolder;
+};
+
+// Every test starts without the work of an earlier one.
+class FreshSettings : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (QCoreApplication::instance()) QSettings().clear();
+  }
 };
 
 // gtest owns the environment it is given.
 [[maybe_unused]] ::testing::Environment* const testApplication =
     ::testing::AddGlobalTestEnvironment(new TestApplication);
+
+// gtest owns its listeners too.
+[[maybe_unused]] const bool freshSettings = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+  return true;
+}();
 
 }  // namespace

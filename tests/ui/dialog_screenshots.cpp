@@ -21,7 +21,7 @@ namespace {
 // Opening a link here only marks it visited; no browser starts.
 class NoBrowser : public ui::UrlLauncher {
  public:
-  bool OpenWithDesktop(const QUrl&) override { return true; }
+  bool OpenWithDesktop(const QUrl&, std::function<void()>) override { return true; }
   QString DefaultBrowserCommand() override { return {}; }
   QString FindProgram(const QString&) override { return {}; }
   bool StartDetached(const QString&, const QStringList&) override { return false; }

@@ -1,0 +1,77 @@
+#!/bin/sh
+# Starts the album builder window under Xvfb (1280x800) with a window manager at 150 % and
+# 200 % scaling, checks that the whole framed window is on the screen and that a click on
+# Build reaches it (with an empty list it answers "No Picture"), and saves a screenshot of each.
+#   tests/ui/window_fits_screen.sh BUILD_DIR OUT_DIR
+# Needs Xvfb, openbox, xdotool, xwininfo and xprop (x11-utils), xwd (x11-apps) and netpbm.
+set -eu
+build=$(cd "${1:?build folder}" && pwd)
+out=$(mkdir -p "${2:?output folder}" && cd "$2" && pwd)
+program="$build/zelvik-album-builder"
+display=:57
+
+work=$(mktemp -d)
+trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+head -c 65536 /dev/zero | tr '\0' 'v' > "$work/viewer.bin"
+
+Xvfb $display -screen 0 1280x800x24 -nolisten tcp &
+xvfb=$!
+export DISPLAY=$display
+sleep 1
+openbox &
+wm=$!
+sleep 1
+
+failed=0
+for scale in 1.5 2; do
+  # A settings folder of its own: no list kept from another run.
+  XDG_CONFIG_HOME="$work/config-$scale" QT_SCALE_FACTOR=$scale \
+    sh -c "cd '$work' && exec '$program'" > "$work/log-$scale" 2>&1 &
+  app=$!
+  id=""
+  for _ in $(seq 1 60); do
+    id=$(xdotool search --onlyvisible --name '^Zelvik Album Builder$' 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    sleep 0.5
+  done
+  if [ -z "$id" ]; then
+    echo "scale $scale: the window did not appear"; cat "$work/log-$scale"
+    kill $app 2>/dev/null || true; failed=1; continue
+  fi
+  sleep 1.5  # the window manager places and frames it; the window then fits itself
+  # The frame's outer edges, as the window manager drew them.
+  frame=$(xwininfo -id "$id" -frame | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+                                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+  set -- $frame
+  x=$1 y=$2 w=$3 h=$4
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  set -- ${extents:-0 0 0 0}
+  left=$1 right=$2 top=$3 bottom=$4
+  fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
+  echo "scale $scale: window $w x $h at $x,$y; with its frame $fw x $fh at $fx,$fy"
+  if [ $fx -lt 0 ] || [ $fy -lt 0 ] || [ $((fx + fw)) -gt 1280 ] || [ $((fy + fh)) -gt 800 ]; then
+    echo "scale $scale: the window does not fit on the 1280x800 screen"; failed=1
+  fi
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/window-scale-$scale.png"
+  # Build sits at the bottom right corner, 26 x 22 dialog units from it (about 40 x 37 pixels
+  # at 100 %): its middle, at this scale.
+  bx=$(awk -v x="$x" -v w="$w" -v s="$scale" 'BEGIN { printf "%d", x + w - 40 * s }')
+  by=$(awk -v y="$y" -v h="$h" -v s="$scale" 'BEGIN { printf "%d", y + h - 37 * s }')
+  xdotool mousemove "$bx" "$by" click 1
+  answer=""
+  for _ in $(seq 1 20); do
+    answer=$(xdotool search --onlyvisible --name '^No Picture$' 2>/dev/null | head -n 1) || true
+    [ -n "$answer" ] && break
+    sleep 0.25
+  done
+  if [ -n "$answer" ]; then
+    echo "scale $scale: Build answered with \"No Picture\""
+    sleep 2  # drawn
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/window-scale-$scale-build-clicked.png"
+  else
+    echo "scale $scale: the click at $bx,$by did not reach Build"; failed=1
+  fi
+  kill $app 2>/dev/null || true
+  wait $app 2>/dev/null || true
+done
+exit $failed

@@ -1,0 +1,20 @@
+// What the window tells the person around the list and the build, beyond the boxes the engine
+// asks for.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QWidget;
+
+namespace ui {
+
+// After a build that wrote every picture: the album's file and its picture count, with
+// "Open Folder" (the folder shown through the desktop) and OK.
+void ShowAlbumWritten(QWidget* owner, const QString& albumFile, std::int32_t pictures);
+
+// At start, the rows of the last run whose files have gone: one notice naming them.
+void ShowPicturesGone(QWidget* owner, const QStringList& paths);
+
+}  // namespace ui
