@@ -1,0 +1,37 @@
+#include "ScreenShape.h"
+
+#include <algorithm>
+
+#include "AlbumLayout.h"
+
+namespace album {
+
+ShapePlan PlanShape(PictureShape shape, std::int32_t width, std::int32_t height, std::int32_t targetWidth,
+                    std::int32_t targetHeight) {
+  ShapePlan plan{0, 0, width, height, targetWidth, targetHeight};
+  const std::int64_t w = width, h = height;
+  if (shape == PictureShape::Fit) {
+    // Scaled by the smaller of the two ratios, never below one pixel.
+    if (w * targetHeight >= h * targetWidth)
+      plan.placedHeight = static_cast<std::int32_t>(std::max<std::int64_t>(1, (h * targetWidth + w / 2) / w));
+    else
+      plan.placedWidth = static_cast<std::int32_t>(std::max<std::int64_t>(1, (w * targetHeight + h / 2) / h));
+    return plan;
+  }
+  // Both cropping shapes keep the screen's 3:2, whatever the target: the thumbnail shows what the
+  // record shows.
+  const std::int64_t band = w * kScreenHeight / kScreenWidth;
+  if (band < h) {
+    plan.top = static_cast<std::int32_t>((h - band) / 2);
+    plan.bottom = height - plan.top;
+  } else if (shape == PictureShape::Fill) {
+    const std::int64_t keep = std::max<std::int64_t>(1, h * kScreenWidth / kScreenHeight);
+    if (keep < w) {
+      plan.left = static_cast<std::int32_t>((w - keep) / 2);
+      plan.right = width - plan.left;
+    }
+  }
+  return plan;
+}
+
+}  // namespace album
