@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const int status = RunArguments(argv);
-  fuzz::Require(status == cli::kExitOk || status == cli::kExitFailure || status == cli::kExitUsage);
+  fuzz::Require(status == cli::kExitOk || status == cli::kExitFailure || status == cli::kExitUsage ||
+                status == cli::kExitLeftOut);
   return 0;
 }
