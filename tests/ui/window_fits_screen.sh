@@ -1,7 +1,9 @@
 #!/bin/sh
 # Starts the album builder window under Xvfb (1280x800) with a window manager at 150 % and
 # 200 % scaling, checks that the whole framed window is on the screen and that a click on
-# Build reaches it (with an empty list it answers "No Picture"), and saves a screenshot of each.
+# Build reaches it (with an empty list it answers "No Picture"), and saves a screenshot of each;
+# then starts it with two pictures named on its command line, as "Open with" does, and checks
+# that both rows are there (in the list it keeps when Escape ends it).
 #   tests/ui/window_fits_screen.sh BUILD_DIR OUT_DIR
 # Needs Xvfb, openbox, xdotool, xwininfo and xprop (x11-utils), xwd (x11-apps) and netpbm.
 set -eu
@@ -74,4 +76,29 @@ for scale in 1.5 2; do
   kill $app 2>/dev/null || true
   wait $app 2>/dev/null || true
 done
+
+ppmmake red 64 48 | pnmtopng > "$work/red.png"
+ppmmake blue 48 64 | pnmtopng > "$work/blue.png"
+XDG_CONFIG_HOME="$work/config-open" sh -c "cd '$work' && exec '$program' '$work/red.png' '$work/blue.png'" \
+  > "$work/log-open" 2>&1 &
+app=$!
+id=""
+for _ in $(seq 1 60); do
+  id=$(xdotool search --onlyvisible --name '^Zelvik Album Builder$' 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] && break
+  sleep 0.5
+done
+if [ -z "$id" ]; then
+  echo "two paths: the window did not appear"; failed=1
+else
+  sleep 2  # the paths are added once the window is up
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/window-opened-with-two-paths.png"
+  xdotool windowactivate --sync "$id" key Escape 2>/dev/null || xdotool key Escape
+  wait $app 2>/dev/null || true
+  kept=$(cat "$work/config-open/zelvik/zelvik-album-builder.conf" 2>/dev/null || true)
+  case "$kept" in
+    *red.png*blue.png*) echo "two paths: both rows are in the list, in the order given" ;;
+    *) echo "two paths: the rows are not in the list"; cat "$work/log-open"; failed=1 ;;
+  esac
+fi
 exit $failed
