@@ -54,4 +54,13 @@ constexpr std::uint16_t GbaColor(std::uint8_t red, std::uint8_t green, std::uint
   return static_cast<std::uint16_t>((red >> 3) | ((green >> 3) << 5) | ((blue >> 3) << 10));
 }
 
+// What a 5-bit channel looks like on the screen: the five bits spread over eight.
+constexpr std::uint8_t ExpandChannel(unsigned five) { return static_cast<std::uint8_t>((five << 3) | (five >> 2)); }
+
+// FreeImage's 5-5-5 pixels keep blue in the low bits, the handheld's keep red there: the same
+// swap turns either into the other.
+constexpr std::uint16_t SwapRedAndBlue555(std::uint16_t p) {
+  return static_cast<std::uint16_t>(((p & 0x1F) << 10) | ((p >> 10) & 0x1F) | (p & 0x3E0));
+}
+
 }  // namespace album

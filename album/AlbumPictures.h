@@ -9,9 +9,6 @@
 
 namespace album {
 
-// A 5-bit channel as 8 bits, the way the handheld's screen shows it.
-constexpr std::uint8_t ExpandChannel(unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); }
-
 // A picture record as a 24-bit 240x160 picture, its palette applied.
 FreeImageBitmap RecordToBitmap(const std::uint8_t* record);
 

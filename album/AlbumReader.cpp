@@ -27,8 +27,13 @@ bool ReadBlock(std::istream& in, std::array<char, kBlockSize>& block) {
   return in.gcount() == kBlockSize;
 }
 
+// Bytes 4..67 of a cartridge image: the first part of the header's logo, which every viewer
+// carries at that place, so they tell a ROM that starts with our kind of viewer.
 constexpr std::size_t kViewerIdFirst = 4;
 constexpr std::size_t kViewerIdEnd = 68;
+// The magic is looked for up to just past the viewer, or through the first 64 KiB for a small
+// one: further on, the file is not an album of this viewer.
+constexpr std::int64_t kSmallestSearch = 0x10000;
 
 }  // namespace
 
@@ -38,7 +43,7 @@ bool LocateAlbum(std::istream& in, const ViewerImage& viewer) {
   std::array<char, kBlockSize> block{};
   std::int64_t off = 0;
   if (!ReadBlock(in, block)) return false;
-  const std::int64_t limit = std::max<std::int64_t>(std::int64_t{viewer.rawSize} + kBlockSize, 0x10000);
+  const std::int64_t limit = std::max<std::int64_t>(std::int64_t{viewer.rawSize} + kBlockSize, kSmallestSearch);
   for (;;) {
     if (off >= limit) return false;
     if (off == 0 && std::memcmp(block.data() + kViewerIdFirst, viewer.bytes.data() + kViewerIdFirst,

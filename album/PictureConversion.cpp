@@ -97,9 +97,7 @@ void PlaceThumbnail(FIBITMAP* thumbnail, std::uint8_t* area, std::int64_t slot) 
     std::uint8_t* out = destination + kStripRowBytes * r;
     for (int column = 0; column < kThumbWidth; ++column) {
       const auto p = static_cast<std::uint16_t>(line[2 * column] | (line[2 * column + 1] << 8));
-      // FreeImage's 5-5-5 has blue low; the album has red low.
-      const auto gba = static_cast<std::uint16_t>(((p & 0x1F) << 10) | ((p >> 10) & 0x1F) | (p & 0x3E0));
-      WriteLittleEndian16(out + 2 * column, gba);
+      WriteLittleEndian16(out + 2 * column, SwapRedAndBlue555(p));
     }
   }
 }

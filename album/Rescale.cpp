@@ -198,6 +198,8 @@ FreeImageBitmap ThroughFreeImage(const RescaleSource& source, std::int32_t width
   FIBITMAP* picture = source.bitmap;
   FreeImageBitmap turned;
   if (source.quarterTurn) {
+    // FreeImage 3.18 as Debian ships it has no classic-turn call; Rotate by 90 degrees is its
+    // successor and makes the same quarter turn counter-clockwise.
     turned.reset(FreeImage_Rotate(picture, 90.0, nullptr));
     if (!turned) return nullptr;
     picture = turned.get();

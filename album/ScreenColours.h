@@ -11,10 +11,6 @@
 
 namespace album {
 
-// What a 5-bit channel looks like on the screen: the five bits spread over eight.
-constexpr std::uint8_t ExpandChannel(std::uint8_t five) {
-  return static_cast<std::uint8_t>((five << 3) | (five >> 2));
-}
 // The 5-bit channel whose screen value lies nearest to v.
 constexpr std::uint8_t RoundChannel(std::uint8_t v) { return static_cast<std::uint8_t>((v * 31 + 127) / 255); }
 

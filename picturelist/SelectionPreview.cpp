@@ -36,7 +36,7 @@ album::FreeImageBitmap AlbumSheet(PictureEntry& entry, const album::ViewerImage&
     const std::uint8_t* source = strips.data() + album::kStripRowBytes * y;
     for (int x = 0; x < album::kThumbsPerStrip * album::kThumbWidth; ++x) {
       const std::uint16_t p = album::ReadLittleEndian16(source + 2 * x);
-      line[x] = static_cast<std::uint16_t>(((p & 0x1F) << 10) | ((p >> 10) & 0x1F) | (p & 0x3E0));
+      line[x] = album::SwapRedAndBlue555(p);
     }
   }
   return album::FreeImageBitmap(FreeImage_ConvertTo32Bits(sheet.get()));

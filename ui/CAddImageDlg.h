@@ -1,4 +1,4 @@
-// The small window a build shows while it writes an album (template 129): the entry being
+// The small window a build shows while it writes an album (template IDD_ADDIMAGE): the entry being
 // processed, the current step, and a bar of the pictures done.
 //
 // The object lives as long as the main window; its window exists only while a build runs,

@@ -1,4 +1,4 @@
-// The album builder window (template 102): the picture list, the editing buttons, the preview
+// The album builder window (template IDD_ALBUMBUILDER): the picture list, the editing buttons, the preview
 // and info text of the selection, the fill status, the cartridge size and the build. The list's
 // rules live in picturelist::PictureList and the build in album::BuildAlbum; this class shows
 // them and feeds them the person's actions.

@@ -21,7 +21,7 @@ class CViewerNotFoundDlg : public QDialog {
   void ShowPlaces(const std::vector<std::filesystem::path>& places);
 
   CHyperLink* link;   // 1023
-  QPixmap bitmap;     // bitmap 131
+  QPixmap bitmap;     // IDB_SHRUG
   QLabel* picture;    // 1024
   QLabel* placesText = nullptr;  // below the template, when places were given
 };
