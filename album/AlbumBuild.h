@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "AlbumLayout.h"
 #include "BuildProgress.h"
+#include "Prompter.h"
 #include "ViewerImage.h"
 
 namespace album {
 
-inline constexpr std::int32_t kAlbumFormat = -1;  // the format of a list row that is an album ROM
 
 struct BuildItem {
   std::string path;

@@ -21,6 +21,9 @@ inline constexpr std::int32_t kThumbRowBytes = kThumbWidth * 2;                /
 inline constexpr std::int32_t kStripRowBytes = kScreenWidth * 2;               // 480
 inline constexpr std::int32_t kStripSize = kStripRowBytes * kThumbHeight;      // 17760
 
+// The format of a list row that is an album ROM rather than a picture FreeImage reads.
+inline constexpr std::int32_t kAlbumFormat = -1;
+
 inline constexpr std::int32_t kBlockSize = 512;
 inline constexpr std::array<char, 4> kMagic = {'K', 'a', 'v', '!'};
 inline constexpr std::int32_t kHeaderSize = 8;  // magic + count

@@ -30,6 +30,7 @@
 
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
+#include "album/EveryCore.h"
 #include "album/FreeImageBitmap.h"
 #include "album/PictureConversion.h"
 #include "picturelist/PictureList.h"

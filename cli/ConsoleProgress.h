@@ -8,6 +8,7 @@
 
 #include "Options.h"
 #include "album/BuildProgress.h"
+#include "album/EveryCore.h"
 
 namespace cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Options.h"
-#include "album/BuildProgress.h"
+#include "album/Prompter.h"
 
 namespace cli {
 

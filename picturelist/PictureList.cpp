@@ -12,6 +12,7 @@
 #include "PictureProbe.h"
 #include "SelectionPreview.h"
 #include "album/AlbumLayout.h"
+#include "album/EveryCore.h"
 #include "album/OrderedLookahead.h"
 #include "album/TextFormat.h"
 

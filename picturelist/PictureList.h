@@ -17,6 +17,7 @@
 #include "album/FreeImageBitmap.h"
 #include "album/AlbumBuild.h"
 #include "album/BuildProgress.h"
+#include "album/Prompter.h"
 #include "album/ViewerImage.h"
 
 namespace picturelist {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "PictureEntry.h"
-#include "album/BuildProgress.h"
+#include "album/Prompter.h"
 #include "album/PictureDecode.h"
 #include "album/ViewerImage.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "album/AlbumLayout.h"
+#include "album/EveryCore.h"
 #include "album/AlbumReader.h"
 #include "album/BuildProgress.h"
 #include "album/ByteOrder.h"

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "album/BuildProgress.h"
+#include "album/Prompter.h"
 
 class QDialog;
 class QWidget;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "album/BuildProgress.h"
+#include "album/EveryCore.h"
 
 class QWidget;
 

@@ -18,6 +18,7 @@
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
 #include "album/BuildProgress.h"
+#include "album/Prompter.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
