@@ -188,6 +188,7 @@ TEST(AlbumContentReader, ReadsEachRecordAndThumbnailRowWhereTheLayoutPutsIt) {
 // An album claiming 110,000 pictures (a sparse file of 4.8 GB): its pictures are read one at a
 // time with little memory, and reading it whole gives nothing instead of ending the program.
 TEST(AlbumContentReader, AnAlbumOfMorePicturesThanMemoryIsReadOneAtATime) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space and thread limits do not apply to a sanitized program";
   const TemporaryWorkingDirectory folder;
   const album::ViewerImage viewer = MakeViewer(3000);
   constexpr std::int32_t kCount = 110000;

@@ -368,6 +368,7 @@ TEST(InterruptCleanup, RemovesTheNamedTemporaryFileAndEndsWithTheSignal) {
 // Where no thread can be started the pictures are converted one after another; where memory
 // is short a build ends with an album or an error, never with an abort.
 TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space and thread limits do not apply to a sanitized program";
   // A folder, so that the walk that examines its files ahead meets the limits as well.
   fs::create_directory("pics");
   for (std::uint32_t i = 0; i < 6; ++i) SavePicture("pics/p" + std::to_string(i) + ".png", 160, 120, 400 + i);

@@ -27,6 +27,14 @@
 
 namespace testing_support {
 
+// The address sanitizer reserves terabytes of address space and starts threads of its own, so
+// limits on address space or threads say nothing about a sanitized program.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 using Bytes = std::vector<std::uint8_t>;
 
 // A fresh folder that is the working directory while the object lives; tests run in parallel
