@@ -32,7 +32,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 for target in "${targets[@]}"; do
-  program="$build/tests/fuzz/fuzz-$target"
+  # Absolute: in fork mode the fuzzer starts itself again from the folder a target may have
+  # moved into.
+  program="$(realpath "$build")/tests/fuzz/fuzz-$target"
   if [ ! -x "$program" ]; then
     echo "no fuzz target $target" >&2
     exit 2
