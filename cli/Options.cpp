@@ -19,7 +19,7 @@ enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | k
 // Ids of options without a one-letter form lie above every character.
 enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom };
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   int id;  // the letter of the short form, or an id above
   bool takesValue;
@@ -28,7 +28,7 @@ struct OptionSpec {
 };
 
 // One table for the parser and for --help.
-constexpr OptionSpec kOptionTable[] = {
+constexpr OptionRow kOptionTable[] = {
     {"output", 'o', true, kBuild, "-o, --output=OUT.gba    where the album goes (build); an album there is replaced,\n"
                                   "                          any other file only with --force"},
     {"size", kSize, true, kBuild, "    --size=MB           cartridge size in megabytes: 2, 4, 8, 16 or 32 (default 32)"},
@@ -92,9 +92,9 @@ unsigned CommandBit(Command command) {
   return command == Command::Build ? kBuild : command == Command::Info ? kInfo : kExtract;
 }
 
-const OptionSpec* FindOption(int id) {
-  for (const OptionSpec& spec : kOptionTable)
-    if (spec.id == id) return &spec;
+const OptionRow* FindOption(int id) {
+  for (const OptionRow& row : kOptionTable)
+    if (row.id == id) return &row;
   return nullptr;
 }
 
@@ -156,7 +156,7 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
 
 void PrintHelp(std::FILE* out) {
   std::fputs(kHelpHead, out);
-  for (const OptionSpec& spec : kOptionTable) std::fprintf(out, "  %s\n", spec.help);
+  for (const OptionRow& row : kOptionTable) std::fprintf(out, "  %s\n", row.help);
   std::fputs(kHelpTail, out);
 }
 
@@ -169,9 +169,9 @@ int UsageError(const std::string& message) {
 ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args) {
   std::vector<option> longOptions;
   std::string shortOptions = ":";  // a missing value is reported as ':', not '?'
-  for (const OptionSpec& spec : kOptionTable) {
-    longOptions.push_back({spec.name, spec.takesValue ? required_argument : no_argument, nullptr, spec.id});
-    if (spec.id < 256) shortOptions += std::string(1, static_cast<char>(spec.id)) + (spec.takesValue ? ":" : "");
+  for (const OptionRow& row : kOptionTable) {
+    longOptions.push_back({row.name, row.takesValue ? required_argument : no_argument, nullptr, row.id});
+    if (row.id < 256) shortOptions += std::string(1, static_cast<char>(row.id)) + (row.takesValue ? ":" : "");
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -203,9 +203,9 @@ ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args
       parsed.status = UsageError("option " + given + " needs a value");
       return parsed;
     }
-    const OptionSpec* spec = FindOption(id);
-    if (!spec || !(spec->commands & CommandBit(command))) {
-      parsed.status = UsageError(std::string("option --") + (spec ? spec->name : "?") + " does not apply to " +
+    const OptionRow* row = FindOption(id);
+    if (!row || !(row->commands & CommandBit(command))) {
+      parsed.status = UsageError(std::string("option --") + (row ? row->name : "?") + " does not apply to " +
                                  CommandName(command));
       return parsed;
     }
