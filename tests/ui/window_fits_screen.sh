@@ -24,18 +24,22 @@ openbox &
 wm=$!
 sleep 1
 
+# The builder's window id, once it is shown (empty after 30 s).
+window_id() {
+  for _ in $(seq 1 60); do
+    found=$(xdotool search --onlyvisible --name '^Zelvik Album Builder$' 2>/dev/null | head -n 1) || true
+    [ -n "$found" ] && { echo "$found"; return; }
+    sleep 0.5
+  done
+}
+
 failed=0
 for scale in 1.5 2; do
   # A settings folder of its own: no list kept from another run.
   XDG_CONFIG_HOME="$work/config-$scale" QT_SCALE_FACTOR=$scale \
     sh -c "cd '$work' && exec '$program'" > "$work/log-$scale" 2>&1 &
   app=$!
-  id=""
-  for _ in $(seq 1 60); do
-    id=$(xdotool search --onlyvisible --name '^Zelvik Album Builder$' 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && break
-    sleep 0.5
-  done
+  id=$(window_id)
   if [ -z "$id" ]; then
     echo "scale $scale: the window did not appear"; cat "$work/log-$scale"
     kill $app 2>/dev/null || true; failed=1; continue
@@ -82,12 +86,7 @@ ppmmake blue 48 64 | pnmtopng > "$work/blue.png"
 XDG_CONFIG_HOME="$work/config-open" sh -c "cd '$work' && exec '$program' '$work/red.png' '$work/blue.png'" \
   > "$work/log-open" 2>&1 &
 app=$!
-id=""
-for _ in $(seq 1 60); do
-  id=$(xdotool search --onlyvisible --name '^Zelvik Album Builder$' 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] && break
-  sleep 0.5
-done
+id=$(window_id)
 if [ -z "$id" ]; then
   echo "two paths: the window did not appear"; failed=1
 else
