@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ConversionSettings.h"
+
 namespace album {
 
 // What a picture conversion reads from its surroundings and tells them.
@@ -13,6 +15,8 @@ class ConversionObserver {
   virtual ~ConversionObserver() = default;
   // Read anew for every picture: the option may change while a build runs.
   virtual bool AutoRotate() = 0;
+  // How the picture becomes a record; read when its conversion starts.
+  virtual ConversionSettings Settings() { return {}; }
   virtual void SetStatusLine(std::string_view) {}
 };
 

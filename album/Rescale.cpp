@@ -158,26 +158,38 @@ struct Geometry {
   PixelView view{};
 };
 
+// The kept rows and columns of the (turned) picture, or false when they lie outside it.
+struct KeptPart {
+  int top = 0, bottom = 0, left = 0, right = 0;
+};
+bool Kept(const RescaleSource& source, int turnedWidth, int turnedHeight, KeptPart& kept) {
+  kept = {source.top, source.bottom < 0 ? turnedHeight : source.bottom, source.left,
+          source.right < 0 ? turnedWidth : source.right};
+  return kept.top >= 0 && kept.top < kept.bottom && kept.bottom <= turnedHeight && kept.left >= 0 &&
+         kept.left < kept.right && kept.right <= turnedWidth;
+}
+
 bool Describe(const RescaleSource& source, Geometry& geometry) {
   FIBITMAP* bitmap = source.bitmap;
   const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
   const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
   const auto pitch = static_cast<std::ptrdiff_t>(FreeImage_GetPitch(bitmap));
   const int channels = static_cast<int>(FreeImage_GetBPP(bitmap) / 8);
+  const int turnedWidth = source.quarterTurn ? height : width;
   const int turnedHeight = source.quarterTurn ? width : height;
-  const int bottom = source.bottom < 0 ? turnedHeight : source.bottom;
-  if (source.top < 0 || source.top >= bottom || bottom > turnedHeight) return false;
+  KeptPart kept;
+  if (!Kept(source, turnedWidth, turnedHeight, kept)) return false;
   // Scan lines count from the bottom: the lowest row kept is this many lines up.
-  const int skipped = turnedHeight - bottom;
+  const int skipped = turnedHeight - kept.bottom;
   const std::uint8_t* bits = FreeImage_GetBits(bitmap);
-  geometry.width = source.quarterTurn ? height : width;
-  geometry.height = bottom - source.top;
+  geometry.width = kept.right - kept.left;
+  geometry.height = kept.bottom - kept.top;
   geometry.channels = channels;
   if (source.quarterTurn) {
     // Turned scan line s, column x is the bitmap's scan line height - 1 - x, column s.
-    geometry.view = {bits + (height - 1) * pitch + skipped * channels, -pitch, channels};
+    geometry.view = {bits + (height - 1 - kept.left) * pitch + skipped * channels, -pitch, channels};
   } else {
-    geometry.view = {bits + skipped * pitch, channels, pitch};
+    geometry.view = {bits + skipped * pitch + kept.left * channels, channels, pitch};
   }
   return true;
 }
@@ -204,12 +216,12 @@ FreeImageBitmap ThroughFreeImage(const RescaleSource& source, std::int32_t width
     if (!turned) return nullptr;
     picture = turned.get();
   }
-  const auto pictureWidth = static_cast<int>(FreeImage_GetWidth(picture));
-  const auto pictureHeight = static_cast<int>(FreeImage_GetHeight(picture));
-  const int bottom = source.bottom < 0 ? pictureHeight : source.bottom;
-  if (source.top < 0 || source.top >= bottom || bottom > pictureHeight) return nullptr;
-  return FreeImageBitmap(FreeImage_RescaleRect(picture, width, height, 0, source.top, pictureWidth, bottom, filter,
-                                               FI_RESCALE_DEFAULT));
+  KeptPart kept;
+  if (!Kept(source, static_cast<int>(FreeImage_GetWidth(picture)), static_cast<int>(FreeImage_GetHeight(picture)),
+            kept))
+    return nullptr;
+  return FreeImageBitmap(FreeImage_RescaleRect(picture, width, height, kept.left, kept.top, kept.right, kept.bottom,
+                                               filter, FI_RESCALE_DEFAULT));
 }
 
 FreeImageBitmap RescaleNatively(const RescaleSource& source, int width, int height, const Filter& filter,
@@ -281,8 +293,9 @@ FreeImageBitmap RescaleNatively(const RescaleSource& source, int width, int heig
 }  // namespace
 
 std::int32_t SourceWidth(const RescaleSource& source) {
-  return static_cast<std::int32_t>(source.quarterTurn ? FreeImage_GetHeight(source.bitmap)
-                                                      : FreeImage_GetWidth(source.bitmap));
+  const auto turnedWidth = static_cast<std::int32_t>(source.quarterTurn ? FreeImage_GetHeight(source.bitmap)
+                                                                        : FreeImage_GetWidth(source.bitmap));
+  return (source.right < 0 ? turnedWidth : source.right) - source.left;
 }
 
 std::int32_t SourceHeight(const RescaleSource& source) {

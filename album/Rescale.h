@@ -12,13 +12,16 @@
 namespace album {
 
 // What a rescale reads: a bitmap, optionally seen turned a quarter counter-clockwise (as
-// FreeImage_Rotate(bitmap, 90.0, nullptr) shows it), of which the rows [top, bottom) are kept,
-// counted from the top of the (turned) picture. bottom < 0 keeps every row.
+// FreeImage_Rotate(bitmap, 90.0, nullptr) shows it), of which the rows [top, bottom) and the
+// columns [left, right) are kept, counted from the top left of the (turned) picture. bottom < 0
+// keeps every row, right < 0 every column.
 struct RescaleSource {
   FIBITMAP* bitmap = nullptr;
   bool quarterTurn = false;
   std::int32_t top = 0;
   std::int32_t bottom = -1;
+  std::int32_t left = 0;
+  std::int32_t right = -1;
 };
 
 // Width and height of the picture a source shows (turned and cut).

@@ -6,6 +6,14 @@
 
 namespace album {
 
+CropBand ComputeCropBand(std::int32_t width, std::int32_t height) {
+  // In 64 bits: width x 160 overflows 32 bits from 13.4 million pixels wide.
+  const std::int64_t band = (std::int64_t{width} * kScreenHeight) / kScreenWidth;
+  if (band >= height) return {0, height, false};
+  const auto top = static_cast<std::int32_t>((height - band) / 2);
+  return {top, height - top, true};
+}
+
 ShapePlan PlanShape(PictureShape shape, std::int32_t width, std::int32_t height, std::int32_t targetWidth,
                     std::int32_t targetHeight) {
   ShapePlan plan{0, 0, width, height, targetWidth, targetHeight};
@@ -20,10 +28,9 @@ ShapePlan PlanShape(PictureShape shape, std::int32_t width, std::int32_t height,
   }
   // Both cropping shapes keep the screen's 3:2, whatever the target: the thumbnail shows what the
   // record shows.
-  const std::int64_t band = w * kScreenHeight / kScreenWidth;
-  if (band < h) {
-    plan.top = static_cast<std::int32_t>((h - band) / 2);
-    plan.bottom = height - plan.top;
+  if (const CropBand band = ComputeCropBand(width, height); band.crops) {
+    plan.top = band.top;
+    plan.bottom = band.bottom;
   } else if (shape == PictureShape::Fill) {
     const std::int64_t keep = std::max<std::int64_t>(1, h * kScreenWidth / kScreenHeight);
     if (keep < w) {

@@ -16,6 +16,14 @@ struct ShapePlan {
   bool crops() const { return top != 0 || left != 0; }
 };
 
+// The classic crop of a w x h picture: rows [top, bottom) are kept of what is taller than 3:2.
+struct CropBand {
+  std::int32_t top = 0;
+  std::int32_t bottom = 0;
+  bool crops = false;
+};
+CropBand ComputeCropBand(std::int32_t width, std::int32_t height);
+
 // The plan for a width x height picture on a targetWidth x targetHeight screen. Classic and fill
 // crop to the screen's 3:2 (classic only what is taller); fit keeps everything.
 ShapePlan PlanShape(PictureShape shape, std::int32_t width, std::int32_t height, std::int32_t targetWidth,

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "album/PictureConversion.h"
+#include "album/ScreenColours.h"
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 
@@ -175,10 +176,9 @@ TEST(PictureRecord, PaletteAsGbaColoursAndRowsTopFirst) {
     BYTE* bits = FreeImage_GetScanLine(screen.get(), static_cast<int>(line));
     for (unsigned x = 0; x < 240; ++x) bits[x] = static_cast<BYTE>(line == 159 ? (x == 0 ? 0 : 1) : (line + x) % 256);
   }
-  std::ostringstream out(std::ios::binary);
-  album::WritePictureRecord(screen.get(), out);
-  const std::string record = out.str();
-  ASSERT_EQ(record.size(), 38912u);
+  // The classic rule reads only the quantized picture.
+  album::PictureRecord record{};
+  album::EncodeScreenRecord(nullptr, screen.get(), album::ConversionSettings{}, record.data());
   EXPECT_EQ(static_cast<std::uint8_t>(record[0]), 0x1F);
   EXPECT_EQ(static_cast<std::uint8_t>(record[1]), 0x02);
   for (int i = 1; i < 256; ++i) {
@@ -187,7 +187,7 @@ TEST(PictureRecord, PaletteAsGbaColoursAndRowsTopFirst) {
     ASSERT_EQ(colour, album::GbaColor(static_cast<std::uint8_t>(i / 2), static_cast<std::uint8_t>(255 - i),
                                       static_cast<std::uint8_t>(i)));
   }
-  EXPECT_EQ(record[512], 0);        // top row, leftmost
+  EXPECT_EQ(record[512], 0);  // top row, leftmost
   EXPECT_EQ(record[513], 1);
   EXPECT_EQ(static_cast<std::uint8_t>(record[512 + 240 * 159 + 7]), 7);  // bottom row is scan line 0
   EXPECT_EQ(static_cast<std::uint8_t>(record[512 + 240 * 1 + 3]), (158 + 3) % 256);

@@ -23,6 +23,7 @@ struct RescaleCase {
   int toWidth, toHeight;
   FREE_IMAGE_FILTER filter;
   unsigned threads;
+  int left = 0, right = -1;  // kept columns of the turned picture; right -1: all
 };
 
 // Pictures are shared between cases: the large ones take a while to make.
@@ -52,8 +53,10 @@ album::FreeImageBitmap Expected(FIBITMAP* picture, const RescaleCase& c) {
     turned.reset(FreeImage_Rotate(picture, 90.0, nullptr));
     picture = turned.get();
   }
-  if (c.bottom >= 0) {
-    cut.reset(FreeImage_Copy(picture, 0, c.top, static_cast<int>(FreeImage_GetWidth(picture)), c.bottom));
+  if (c.bottom >= 0 || c.right >= 0) {
+    const int right = c.right >= 0 ? c.right : static_cast<int>(FreeImage_GetWidth(picture));
+    const int bottom = c.bottom >= 0 ? c.bottom : static_cast<int>(FreeImage_GetHeight(picture));
+    cut.reset(FreeImage_Copy(picture, c.left, c.top, right, bottom));
     picture = cut.get();
   }
   return album::FreeImageBitmap(FreeImage_Rescale(picture, c.toWidth, c.toHeight, c.filter));
@@ -87,8 +90,9 @@ TEST_P(RescaleTest, GivesFreeImagesBytes) {
   ASSERT_TRUE(picture);
   const album::FreeImageBitmap want = Expected(picture, c);
   ASSERT_TRUE(want);
-  const album::RescaleSource source{picture, c.turn, c.bottom >= 0 ? c.top : 0, c.bottom};
-  EXPECT_EQ(album::SourceWidth(source), c.turn ? c.height : c.width);
+  const album::RescaleSource source{picture, c.turn, c.top, c.bottom, c.left, c.right};
+  const int turnedWidth = c.turn ? c.height : c.width;
+  EXPECT_EQ(album::SourceWidth(source), (c.right >= 0 ? c.right : turnedWidth) - c.left);
   const album::FreeImageBitmap got = album::Rescale(source, c.toWidth, c.toHeight, c.filter, c.threads);
   ASSERT_TRUE(got);
   EXPECT_EQ(FirstDifference(got.get(), want.get()), "");
@@ -133,13 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
             RescaleCase{800, 600, 32, P, false, 0, -1, 317, 211, Box, 4},      // the preview
             RescaleCase{50, 30, 32, R, false, 0, -1, 300, 200, Box, 1},        // preview of a small picture
             RescaleCase{1001, 999, 24, R, false, 0, -1, 333, 77, Box, 1},
-            RescaleCase{301, 203, 32, R, true, 10, 290, 240, 160, L3, 1}),
+            RescaleCase{301, 203, 32, R, true, 10, 290, 240, 160, L3, 1},
+            // Columns kept too: a 16:9 picture filled to 3:2, turned or not, and both ways at once.
+            RescaleCase{1600, 900, 24, P, false, 0, -1, 240, 160, L3, 1, 125, 1475},
+            RescaleCase{1600, 900, 24, P, false, 0, -1, 58, 37, L3, 2, 125, 1475},
+            RescaleCase{900, 1600, 24, P, true, 0, -1, 240, 160, L3, 2, 125, 1475},
+            RescaleCase{123, 77, 24, R, true, 4, 100, 58, 37, L3, 1, 9, 70},
+            RescaleCase{301, 203, 32, R, false, 10, 190, 240, 160, L3, 1, 31, 290}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<RescaleTest::ParamType>& param) {
       const RescaleCase& c = std::get<0>(param.param);
       std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + std::to_string(c.bpp) +
                          (c.pixels == R ? "_random" : "_photo") + (c.turn ? "_turned" : "") +
                          (c.bottom >= 0 ? "_cut" + std::to_string(c.top) + "to" + std::to_string(c.bottom) : "") +
+                         (c.right >= 0 ? "_columns" + std::to_string(c.left) + "to" + std::to_string(c.right) : "") +
                          "_to_" + std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) +
                          (c.filter == Box ? "_box" : "") + (c.threads > 1 ? "_threads" + std::to_string(c.threads) : "");
       return name + (std::get<1>(param.param) ? "_baseline" : "_best");

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "album/ConversionSettings.h"
@@ -74,12 +75,18 @@ Quantized QuantizeSample(std::uint32_t seed) {
   return q;
 }
 
-TEST(ColourRules, ClassicSettingsGiveTheClassicRecord) {
+TEST(ColourRules, ClassicSettingsKeepTheQuantizersPaletteCutAndItsIndices) {
   const Quantized q = QuantizeSample(3);
-  album::PictureRecord classic{}, chosen{};
-  album::EncodePictureRecord(q.quantized.get(), classic);
+  album::PictureRecord chosen{};
   album::EncodeScreenRecord(q.colours.get(), q.quantized.get(), album::ConversionSettings{}, chosen.data());
-  EXPECT_EQ(chosen, classic);
+  const RGBQUAD* palette = FreeImage_GetPalette(q.quantized.get());
+  for (int i = 0; i < 256; ++i)
+    ASSERT_EQ(chosen[2 * i] | (chosen[2 * i + 1] << 8),
+              album::GbaColor(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue))
+        << "entry " << i;
+  for (int y = 0; y < 160; ++y)
+    ASSERT_EQ(std::memcmp(chosen.data() + 512 + 240 * y, FreeImage_GetScanLine(q.quantized.get(), 159 - y), 240), 0)
+        << "row " << y;
 }
 
 std::uint16_t PaletteCode(const album::PictureRecord& record, int i) {
