@@ -131,7 +131,9 @@ int RunBuild(const Options& options) {
     return kExitFailure;
   }
 
-  ConsoleProgress progress(options.autoRotate, options.verbosity, options.jobs);
+  if (!options.conversion.IsClassic() && options.verbosity != Verbosity::Quiet)
+    PrintError("pictures made " + album::DescribeSettings(options.conversion));
+  ConsoleProgress progress(options.autoRotate, options.conversion, options.verbosity, options.jobs);
   const album::BuildReport report =
       album::BuildAlbum(options.output, list, *viewer, list.pictureCapacity(), progress, prompter);
   for (const album::LeftOutPicture& picture : report.leftOut)

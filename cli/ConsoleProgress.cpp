@@ -7,8 +7,9 @@
 
 namespace cli {
 
-ConsoleProgress::ConsoleProgress(bool autoRotate, Verbosity verbosity, unsigned jobs, std::FILE* out)
-    : autoRotate_(autoRotate), verbosity_(verbosity), jobs_(jobs), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
+ConsoleProgress::ConsoleProgress(bool autoRotate, const album::ConversionSettings& settings, Verbosity verbosity,
+                                 unsigned jobs, std::FILE* out)
+    : autoRotate_(autoRotate), settings_(settings), verbosity_(verbosity), jobs_(jobs), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
 
 void ConsoleProgress::Begin(std::int32_t total) {
   total_ = total;

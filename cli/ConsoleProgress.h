@@ -15,9 +15,11 @@ namespace cli {
 class ConsoleProgress : public album::BuildProgress {
  public:
   // jobs 0: one conversion per core.
-  ConsoleProgress(bool autoRotate, Verbosity verbosity, unsigned jobs, std::FILE* out = stderr);
+  ConsoleProgress(bool autoRotate, const album::ConversionSettings& settings, Verbosity verbosity, unsigned jobs,
+                  std::FILE* out = stderr);
 
   bool AutoRotate() override { return autoRotate_; }
+  album::ConversionSettings Settings() override { return settings_; }
   void SetStatusLine(std::string_view text) override;
   void Begin(std::int32_t total) override;
   void SetTopLine(std::string_view text) override;
@@ -30,6 +32,7 @@ class ConsoleProgress : public album::BuildProgress {
   void Redraw();
 
   bool autoRotate_;
+  album::ConversionSettings settings_;
   Verbosity verbosity_;
   unsigned jobs_;
   std::FILE* out_;

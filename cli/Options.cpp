@@ -17,32 +17,45 @@ namespace {
 enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | kExtract };
 
 // Ids of options without a one-letter form lie above every character.
-enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom };
+enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kBest };
+
+// getopt's own values: no_argument, required_argument, optional_argument (only as --name=VALUE).
+enum Value : int { kNoValue = no_argument, kValue = required_argument, kOptionalValue = optional_argument };
 
 struct OptionRow {
   const char* name;
   int id;  // the letter of the short form, or an id above
-  bool takesValue;
+  Value value;
   unsigned commands;
   const char* help;  // the line of --help after the option's names
 };
 
 // One table for the parser and for --help.
 constexpr OptionRow kOptionTable[] = {
-    {"output", 'o', true, kBuild, "-o, --output=OUT.gba    where the album goes (build); an album there is replaced,\n"
+    {"output", 'o', kValue, kBuild, "-o, --output=OUT.gba    where the album goes (build); an album there is replaced,\n"
                                   "                          any other file only with --force"},
-    {"size", kSize, true, kBuild, "    --size=MB           cartridge size in megabytes: 2, 4, 8, 16 or 32 (default 32)"},
-    {"no-rotate", kNoRotate, false, kBuild, "    --no-rotate         keep portrait pictures upright instead of turning them"},
-    {"allow-large", kAllowLarge, false, kBuild, "    --allow-large       take pictures wider or higher than 8192 pixels"},
-    {"files-from", kFilesFrom, true, kBuild, "    --files-from=FILE   also take the inputs listed in FILE, one per line, after\n"
+    {"size", kSize, kValue, kBuild, "    --size=MB           cartridge size in megabytes: 2, 4, 8, 16 or 32 (default 32)"},
+    {"no-rotate", kNoRotate, kNoValue, kBuild, "    --no-rotate         keep portrait pictures upright instead of turning them"},
+    {"allow-large", kAllowLarge, kNoValue, kBuild, "    --allow-large       take pictures wider or higher than 8192 pixels"},
+    {"files-from", kFilesFrom, kValue, kBuild, "    --files-from=FILE   also take the inputs listed in FILE, one per line, after\n"
                                              "                          the others ('-' reads them from standard input)"},
-    {"jobs", 'j', true, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
-    {"viewer", kViewer, true, kAll, "    --viewer=FILE       the viewer program that heads each album (default viewer.bin)"},
-    {"force", 'f', false, kBuild | kExtract, "-f, --force             replace a file that is not an album (build), or pictures\n"
+    {"shape", kShape, kValue, kBuild, "    --shape=SHAPE       classic (crop what is taller than the screen, stretch what\n"
+                                      "                          is wider; the default), fill (crop to the screen's shape,\n"
+                                      "                          never stretch) or fit (the whole picture, black borders)"},
+    {"colour", kColour, kValue, kBuild, "    --colour=RULE       truncate (the default) or nearest: each colour rounded to\n"
+                                        "                          the nearest the screen shows"},
+    {"dither", kDither, kOptionalValue, kBuild, "    --dither[=PERCENT]  spread each pixel's colour error to its neighbours, at\n"
+                                                "                          PERCENT strength (default 75); 0 turns it off"},
+    {"brighten", kBrighten, kNoValue, kBuild, "    --brighten          lift shadows for the original handheld's unlit screen"},
+    {"best", kBest, kNoValue, kBuild, "    --best              the best-looking pictures: --shape=fill --colour=nearest\n"
+                                      "                          --dither (later options change it)"},
+    {"jobs", 'j', kValue, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
+    {"viewer", kViewer, kValue, kAll, "    --viewer=FILE       the viewer program that heads each album (default viewer.bin)"},
+    {"force", 'f', kNoValue, kBuild | kExtract, "-f, --force             replace a file that is not an album (build), or pictures\n"
                                              "                          already in DIR (extract)"},
-    {"quiet", 'q', false, kAll, "-q, --quiet             errors only"},
-    {"verbose", 'v', false, kAll, "-v, --verbose           also each step of each picture's conversion"},
-    {"help", 'h', false, kAll, "-h, --help              this help, on standard output"},
+    {"quiet", 'q', kNoValue, kAll, "-q, --quiet             errors only"},
+    {"verbose", 'v', kNoValue, kAll, "-v, --verbose           also each step of each picture's conversion"},
+    {"help", 'h', kNoValue, kAll, "-h, --help              this help, on standard output"},
 };
 
 constexpr const char* kHelpHead =
@@ -130,6 +143,34 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     case kFilesFrom:
       options.filesFrom = value;
       break;
+    case kShape: {
+      const auto shape = album::ParseShape(value);
+      if (!shape) return "--shape takes classic, fill or fit, not '" + value + "'";
+      options.conversion.shape = *shape;
+      break;
+    }
+    case kColour: {
+      const auto colour = album::ParseColour(value);
+      if (!colour) return "--colour takes truncate or nearest, not '" + value + "'";
+      options.conversion.colour = *colour;
+      break;
+    }
+    case kDither: {
+      const auto percent = value.empty() ? std::optional<long>(album::kDefaultDitherPercent) : WholeNumber(value);
+      if (!percent || *percent < 0 || *percent > 100) return "--dither takes a percentage from 0 to 100, not '" + value + "'";
+      options.conversion.ditherPercent = static_cast<int>(*percent);
+      break;
+    }
+    case kBrighten:
+      options.conversion.brighten = true;
+      break;
+    case kBest: {
+      // A preset of the picture's shape and colours; brightening is a matter of the screen.
+      const bool brighten = options.conversion.brighten;
+      options.conversion = album::ConversionSettings::Best();
+      options.conversion.brighten = brighten;
+      break;
+    }
     case 'j': {
       const auto jobs = WholeNumber(value);
       if (!jobs || *jobs < 1 || *jobs > 4096) return "--jobs takes a number from 1 to 4096, not '" + value + "'";
@@ -170,8 +211,8 @@ ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args
   std::vector<option> longOptions;
   std::string shortOptions = ":";  // a missing value is reported as ':', not '?'
   for (const OptionRow& row : kOptionTable) {
-    longOptions.push_back({row.name, row.takesValue ? required_argument : no_argument, nullptr, row.id});
-    if (row.id < 256) shortOptions += std::string(1, static_cast<char>(row.id)) + (row.takesValue ? ":" : "");
+    longOptions.push_back({row.name, row.value, nullptr, row.id});
+    if (row.id < 256) shortOptions += std::string(1, static_cast<char>(row.id)) + (row.value == kValue ? ":" : "");
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "album/ConversionSettings.h"
 #include "album/ViewerImage.h"
 
 namespace cli {
@@ -23,6 +24,7 @@ struct Options {
   std::string output;
   int sizeIndex = -1;  // the default cartridge size until --size says otherwise
   bool autoRotate = true;
+  album::ConversionSettings conversion;  // the classic pipeline unless a picture option says otherwise
   std::string viewer = album::kViewerFileName;
   bool allowLarge = false;
   bool force = false;

@@ -18,6 +18,7 @@
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
 #include "album/FileReplace.h"
+#include "album/PictureConversion.h"
 #include "cli/InterruptCleanup.h"
 #include "support/TestSupport.h"
 
@@ -137,6 +138,12 @@ TEST_F(ZelvikAlbumTest, WrongUsageExitsWithTwo) {
            {"build", "a.png", "-o"},
            {"build", "-o", "out.gba", "--jobs", "0", "a.png"},
            {"build", "-o", "out.gba", "--no-rotate=yes", "a.png"},
+           {"build", "-o", "out.gba", "--shape=round", "a.png"},
+           {"build", "-o", "out.gba", "--colour", "nearer", "a.png"},
+           {"build", "-o", "out.gba", "--dither=101", "a.png"},
+           {"build", "-o", "out.gba", "--dither=some", "a.png"},
+           {"build", "-o", "out.gba", "--best=yes", "a.png"},
+           {"info", "--shape", "fit", "a.png"},
            {"info"},
            {"info", "out.gba", "--viewer"},
            {"info", "--jobs", "2", "a.png"},                  // an option of another command
@@ -227,6 +234,48 @@ TEST_F(ZelvikAlbumTest, NoRotateKeepsTallPicturesUpright) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Contains(run.err, "  Rotate\n"), rotate) << run.err;
     EXPECT_TRUE(AlbumFile::Read("out.gba", 3072).Record(0) == ReferenceConvert(tall.get(), rotate).record);
+  }
+}
+
+TEST_F(ZelvikAlbumTest, PictureOptionsMakeTheRecordsTheEngineMakesWithThem) {
+  SavePicture("wide.png", 96, 54, 4);
+  SavePicture("tall.png", 40, 70, 5);
+  const album::FreeImageBitmap wide = LoadPicture("wide.png");
+  const album::FreeImageBitmap tall = LoadPicture("tall.png");
+  auto settings = [](album::PictureShape shape, album::ColourRule colour, int dither, bool brighten) {
+    return album::ConversionSettings{shape, colour, dither, brighten};
+  };
+  using album::ColourRule;
+  using album::PictureShape;
+  const struct {
+    std::vector<std::string> options;
+    album::ConversionSettings settings;
+  } cases[] = {
+      {{}, {}},
+      {{"--best"}, album::ConversionSettings::Best()},
+      {{"--shape=fit", "--colour", "nearest"}, settings(PictureShape::Fit, ColourRule::Nearest, 0, false)},
+      {{"--shape", "fill", "--dither"}, settings(PictureShape::Fill, ColourRule::Truncate, 75, false)},
+      {{"--dither=30", "--brighten"}, settings(PictureShape::Classic, ColourRule::Truncate, 30, true)},
+      {{"--brighten", "--best", "--dither=0"}, settings(PictureShape::Fill, ColourRule::Nearest, 0, true)},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"build", "-o", "out.gba"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"wide.png", "tall.png"});
+    const ProgramRun run = Zelvik(args);
+    SCOPED_TRACE(album::DescribeSettings(c.settings));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Contains(run.err, "pictures made " + album::DescribeSettings(c.settings)), !c.settings.IsClassic())
+        << run.err;
+    const AlbumFile album = AlbumFile::Read("out.gba", 3072);
+    for (int i = 0; i < 2; ++i) {
+      RecordingProgress engine;
+      engine.settings = c.settings;
+      const auto converted = album::ConvertPictureToRecord(i == 0 ? wide.get() : tall.get(), engine);
+      ASSERT_TRUE(converted);
+      EXPECT_TRUE(album.Record(i) == Bytes(converted->record.begin(), converted->record.end())) << "picture " << i;
+      EXPECT_EQ(album.Thumbnail(i), ThumbnailColours(converted->thumbnail.get())) << "picture " << i;
+    }
   }
 }
 

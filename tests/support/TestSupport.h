@@ -149,6 +149,7 @@ class ScriptedPrompter : public album::Prompter {
 class RecordingProgress : public album::BuildProgress {
  public:
   bool AutoRotate() override;
+  album::ConversionSettings Settings() override { return settings; }
   void SetStatusLine(std::string_view text) override;
   void Begin(std::int32_t total) override;
   void SetTopLine(std::string_view text) override;
@@ -158,6 +159,7 @@ class RecordingProgress : public album::BuildProgress {
   void End() override;
 
   bool autoRotate = true;
+  album::ConversionSettings settings;
   std::deque<bool> autoRotateAnswers;     // used first, one per question
   std::function<bool(int row)> goOn;      // row = the number of rows done so far
   std::function<void(std::string_view)> onStatus;  // runs after a status line is shown
