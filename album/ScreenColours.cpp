@@ -57,6 +57,11 @@ Rgb PixelAt(const BYTE* line, int x) {
 
 float Float(int v) { return static_cast<float>(v); }
 
+// The error a pixel takes from its neighbours is held to one step of the screen's colours: that
+// is enough to smooth bands, and more only spreads as noise the detail the palette lacks
+// (measured: higher PSNR, the same smoothness).
+constexpr float kCarriedErrorLimit = 255.0f / 31;
+
 // Floyd-Steinberg weights, the scan turning at each row so no direction leaves a grain.
 void MapWithDiffusion(FIBITMAP* colours, const ScreenPalette& palette, float strength, std::uint8_t* indices) {
   constexpr int w = kScreenWidth;
@@ -70,8 +75,9 @@ void MapWithDiffusion(FIBITMAP* colours, const ScreenPalette& palette, float str
     for (int i = 0; i < w; ++i) {
       const int x = forward ? i : w - 1 - i;
       const Rgb pixel = PixelAt(line, x);
-      const std::array<float, 3> wanted = {Float(pixel.red) + here[x + 1][0], Float(pixel.green) + here[x + 1][1],
-                                           Float(pixel.blue) + here[x + 1][2]};
+      auto carried = [&](int c) { return std::clamp(here[x + 1][c], -kCarriedErrorLimit, kCarriedErrorLimit); };
+      const std::array<float, 3> wanted = {Float(pixel.red) + carried(0), Float(pixel.green) + carried(1),
+                                           Float(pixel.blue) + carried(2)};
       auto clamp = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 255.0f))); };
       const std::uint8_t index = NearestEntry(palette, clamp(wanted[0]), clamp(wanted[1]), clamp(wanted[2]));
       indices[w * y + x] = index;

@@ -2,6 +2,7 @@
 // on generated 12 and 24 megapixel photos, against the plain FreeImage conversion.
 //
 //   zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N]
+//   zelvik-bench --quality [FOLDER]...   (see QualityBench.h)
 //
 // For each set of pictures it prints:
 //   - probing, per file: CPU of reading the header only (FIF_LOAD_NOPIXELS) and of a full decode;
@@ -28,6 +29,7 @@
 #include <tuple>
 #include <vector>
 
+#include "QualityBench.h"
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
 #include "album/EveryCore.h"
@@ -50,7 +52,8 @@ struct Options {
 };
 
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N]\n",
+  std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N]\n"
+               "       zelvik-bench --quality [FOLDER]...\n",
                why);
   std::exit(2);
 }
@@ -356,6 +359,10 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--quality") {
+    const album::FreeImageLibrary freeImage;
+    return bench::RunQualityBench(std::vector<fs::path>(argv + 2, argv + argc));
+  }
   const Options options = ParseOptions(argc, argv);
   const album::FreeImageLibrary freeImage;
 

@@ -392,10 +392,12 @@ class ViewerInEmulator : public ::testing::Test {
     return files;
   }
 
-  // zelvik-album build with our viewer.bin.
-  fs::path BuildAlbum(const std::string& name, const std::vector<std::string>& inputs) {
+  // zelvik-album build with our viewer.bin, and the options given.
+  fs::path BuildAlbum(const std::string& name, const std::vector<std::string>& inputs,
+                      const std::vector<std::string>& options = {}) {
     const fs::path out = dir_ / name;
     std::vector<std::string> args = {ZELVIK_ALBUM_PROGRAM, "build", "--viewer", VIEWER_IMAGE, "-o", out.string()};
+    args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), inputs.begin(), inputs.end());
     const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.output;
@@ -786,6 +788,26 @@ TEST_F(ViewerInEmulator, OnePictureAlbum) {
     EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
     EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 0)));
     EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 0)));
+  }
+}
+
+// Dithered records use every palette entry and neighbouring pixels of unlike colours; fit adds
+// black borders to the upright portrait. The screen must show each record and thumbnail exactly as written.
+TEST_F(ViewerInEmulator, PicturesMadeWithEveryChoiceShowExactly) {
+  const std::vector<std::string> files = MakePictures("choice", 3, 131);
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{"--best"}, {"--shape=fit", "--no-rotate", "--dither=100", "--brighten"}}) {
+    SCOPED_TRACE(options.front());
+    const fs::path rom = BuildAlbum(options.front().substr(2) + ".gba", files, options);
+    const AlbumView album = ReadAlbum(rom);
+    ASSERT_EQ(album.count(), 3);
+    Handheld handheld(rom);
+    ASSERT_TRUE(handheld.running());
+    EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0))) << "the sheet";
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0))) << "picture 1";
+    EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 1))) << "picture 2";
+    EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 2))) << "picture 3";
+    EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
   }
 }
 
