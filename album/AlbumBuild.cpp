@@ -177,26 +177,48 @@ void WarnOverCapacity(Prompter& prompter, std::int32_t capacity) {
 
 namespace {
 
-// Header, body, and the header again when fewer pictures went in than were counted.
-void WriteAlbum(std::ostream& out, std::int32_t total, BuildList& list, const ViewerImage& viewer,
-                BuildProgress& progress, BuildReport& report) {
+// The build's steps, in order. Each tells the report how it went; the next runs only after
+// one that went well.
+
+// The viewer, then the header promising `total` pictures.
+void WriteAlbumHeader(std::ostream& out, const ViewerImage& viewer, std::int32_t total) {
   std::array<std::uint8_t, kHeaderSize> header{};
   std::memcpy(header.data(), kMagic.data(), kMagic.size());
   WriteLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(total));
   out.write(reinterpret_cast<const char*>(viewer.bytes.data()), static_cast<std::streamsize>(viewer.bytes.size()));
   out.write(reinterpret_cast<const char*>(header.data()), kHeaderSize);
+}
 
+void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const ViewerImage& viewer,
+                   BuildProgress& progress, BuildReport& report) {
   BodyResult body = WriteAlbumBody(out, total, list, viewer, progress);
   report.written = body.written;
   report.leftOut = std::move(body.leftOut);
   report.damaged = std::move(body.damaged);
   report.outcome = body.outcome;
   if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
-  if (report.ok() && body.written != total) {
-    // Some rows gave no record: the header tells the truth about what follows it.
-    WriteLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(body.written));
-    out.seekp(static_cast<std::streamoff>(viewer.bytes.size()));
-    out.write(reinterpret_cast<const char*>(header.data()), kHeaderSize);
+}
+
+// The header tells the truth about what follows it when some rows gave no record, and records
+// taken back after a short read leave no bytes past the album's end.
+void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t total, BuildReport& report) {
+  if (report.written != total) {
+    std::array<std::uint8_t, 4> count{};
+    WriteLittleEndian32(count.data(), static_cast<std::uint32_t>(report.written));
+    file.stream().seekp(static_cast<std::streamoff>(viewer.bytes.size() + kMagic.size()));
+    file.stream().write(reinterpret_cast<const char*>(count.data()), count.size());
+  }
+  if (const std::error_code ec = file.Truncate(AlbumEnd(viewer.bytes.size(), report.written))) {
+    report.outcome = BuildOutcome::WriteFailed;
+    report.detail = ec.message();
+  }
+}
+
+// The finished album takes the destination's place.
+void PublishAlbum(ReplacementFile& file, BuildReport& report) {
+  if (const std::error_code ec = file.Commit()) {
+    report.outcome = BuildOutcome::CopyFailed;
+    report.detail = ec.message();
   }
 }
 
@@ -214,7 +236,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
   }
 
   // Made before the first picture is converted, so an unwritable destination costs nothing.
-  // Every way out of here that does not commit it removes it.
+  // Every way out of here that does not publish it removes it.
   ReplacementFile file;
   if (const std::error_code ec = file.Open(destination)) {
     report.outcome = BuildOutcome::TemporaryFileFailed;
@@ -224,20 +246,10 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
 
   progress.Begin(total);
   try {
-    WriteAlbum(file.stream(), total, list, viewer, progress, report);
-    if (report.ok()) {
-      // Records taken back after a short read may have left bytes past the album's end.
-      if (const std::error_code ec = file.Truncate(AlbumEnd(viewer.bytes.size(), report.written))) {
-        report.outcome = BuildOutcome::WriteFailed;
-        report.detail = ec.message();
-      }
-    }
-    if (report.ok()) {
-      if (const std::error_code ec = file.Commit()) {
-        report.outcome = BuildOutcome::CopyFailed;
-        report.detail = ec.message();
-      }
-    }
+    WriteAlbumHeader(file.stream(), viewer, total);
+    WritePictures(file.stream(), total, list, viewer, progress, report);
+    if (report.ok()) FinishAlbum(file, viewer, total, report);
+    if (report.ok()) PublishAlbum(file, report);
   } catch (const std::bad_alloc&) {
     report.outcome = BuildOutcome::OutOfMemory;
   }
