@@ -16,13 +16,15 @@
 #include <QTreeWidgetItem>
 #include <QAction>
 #include <map>
+#include <fstream>
 #include <functional>
 #include <QSettings>
 #include <memory>
 
-#include "ScriptedUserPrompts.h"
-#include "WindowTestSupport.h"
 #include "res/ResourceIds.h"
+#include "support/FileDrops.h"
+#include "support/ScriptedUserPrompts.h"
+#include "support/TestSupport.h"
 #include "ui/AlbumBuilderTemplate.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CAlbumBuilderDlg.h"
@@ -49,7 +51,7 @@ class AlbumBuilderWindow : public ::testing::Test {
   // The window starts with the work the last one kept only when asked to.
   void Open(std::size_t viewerSize = kUsualViewer, bool lastRunsWork = false) {
     if (!lastRunsWork) QSettings().remove(QStringLiteral("work"));
-    uitest::WriteViewer("viewer.bin", viewerSize);
+    testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(viewerSize));
     window = std::make_unique<CAlbumBuilderDlg>();
     window->show();
     QCoreApplication::processEvents();
@@ -72,7 +74,7 @@ class AlbumBuilderWindow : public ::testing::Test {
   void Drop(const std::vector<fs::path>& names) {
     std::vector<fs::path> paths;
     for (const fs::path& name : names) paths.push_back(At(name));
-    uitest::DropFiles(*List().viewport(), paths);
+    testing_support::DropFiles(*List().viewport(), paths);
   }
   void Click(int id) { QTest::mouseClick(&Control<QPushButton>(id), Qt::LeftButton); }
   // Ctrl+click on each row toggles it into the selection, as a person picks several rows.
@@ -104,7 +106,7 @@ class AlbumBuilderWindow : public ::testing::Test {
   void MakePictures(const std::vector<std::string>& names, int width = 8, int height = 8) {
     for (const std::string& name : names) {
       fs::create_directories(At(name).parent_path());
-      uitest::WritePicture(At(name), width, height);
+      testing_support::SaveOneColourPicture(At(name), width, height);
     }
   }
   // An album of count one-colour pictures in bright colours, built by the engine with this
@@ -114,18 +116,18 @@ class AlbumBuilderWindow : public ::testing::Test {
     fs::create_directories(At("album-sources"));
     for (int i = 0; i < count; ++i) {
       const fs::path file = At("album-sources") / (name + "-" + std::to_string(i) + ".png");
-      uitest::WritePicture(file, 24, 16, static_cast<std::uint8_t>(80 + (i * 40) % 170), 200, 120);
+      testing_support::SaveOneColourPicture(file, 24, 16, static_cast<std::uint32_t>(80 + (i * 40) % 170) << 16 | 0xC878);
       inputs.push_back(file);
     }
     const auto viewer = album::ReadViewerImage("viewer.bin");
-    EXPECT_TRUE(uitest::BuildTestAlbum(At(name), inputs, viewer.image));
+    EXPECT_TRUE(testing_support::BuildTestAlbum(At(name), inputs, viewer.image));
     return name;
   }
   std::vector<QString> Messages() const { return prompts.MessageTexts(); }
 
   album::FreeImageLibrary freeImage;
-  uitest::TemporaryWorkingDirectory work;
-  uitest::ScriptedUserPrompts prompts;
+  testing_support::TemporaryWorkingDirectory work;
+  testing_support::ScriptedUserPrompts prompts;
   std::unique_ptr<CAlbumBuilderDlg> window;
 };
 
@@ -579,7 +581,7 @@ TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
       {"square.png", 300, 300, QRect(0, 0, 200, 160)},
   };
   for (const Case& c : cases) {
-    uitest::WritePicture(At(c.name), c.width, c.height, 250, 20, 20);
+    testing_support::SaveOneColourPicture(At(c.name), c.width, c.height, 0xFA1414);
     Drop({c.name});
   }
   for (int row = 0; row < 3; ++row) {
@@ -633,14 +635,14 @@ TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
 
 TEST_F(AlbumBuilderWindow, InfoTextNamesThePictureAndShortensLongPaths) {
   Open();
-  uitest::WritePicture(At("wide.png"), 400, 100);
+  testing_support::SaveOneColourPicture(At("wide.png"), 400, 100);
   // A path of exactly 200 characters.
   const std::size_t base = At("").string().size();
   const std::string folder = std::string(200 - base - std::string("/long.png").size(), 'f');
   fs::create_directory(At(folder));
   const fs::path longPath = At(folder) / "long.png";
   ASSERT_EQ(longPath.string().size(), 200u);
-  uitest::WritePicture(longPath, 16, 12);
+  testing_support::SaveOneColourPicture(longPath, 16, 12);
   Drop({"wide.png", longPath});
 
   SelectRows({0});
@@ -803,7 +805,7 @@ TEST_F(AlbumBuilderWindow, DraggedRowsMoveAsTheButtonsMoveThem) {
 TEST_F(AlbumBuilderWindow, PictureRowsGetAThumbnailMadeAfterTheRowIsAdded) {
   Open();
   MakeAlbum("Two.gba", 2);
-  uitest::WritePicture(At("red.png"), 40, 20, 250, 10, 10);
+  testing_support::SaveOneColourPicture(At("red.png"), 40, 20, 0xFA0A0A);
   Drop({"red.png", "Two.gba"});
   QTreeWidgetItem* picture = List().topLevelItem(0);
   QTRY_VERIFY_WITH_TIMEOUT(!picture->icon(0).isNull(), 10000);

@@ -11,7 +11,7 @@
 
 #include "ui/UserPrompts.h"
 
-namespace uitest {
+namespace testing_support {
 
 class ScriptedUserPrompts : public ui::UserPrompts {
  public:
@@ -83,4 +83,4 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   }
 };
 
-}  // namespace uitest
+}  // namespace testing_support
