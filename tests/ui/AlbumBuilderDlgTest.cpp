@@ -21,10 +21,8 @@
 #include <QSettings>
 #include <memory>
 
+#include "AlbumBuilderWindowFixture.h"
 #include "res/ResourceIds.h"
-#include "support/FileDrops.h"
-#include "support/ScriptedUserPrompts.h"
-#include "support/TestSupport.h"
 #include "ui/AlbumBuilderTemplate.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CAlbumBuilderDlg.h"
@@ -39,44 +37,16 @@ namespace {
 namespace fs = std::filesystem;
 using ui::BoxAnswer;
 
-// Viewer sizes that give small capacities: 1,900,000 bytes leave room for 4 pictures on a
-// 2 MB cartridge and 52 on a 4 MB one; 65,536 bytes leave 772 on a 32 MB one.
-constexpr std::size_t kLargeViewer = 1900000;
-constexpr std::size_t kUsualViewer = 65536;
-
 const QColor kGreen(0, 255, 0), kYellow(255, 255, 0), kOrange(255, 80, 0), kRed(255, 0, 0);
 
-class AlbumBuilderWindow : public ::testing::Test {
+class AlbumBuilderWindow : public AlbumBuilderWindowFixture {
  protected:
-  // The window starts with the work the last one kept only when asked to.
-  void Open(std::size_t viewerSize = kUsualViewer, bool lastRunsWork = false) {
-    if (!lastRunsWork) QSettings().remove(QStringLiteral("work"));
-    testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(viewerSize));
-    window = std::make_unique<CAlbumBuilderDlg>();
-    window->show();
-    QCoreApplication::processEvents();
-  }
-
-  template <typename T>
-  T& Control(int id) {
-    T* control = ui::FindControl<T>(*window, id);
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return *control;
-  }
-  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
   CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
   QString Info() { return Control<QLabel>(res::IDC_INFO_TEXT).text(); }
   QString FillText() { return Control<QLabel>(res::IDC_FILL_TEXT).text(); }
   CFillGauge& Gauge() { return Control<CFillGauge>(res::IDC_FILL_GAUGE); }
   QColor GaugeColour() { return Gauge().StatusColour(); }
 
-  fs::path At(const fs::path& name) const { return work.path() / name; }
-  void Drop(const std::vector<fs::path>& names) {
-    std::vector<fs::path> paths;
-    for (const fs::path& name : names) paths.push_back(At(name));
-    testing_support::DropFiles(*List().viewport(), paths);
-  }
-  void Click(int id) { QTest::mouseClick(&Control<QPushButton>(id), Qt::LeftButton); }
   // Ctrl+click on each row toggles it into the selection, as a person picks several rows.
   void SelectRows(const std::vector<int>& rows) {
     List().clearSelection();
@@ -123,12 +93,6 @@ class AlbumBuilderWindow : public ::testing::Test {
     EXPECT_TRUE(testing_support::BuildTestAlbum(At(name), inputs, viewer.image));
     return name;
   }
-  std::vector<QString> Messages() const { return prompts.MessageTexts(); }
-
-  album::FreeImageLibrary freeImage;
-  testing_support::TemporaryWorkingDirectory work;
-  testing_support::ScriptedUserPrompts prompts;
-  std::unique_ptr<CAlbumBuilderDlg> window;
 };
 
 const QString kFullWarning4 = QStringLiteral(

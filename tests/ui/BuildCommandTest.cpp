@@ -20,12 +20,10 @@
 #include <fstream>
 #include <memory>
 
+#include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumLayout.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
-#include "support/FileDrops.h"
-#include "support/ScriptedUserPrompts.h"
-#include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 #include "ui/AddImageTemplate.h"
 #include "ui/CAlbumBuilderDlg.h"
@@ -37,25 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using ui::BoxAnswer;
 using ui::BoxIcon;
-
-constexpr std::size_t kUsualViewer = 65536;
-constexpr std::size_t kLargeViewer = 1900000;  // leaves room for 4 pictures on a 2 MB cartridge
-
-// Scripted prompts that also let a test act while the Save As question or a message is up.
-class BuildPrompts : public testing_support::ScriptedUserPrompts {
- public:
-  std::function<void()> onSaveAs;
-  std::function<void(const ui::MessageBoxRequest&)> onMessage;
-
-  std::optional<QString> AskSaveFile(const ui::SaveFileRequest& request) override {
-    if (onSaveAs) onSaveAs();
-    return ScriptedUserPrompts::AskSaveFile(request);
-  }
-  ui::BoxAnswer ShowMessage(const ui::MessageBoxRequest& request) override {
-    if (onMessage) onMessage(request);
-    return ScriptedUserPrompts::ShowMessage(request);
-  }
-};
 
 // Calls back each time the main window paints: the build repaints it after every row, and
 // the progress window then shows that row.
@@ -78,32 +57,16 @@ struct ProgressShown {
   int maximum = 0;
 };
 
-class BuildFromWindow : public ::testing::Test {
+class BuildFromWindow : public AlbumBuilderWindowFixture {
  protected:
+  ~BuildFromWindow() override { window.reset(); }  // before the paint watcher it knows
+
+  // No list from the window before.
   void Open(std::size_t viewerSize = kUsualViewer) {
-    QSettings().remove(QStringLiteral("work"));  // no list from the window before
-    testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(viewerSize));
-    window = std::make_unique<CAlbumBuilderDlg>();
-    window->show();
-    QCoreApplication::processEvents();
+    AlbumBuilderWindowFixture::Open(viewerSize);
     window->installEventFilter(&paints);
   }
 
-  template <typename T>
-  T& Control(int id) {
-    T* control = ui::FindControl<T>(*window, id);
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return *control;
-  }
-  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
-  void Click(int id) { QTest::mouseClick(&Control<QPushButton>(id), Qt::LeftButton); }
-
-  fs::path At(const fs::path& name) const { return work.path() / name; }
-  void Drop(const std::vector<fs::path>& names) {
-    std::vector<fs::path> paths;
-    for (const fs::path& name : names) paths.push_back(At(name));
-    testing_support::DropFiles(*List().viewport(), paths);
-  }
   // A photo-like picture; portrait when higher than wide.
   fs::path Photo(const fs::path& name, int width, int height, std::uint32_t seed) {
     fs::create_directories(At(name).parent_path());
@@ -140,13 +103,7 @@ class BuildFromWindow : public ::testing::Test {
     };
   }
 
-  std::vector<QString> Messages() const { return prompts.MessageTexts(); }
-
-  album::FreeImageLibrary freeImage;
-  testing_support::TemporaryWorkingDirectory work;
-  BuildPrompts prompts;
   PaintWatcher paints;
-  std::unique_ptr<CAlbumBuilderDlg> window;
 };
 
 // --- before the build -----------------------------------------------------------------------
