@@ -4,7 +4,7 @@
 // folder of photos, the window after it, and the question asked when the window is closed
 // during a second build (answered No, then Yes). Run it under a real X server from a folder
 // holding viewer.bin:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/build-screenshots OUT_DIR
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/build-screenshots OUT_DIR
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,21 +21,17 @@
 #include "support/FileDrops.h"
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
+#include "tools/ScreenshotScene.h"
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/DialogTemplate.h"
 
 namespace fs = std::filesystem;
+using screenshots::SelectRow;
+using screenshots::Settle;
 
 namespace {
 
 fs::path out;
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(40);
-  }
-}
 
 // The whole screen, as the X server has it.
 void Screenshot(const char* name) {
@@ -90,11 +86,6 @@ class RowWatcher : public QObject {
   QString last_;
 };
 
-void SelectRow(QTreeWidget& list, int row) {
-  list.clearSelection();
-  list.topLevelItem(row)->setSelected(true);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,14 +111,7 @@ int main(int argc, char** argv) {
         const fs::path folder = round < 2 ? "Photos" : "Photos/Day 2";
         tools::SaveSamplePicture(sample, seed++, folder / (std::to_string(round) + "-" + sample.name));
       }
-    tools::SaveSamplePicture(samples[2], seed++, "garden.png");
-    std::vector<fs::path> albumPictures;
-    for (int i = 0; i < 5; ++i) {
-      const fs::path file = "album-" + std::to_string(i) + ".png";
-      tools::SaveSamplePicture(samples[static_cast<std::size_t>(i)], seed++, file);
-      albumPictures.push_back(file);
-    }
-    testing_support::BuildTestAlbum("Summer.gba", albumPictures, album::ReadViewerImage("viewer.bin").image);
+    screenshots::MakeGardenAndSummerAlbum(seed);
   }
 
   CAlbumBuilderDlg window;

@@ -15,29 +15,21 @@
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
+#include "tools/ScreenshotScene.h"
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/DialogTemplate.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using screenshots::SelectRow;
+using screenshots::Settle;
 
-void Settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
-  }
-}
+namespace {
 
 void Save(QWidget& window, const fs::path& file) {
   Settle();
   window.grab().save(QString::fromStdString(file.string()));
   std::printf("%s\n", file.c_str());
-}
-
-void SelectRow(QTreeWidget& list, int row) {
-  list.clearSelection();
-  list.topLevelItem(row)->setSelected(true);
 }
 
 }  // namespace
@@ -49,21 +41,13 @@ int main(int argc, char** argv) {
 
   testing_support::TemporaryWorkingDirectory work;
   testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
-  const auto viewer = album::ReadViewerImage("viewer.bin").image;
   const auto& samples = tools::DefaultSamples();
   fs::create_directories("Holiday/Beach");
   std::uint32_t seed = 1;
   for (const auto& sample : samples) tools::SaveSamplePicture(sample, seed++, fs::path("Holiday") / sample.name);
   tools::SaveSamplePicture(samples[0], seed++, "Holiday/Beach/sunset.jpg");
   tools::SaveSamplePicture(samples[3], seed++, "Holiday/Beach/dunes.png");
-  tools::SaveSamplePicture(samples[2], seed++, "garden.png");
-  std::vector<fs::path> albumPictures;
-  for (int i = 0; i < 5; ++i) {
-    const fs::path file = "album-" + std::to_string(i) + ".png";
-    tools::SaveSamplePicture(samples[static_cast<std::size_t>(i)], seed++, file);
-    albumPictures.push_back(file);
-  }
-  testing_support::BuildTestAlbum("Summer.gba", albumPictures, viewer);
+  screenshots::MakeGardenAndSummerAlbum(seed);
 
   testing_support::ScriptedUserPrompts prompts;
   CAlbumBuilderDlg window;
