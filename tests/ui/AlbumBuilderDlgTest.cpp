@@ -403,18 +403,24 @@ struct MoveCase {
 
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
-class MoveCommands : public AlbumBuilderWindow, public ::testing::WithParamInterface<MoveCase> {};
+class MoveCommands : public AlbumBuilderWindow, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  // The window with the case's rows 1.png, 2.png, ... in order, its rows selected.
+  void OpenWithRowsSelected(const MoveCase& c) {
+    Open();
+    std::vector<fs::path> files;
+    for (int i = 1; i <= c.rows; ++i) {
+      MakePictures({std::to_string(i) + ".png"});
+      files.push_back(std::to_string(i) + ".png");
+    }
+    Drop(files);
+    SelectRows(c.selected);
+  }
+};
 
 TEST_P(MoveCommands, MoveTheSelectedRows) {
   const MoveCase& c = GetParam();
-  Open();
-  std::vector<fs::path> files;
-  for (int i = 1; i <= c.rows; ++i) {
-    MakePictures({std::to_string(i) + ".png"});
-    files.push_back(std::to_string(i) + ".png");
-  }
-  Drop(files);
-  SelectRows(c.selected);
+  OpenWithRowsSelected(c);
   Click(c.button);
   EXPECT_EQ(Order(), c.order);
   EXPECT_EQ(SelectedNames(), c.selectedAfter);
@@ -431,14 +437,7 @@ TEST_P(MoveCommands, CtrlKeysInTheListMoveAsTheButtons) {
   const std::map<int, Qt::Key> keys = {{res::IDC_TOP, Qt::Key_Home}, {res::IDC_UP, Qt::Key_Up},
                                        {res::IDC_DOWN, Qt::Key_Down}, {res::IDC_BOTTOM, Qt::Key_End}};
   if (!keys.contains(c.button)) GTEST_SKIP() << "no key for this button";
-  Open();
-  std::vector<fs::path> files;
-  for (int i = 1; i <= c.rows; ++i) {
-    MakePictures({std::to_string(i) + ".png"});
-    files.push_back(std::to_string(i) + ".png");
-  }
-  Drop(files);
-  SelectRows(c.selected);
+  OpenWithRowsSelected(c);
   List().setFocus();
   QTest::keyClick(&List(), keys.at(c.button), Qt::ControlModifier);
   EXPECT_EQ(Order(), c.order);
