@@ -36,6 +36,7 @@
 #include "album/FreeImageBitmap.h"
 #include "album/PictureConversion.h"
 #include "picturelist/PictureList.h"
+#include "tests/support/SilentProgress.h"
 #include "tools/FreeImagePipeline.h"
 #include "tools/SamplePictures.h"
 
@@ -201,12 +202,6 @@ void AddToDigest(std::uint64_t& digest, const void* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211u;
 }
 
-class QuietObserver : public album::ConversionObserver {
- public:
-  bool AutoRotate() override { return true; }
-  void SetStatusLine(std::string_view) override {}
-};
-
 // Decodes and converts every file, the plain FreeImage way or ours, on one thread.
 bool MeasureConversion(const std::vector<fs::path>& files, bool plain, ConversionFigures& figures, long& peak) {
   return InChild(figures, peak, [&](ConversionFigures& out) {
@@ -227,7 +222,7 @@ bool MeasureConversion(const std::vector<fs::path>& files, bool plain, Conversio
         }
         continue;
       }
-      QuietObserver observer;
+      testing_support::SilentProgress observer;
       const auto ours = album::ConvertPictureToRecord(source.get(), observer, 1);
       out.convert += ProcessCpu() - start;
       if (!ours) return false;
@@ -242,22 +237,6 @@ bool MeasureConversion(const std::vector<fs::path>& files, bool plain, Conversio
     return true;
   });
 }
-
-class BenchProgress : public album::BuildProgress {
- public:
-  explicit BenchProgress(unsigned threads) : threads_(threads) {}
-  bool AutoRotate() override { return true; }
-  unsigned ConversionThreads() const override { return threads_; }
-  void SetStatusLine(std::string_view) override {}
-  void Begin(std::int32_t) override {}
-  void SetTopLine(std::string_view) override {}
-  void Advance(std::int32_t) override {}
-  bool GoOn() override { return true; }
-  void End() override {}
-
- private:
-  unsigned threads_;
-};
 
 class SilentPrompter : public album::Prompter {
  public:
@@ -295,7 +274,7 @@ bool MeasureBuild(const fs::path& what, bool folder, unsigned threads, const fs:
     out.addWall = Seconds(Clock::now() - start);
     out.addCpu = ProcessCpu() - cpu;
 
-    BenchProgress progress(threads);
+    testing_support::SilentProgress progress(threads);
     start = Clock::now();
     cpu = ProcessCpu();
     const album::BuildReport report =

@@ -7,6 +7,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "album/AlbumBuild.h"
 #include "album/FileReplace.h"
@@ -178,24 +183,6 @@ TEST_F(AlbumBuildTest, AutoRotateIsReadAnewForEachPicture) {
   EXPECT_FALSE(album.Record(1) == Reference(Picture(5), true).record);
 }
 
-TEST_F(AlbumBuildTest, MissingPictureIsLeftOutWithoutAGap) {
-  ListSession session(viewer_);
-  for (int i : {0, 1, 2}) ASSERT_EQ(session.Add(Picture(i)), 1);
-  fs::remove(Picture(1));
-  const album::BuildReport report = session.Build("out.gba");
-  ASSERT_TRUE(report.ok());
-  EXPECT_EQ(report.counted, 2);
-  EXPECT_EQ(report.written, 2);
-  ASSERT_EQ(report.leftOut.size(), 1u);
-  EXPECT_EQ(report.leftOut[0].path, Picture(1));
-  EXPECT_EQ(session.progress.position, 3);  // the bar still moves for it
-
-  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
-  EXPECT_EQ(album.Count(), 2);
-  ExpectConsistent(album);
-  ExpectPictures(album, {Picture(0), Picture(2)});
-}
-
 TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasWritten) {
   // Loads, but has no 24-bit form.
   const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
@@ -328,102 +315,113 @@ TEST_F(AlbumBuildTest, ReplacedAlbumKeepsItsPermissions) {
   EXPECT_EQ(fs::status("private.gba").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(AlbumBuildTest, AnAlbumDamagedAfterItWasAddedGivesNothing) {
-  BuildOf({Picture(0), Picture(1), Picture(2)}, "old.gba");
-  for (const std::uint32_t count : {0xFFFFFFFFu, 4u}) {
-    SCOPED_TRACE(count);
-    ListSession session(viewer_);
-    ASSERT_EQ(session.Add("old.gba"), 1);
-    ASSERT_EQ(session.Add(Picture(3)), 1);
-    Bytes bytes = ReadFileBytes("old.gba");
-    Bytes damaged = bytes;
-    for (int i = 0; i < 4; ++i) damaged[kPadded + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
-    WriteFileBytes("old.gba", damaged);
+// A row whose file changed after it was added, before or during the build (the window lets
+// the person change the list and the files while a build runs): it is left out, what was
+// copied of it is taken back, and the rows around it keep their slots. The thumbnail area was
+// made for the counted total and nothing may be placed beyond it.
+struct RowChangeCase {
+  const char* name;
+  std::vector<std::string> albumOf = {};  // the pictures of three.gba, built first (none: no album)
+  std::vector<std::string> inputs;   // the list, in order
+  std::function<void(ListSession&)> change;  // at once, or hooked into the build
+  std::int32_t counted;
+  std::int32_t written;
+  std::string leftOut;
+  std::vector<std::string> kept;  // the pictures the album holds, from slot firstSlot on
+  std::int32_t firstSlot = 0;
+  std::optional<std::int32_t> barPosition = {};  // where the bar ends, where it matters
+};
 
-    const album::BuildReport report = session.Build("out.gba");
-    ASSERT_TRUE(report.ok());
-    EXPECT_EQ(report.counted, 1);
-    EXPECT_EQ(report.written, 1);
-    ASSERT_EQ(report.leftOut.size(), 1u);
-    EXPECT_EQ(report.leftOut[0].path, "old.gba");
-    const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
-    EXPECT_EQ(album.Count(), 1);
-    ExpectConsistent(album);
-    ExpectPictures(album, {Picture(3)});
-    WriteFileBytes("old.gba", bytes);
-  }
+std::string P(int i) { return kPictures[i].name; }
+
+// Writes count into the album's header.
+void DamageCount(const char* file, std::uint32_t count) {
+  Bytes bytes = ReadFileBytes(file);
+  for (int i = 0; i < 4; ++i) bytes[kPadded + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+  WriteFileBytes(file, bytes);
 }
 
-// The window lets the person change the list and the files while a build runs; the thumbnail
-// area was made for the counted total and nothing may be placed beyond it.
-TEST_F(AlbumBuildTest, PictureAddedDuringTheBuildIsLeftOut) {
-  BuildOf({Picture(0), Picture(1), Picture(2)}, "three.gba");
-  ListSession session(viewer_);
-  ASSERT_EQ(session.Add("three.gba"), 1);
-  ASSERT_EQ(session.Add(Picture(3)), 1);
-  session.progress.goOn = [&](int row) {
-    if (row == 0) {
-      EXPECT_EQ(session.Add(Picture(4)), 1);
-    }
-    return true;
+// Cuts three.gba short when the build shows `status`, in the middle of its first record.
+std::function<void(ListSession&)> CutShortAt(std::string status) {
+  return [status](ListSession& session) {
+    session.progress.onStatus = [status](std::string_view shown) {
+      if (shown == status) fs::resize_file("three.gba", kPadded + 8 + 38912 + 100);
+    };
   };
-  const album::BuildReport report = session.Build("out.gba");
-  ASSERT_TRUE(report.ok());
-  EXPECT_EQ(report.counted, 4);
-  EXPECT_EQ(report.written, 4);
-  ASSERT_EQ(report.leftOut.size(), 1u);
-  EXPECT_EQ(report.leftOut[0].path, Picture(4));
-  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
-  ExpectConsistent(album);
-  ExpectPictures(album, {Picture(3)}, 3);
 }
 
-TEST_F(AlbumBuildTest, AlbumThatGrewDuringTheBuildIsLeftOut) {
-  BuildOf({Picture(0), Picture(1), Picture(2)}, "three.gba");
-  ListSession session(viewer_);
-  ASSERT_EQ(session.Add("three.gba"), 1);
-  ASSERT_EQ(session.Add(Picture(3)), 1);
-  session.progress.goOn = [&](int row) {
-    if (row == 0) WriteFileBytes("three.gba", MakeAlbumBytes(viewer_, 5));
-    return true;
-  };
-  const album::BuildReport report = session.Build("out.gba");
-  ASSERT_TRUE(report.ok());
-  EXPECT_EQ(report.counted, 4);
-  EXPECT_EQ(report.written, 1);
-  ASSERT_EQ(report.leftOut.size(), 1u);
-  EXPECT_EQ(report.leftOut[0].path, "three.gba");
-  const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
-  ExpectConsistent(album);
-  ExpectPictures(album, {Picture(3)});
-}
+class RowChangeTest : public AlbumBuildTest, public ::testing::WithParamInterface<RowChangeCase> {};
 
-// An album file cut short while it is being copied (another program writing it, a failing
-// disk): what was copied of it is taken back and the pictures around it keep their slots.
-class AlbumCutShortTest : public AlbumBuildTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(AlbumCutShortTest, TakesBackWhatWasCopiedOfIt) {
-  BuildOf({Picture(2), Picture(3), Picture(4)}, "three.gba");
+TEST_P(RowChangeTest, RowIsLeftOutWithoutAGap) {
+  const RowChangeCase& c = GetParam();
+  if (!c.albumOf.empty()) BuildOf(c.albumOf, "three.gba");
   ListSession session(viewer_);
-  for (const std::string& input : {Picture(0), std::string("three.gba"), Picture(1)}) ASSERT_EQ(session.Add(input), 1);
-  session.progress.onStatus = [](std::string_view status) {
-    if (status == GetParam()) fs::resize_file("three.gba", kPadded + 8 + 38912 + 100);
-  };
+  for (const std::string& input : c.inputs) ASSERT_EQ(session.Add(input), 1) << input;
+  c.change(session);
+
   const album::BuildReport report = session.Build("out.gba");
   ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
-  EXPECT_EQ(report.counted, 5);
-  EXPECT_EQ(report.written, 2);
+  EXPECT_EQ(report.counted, c.counted);
+  EXPECT_EQ(report.written, c.written);
   ASSERT_EQ(report.leftOut.size(), 1u);
-  EXPECT_EQ(report.leftOut[0].path, "three.gba");
+  EXPECT_EQ(report.leftOut[0].path, c.leftOut);
+  if (c.barPosition) {
+    EXPECT_EQ(session.progress.position, *c.barPosition);
+  }
   const AlbumFile album = AlbumFile::Read("out.gba", kPadded);
-  EXPECT_EQ(album.Count(), 2);
+  EXPECT_EQ(album.Count(), c.written);
   ExpectConsistent(album);
-  ExpectPictures(album, {Picture(0), Picture(1)});
+  ExpectPictures(album, c.kept, c.firstSlot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, AlbumCutShortTest,
-                         ::testing::Values("Transfering Pictures", "Transfering Thumbs"),
-                         [](const auto& param) { return std::string(param.param).substr(12); });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RowChangeTest,
+    ::testing::Values(
+        RowChangeCase{.name = "PictureGoneBeforeTheBuild",
+                      .inputs = {P(0), P(1), P(2)},
+                      .change = [](ListSession&) { fs::remove(P(1)); },
+                      .counted = 2, .written = 2, .leftOut = P(1), .kept = {P(0), P(2)},
+                      .barPosition = 3},  // the bar still moves for it
+        RowChangeCase{.name = "AlbumCountDamagedToMinusOne",
+                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
+                      .change = [](ListSession&) { DamageCount("three.gba", 0xFFFFFFFFu); },
+                      .counted = 1, .written = 1, .leftOut = "three.gba", .kept = {P(3)}},
+        RowChangeCase{.name = "AlbumCountDamagedToFour",
+                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
+                      .change = [](ListSession&) { DamageCount("three.gba", 4); },
+                      .counted = 1, .written = 1, .leftOut = "three.gba", .kept = {P(3)}},
+        RowChangeCase{.name = "PictureAddedDuringTheBuild",
+                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
+                      .change =
+                          [](ListSession& session) {
+                            session.progress.goOn = [&session](int row) {
+                              if (row == 0) {
+                                EXPECT_EQ(session.Add(P(4)), 1);
+                              }
+                              return true;
+                            };
+                          },
+                      .counted = 4, .written = 4, .leftOut = P(4), .kept = {P(3)}, .firstSlot = 3},
+        RowChangeCase{.name = "AlbumThatGrewDuringTheBuild",
+                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
+                      .change =
+                          [](ListSession& session) {
+                            session.progress.goOn = [&session](int row) {
+                              if (row == 0) WriteFileBytes("three.gba", MakeAlbumBytes(session.viewer, 5));
+                              return true;
+                            };
+                          },
+                      .counted = 4, .written = 1, .leftOut = "three.gba", .kept = {P(3)}},
+        // Another program writing it, a failing disk.
+        RowChangeCase{.name = "AlbumCutShortWhilePicturesAreCopied",
+                      .albumOf = {P(2), P(3), P(4)}, .inputs = {P(0), "three.gba", P(1)},
+                      .change = CutShortAt("Transfering Pictures"),
+                      .counted = 5, .written = 2, .leftOut = "three.gba", .kept = {P(0), P(1)}},
+        RowChangeCase{.name = "AlbumCutShortWhileThumbsAreCopied",
+                      .albumOf = {P(2), P(3), P(4)}, .inputs = {P(0), "three.gba", P(1)},
+                      .change = CutShortAt("Transfering Thumbs"),
+                      .counted = 5, .written = 2, .leftOut = "three.gba", .kept = {P(0), P(1)}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AlbumBuildTest, TotalAboveCapacityIsRefusedAndNothingWritten) {
   ListSession session(viewer_);

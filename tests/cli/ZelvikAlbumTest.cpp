@@ -27,75 +27,27 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status = -1;  // -1 when a signal ended it
-  int signal = 0;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(int fd) {
-  std::string text;
-  char buffer[4096];
-  off_t at = 0;
-  for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += got)
-    text.append(buffer, static_cast<std::size_t>(got));
-  return text;
-}
-
-int TemporaryFile() {
-  std::string pattern = (fs::temp_directory_path() / "zelvik-run-XXXXXX").string();
-  const int fd = ::mkstemp(pattern.data());
-  ::unlink(pattern.c_str());
-  return fd;
-}
-
-// A zelvik-album run under way; what it prints can be read while it runs.
-struct StartedProgram {
-  pid_t pid = -1;
-  int in = -1;
-  int out = -1;
-  int err = -1;
-};
-
 // Starts zelvik-album with the arguments in the working directory, input on its stdin. inChild
 // runs in the child just before the program starts (limits, another user).
 StartedProgram StartZelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {},
                            const std::string& input = {}) {
-  StartedProgram started{-1, TemporaryFile(), TemporaryFile(), TemporaryFile()};
-  EXPECT_EQ(::write(started.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::lseek(started.in, 0, SEEK_SET);
-  started.pid = ::fork();
-  if (started.pid == 0) {
-    ::alarm(120);  // a program that blocks fails the test instead of hanging it
-    ::dup2(started.in, 0);
-    ::dup2(started.out, 1);
-    ::dup2(started.err, 2);
-    if (inChild) inChild();
-    std::vector<char*> argv{const_cast<char*>(ZELVIK_ALBUM_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return started;
-}
-
-ProgramRun Finish(const StartedProgram& started) {
-  const ChildEnd end = WaitForChild(started.pid);
-  ProgramRun run{end.status, end.signal, Slurp(started.out), Slurp(started.err)};
-  ::close(started.in);
-  ::close(started.out);
-  ::close(started.err);
-  return run;
+  std::vector<std::string> argv{ZELVIK_ALBUM_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return StartProgram(
+      argv,
+      [&inChild] {
+        ::alarm(120);  // a program that blocks fails the test instead of hanging it
+        if (inChild) inChild();
+      },
+      input);
 }
 
 ProgramRun Zelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
-  return Finish(StartZelvik(args, inChild));
+  return FinishProgram(StartZelvik(args, inChild));
 }
 
 ProgramRun Zelvik(const std::vector<std::string>& args, const std::string& input) {
-  return Finish(StartZelvik(args, {}, input));
+  return FinishProgram(StartZelvik(args, {}, input));
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -356,7 +308,7 @@ TEST_F(ZelvikAlbumTest, TwoBuildsAtOnceInOneFolderEachEqualTheSameBuildAlone) {
     a[2] = outA;
     b[2] = outB;
     const StartedProgram first = StartZelvik(a), second = StartZelvik(b);
-    const ProgramRun runA = Finish(first), runB = Finish(second);
+    const ProgramRun runA = FinishProgram(first), runB = FinishProgram(second);
     EXPECT_EQ(runA.status, 0) << runA.err;
     EXPECT_EQ(runB.status, 0) << runB.err;
     if (std::string(outA) != outB) {
@@ -381,10 +333,10 @@ TEST_F(ZelvikAlbumTest, KilledMidBuildLeavesTheOldAlbumAndNoTemporaryFile) {
   const StartedProgram started = StartZelvik(args);
   // Kill it once it is well into the pictures (or give up waiting after a minute).
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!Contains(Slurp(started.err), "Picture (0003/0024)") && std::chrono::steady_clock::now() < giveUp)
+  while (!Contains(ReadAll(started.err), "Picture (0003/0024)") && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::kill(started.pid, SIGTERM);
-  const ProgramRun run = Finish(started);
+  const ProgramRun run = FinishProgram(started);
 
   EXPECT_EQ(run.signal, SIGTERM) << run.err;
   EXPECT_FALSE(Contains(run.err, "Album written")) << run.err;

@@ -6,19 +6,9 @@
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumReader.h"
+#include "tests/support/SilentProgress.h"
 
 namespace {
-
-class SilentProgress : public album::BuildProgress {
- public:
-  bool AutoRotate() override { return true; }
-  void SetStatusLine(std::string_view) override {}
-  void Begin(std::int32_t) override {}
-  void SetTopLine(std::string_view) override {}
-  void Advance(std::int32_t) override {}
-  bool GoOn() override { return true; }
-  void End() override {}
-};
 
 class TwiceTheSameAlbum : public album::BuildList {
  public:
@@ -42,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (total > album::ComputeCapacity(album::kDefaultCartridgeSizeIndex, std::int32_t(viewer.paddedSize))) return 0;
 
   std::ostringstream out;
-  SilentProgress progress;
+  testing_support::SilentProgress progress;
   const album::BodyResult body = album::WriteAlbumBody(out, total, list, viewer, progress);
   fuzz::Require(body.outcome == album::BuildOutcome::Written);
   fuzz::Require(body.written == total);

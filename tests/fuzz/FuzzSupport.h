@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "album/ViewerImage.h"
+#include "tests/support/ViewerBytes.h"
 
 namespace fuzz {
 
@@ -42,15 +43,9 @@ inline std::filesystem::path WriteInput(const std::uint8_t* data, std::size_t si
   return file;
 }
 
-// One 512-byte block; bytes 4..67 are what identify its albums.
+// One 512-byte block, the viewer the seed albums are built for.
 inline const album::ViewerImage& FuzzViewer() {
-  static const album::ViewerImage viewer = [] {
-    album::ViewerImage image;
-    image.rawSize = image.paddedSize = 512;
-    image.bytes.resize(512);
-    for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    return image;
-  }();
+  static const album::ViewerImage viewer = testing_support::MakeViewer(512);
   return viewer;
 }
 

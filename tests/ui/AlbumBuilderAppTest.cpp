@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "ScriptedUserPrompts.h"
-#include "WindowTestSupport.h"
 #include "app/BuilderArguments.h"
 #include "app/CAlbumBuilderApp.h"
+#include "support/ScriptedUserPrompts.h"
+#include "support/TestSupport.h"
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/CDropFileList.h"
 #include "ui/CSplashWindow.h"
@@ -43,14 +43,14 @@ class AlbumBuilderApp : public ::testing::Test {
   AlbumBuilderApp() { qApp->installEventFilter(&shows); }
   ~AlbumBuilderApp() override { qApp->removeEventFilter(&shows); }
 
-  uitest::TemporaryWorkingDirectory work;
-  uitest::ScriptedUserPrompts prompts;
+  testing_support::TemporaryWorkingDirectory work;
+  testing_support::ScriptedUserPrompts prompts;
   ShowWatcher shows;
 };
 
 // Runs first: the quit request of the run without viewer.bin stays for the rest of the process.
 TEST_F(AlbumBuilderApp, SplashStandsAloneThenTheWindowAndAClosedWindowEndsWithZero) {
-  uitest::WriteViewer("viewer.bin", 65536);
+  testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
   QElapsedTimer clock;
   bool splashShown = false, windowHiddenUnderSplash = false;
   bool splashGoneWhenWindowShown = false;
@@ -79,11 +79,11 @@ TEST_F(AlbumBuilderApp, SplashStandsAloneThenTheWindowAndAClosedWindowEndsWithZe
 // Paths given to the program go in as a drop of them would, in their order, once the window is
 // there: a picture, a folder walked, and a path that is not there, skipped.
 TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
-  uitest::WriteViewer("viewer.bin", 65536);
+  testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
   fs::create_directories("holiday");
-  uitest::WritePicture("holiday/beach.png", 60, 40);
-  uitest::WritePicture("holiday/hill.png", 40, 60);
-  uitest::WritePicture("zebra.png", 60, 40);
+  testing_support::SaveOneColourPicture("holiday/beach.png", 60, 40);
+  testing_support::SaveOneColourPicture("holiday/hill.png", 40, 60);
+  testing_support::SaveOneColourPicture("zebra.png", 60, 40);
   const BuilderArguments arguments = ParseBuilderArguments({"zebra.png", "gone.png", "holiday"});
   ASSERT_EQ(arguments.action, BuilderArguments::Action::Run);
   application->OpenOnStart(arguments.paths);

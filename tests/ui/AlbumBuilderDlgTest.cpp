@@ -16,12 +16,12 @@
 #include <QTreeWidgetItem>
 #include <QAction>
 #include <map>
+#include <fstream>
 #include <functional>
 #include <QSettings>
 #include <memory>
 
-#include "ScriptedUserPrompts.h"
-#include "WindowTestSupport.h"
+#include "AlbumBuilderWindowFixture.h"
 #include "res/ResourceIds.h"
 #include "ui/AlbumBuilderTemplate.h"
 #include "ui/CAboutDlg.h"
@@ -37,44 +37,16 @@ namespace {
 namespace fs = std::filesystem;
 using ui::BoxAnswer;
 
-// Viewer sizes that give small capacities: 1,900,000 bytes leave room for 4 pictures on a
-// 2 MB cartridge and 52 on a 4 MB one; 65,536 bytes leave 772 on a 32 MB one.
-constexpr std::size_t kLargeViewer = 1900000;
-constexpr std::size_t kUsualViewer = 65536;
-
 const QColor kGreen(0, 255, 0), kYellow(255, 255, 0), kOrange(255, 80, 0), kRed(255, 0, 0);
 
-class AlbumBuilderWindow : public ::testing::Test {
+class AlbumBuilderWindow : public AlbumBuilderWindowFixture {
  protected:
-  // The window starts with the work the last one kept only when asked to.
-  void Open(std::size_t viewerSize = kUsualViewer, bool lastRunsWork = false) {
-    if (!lastRunsWork) QSettings().remove(QStringLiteral("work"));
-    uitest::WriteViewer("viewer.bin", viewerSize);
-    window = std::make_unique<CAlbumBuilderDlg>();
-    window->show();
-    QCoreApplication::processEvents();
-  }
-
-  template <typename T>
-  T& Control(int id) {
-    T* control = ui::FindControl<T>(*window, id);
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return *control;
-  }
-  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
   CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
   QString Info() { return Control<QLabel>(res::IDC_INFO_TEXT).text(); }
   QString FillText() { return Control<QLabel>(res::IDC_FILL_TEXT).text(); }
   CFillGauge& Gauge() { return Control<CFillGauge>(res::IDC_FILL_GAUGE); }
   QColor GaugeColour() { return Gauge().StatusColour(); }
 
-  fs::path At(const fs::path& name) const { return work.path() / name; }
-  void Drop(const std::vector<fs::path>& names) {
-    std::vector<fs::path> paths;
-    for (const fs::path& name : names) paths.push_back(At(name));
-    uitest::DropFiles(*List().viewport(), paths);
-  }
-  void Click(int id) { QTest::mouseClick(&Control<QPushButton>(id), Qt::LeftButton); }
   // Ctrl+click on each row toggles it into the selection, as a person picks several rows.
   void SelectRows(const std::vector<int>& rows) {
     List().clearSelection();
@@ -104,7 +76,7 @@ class AlbumBuilderWindow : public ::testing::Test {
   void MakePictures(const std::vector<std::string>& names, int width = 8, int height = 8) {
     for (const std::string& name : names) {
       fs::create_directories(At(name).parent_path());
-      uitest::WritePicture(At(name), width, height);
+      testing_support::SaveOneColourPicture(At(name), width, height);
     }
   }
   // An album of count one-colour pictures in bright colours, built by the engine with this
@@ -114,19 +86,13 @@ class AlbumBuilderWindow : public ::testing::Test {
     fs::create_directories(At("album-sources"));
     for (int i = 0; i < count; ++i) {
       const fs::path file = At("album-sources") / (name + "-" + std::to_string(i) + ".png");
-      uitest::WritePicture(file, 24, 16, static_cast<std::uint8_t>(80 + (i * 40) % 170), 200, 120);
+      testing_support::SaveOneColourPicture(file, 24, 16, static_cast<std::uint32_t>(80 + (i * 40) % 170) << 16 | 0xC878);
       inputs.push_back(file);
     }
     const auto viewer = album::ReadViewerImage("viewer.bin");
-    EXPECT_TRUE(uitest::BuildTestAlbum(At(name), inputs, viewer.image));
+    EXPECT_TRUE(testing_support::BuildTestAlbum(At(name), inputs, viewer.image));
     return name;
   }
-  std::vector<QString> Messages() const { return prompts.MessageTexts(); }
-
-  album::FreeImageLibrary freeImage;
-  uitest::TemporaryWorkingDirectory work;
-  uitest::ScriptedUserPrompts prompts;
-  std::unique_ptr<CAlbumBuilderDlg> window;
 };
 
 const QString kFullWarning4 = QStringLiteral(
@@ -437,18 +403,24 @@ struct MoveCase {
 
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
-class MoveCommands : public AlbumBuilderWindow, public ::testing::WithParamInterface<MoveCase> {};
+class MoveCommands : public AlbumBuilderWindow, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  // The window with the case's rows 1.png, 2.png, ... in order, its rows selected.
+  void OpenWithRowsSelected(const MoveCase& c) {
+    Open();
+    std::vector<fs::path> files;
+    for (int i = 1; i <= c.rows; ++i) {
+      MakePictures({std::to_string(i) + ".png"});
+      files.push_back(std::to_string(i) + ".png");
+    }
+    Drop(files);
+    SelectRows(c.selected);
+  }
+};
 
 TEST_P(MoveCommands, MoveTheSelectedRows) {
   const MoveCase& c = GetParam();
-  Open();
-  std::vector<fs::path> files;
-  for (int i = 1; i <= c.rows; ++i) {
-    MakePictures({std::to_string(i) + ".png"});
-    files.push_back(std::to_string(i) + ".png");
-  }
-  Drop(files);
-  SelectRows(c.selected);
+  OpenWithRowsSelected(c);
   Click(c.button);
   EXPECT_EQ(Order(), c.order);
   EXPECT_EQ(SelectedNames(), c.selectedAfter);
@@ -465,14 +437,7 @@ TEST_P(MoveCommands, CtrlKeysInTheListMoveAsTheButtons) {
   const std::map<int, Qt::Key> keys = {{res::IDC_TOP, Qt::Key_Home}, {res::IDC_UP, Qt::Key_Up},
                                        {res::IDC_DOWN, Qt::Key_Down}, {res::IDC_BOTTOM, Qt::Key_End}};
   if (!keys.contains(c.button)) GTEST_SKIP() << "no key for this button";
-  Open();
-  std::vector<fs::path> files;
-  for (int i = 1; i <= c.rows; ++i) {
-    MakePictures({std::to_string(i) + ".png"});
-    files.push_back(std::to_string(i) + ".png");
-  }
-  Drop(files);
-  SelectRows(c.selected);
+  OpenWithRowsSelected(c);
   List().setFocus();
   QTest::keyClick(&List(), keys.at(c.button), Qt::ControlModifier);
   EXPECT_EQ(Order(), c.order);
@@ -579,7 +544,7 @@ TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
       {"square.png", 300, 300, QRect(0, 0, 200, 160)},
   };
   for (const Case& c : cases) {
-    uitest::WritePicture(At(c.name), c.width, c.height, 250, 20, 20);
+    testing_support::SaveOneColourPicture(At(c.name), c.width, c.height, 0xFA1414);
     Drop({c.name});
   }
   for (int row = 0; row < 3; ++row) {
@@ -633,14 +598,14 @@ TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
 
 TEST_F(AlbumBuilderWindow, InfoTextNamesThePictureAndShortensLongPaths) {
   Open();
-  uitest::WritePicture(At("wide.png"), 400, 100);
+  testing_support::SaveOneColourPicture(At("wide.png"), 400, 100);
   // A path of exactly 200 characters.
   const std::size_t base = At("").string().size();
   const std::string folder = std::string(200 - base - std::string("/long.png").size(), 'f');
   fs::create_directory(At(folder));
   const fs::path longPath = At(folder) / "long.png";
   ASSERT_EQ(longPath.string().size(), 200u);
-  uitest::WritePicture(longPath, 16, 12);
+  testing_support::SaveOneColourPicture(longPath, 16, 12);
   Drop({"wide.png", longPath});
 
   SelectRows({0});
@@ -803,7 +768,7 @@ TEST_F(AlbumBuilderWindow, DraggedRowsMoveAsTheButtonsMoveThem) {
 TEST_F(AlbumBuilderWindow, PictureRowsGetAThumbnailMadeAfterTheRowIsAdded) {
   Open();
   MakeAlbum("Two.gba", 2);
-  uitest::WritePicture(At("red.png"), 40, 20, 250, 10, 10);
+  testing_support::SaveOneColourPicture(At("red.png"), 40, 20, 0xFA0A0A);
   Drop({"red.png", "Two.gba"});
   QTreeWidgetItem* picture = List().topLevelItem(0);
   QTRY_VERIFY_WITH_TIMEOUT(!picture->icon(0).isNull(), 10000);

@@ -2,13 +2,13 @@
 // writes (the same bytes as the command line), what the window shows and refuses while a
 // build runs, what it says about pictures left out, and closing the window during a build.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -17,14 +17,13 @@
 #include <QStandardPaths>
 #include <QDir>
 #include <functional>
-#include <iterator>
+#include <fstream>
 #include <memory>
 
-#include "FakeUrlLauncher.h"
-#include "ScriptedUserPrompts.h"
-#include "WindowTestSupport.h"
+#include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumLayout.h"
 #include "res/ResourceIds.h"
+#include "support/FakeUrlLauncher.h"
 #include "tools/SamplePictures.h"
 #include "ui/AddImageTemplate.h"
 #include "ui/CAlbumBuilderDlg.h"
@@ -36,30 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using ui::BoxAnswer;
 using ui::BoxIcon;
-
-constexpr std::size_t kUsualViewer = 65536;
-constexpr std::size_t kLargeViewer = 1900000;  // leaves room for 4 pictures on a 2 MB cartridge
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Scripted prompts that also let a test act while the Save As question or a message is up.
-class BuildPrompts : public uitest::ScriptedUserPrompts {
- public:
-  std::function<void()> onSaveAs;
-  std::function<void(const ui::MessageBoxRequest&)> onMessage;
-
-  std::optional<QString> AskSaveFile(const ui::SaveFileRequest& request) override {
-    if (onSaveAs) onSaveAs();
-    return ScriptedUserPrompts::AskSaveFile(request);
-  }
-  ui::BoxAnswer ShowMessage(const ui::MessageBoxRequest& request) override {
-    if (onMessage) onMessage(request);
-    return ScriptedUserPrompts::ShowMessage(request);
-  }
-};
 
 // Calls back each time the main window paints: the build repaints it after every row, and
 // the progress window then shows that row.
@@ -82,32 +57,16 @@ struct ProgressShown {
   int maximum = 0;
 };
 
-class BuildFromWindow : public ::testing::Test {
+class BuildFromWindow : public AlbumBuilderWindowFixture {
  protected:
+  ~BuildFromWindow() override { window.reset(); }  // before the paint watcher it knows
+
+  // No list from the window before.
   void Open(std::size_t viewerSize = kUsualViewer) {
-    QSettings().remove(QStringLiteral("work"));  // no list from the window before
-    uitest::WriteViewer("viewer.bin", viewerSize);
-    window = std::make_unique<CAlbumBuilderDlg>();
-    window->show();
-    QCoreApplication::processEvents();
+    AlbumBuilderWindowFixture::Open(viewerSize);
     window->installEventFilter(&paints);
   }
 
-  template <typename T>
-  T& Control(int id) {
-    T* control = ui::FindControl<T>(*window, id);
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return *control;
-  }
-  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
-  void Click(int id) { QTest::mouseClick(&Control<QPushButton>(id), Qt::LeftButton); }
-
-  fs::path At(const fs::path& name) const { return work.path() / name; }
-  void Drop(const std::vector<fs::path>& names) {
-    std::vector<fs::path> paths;
-    for (const fs::path& name : names) paths.push_back(At(name));
-    uitest::DropFiles(*List().viewport(), paths);
-  }
   // A photo-like picture; portrait when higher than wide.
   fs::path Photo(const fs::path& name, int width, int height, std::uint32_t seed) {
     fs::create_directories(At(name).parent_path());
@@ -120,7 +79,7 @@ class BuildFromWindow : public ::testing::Test {
     for (int i = 0; i < count; ++i)
       inputs.push_back(At(Photo("album-sources/" + name.stem().string() + std::to_string(i) + ".png", 90, 60,
                                 static_cast<std::uint32_t>(100 + i))));
-    EXPECT_TRUE(uitest::BuildTestAlbum(At(name), inputs, album::ReadViewerImage("viewer.bin").image));
+    EXPECT_TRUE(testing_support::BuildTestAlbum(At(name), inputs, album::ReadViewerImage("viewer.bin").image));
     return name;
   }
   // Answers the Save As question with `destination` and presses Build.
@@ -144,13 +103,7 @@ class BuildFromWindow : public ::testing::Test {
     };
   }
 
-  std::vector<QString> Messages() const { return prompts.MessageTexts(); }
-
-  album::FreeImageLibrary freeImage;
-  uitest::TemporaryWorkingDirectory work;
-  BuildPrompts prompts;
   PaintWatcher paints;
-  std::unique_ptr<CAlbumBuilderDlg> window;
 };
 
 // --- before the build -----------------------------------------------------------------------
@@ -192,7 +145,7 @@ TEST_F(BuildFromWindow, ViewerGoneShowsTheNoticeAndBuildsNothing) {
   EXPECT_EQ(noticeOwner, nullptr);
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_TRUE(prompts.saveRequests.empty());
-  EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
+  EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   EXPECT_TRUE(Control<QPushButton>(res::IDC_BUILD).isEnabled());
 }
 
@@ -227,7 +180,8 @@ TEST_F(BuildFromWindow, SaveAsProposesTheAlbumNameAndTheWorkingDirectoryComesBac
     EXPECT_EQ(fs::current_path(), work.path());
     EXPECT_EQ(fs::exists(At("Holiday 2024.gba")), c.chosen);
     EXPECT_EQ(builtInPlace, c.chosen);  // the build ran in the directory from before
-    EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()) || uitest::TemporaryFilesLeft(elsewhere));
+    EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::TemporaryFilesLeft(elsewhere), std::vector<std::string>{});
     EXPECT_EQ(prompts.messages.size(), c.chosen ? 1u : 0u);  // the album built
     prompts.onSaveAs = nullptr;
   }
@@ -236,7 +190,7 @@ TEST_F(BuildFromWindow, SaveAsProposesTheAlbumNameAndTheWorkingDirectoryComesBac
 // The real Save As dialog, answered from a timer: it opens in the working directory even
 // when a folder there has the album's name, proposes the name, and adds the suffix.
 TEST(SaveAsDialog, OpensInTheWorkingDirectoryWithTheNameProposed) {
-  uitest::TemporaryWorkingDirectory work;
+  testing_support::TemporaryWorkingDirectory work;
   fs::create_directory("MyAlbum");  // the photos' folder, named like the album
   struct Seen {
     QString directory, name, suffix;
@@ -307,19 +261,17 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Album Built")) << Messages().front().toStdString();
 
-    QStringList arguments = {"build", "-o", "cli.gba"};
-    if (!c.autoRotate) arguments << "--no-rotate";
-    arguments << "photos" << "Earlier.gba" << "pebble.png";
-    QProcess cli;
-    cli.setWorkingDirectory(QString::fromStdString(work.path().string()));
-    cli.start(QStringLiteral(ZELVIK_ALBUM_PROGRAM), arguments);
-    ASSERT_TRUE(cli.waitForFinished(120000));
-    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    std::vector<std::string> arguments = {ZELVIK_ALBUM_PROGRAM, "build", "-o", "cli.gba"};
+    if (!c.autoRotate) arguments.push_back("--no-rotate");
+    arguments.insert(arguments.end(), {"photos", "Earlier.gba", "pebble.png"});
+    // In the working directory; a run that blocks ends after two minutes instead of hanging.
+    const testing_support::ProgramRun cli = testing_support::RunProgram(arguments, [] { ::alarm(120); });
+    ASSERT_EQ(cli.status, 0) << cli.err;
 
-    const std::string fromWindow = ReadFile(At("window.gba"));
+    const testing_support::Bytes fromWindow = testing_support::ReadFileBytes(At("window.gba"));
     ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()), album::AlbumEnd(kUsualViewer, 8));
-    EXPECT_TRUE(fromWindow == ReadFile(At("cli.gba")));
-    EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
+    EXPECT_TRUE(fromWindow == testing_support::ReadFileBytes(At("cli.gba")));
+    EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   }
 }
 
@@ -519,7 +471,7 @@ TEST_F(BuildFromWindow, TooManyPicturesIsToldOnceBeforeSaveAs) {
   EXPECT_TRUE(prompts.saveRequests.empty());
   EXPECT_TRUE(Control<QPushButton>(res::IDC_BUILD).isEnabled());
   EXPECT_FALSE(fs::exists(At("out.gba")));
-  EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
+  EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
 }
 
 // --- closing --------------------------------------------------------------------------------
@@ -585,19 +537,19 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
     EXPECT_TRUE(question.defaultNo);
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
+    EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
     if (c.answer == BoxAnswer::No) {
       // The build went on to the end and the window stayed open.
       EXPECT_TRUE(openAfterBuild);
       EXPECT_EQ(rowsShown.size(), 3u);
-      EXPECT_EQ(static_cast<std::int64_t>(ReadFile(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
+      EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
     } else {
       // Stopped before the second row; the window ended with the build.
       EXPECT_FALSE(openAfterBuild);
       EXPECT_EQ(rowsShown.size(), 1u);
       EXPECT_EQ(fs::exists(At("out.gba")), c.destinationThere);
       if (c.destinationThere) {
-        EXPECT_EQ(ReadFile(At("out.gba")), before);
+        EXPECT_EQ(testing_support::ReadFileBytes(At("out.gba")), testing_support::Bytes(before.begin(), before.end()));
       }
     }
   }
@@ -659,8 +611,8 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
   });
   BuildTo("out.gba");
   EXPECT_EQ(rowsShown.size(), 1u);
-  EXPECT_EQ(ReadFile(At("out.gba")), before);
-  EXPECT_FALSE(uitest::TemporaryFilesLeft(work.path()));
+  EXPECT_EQ(testing_support::ReadFileBytes(At("out.gba")), testing_support::Bytes(before.begin(), before.end()));
+  EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(ProgressWindow(), nullptr);
   EXPECT_EQ(List().topLevelItemCount(), 3);
@@ -670,7 +622,7 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
 
   // The next build runs to its end.
   BuildTo("out.gba");
-  EXPECT_EQ(static_cast<std::int64_t>(ReadFile(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
+  EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
 }
 
 // A build that wrote every picture says so, naming the file and the count; Open Folder shows
@@ -685,7 +637,7 @@ TEST_F(BuildFromWindow, AfterABuildTheAlbumIsNamedWithOpenFolder) {
     SCOPED_TRACE(c.folderOpened ? "Open Folder" : "OK");
     window.reset();
     Open();
-    uitest::FakeUrlLauncher launcher;
+    testing_support::FakeUrlLauncher launcher;
     Drop({Photo("a.png", 90, 60, 81), Album("Two.gba", 2)});
     prompts.messages.clear();
     prompts.openFolderAnswer = c.answer;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "tests/ui/FakeUrlLauncher.h"
-#include "tests/ui/ScriptedUserPrompts.h"
+#include "support/FakeUrlLauncher.h"
+#include "support/ScriptedUserPrompts.h"
 #include "ui/DialogUnits.h"
 
 namespace {
@@ -57,8 +57,8 @@ class HyperLinkTest : public ::testing::Test {
     QCoreApplication::sendEvent(target, &event);
   }
 
-  uitest::ScriptedUserPrompts prompts;
-  uitest::FakeUrlLauncher launcher;
+  testing_support::ScriptedUserPrompts prompts;
+  testing_support::FakeUrlLauncher launcher;
   std::unique_ptr<QWidget> window;
   QPushButton* other;
 };
@@ -411,7 +411,7 @@ TEST(BrowserCommandTest, DesktopEntryExecIsReadFromTheMainGroup) {
 
 class OpenUrlTest : public ::testing::Test {
  protected:
-  uitest::FakeUrlLauncher launcher;
+  testing_support::FakeUrlLauncher launcher;
 };
 
 TEST_F(OpenUrlTest, DesktopFirstThenTheBrowserCommandWithoutAShell) {
@@ -481,7 +481,7 @@ TEST(OpenErrorTest, MessageNamesTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    uitest::ScriptedUserPrompts prompts;
+    testing_support::ScriptedUserPrompts prompts;
     CHyperLink::ShowOpenError(c.code);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Can't open link:\n\n") + c.reason);

@@ -5,13 +5,14 @@
 #include <QCoreApplication>
 #include <fstream>
 
-#include "WindowTestSupport.h"
+#include "support/FileDrops.h"
+#include "support/TestSupport.h"
 #include "ui/CDropFileList.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using uitest::DropFiles;
+using testing_support::DropFiles;
 
 struct Handed {
   std::string path;
@@ -56,7 +57,7 @@ class DropFileListTest : public ::testing::Test {
         {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, "", &Record}));
   }
 
-  uitest::TemporaryWorkingDirectory work;
+  testing_support::TemporaryWorkingDirectory work;
   CDropFileList list;
 };
 

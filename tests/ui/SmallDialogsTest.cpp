@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "res/ResourceIds.h"
-#include "tests/ui/FakeUrlLauncher.h"
-#include "tests/ui/ScriptedUserPrompts.h"
+#include "support/FakeUrlLauncher.h"
+#include "support/ScriptedUserPrompts.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CHyperLink.h"
 #include "ui/CViewerNotFoundDlg.h"
@@ -34,8 +34,8 @@ QRect Dlu(int x, int y, int width, int height) { return ui::DialogUnits().ToPixe
 
 class SmallDialogsTest : public ::testing::Test {
  protected:
-  uitest::ScriptedUserPrompts prompts;
-  uitest::FakeUrlLauncher launcher;
+  testing_support::ScriptedUserPrompts prompts;
+  testing_support::FakeUrlLauncher launcher;
 };
 
 struct StaticText {

@@ -17,15 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "ScopedWorkingDirectory.h"
-#include "WindowTestSupport.h"
-#include "ScriptedUserPrompts.h"
 #include "album/AlbumBuild.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/PictureRows.h"
 #include "res/ResourceIds.h"
+#include "support/ScriptedUserPrompts.h"
+#include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 #include "ui/CAddImageDlg.h"
 #include "ui/UserPrompts.h"
@@ -133,20 +132,6 @@ class WatchedProgress : public album::BuildProgress {
   ui::CAddImageDlg& dlg_;
 };
 
-album::ViewerImage MakeViewer() {
-  album::ViewerImage viewer;
-  viewer.rawSize = 700;
-  viewer.paddedSize = album::PaddedViewerSize(viewer.rawSize);
-  viewer.bytes.assign(viewer.paddedSize, 0);
-  for (std::uint32_t i = 0; i < viewer.rawSize; ++i) viewer.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  return viewer;
-}
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class WindowBuildTest : public ::testing::Test {
  protected:
   WindowBuildTest() {
@@ -172,10 +157,10 @@ class WindowBuildTest : public ::testing::Test {
     return album::BuildAlbum(destination, list, viewer, list.pictureCapacity(), watched, prompter);
   }
 
-  uitest::ScopedWorkingDirectory folder;
+  testing_support::TemporaryWorkingDirectory folder;
   album::FreeImageLibrary freeImage;
-  album::ViewerImage viewer = MakeViewer();
-  uitest::ScriptedUserPrompts prompts;
+  album::ViewerImage viewer = testing_support::MakeViewer(700);
+  testing_support::ScriptedUserPrompts prompts;
   QWidget mainWindow;
   ui::WindowPrompter prompter{&mainWindow};
   picturelist::PlainPictureRows rows;
@@ -307,7 +292,7 @@ TEST_F(WindowBuildTest, AlbumIsTheSameWhateverTheNumberOfThreads) {
   Add(Picture("tall.png", 60, 100, 31));
   Add(Picture("square.png", 70, 70, 32));
   Add(Picture("tall2.png", 50, 90, 33));
-  std::string first;
+  testing_support::Bytes first;
   for (const unsigned threads : {1u, 2u, 4u}) {
     SCOPED_TRACE(threads);
     ui::WindowBuildProgress progress(progressDlg, mainWindow, [] { return true; }, threads);
@@ -315,9 +300,9 @@ TEST_F(WindowBuildTest, AlbumIsTheSameWhateverTheNumberOfThreads) {
     const fs::path out = folder.path() / ("threads-" + std::to_string(threads) + ".gba");
     ASSERT_TRUE(album::BuildAlbum(out, list, viewer, list.pictureCapacity(), progress, prompter).ok());
     if (first.empty()) {
-      first = ReadFile(out);
+      first = testing_support::ReadFileBytes(out);
     } else {
-      EXPECT_TRUE(ReadFile(out) == first);
+      EXPECT_TRUE(testing_support::ReadFileBytes(out) == first);
     }
   }
   // The window's own count: every core, and never none.
@@ -348,7 +333,7 @@ TEST_F(WindowBuildTest, WindowLivesForOneBuildAndComesAnewForTheNext) {
     for (QWidget* widget : QApplication::topLevelWidgets())
       EXPECT_NE(widget->objectName(), "CAddImageDlg") << "a progress window is left over";
   }
-  EXPECT_FALSE(uitest::TemporaryFilesLeft(folder.path()));
+  EXPECT_EQ(testing_support::TemporaryFilesLeft(folder.path()), std::vector<std::string>{});
 }
 
 TEST_F(WindowBuildTest, EnterEscapeAndCloseDuringABuildDoNotStopIt) {
@@ -407,10 +392,10 @@ TEST_F(WindowBuildTest, WindowDestroyedWhileEventsRunStopsTheBuildBeforeTheNextR
     EXPECT_EQ(watched.Lines("SetTopLine", &Shown::top),
               std::vector<QString>{QString::fromStdString("Picture (0000/0003) : " + first)});
     EXPECT_EQ(watched.Lines("GoOn", &Shown::top).size(), 2u);
-    EXPECT_FALSE(uitest::TemporaryFilesLeft(folder.path()));
+    EXPECT_EQ(testing_support::TemporaryFilesLeft(folder.path()), std::vector<std::string>{});
     EXPECT_EQ(fs::exists(out), c.destinationExists);
     if (c.destinationExists) {
-      EXPECT_EQ(ReadFile(out), before);
+      EXPECT_EQ(testing_support::ReadFileBytes(out), testing_support::Bytes(before.begin(), before.end()));
     }
     EXPECT_FALSE(progressDlg.IsWindow());
   }

@@ -1,17 +1,12 @@
 // End to end: albums built by the command-line builder with the project's own viewer.bin,
 // run in the emulator library, the screen compared pixel for pixel with the album's bytes.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -23,16 +18,20 @@
 #include "album/AlbumReader.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "tools/SamplePictures.h"
 #include "viewer/Canvas.h"
 #include "viewer/Screens.h"
 
-extern "C" char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using testing_support::Bytes;
+using testing_support::ProgramRun;
+using testing_support::ReadFileBytes;
+using testing_support::RunProgram;
+using testing_support::WriteFileBytes;
 
 // Frames the viewer gets to settle: the first whole frame is about frame 10.
 constexpr int kBootFrames = 20;
@@ -40,48 +39,6 @@ constexpr int kSettleFrames = 3;
 constexpr int kSecond = 60;
 constexpr int kFadeFrames = 16;
 constexpr int kBadgeFrames = kSecond;
-
-Bytes ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& file, const Bytes& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct ProgramRun {
-  int status = -1;     // the exit status, or -1 when it did not run or end normally
-  std::string output;  // standard output and standard error together
-};
-
-// Runs a program with an argument list (no shell) and collects what it prints.
-ProgramRun RunProgram(const std::vector<std::string>& args) {
-  ProgramRun run;
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-    run.output.append(buffer, static_cast<std::size_t>(got));
-  close(pipeEnds[0]);
-  if (spawned != 0) return run;
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
-}
 
 // A screen as the emulator shows it: 0x00BBGGRR per pixel.
 using Screen = std::vector<std::uint32_t>;
@@ -400,7 +357,7 @@ class ViewerInEmulator : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), inputs.begin(), inputs.end());
     const ProgramRun run = RunProgram(args);
-    EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.output;
+    EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.out << run.err;
     return out;
   }
 
@@ -417,7 +374,7 @@ class ViewerInEmulator : public ::testing::Test {
     Bytes rom = viewer_.bytes;
     rom.insert(rom.end(), magic, magic + 4);
     for (int shift = 0; shift < 32; shift += 8) rom.push_back(static_cast<std::uint8_t>(count >> shift));
-    WriteFile(dir_ / name, rom);
+    WriteFileBytes(dir_ / name, rom);
     return dir_ / name;
   }
 
@@ -471,8 +428,8 @@ TEST(ViewerScreens, KeysFitBesideTheLargestNumber) {
 }
 
 TEST_F(ViewerInEmulator, HeaderPassesTheHandheldsChecks) {
-  const Bytes image = ReadFile(VIEWER_IMAGE);
-  const Bytes logo = ReadFile(CARTRIDGE_LOGO);
+  const Bytes image = ReadFileBytes(VIEWER_IMAGE);
+  const Bytes logo = ReadFileBytes(CARTRIDGE_LOGO);
   ASSERT_EQ(logo.size(), 156u);
   ASSERT_GT(image.size(), 0xC0u);
   EXPECT_LT(image.size(), 16u * 1024) << "the viewer stays small";
@@ -487,7 +444,7 @@ TEST_F(ViewerInEmulator, HeaderPassesTheHandheldsChecks) {
       << "the save-type marker for battery save memory";
 
   const fs::path rom = BuildAlbum("one.gba", MakePictures("one", 1, 11));
-  const Bytes album = ReadFile(rom);
+  const Bytes album = ReadFileBytes(rom);
   ASSERT_GE(album.size(), image.size());
   EXPECT_TRUE(std::equal(image.begin(), image.end(), album.begin())) << "the album starts with viewer.bin";
 
@@ -815,7 +772,7 @@ TEST_F(ViewerInEmulator, MagicInAnyLetterCase) {
   const fs::path built = BuildAlbum("case.gba", MakePictures("case", 1, 51));
   const AlbumView album = ReadAlbum(built);
   ASSERT_EQ(album.count(), 1);
-  const Bytes original = ReadFile(built);
+  const Bytes original = ReadFileBytes(built);
   struct Case {
     const char* magic;
     bool found;
@@ -825,7 +782,7 @@ TEST_F(ViewerInEmulator, MagicInAnyLetterCase) {
     SCOPED_TRACE(c.magic);
     Bytes bytes = original;
     std::memcpy(bytes.data() + viewer_.paddedSize, c.magic, 4);
-    WriteFile(dir_ / "changed.gba", bytes);
+    WriteFileBytes(dir_ / "changed.gba", bytes);
     Handheld handheld(dir_ / "changed.gba");
     ASSERT_TRUE(handheld.running());
     EXPECT_TRUE(handheld.Shows(c.found ? ExpectedSheet(album, 0)
@@ -867,7 +824,7 @@ int ReportedCapacity(const fs::path& album, const std::string& sizeText) {
   const ProgramRun run = RunProgram({ZELVIK_ALBUM_PROGRAM, "info", "--viewer", VIEWER_IMAGE, album.string()});
   std::smatch match;
   const std::regex line(sizeText + R"(\s+(\d+) pictures)");
-  return std::regex_search(run.output, match, line) ? std::stoi(match[1]) : -1;
+  return std::regex_search(run.out, match, line) ? std::stoi(match[1]) : -1;
 }
 
 TEST_F(ViewerInEmulator, LargestAlbumFillsThirtyTwoMegabytes) {

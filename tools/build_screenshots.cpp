@@ -4,7 +4,7 @@
 // folder of photos, the window after it, and the question asked when the window is closed
 // during a second build (answered No, then Yes). Run it under a real X server from a folder
 // holding viewer.bin:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/ui/build-screenshots OUT_DIR
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/build-screenshots OUT_DIR
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -17,24 +17,21 @@
 #include <cstdio>
 #include <functional>
 
-#include "WindowTestSupport.h"
 #include "res/ResourceIds.h"
+#include "support/FileDrops.h"
+#include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
+#include "tools/ScreenshotScene.h"
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/DialogTemplate.h"
 
 namespace fs = std::filesystem;
+using screenshots::SelectRow;
+using screenshots::Settle;
 
 namespace {
 
 fs::path out;
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(40);
-  }
-}
 
 // The whole screen, as the X server has it.
 void Screenshot(const char* name) {
@@ -89,11 +86,6 @@ class RowWatcher : public QObject {
   QString last_;
 };
 
-void SelectRow(QTreeWidget& list, int row) {
-  list.clearSelection();
-  list.topLevelItem(row)->setSelected(true);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +98,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  uitest::TemporaryWorkingDirectory work;
+  testing_support::TemporaryWorkingDirectory work;
   fs::copy_file(viewerFile, "viewer.bin");
   {
     album::FreeImageLibrary freeImage;
@@ -119,14 +111,7 @@ int main(int argc, char** argv) {
         const fs::path folder = round < 2 ? "Photos" : "Photos/Day 2";
         tools::SaveSamplePicture(sample, seed++, folder / (std::to_string(round) + "-" + sample.name));
       }
-    tools::SaveSamplePicture(samples[2], seed++, "garden.png");
-    std::vector<fs::path> albumPictures;
-    for (int i = 0; i < 5; ++i) {
-      const fs::path file = "album-" + std::to_string(i) + ".png";
-      tools::SaveSamplePicture(samples[static_cast<std::size_t>(i)], seed++, file);
-      albumPictures.push_back(file);
-    }
-    uitest::BuildTestAlbum("Summer.gba", albumPictures, album::ReadViewerImage("viewer.bin").image);
+    screenshots::MakeGardenAndSummerAlbum(seed);
   }
 
   CAlbumBuilderDlg window;
@@ -134,8 +119,8 @@ int main(int argc, char** argv) {
   Settle();
   auto& list = *ui::FindControl<CDropFileList>(window, res::IDC_PICTURE_LIST);
   auto& build = *ui::FindControl<QPushButton>(window, res::IDC_BUILD);
-  uitest::DropFiles(*list.viewport(), {work.path() / "garden.png", work.path() / "Summer.gba"});
-  uitest::DropFiles(*list.viewport(), {work.path() / "Photos"});
+  testing_support::DropFiles(*list.viewport(), {work.path() / "garden.png", work.path() / "Summer.gba"});
+  testing_support::DropFiles(*list.viewport(), {work.path() / "Photos"});
   SelectRow(list, 1);
   Settle();
   Screenshot("1-window.png");
@@ -159,7 +144,7 @@ int main(int argc, char** argv) {
   Screenshot("5-built.png");
   std::printf("MyAlbum.gba: %s, %lld bytes; temporary file left: %s\n", fs::exists("MyAlbum.gba") ? "written" : "missing",
               fs::exists("MyAlbum.gba") ? static_cast<long long>(fs::file_size("MyAlbum.gba")) : 0LL,
-              uitest::TemporaryFilesLeft(".") ? "yes" : "no");
+              testing_support::TemporaryFilesLeft(".").empty() ? "no" : "yes");
   if (fs::exists("MyAlbum.gba")) fs::copy_file("MyAlbum.gba", out / "MyAlbum.gba", fs::copy_options::overwrite_existing);
 
   // The second build: the window is closed during it; No first, then Yes.
@@ -186,6 +171,6 @@ int main(int argc, char** argv) {
   const int result = window.exec();
   Screenshot("7-after-close.png");
   std::printf("window ended with %d after %d rows; Second.gba %s; temporary file left: %s\n", result, row,
-              fs::exists("Second.gba") ? "written" : "not written", uitest::TemporaryFilesLeft(".") ? "yes" : "no");
+              fs::exists("Second.gba") ? "written" : "not written", testing_support::TemporaryFilesLeft(".").empty() ? "no" : "yes");
   return 0;
 }

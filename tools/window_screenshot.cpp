@@ -10,33 +10,26 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ScriptedUserPrompts.h"
-#include "WindowTestSupport.h"
 #include "res/ResourceIds.h"
+#include "support/FileDrops.h"
+#include "support/ScriptedUserPrompts.h"
+#include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
+#include "tools/ScreenshotScene.h"
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/DialogTemplate.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using screenshots::SelectRow;
+using screenshots::Settle;
 
-void Settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
-  }
-}
+namespace {
 
 void Save(QWidget& window, const fs::path& file) {
   Settle();
   window.grab().save(QString::fromStdString(file.string()));
   std::printf("%s\n", file.c_str());
-}
-
-void SelectRow(QTreeWidget& list, int row) {
-  list.clearSelection();
-  list.topLevelItem(row)->setSelected(true);
 }
 
 }  // namespace
@@ -46,31 +39,23 @@ int main(int argc, char** argv) {
   const fs::path out = fs::absolute(argc > 1 ? argv[1] : ".");
   fs::create_directories(out);
 
-  uitest::TemporaryWorkingDirectory work;
-  uitest::WriteViewer("viewer.bin", 65536);
-  const auto viewer = album::ReadViewerImage("viewer.bin").image;
+  testing_support::TemporaryWorkingDirectory work;
+  testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
   const auto& samples = tools::DefaultSamples();
   fs::create_directories("Holiday/Beach");
   std::uint32_t seed = 1;
   for (const auto& sample : samples) tools::SaveSamplePicture(sample, seed++, fs::path("Holiday") / sample.name);
   tools::SaveSamplePicture(samples[0], seed++, "Holiday/Beach/sunset.jpg");
   tools::SaveSamplePicture(samples[3], seed++, "Holiday/Beach/dunes.png");
-  tools::SaveSamplePicture(samples[2], seed++, "garden.png");
-  std::vector<fs::path> albumPictures;
-  for (int i = 0; i < 5; ++i) {
-    const fs::path file = "album-" + std::to_string(i) + ".png";
-    tools::SaveSamplePicture(samples[static_cast<std::size_t>(i)], seed++, file);
-    albumPictures.push_back(file);
-  }
-  uitest::BuildTestAlbum("Summer.gba", albumPictures, viewer);
+  screenshots::MakeGardenAndSummerAlbum(seed);
 
-  uitest::ScriptedUserPrompts prompts;
+  testing_support::ScriptedUserPrompts prompts;
   CAlbumBuilderDlg window;
   window.show();
   Settle();
   auto& list = *ui::FindControl<CDropFileList>(window, res::IDC_PICTURE_LIST);
-  uitest::DropFiles(*list.viewport(), {work.path() / "garden.png", work.path() / "Summer.gba"});
-  uitest::DropFiles(*list.viewport(), {work.path() / "Holiday"});
+  testing_support::DropFiles(*list.viewport(), {work.path() / "garden.png", work.path() / "Summer.gba"});
+  testing_support::DropFiles(*list.viewport(), {work.path() / "Holiday"});
   SelectRow(list, 0);
   Save(window, out / "window-picture.png");
   SelectRow(list, 1);
@@ -84,11 +69,11 @@ int main(int argc, char** argv) {
   Save(window, out / "window-2mb.png");
 
   // Fill the small cartridge: the gauge turns yellow, orange, then red.
-  for (int i = 0; i < 5; ++i) uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  for (int i = 0; i < 5; ++i) testing_support::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
   Save(window, out / "window-yellow.png");
-  uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  testing_support::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
   Save(window, out / "window-orange.png");
-  uitest::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
+  testing_support::DropFiles(*list.viewport(), {work.path() / "Summer.gba"});
   Save(window, out / "window-red.png");
   for (const auto& message : prompts.messages)
     std::printf("message: %s | %s\n", qPrintable(message.caption), qPrintable(message.text));

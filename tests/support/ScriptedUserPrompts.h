@@ -11,7 +11,7 @@
 
 #include "ui/UserPrompts.h"
 
-namespace uitest {
+namespace testing_support {
 
 class ScriptedUserPrompts : public ui::UserPrompts {
  public:
@@ -36,6 +36,9 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   ui::BoxAnswer openFolderAnswer = ui::BoxAnswer::Ok;
   std::vector<QString> modalDialogs;  // object names (or class names) of the dialogs run
   int beeps = 0;
+  // Called while the Save As question or a message box is up, before it is answered.
+  std::function<void()> onSaveAs;
+  std::function<void(const ui::MessageBoxRequest&)> onMessage;
 
   // Every box shown so far as "caption | text".
   std::vector<QString> MessageTexts() const {
@@ -45,6 +48,7 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   }
 
   ui::BoxAnswer ShowMessage(const ui::MessageBoxRequest& request) override {
+    if (onMessage) onMessage(request);
     messages.push_back(request);
     if (request.buttons == ui::BoxButtons::Ok) return ui::BoxAnswer::Ok;
     if (request.buttons == ui::BoxButtons::OpenFolderOk) return openFolderAnswer;
@@ -60,6 +64,7 @@ class ScriptedUserPrompts : public ui::UserPrompts {
     return onModal(dialog);
   }
   std::optional<QString> AskSaveFile(const ui::SaveFileRequest& request) override {
+    if (onSaveAs) onSaveAs();
     saveRequests.push_back(request);
     if (savePaths.empty()) return std::nullopt;
     const bool chosen = savePaths.front().has_value();
@@ -83,4 +88,4 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   }
 };
 
-}  // namespace uitest
+}  // namespace testing_support

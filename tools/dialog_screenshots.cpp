@@ -1,5 +1,5 @@
 // Screenshots of the small dialogs, the progress window and the artwork, for a person to look at:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" dialog-screenshots OUT_DIR
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/dialog-screenshots OUT_DIR
 #include <QApplication>
 #include <QDir>
 #include <QLabel>

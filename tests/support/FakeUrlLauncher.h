@@ -10,7 +10,7 @@
 
 #include "ui/CHyperLink.h"
 
-namespace uitest {
+namespace testing_support {
 
 class FakeUrlLauncher : public ui::UrlLauncher {
  public:
@@ -48,4 +48,4 @@ class FakeUrlLauncher : public ui::UrlLauncher {
   }
 };
 
-}  // namespace uitest
+}  // namespace testing_support

@@ -1,0 +1,43 @@
+// A picture list in memory with everything it talks to, as the command line sets it up.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RecordingProgress.h"
+#include "ScriptedPrompter.h"
+#include "album/AlbumBuild.h"
+#include "album/AlbumLayout.h"
+#include "album/ViewerImage.h"
+#include "picturelist/PictureList.h"
+#include "picturelist/PictureRows.h"
+
+namespace testing_support {
+
+struct ListSession {
+  explicit ListSession(album::ViewerImage v, int sizeIndex = album::kDefaultCartridgeSizeIndex)
+      : viewer(std::move(v)), list(rows, viewer, prompter, events) {
+    list.SetCartridgeSize(sizeIndex);
+  }
+  // Adds a file (or a folder, walked); gives the number of rows it added.
+  std::int32_t Add(const std::filesystem::path& path);
+  album::BuildReport Build(const std::filesystem::path& destination);
+  album::BuildReport Build(const std::filesystem::path& destination, std::int32_t capacity);
+  std::vector<std::string> RowPaths() const;
+
+  album::ViewerImage viewer;
+  picturelist::PlainPictureRows rows;
+  ScriptedPrompter prompter;
+  picturelist::PictureListEvents events;
+  RecordingProgress progress;
+  picturelist::PictureList list;
+};
+
+// An album of the given files, built as the command line builds it (every question answered
+// yes); false when an input was not taken or the build failed.
+bool BuildTestAlbum(const std::filesystem::path& destination, const std::vector<std::filesystem::path>& inputs,
+                    const album::ViewerImage& viewer);
+
+}  // namespace testing_support

@@ -1,0 +1,46 @@
+// What the screenshot programs share: letting the window draw, picking a row, and the picture
+// and album they drop on the window besides their own.
+#pragma once
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "album/ViewerImage.h"
+#include "support/ListSession.h"
+#include "tools/SamplePictures.h"
+
+namespace screenshots {
+
+// Lets the window lay itself out and paint.
+inline void Settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+  }
+}
+
+inline void SelectRow(QTreeWidget& list, int row) {
+  list.clearSelection();
+  list.topLevelItem(row)->setSelected(true);
+}
+
+// garden.png and Summer.gba, an album of five sample pictures built with the working
+// folder's viewer.bin, in the working folder; seeds from `seed` on.
+inline void MakeGardenAndSummerAlbum(std::uint32_t seed) {
+  const auto& samples = tools::DefaultSamples();
+  tools::SaveSamplePicture(samples[2], seed++, "garden.png");
+  std::vector<std::filesystem::path> albumPictures;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::filesystem::path file = "album-" + std::to_string(i) + ".png";
+    tools::SaveSamplePicture(samples[i], seed++, file);
+    albumPictures.push_back(file);
+  }
+  testing_support::BuildTestAlbum("Summer.gba", albumPictures, album::ReadViewerImage("viewer.bin").image);
+}
+
+}  // namespace screenshots
