@@ -270,9 +270,11 @@ bool MeasureBuild(const fs::path& what, bool folder, unsigned threads, const fs:
 
     Clock::time_point start = Clock::now();
     double cpu = ProcessCpu();
-    list.AddPath(what.string(), folder ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
+    const picturelist::AddReport added =
+        list.AddPath(what.string(), folder ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
     out.addWall = Seconds(Clock::now() - start);
     out.addCpu = ProcessCpu() - cpu;
+    if (!added.AllAdded()) std::fprintf(stderr, "zelvik-bench: not every picture of %s was added\n", what.c_str());
 
     testing_support::SilentProgress progress(threads);
     start = Clock::now();

@@ -75,20 +75,9 @@ bool CDropFileList::SetDropSettings(const DropSettings& settings) {
   return true;
 }
 
-void CDropFileList::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->source() == this) {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    return;
-  }
-  if (LocalPaths(event->mimeData()).empty()) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void CDropFileList::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+// Rows dragged within the list move; files from elsewhere are copied in; anything else is refused.
 void CDropFileList::dragMoveEvent(QDragMoveEvent* event) {
   if (event->source() == this) {
     event->setDropAction(Qt::MoveAction);

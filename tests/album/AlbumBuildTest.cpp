@@ -24,14 +24,14 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kPadded = 3072;  // the 3000-byte test viewer, padded
 
-struct PictureSpec {
+struct PictureFile {
   const char* name;
   int width, height;
   FREE_IMAGE_FORMAT format;
 };
 
 // Small pictures of every framing: landscape, portrait (turned), square, wide.
-const PictureSpec kPictures[] = {
+const PictureFile kPictures[] = {
     {"p0.png", 96, 72, FIF_PNG},  {"p1.jpg", 60, 90, FIF_JPEG}, {"p2.png", 80, 80, FIF_PNG},
     {"p3.jpg", 120, 50, FIF_JPEG}, {"p4.png", 72, 48, FIF_PNG},  {"p5.jpg", 50, 75, FIF_JPEG},
     {"p6.png", 64, 40, FIF_PNG},  {"p7.png", 45, 90, FIF_PNG},
@@ -41,7 +41,7 @@ class AlbumBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::uint32_t seed = 20;
-    for (const PictureSpec& p : kPictures) pictures_.push_back(SavePicture(p.name, p.width, p.height, seed++, p.format));
+    for (const PictureFile& p : kPictures) pictures_.push_back(SavePicture(p.name, p.width, p.height, seed++, p.format));
   }
 
   const std::string& Picture(int i) const { return pictures_.at(static_cast<std::size_t>(i)); }
