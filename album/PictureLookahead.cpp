@@ -13,12 +13,15 @@ namespace {
 // Keeps the status texts of a conversion running on another thread for later.
 class RecordingObserver : public ConversionObserver {
  public:
-  RecordingObserver(bool autoRotate, std::vector<std::string>& steps) : autoRotate_(autoRotate), steps_(steps) {}
+  RecordingObserver(bool autoRotate, const ConversionSettings& settings, std::vector<std::string>& steps)
+      : autoRotate_(autoRotate), settings_(settings), steps_(steps) {}
   bool AutoRotate() override { return autoRotate_; }
+  ConversionSettings Settings() override { return settings_; }
   void SetStatusLine(std::string_view text) override { steps_.emplace_back(text); }
 
  private:
   bool autoRotate_;
+  ConversionSettings settings_;
   std::vector<std::string>& steps_;
 };
 
@@ -63,10 +66,12 @@ void PictureLookahead::StartAhead(std::int32_t fromRow) {
     if (item.format == kAlbumFormat) continue;
     std::error_code ec;
     if (!std::filesystem::exists(item.path, ec)) continue;
+    // Read here, on the caller's thread, as a conversion on it would read them when it starts.
     const bool autoRotate = progress_.AutoRotate();
-    lookahead_.Start(row, [item, autoRotate, rescaleThreads = rescaleThreads_] {
+    const ConversionSettings settings = progress_.Settings();
+    lookahead_.Start(row, [item, autoRotate, settings, rescaleThreads = rescaleThreads_] {
       std::vector<std::string> steps;
-      RecordingObserver observer(autoRotate, steps);
+      RecordingObserver observer(autoRotate, settings, steps);
       Ahead ahead{item, PreparePicture(item, observer, rescaleThreads)};
       ahead.prepared.steps = std::move(steps);
       return ahead;
