@@ -21,7 +21,8 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
   pictureOptionsAction = new QAction(QStringLiteral("Picture Options..."), this);
   listMenu->addSeparator();
   listMenu->addAction(pictureOptionsAction);
-  handheldPreview = std::make_unique<ui::HandheldPreview>();
+  handheldPreview = new ui::HandheldPreview(this);
+  handheldPreview->setObjectName(QStringLiteral("handheldPreview"));
 
   connect(pictureOptionsButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnPictureOptions);
   connect(pictureOptionsAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnPictureOptions);
@@ -30,7 +31,7 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
   connect(autoRotateCheck, &QCheckBox::toggled, this, [this] {
     if (asOnHandheldCheck->isChecked()) RefreshSelectionDisplay();
   });
-  connect(handheldPreview.get(), &ui::HandheldPreview::ready, this, &CAlbumBuilderDlg::OnHandheldPreviewReady);
+  connect(handheldPreview, &ui::HandheldPreview::ready, this, &CAlbumBuilderDlg::OnHandheldPreviewReady);
 }
 
 void CAlbumBuilderDlg::OnPictureOptions() {

@@ -187,7 +187,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QPushButton* pictureOptionsButton = nullptr;
   QAction* pictureOptionsAction = nullptr;  // in the list's context menu
   album::ConversionSettings pictureOptions;
-  std::unique_ptr<ui::HandheldPreview> handheldPreview;
+  ui::HandheldPreview* handheldPreview = nullptr;  // a child, so its results come to this thread
   QMenu* listMenu = nullptr;             // the list's context menu
   QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
   ui::CAddImageDlg progressDlg;
