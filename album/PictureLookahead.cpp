@@ -66,6 +66,7 @@ void PictureLookahead::StartAhead(std::int32_t fromRow) {
     if (item.format == kAlbumFormat) continue;
     std::error_code ec;
     if (!std::filesystem::exists(item.path, ec)) continue;
+    // Read here, on the caller's thread, as a conversion on it would read them when it starts.
     const bool autoRotate = progress_.AutoRotate();
     const ConversionSettings settings = progress_.Settings();
     lookahead_.Start(row, [item, autoRotate, settings, rescaleThreads = rescaleThreads_] {

@@ -9,6 +9,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_ALBUMBUILDER = 102;
 inline constexpr int IDD_ADDIMAGE = 129;
 inline constexpr int IDD_VIEWERNOTFOUND = 130;
+inline constexpr int IDD_PICTUREOPTIONS = 132;
 
 // Strings
 inline constexpr int IDS_ABOUTBOX = 101;  // "&About Zelvik Album Builder..."
@@ -25,6 +26,7 @@ inline constexpr int IDB_DEL = 146;
 
 // Controls
 inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_PICTURE_LIST = 1000;
 inline constexpr int IDC_PREVIEW = 1002;
 inline constexpr int IDC_UP = 1004;
@@ -48,6 +50,14 @@ inline constexpr int IDC_FILL_GAUGE = 1026;
 inline constexpr int IDC_ROM_SIZE = 1027;
 inline constexpr int IDC_LIBRARY_LINK = 1029;
 inline constexpr int IDC_ABOUT = 1030;
+// The picture options dialog, and the preview's choice between the picture and its record.
+inline constexpr int IDC_SHAPE = 1031;
+inline constexpr int IDC_COLOUR = 1032;
+inline constexpr int IDC_DITHER = 1033;
+inline constexpr int IDC_DITHER_STRENGTH = 1034;
+inline constexpr int IDC_BRIGHTEN = 1035;
+inline constexpr int IDC_BEST = 1036;
+inline constexpr int IDC_AS_ON_HANDHELD = 1037;
 
 // System menu command of the About item
 inline constexpr int IDM_ABOUTBOX = 0x0010;

@@ -15,6 +15,7 @@
 #include "ui/CHyperLink.h"
 #include "ui/CViewerNotFoundDlg.h"
 #include "ui/DialogUnits.h"
+#include "ui/PictureOptionsDialog.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
 
   CViewerNotFoundDlg viewer;
   ok &= Save(viewer, folder, QStringLiteral("viewer-not-found.png"));
+
+  ui::PictureOptionsDialog options(album::ConversionSettings::Best());
+  ok &= Save(options, folder, QStringLiteral("picture-options.png"));
 
   // The build progress window as a build shows it, then with a path wider than its lines.
   QWidget owner;

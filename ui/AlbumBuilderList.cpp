@@ -18,6 +18,7 @@
 #include "BuildMessages.h"
 #include "CAlbumBuilderDlg.h"
 #include "CPreviewFrame.h"
+#include "HandheldPreview.h"
 #include "LocalText.h"
 #include "PumpMessages.h"
 #include "SavedWork.h"
@@ -139,6 +140,7 @@ void CAlbumBuilderDlg::AddDroppedPaths(const QStringList& paths) {
 // --- work kept between runs ----------------------------------------------------------------
 
 void CAlbumBuilderDlg::RestoreWork() {
+  pictureOptions = ui::LoadPictureOptions();  // kept as soon as they are chosen
   const std::optional<ui::SavedWork> saved = ui::LoadSavedWork();
   if (!saved) return;
   albumNameEdit->setText(saved->albumName);
@@ -170,12 +172,20 @@ void CAlbumBuilderDlg::OnListItemChanged() { RefreshSelectionDisplay(); }
 void CAlbumBuilderDlg::RefreshSelectionDisplay() {
   const QList<QTreeWidgetItem*> selected = pictureList->selectedItems();
   if (selected.size() != 1) {
+    handheldPreview->Forget();
     previewFrame->ShowBlank();
     ShowSelectionInfo(nullptr, selected.size() > 1);
     return;
   }
   auto& item = static_cast<ui::PictureItem&>(*selected.front());
-  previewFrame->ShowPrepared(item.serial, [&] { return pictures->PreparePreview(pictureList->indexOfTopLevelItem(&item)); });
+  // An album shows its thumbnails either way.
+  if (asOnHandheldCheck->isChecked() && !item.entry->IsAlbum()) {
+    ShowHandheldPreview(item);
+  } else {
+    handheldPreview->Forget();
+    previewFrame->ShowPrepared(item.serial,
+                               [&] { return pictures->PreparePreview(pictureList->indexOfTopLevelItem(&item)); });
+  }
   ShowSelectionInfo(item.entry.get(), false);
 }
 

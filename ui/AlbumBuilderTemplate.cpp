@@ -33,14 +33,15 @@ constexpr Anchor kBottomRight{1, 1, 1, 1};
 constexpr Anchor kBottomWide{0, 1, 1, 1};
 constexpr Anchor kUnderPreview{kListShare, 1, 1, 1};
 
-constexpr std::array<DialogControl, 22> kControls = {{
+constexpr std::array<DialogControl, 24> kControls = {{
     // One line: where the window is narrower than the template it is cut at its end, not broken
     // into a second line that has no room.
     {kNoControlId, K::StaticText,
      "Pictures and Albums List (Drag/Drop Pictures Files, Directories or GBA Album Files)", 7, 7, 268, 11, 0, 0,
      kTopLine},
     {res::IDC_PICTURE_LIST, K::ListView, "", 7, 20, 310, 220, 0, 0, kList},
-    {res::IDC_PREVIEW, K::PictureFrame, "", 356, 19, 164, 164, kCentreImage | kBorder, 0, kPreview},
+    // Shorter than 164 by the line of the choice under it.
+    {res::IDC_PREVIEW, K::PictureFrame, "", 356, 19, 164, 152, kCentreImage | kBorder, 0, kPreview},
     {res::IDC_UP, K::BitmapButton, "Up", 323, 51, 19, 18, 0, 0, kBesideListTop},
     {res::IDC_TOP, K::BitmapButton, "Top", 323, 30, 19, 18, 0, 0, kBesideListTop},
     {kNoControlId, K::StaticText, "Album Name", 7, 278, 49, 8, kWrap, 0, kBottomLeft},
@@ -62,14 +63,18 @@ constexpr std::array<DialogControl, 22> kControls = {{
     // Added to the window: adding without drag and drop, in the free top line.
     {kIdAddPictures, K::PushButton, "Add Pictures...", 320, 7, 64, 10, 0, 0, kWithRight},
     {kIdAddFolder, K::PushButton, "Add Folder...", 388, 7, 64, 10, 0, 0, kWithRight},
+    // Added: how pictures are converted, and the preview of what the album will show.
+    {res::IDC_AS_ON_HANDHELD, K::CheckBox, "As on the handheld", 356, 173, 164, 10, 0, 0, kUnderPreview},
+    {kIdPictureOptions, K::PushButton, "Picture Options...", 324, 275, 64, 13, 0, 0, kBesideListBottom},
 }};
 
 // Reading order from the top left: the top line, the list and the buttons beside it, then the
 // bottom rows.
-constexpr std::array<int, 14> kTabOrder = {
-    kIdAddPictures, kIdAddFolder, res::IDC_ABOUT,       res::IDC_PICTURE_LIST, res::IDC_TOP,
-    res::IDC_UP,    res::IDC_DEL, res::IDC_DOWN,        res::IDC_BOTTOM,       res::IDC_AUTO_ROTATE,
-    res::IDC_CLEAR, res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_BUILD,
+constexpr std::array<int, 16> kTabOrder = {
+    kIdAddPictures,        kIdAddFolder,          res::IDC_ABOUT,     res::IDC_PICTURE_LIST,
+    res::IDC_TOP,          res::IDC_UP,           res::IDC_DEL,       res::IDC_DOWN,
+    res::IDC_BOTTOM,       res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
+    res::IDC_ROM_SIZE,     res::IDC_ALBUM_NAME,   kIdPictureOptions,  res::IDC_BUILD,
 };
 
 constexpr std::array<ControlToolTip, 12> kToolTips = {{

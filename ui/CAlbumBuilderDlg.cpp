@@ -23,6 +23,7 @@
 #include "CAboutDlg.h"
 #include "CFillGauge.h"
 #include "CPreviewFrame.h"
+#include "HandheldPreview.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
 #include "FitToScreen.h"
@@ -32,6 +33,7 @@
 #include "SavedWorkingDirectory.h"
 #include "WindowBuildProgress.h"
 #include "album/AlbumLayout.h"
+#include "album/EveryCore.h"
 #include "album/TextFormat.h"
 #include "album/ViewerLocation.h"
 #include "picturelist/SelectionInfo.h"
@@ -85,6 +87,7 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
 
   ConnectMessageMap();
   SetUpListCommands();
+  SetUpPictureOptions();
 }
 
 CAlbumBuilderDlg::~CAlbumBuilderDlg() {
@@ -272,17 +275,18 @@ album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& des
     if (hadFocus && isVisible()) hadFocus->setFocus();  // disabling the Build button moved it
   });
 
-  ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); });
+  ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); },
+                                   album::EveryCore(), pictureOptions);
   return album::BuildAlbum(destination, *pictures, viewer, pictureCapacity(), progress, prompter);
 }
 
 void CAlbumBuilderDlg::EnableListCommands(bool enable) {
   for (QWidget* control : std::initializer_list<QWidget*>{topButton, upButton, delButton, downButton, bottomButton,
                                                           clearButton, romSizeCombo, buildButton, addPicturesButton,
-                                                          addFolderButton})
+                                                          addFolderButton, pictureOptionsButton})
     control->setEnabled(enable);
-  addPicturesAction->setEnabled(enable);
-  addFolderAction->setEnabled(enable);
+  // The build reads the options once; they stay as they are until it ends.
+  for (QAction* action : {addPicturesAction, addFolderAction, pictureOptionsAction}) action->setEnabled(enable);
   // The list itself stays live: its selection still shows the preview.
   pictureList->setAcceptDrops(enable);
   pictureList->viewport()->setAcceptDrops(enable);
@@ -365,6 +369,7 @@ void CAlbumBuilderDlg::OnDestroy() {
   hide();
   progressDlg.DestroyWindow();  // owned windows go with their owner
   rows->StopThumbnails();
+  handheldPreview->Stop();
   ClearPictureList();
   viewer = album::ViewerImage();
   freeImage.reset();

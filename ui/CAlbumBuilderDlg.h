@@ -6,12 +6,14 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,12 +25,16 @@
 #include "PictureListColumns.h"
 #include "UserPrompts.h"
 #include "album/AlbumBuild.h"
+#include "album/ConversionSettings.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
 
 class CFillGauge;
 class CPreviewFrame;
+namespace ui {
+class HandheldPreview;
+}  // namespace ui
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -75,6 +81,8 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   std::int32_t totalPictures() const { return pictures->totalPictures(); }
   std::int32_t pictureCapacity() const { return pictures->pictureCapacity(); }
   const album::ViewerImage& viewerImage() const { return viewer; }
+  // How the build converts pictures, as the person last chose them.
+  const album::ConversionSettings& PictureOptions() const { return pictureOptions; }
 
   // Handlers, in the order they are connected.
   void OnSysCommand(int commandId);
@@ -99,6 +107,9 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void OnAddFolder();
   void OnListMoveKey(int key);
   void OnRowsDragged(int beforeRow);
+  // Beyond the template: how pictures are converted, and the preview of their records.
+  void OnPictureOptions();
+  void OnHandheldPreviewReady(const QImage& screen);
 
   // Adds the paths in order, as a drop of them would.
   void AddDroppedPaths(const QStringList& paths);
@@ -131,6 +142,8 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void ConnectMessageMap();
   // The Add buttons, their keys and the list's menu, moves by key and by dragging.
   void SetUpListCommands();
+  // The Picture Options button and menu item, the preview's choice and its worker.
+  void SetUpPictureOptions();
   void SetButtonImages();
   void SetToolTips(bool on);
   // Off while a build runs: whatever would change the list or start another build.
@@ -140,6 +153,9 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void SaveWork() const;
 
   void ReportBuild(const album::BuildReport& report);
+  // The selected picture's record, when it is already made; else it is started and the
+  // preview says so until it comes.
+  void ShowHandheldPreview(ui::PictureItem& item);
 
   QIcon appIcon;
   CDropFileList* pictureList = nullptr;
@@ -167,6 +183,11 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QPushButton* addFolderButton = nullptr;
   QAction* addPicturesAction = nullptr;  // Ctrl+O
   QAction* addFolderAction = nullptr;    // Ctrl+Shift+O
+  QCheckBox* asOnHandheldCheck = nullptr;  // the preview shows the record, not the picture
+  QPushButton* pictureOptionsButton = nullptr;
+  QAction* pictureOptionsAction = nullptr;  // in the list's context menu
+  album::ConversionSettings pictureOptions;
+  ui::HandheldPreview* handheldPreview = nullptr;  // a child, so its results come to this thread
   QMenu* listMenu = nullptr;             // the list's context menu
   QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
   ui::CAddImageDlg progressDlg;

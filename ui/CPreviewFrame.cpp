@@ -1,9 +1,25 @@
 #include "CPreviewFrame.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "BitmapImage.h"
 #include "picturelist/SelectionPreview.h"
+
+namespace {
+
+QRect ScreenPlacement(QSize screen, QSize area) {
+  const int scale = std::min(area.width() / std::max(1, screen.width()), area.height() / std::max(1, screen.height()));
+  if (scale < 1) {
+    const picturelist::PreviewPlacement at =
+        picturelist::ComputePreviewPlacement(screen.width(), screen.height(), area.width(), area.height());
+    return QRect(at.x, at.y, at.width, at.height);
+  }
+  const QSize size = screen * scale;
+  return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+}
+
+}  // namespace
 
 CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -11,11 +27,8 @@ CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent) {
 }
 
 void CPreviewFrame::ShowBlank() {
-  shownKey_ = 0;
+  Show(QImage(), QRect(), false, QString());
   blank_ = true;
-  image_ = QImage();
-  placement_ = QRect();
-  update();
 }
 
 void CPreviewFrame::ShowPrepared(std::uint64_t key, const std::function<album::FreeImageBitmap()>& prepare) {
@@ -34,10 +47,26 @@ void CPreviewFrame::ShowPrepared(std::uint64_t key, const std::function<album::F
 }
 
 void CPreviewFrame::ShowPicture(QImage image, QRect placement) {
+  Show(std::move(image), placement, false, QString());
+}
+
+void CPreviewFrame::ShowScreen(QImage screen) { Show(std::move(screen), QRect(), true, QString()); }
+
+void CPreviewFrame::ShowNotice(QString text) { Show(QImage(), QRect(), false, std::move(text)); }
+
+void CPreviewFrame::Show(QImage image, QRect placement, bool screen, QString notice) {
+  shownKey_ = 0;  // ShowPrepared names what it has shown afterwards
   blank_ = false;
   image_ = std::move(image);
   placement_ = placement;
+  screen_ = screen;
+  scaledScreen_ = QImage();
+  notice_ = std::move(notice);
   update();
+}
+
+QRect CPreviewFrame::Placement() const {
+  return screen_ && !image_.isNull() ? ScreenPlacement(image_.size(), AreaSize()) : placement_;
 }
 
 void CPreviewFrame::paintEvent(QPaintEvent* event) {
@@ -45,5 +74,19 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = contentsRect();
   painter.fillRect(area, blank_ ? Qt::white : Qt::black);
-  if (!blank_ && !image_.isNull()) painter.drawImage(placement_.topLeft() + area.topLeft(), image_);
+  if (blank_) return;
+  if (!notice_.isEmpty()) {
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, notice_);
+  }
+  if (image_.isNull()) return;
+  if (screen_) {
+    // Scaled without smoothing: each pixel of the screen becomes a block of its colour.
+    const QRect place = Placement();
+    if (scaledScreen_.size() != place.size())
+      scaledScreen_ = image_.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    painter.drawImage(place.topLeft() + area.topLeft(), scaledScreen_);
+  } else {
+    painter.drawImage(placement_.topLeft() + area.topLeft(), image_);
+  }
 }

@@ -42,9 +42,7 @@ QImage RowThumbnails::Make(const std::string& path, int format, int side) {
   if (!loaded) return {};
   const album::FreeImageBitmap small(FreeImage_MakeThumbnail(loaded.get(), side, TRUE));
   if (!small) return {};
-  const album::FreeImageBitmap colours(FreeImage_ConvertTo32Bits(small.get()));
-  if (!colours || !FreeImage_FlipVertical(colours.get())) return {};  // top row first
-  return ToImage(colours.get());
+  return ImageOfBitmap(small.get());
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace ui {
 
@@ -13,6 +14,12 @@ const QString kPictures = QStringLiteral("work/pictures");
 const QString kAlbumName = QStringLiteral("work/albumName");
 const QString kCartridgeSize = QStringLiteral("work/cartridgeSize");
 const QString kAutoRotate = QStringLiteral("work/autoRotate");
+const QString kShape = QStringLiteral("work/pictureOptions/shape");
+const QString kColour = QStringLiteral("work/pictureOptions/colour");
+const QString kDither = QStringLiteral("work/pictureOptions/ditherPercent");
+const QString kBrighten = QStringLiteral("work/pictureOptions/brighten");
+
+QString Word(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 
 QString FolderKey(FileDialogKind kind) {
   switch (kind) {
@@ -42,6 +49,24 @@ void SaveWork(const SavedWork& work) {
   settings.setValue(kAlbumName, work.albumName);
   settings.setValue(kCartridgeSize, work.cartridgeSize);
   settings.setValue(kAutoRotate, work.autoRotate);
+}
+
+album::ConversionSettings LoadPictureOptions() {
+  const QSettings settings;
+  album::ConversionSettings options;
+  options.shape = album::ParseShape(settings.value(kShape).toString().toStdString()).value_or(options.shape);
+  options.colour = album::ParseColour(settings.value(kColour).toString().toStdString()).value_or(options.colour);
+  options.ditherPercent = std::clamp(settings.value(kDither, 0).toInt(), 0, 100);
+  options.brighten = settings.value(kBrighten, false).toBool();
+  return options;
+}
+
+void SavePictureOptions(const album::ConversionSettings& options) {
+  QSettings settings;
+  settings.setValue(kShape, Word(album::ShapeName(options.shape)));
+  settings.setValue(kColour, Word(album::ColourName(options.colour)));
+  settings.setValue(kDither, options.ditherPercent);
+  settings.setValue(kBrighten, options.brighten);
 }
 
 QString LastFolder(FileDialogKind kind) {

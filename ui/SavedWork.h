@@ -1,10 +1,13 @@
 // What the window keeps between runs, in the application's settings: the list, the album name,
-// the cartridge size, auto-rotate, and the folders its file dialogs last used.
+// the cartridge size, auto-rotate, the picture options, and the folders its file dialogs last
+// used.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "album/ConversionSettings.h"
 
 namespace ui {
 
@@ -13,12 +16,17 @@ struct SavedWork {
   QString albumName;
   int cartridgeSize = 0;  // size index
   bool autoRotate = true;
-  // Picture options, once there are some, are kept beside these under "work/pictureOptions/".
 };
 
 // Nothing when no run has saved its work yet.
 std::optional<SavedWork> LoadSavedWork();
 void SaveWork(const SavedWork& work);
+
+// How pictures become records, kept beside the work under "work/pictureOptions/" as soon as
+// they are chosen. The classic pipeline when none were kept; a value not understood (a later
+// version's word, a hand-edited number) falls back to the classic choice or is clamped.
+album::ConversionSettings LoadPictureOptions();
+void SavePictureOptions(const album::ConversionSettings& options);
 
 enum class FileDialogKind { SaveAs, AddPictures, AddFolder };
 // The folder the dialog was last left in; empty when it has not been used. Save As starts in

@@ -17,11 +17,13 @@ QString FromUtf8(std::string_view text) {
 }  // namespace
 
 WindowBuildProgress::WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow,
-                                         std::function<bool()> autoRotate, unsigned conversionThreads)
+                                         std::function<bool()> autoRotate, unsigned conversionThreads,
+                                         const album::ConversionSettings& settings)
     : progressDlg_(progressDlg),
       mainWindow_(mainWindow),
       autoRotate_(std::move(autoRotate)),
-      conversionThreads_(std::max(1u, conversionThreads)) {}
+      conversionThreads_(std::max(1u, conversionThreads)),
+      settings_(settings) {}
 
 bool WindowBuildProgress::AutoRotate() { return autoRotate_ && autoRotate_(); }
 

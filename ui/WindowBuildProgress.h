@@ -17,11 +17,13 @@ class CAddImageDlg;
 class WindowBuildProgress : public album::BuildProgress {
  public:
   // `autoRotate` is asked, on the window's thread, as each picture's conversion starts (the
-  // main window's check box). `conversionThreads` pictures may be converted at once.
+  // main window's check box). `conversionThreads` pictures may be converted at once. Every
+  // picture of the build is converted as `settings` say (the window's picture options).
   WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow, std::function<bool()> autoRotate,
-                      unsigned conversionThreads = album::EveryCore());
+                      unsigned conversionThreads = album::EveryCore(), const album::ConversionSettings& settings = {});
 
   bool AutoRotate() override;
+  album::ConversionSettings Settings() override { return settings_; }
   void SetStatusLine(std::string_view text) override;
   void Begin(std::int32_t total) override;
   void SetTopLine(std::string_view text) override;
@@ -36,6 +38,7 @@ class WindowBuildProgress : public album::BuildProgress {
   QWidget& mainWindow_;
   std::function<bool()> autoRotate_;
   unsigned conversionThreads_;
+  album::ConversionSettings settings_;
 };
 
 }  // namespace ui

@@ -123,9 +123,10 @@ TEST_F(AlbumBuilderWindow, ControlsSitWhereTheTemplatePutsThem) {
     int id, x, y, width, height;
   };
   const Place places[] = {
-      {res::IDC_PICTURE_LIST, 7, 20, 310, 220}, {res::IDC_PREVIEW, 356, 19, 164, 164},
+      {res::IDC_PICTURE_LIST, 7, 20, 310, 220}, {res::IDC_PREVIEW, 356, 19, 164, 152},
       {res::IDC_BUILD, 482, 257, 38, 31},       {res::IDC_FILL_GAUGE, 226, 264, 244, 6},
       {res::IDC_ABOUT, 456, 7, 64, 10},         {res::IDC_BOTTOM, 323, 166, 19, 18},
+      {res::IDC_AS_ON_HANDHELD, 356, 173, 164, 10}, {ui::kIdPictureOptions, 324, 275, 64, 13},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.id);
@@ -149,9 +150,9 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
   // Reading order from the top left: the top line, the list and the buttons beside it, the
   // bottom rows.
   EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
-                                        res::IDC_BOTTOM, res::IDC_AUTO_ROTATE, res::IDC_CLEAR, res::IDC_ROM_SIZE,
-                                        res::IDC_ALBUM_NAME, res::IDC_BUILD, ui::kIdAddPictures, ui::kIdAddFolder,
-                                        res::IDC_ABOUT}));
+                                        res::IDC_BOTTOM, res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
+                                        res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, ui::kIdPictureOptions, res::IDC_BUILD,
+                                        ui::kIdAddPictures, ui::kIdAddFolder, res::IDC_ABOUT}));
 
   const std::pair<int, const char*> captions[] = {
       {res::IDC_TOP, "Top"},   {res::IDC_UP, "Up"}, {res::IDC_DEL, "Del"}, {res::IDC_DOWN, "Down"},

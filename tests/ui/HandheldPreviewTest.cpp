@@ -1,0 +1,398 @@
+// The window's picture options and its preview "As on the handheld": the preview shows the very
+// record a build writes, the options chosen are kept between runs and reach the build, records
+// are kept per file and settings, and a record made for a selection that has gone is not shown.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include "ScriptedUserPrompts.h"
+#include "WindowTestSupport.h"
+#include "album/AlbumPictures.h"
+#include "album/AlbumReader.h"
+#include "album/PictureConversion.h"
+#include "res/ResourceIds.h"
+#include "tools/SamplePictures.h"
+#include "ui/AlbumBuilderTemplate.h"
+#include "ui/CAlbumBuilderDlg.h"
+#include "ui/CPreviewFrame.h"
+#include "ui/DialogTemplate.h"
+#include "ui/HandheldPreview.h"
+#include "ui/PictureOptionsDialog.h"
+#include "picturelist/SelectionInfo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using album::ColourRule;
+using album::ConversionSettings;
+using album::PictureShape;
+
+constexpr int kWait = 60000;  // bounded waits for the worker, generous on a loaded machine
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Builds with the engine as the command line does, with the given conversion settings.
+class SettingsProgress : public uitest::SilentProgress {
+ public:
+  explicit SettingsProgress(const ConversionSettings& settings) : settings_(settings) {}
+  ConversionSettings Settings() override { return settings_; }
+
+ private:
+  ConversionSettings settings_;
+};
+
+bool BuildWithEngine(const fs::path& destination, const std::vector<fs::path>& inputs,
+                     const ConversionSettings& settings) {
+  const album::ViewerImage viewer = album::ReadViewerImage("viewer.bin").image;
+  uitest::YesPrompter prompter;
+  picturelist::PlainPictureRows rows;
+  picturelist::PictureListEvents events;
+  picturelist::PictureList list(rows, viewer, prompter, events);
+  list.SetCartridgeSize(4);
+  for (const fs::path& input : inputs)
+    if (!list.AddPath(input.string(), picturelist::DroppedKind::File).AllAdded()) return false;
+  SettingsProgress progress(settings);
+  return album::BuildAlbum(destination, list, viewer, 1 << 20, progress, prompter).ok();
+}
+
+class HandheldPreviewWindow : public ::testing::Test {
+ protected:
+  void Open(bool lastRunsWork = false) {
+    if (!lastRunsWork) QSettings().remove(QStringLiteral("work"));
+    uitest::WriteViewer("viewer.bin", 65536);
+    window = std::make_unique<CAlbumBuilderDlg>();
+    window->show();
+    QCoreApplication::processEvents();
+    // An area where the screen fits twice over, with room left around it.
+    CPreviewFrame& preview = Preview();
+    preview.setFixedSize(530 + 2 * preview.frameWidth(), 400 + 2 * preview.frameWidth());
+  }
+
+  template <typename T>
+  T& Control(int id) {
+    T* control = ui::FindControl<T>(*window, id);
+    EXPECT_NE(control, nullptr) << "control " << id;
+    return *control;
+  }
+  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
+  CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
+  void Click(int id) { QTest::mouseClick(&Control<QAbstractButton>(id), Qt::LeftButton); }
+
+  fs::path At(const fs::path& name) const { return work.path() / name; }
+  fs::path Photo(const fs::path& name, int width, int height, std::uint32_t seed) {
+    const FREE_IMAGE_FORMAT format = name.extension() == ".jpg" ? FIF_JPEG : FIF_PNG;
+    EXPECT_TRUE(tools::SaveSamplePicture({"sample", width, height, format}, seed, At(name)));
+    return At(name);
+  }
+  void Drop(const std::vector<fs::path>& paths) { uitest::DropFiles(*List().viewport(), paths); }
+  void Select(int row) {
+    List().clearSelection();
+    if (row >= 0) List().topLevelItem(row)->setSelected(true);
+  }
+
+  // Opens Picture Options; `choose` sets the dialog's controls and answers it.
+  void PictureOptions(std::function<int(ui::PictureOptionsDialog&)> choose) {
+    prompts.onModal = [choose](QDialog& dialog) {
+      auto* options = dynamic_cast<ui::PictureOptionsDialog*>(&dialog);
+      EXPECT_NE(options, nullptr);
+      return options ? choose(*options) : int(QDialog::Rejected);
+    };
+    Click(ui::kIdPictureOptions);
+  }
+  void ChooseOptions(const ConversionSettings& settings) {
+    PictureOptions([settings](ui::PictureOptionsDialog& dialog) {
+      dialog.ShowSettings(settings);
+      return int(QDialog::Accepted);
+    });
+  }
+
+  bool ScreenShown() { return !Preview().IsBlank() && Preview().Notice().isEmpty() && !Preview().Placement().isEmpty(); }
+  // What the preview draws, cut to its placement.
+  QImage Shown() {
+    CPreviewFrame& preview = Preview();
+    return preview.grab().toImage().copy(preview.Placement().translated(preview.contentsRect().topLeft()));
+  }
+
+  album::FreeImageLibrary freeImage;
+  uitest::TemporaryWorkingDirectory work;
+  uitest::ScriptedUserPrompts prompts;
+  std::unique_ptr<CAlbumBuilderDlg> window;
+};
+
+// Every pixel of the record drawn as a scale x scale block of its colour.
+void ExpectShowsRecord(const QImage& shown, const std::uint8_t* record) {
+  const album::FreeImageBitmap expected = album::RecordToBitmap(record);
+  ASSERT_TRUE(expected);
+  const int scale = shown.width() / 240;
+  ASSERT_GE(scale, 1);
+  ASSERT_EQ(shown.size(), QSize(240 * scale, 160 * scale));
+  int wrong = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      RGBQUAD colour;
+      FreeImage_GetPixelColor(expected.get(), x, 159 - y, &colour);  // FreeImage keeps the bottom row first
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+          if (shown.pixel(x * scale + dx, y * scale + dy) != qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue))
+            ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "pixels unlike the record";
+}
+
+TEST_F(HandheldPreviewWindow, PreviewIsTheRecordTheBuildWrites) {
+  struct Case {
+    const char* name;
+    ConversionSettings settings;
+    bool autoRotate;
+  };
+  const Case cases[] = {
+      {"classic", {}, true},
+      {"best", ConversionSettings::Best(), true},
+      {"fit, brightened, light dithering, no auto-rotate", {PictureShape::Fit, ColourRule::Truncate, 30, true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    Open();
+    // A tall JPEG first, then a wide PNG: the build converts the second ahead of the first.
+    Drop({Photo("tall.jpg", 150, 260, 7), Photo("wide.png", 320, 150, 8)});
+    ChooseOptions(c.settings);
+    ASSERT_EQ(window->PictureOptions(), c.settings);
+    Control<QCheckBox>(res::IDC_AUTO_ROTATE).setChecked(c.autoRotate);
+
+    Click(res::IDC_AS_ON_HANDHELD);
+    Select(0);
+    EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting...")) << "made off the window's thread";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+    // The largest whole scale that fits 530 x 400 is 2, in the middle.
+    EXPECT_EQ(Preview().Placement(), QRect(25, 40, 480, 320));
+    const QImage shown = Shown();
+
+    prompts.savePaths.push_back(QString::fromStdString(At("album.gba").string()));
+    Click(res::IDC_BUILD);
+    auto album = album::AlbumContentReader::Open(At("album.gba"), window->viewerImage());
+    ASSERT_TRUE(album);
+    ASSERT_EQ(album->info().pictureCount, 2);
+    album::PictureRecord record{};
+    ASSERT_TRUE(album->ReadRecord(0, record.data()));
+    ExpectShowsRecord(shown, record.data());
+    // Shown again after the build, from what was kept.
+    EXPECT_TRUE(ScreenShown());
+    EXPECT_EQ(Shown(), shown);
+  }
+}
+
+TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
+  Open();
+  const std::vector<fs::path> inputs = {Photo("wide.png", 300, 170, 3), Photo("tall.jpg", 140, 240, 4),
+                                        Photo("square.png", 160, 160, 5)};
+  Drop(inputs);
+
+  // Cancelled, the dialog changes nothing.
+  PictureOptions([](ui::PictureOptionsDialog& dialog) {
+    QTest::mouseClick(ui::FindControl<QPushButton>(dialog, res::IDC_BEST), Qt::LeftButton);
+    return int(QDialog::Rejected);
+  });
+  EXPECT_EQ(window->PictureOptions(), ConversionSettings{});
+
+  // The dialog starts from the classic pipeline; Best fills in its preset; then the person
+  // lowers the dithering and brightens.
+  PictureOptions([](ui::PictureOptionsDialog& dialog) {
+    auto& shape = *ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE);
+    auto& colour = *ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR);
+    auto& dither = *ui::FindControl<QCheckBox>(dialog, res::IDC_DITHER);
+    auto& strength = *ui::FindControl<QSpinBox>(dialog, res::IDC_DITHER_STRENGTH);
+    auto& brighten = *ui::FindControl<QCheckBox>(dialog, res::IDC_BRIGHTEN);
+    EXPECT_EQ(shape.count(), 3);
+    EXPECT_EQ(colour.count(), 2);
+    EXPECT_EQ(shape.currentIndex(), 0);
+    EXPECT_EQ(colour.currentIndex(), 0);
+    EXPECT_FALSE(dither.isChecked());
+    EXPECT_FALSE(strength.isEnabled());
+    EXPECT_EQ(strength.value(), album::kDefaultDitherPercent);
+    QTest::mouseClick(ui::FindControl<QPushButton>(dialog, res::IDC_BEST), Qt::LeftButton);
+    EXPECT_EQ(dialog.Settings(), ConversionSettings::Best());
+    EXPECT_TRUE(strength.isEnabled());
+    strength.setValue(40);
+    brighten.setChecked(true);
+    return int(QDialog::Accepted);
+  });
+  const ConversionSettings chosen{PictureShape::Fill, ColourRule::Nearest, 40, true};
+  EXPECT_EQ(window->PictureOptions(), chosen);
+
+  prompts.savePaths.push_back(QString::fromStdString(At("window.gba").string()));
+  Click(res::IDC_BUILD);
+  ASSERT_TRUE(BuildWithEngine(At("engine.gba"), inputs, chosen));
+  ASSERT_TRUE(BuildWithEngine(At("classic.gba"), inputs, {}));
+  const std::string built = ReadFile(At("window.gba"));
+  ASSERT_FALSE(built.empty());
+  // Compared whole; an album's bytes are too many to print.
+  EXPECT_TRUE(built == ReadFile(At("engine.gba"))) << "every picture converted as chosen";
+  EXPECT_FALSE(built == ReadFile(At("classic.gba")));
+
+  // The next run starts with them; the list's menu opens the dialog too.
+  window.reset();
+  Open(true);
+  EXPECT_EQ(window->PictureOptions(), chosen);
+  ConversionSettings shown;
+  PictureOptions([&shown](ui::PictureOptionsDialog& dialog) {
+    shown = dialog.Settings();
+    return int(QDialog::Rejected);
+  });
+  EXPECT_EQ(shown, chosen);
+  auto* menu = window->findChild<QMenu*>(QStringLiteral("listMenu"));
+  ASSERT_NE(menu, nullptr);
+  QAction* item = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("Picture Options...")) item = action;
+  ASSERT_NE(item, nullptr);
+  prompts.modalDialogs.clear();
+  item->trigger();
+  EXPECT_EQ(prompts.modalDialogs, std::vector<QString>{QStringLiteral("PictureOptionsDialog")});
+}
+
+TEST_F(HandheldPreviewWindow, SavedOptionsNotUnderstoodFallBack) {
+  struct Case {
+    const char* shape;
+    const char* colour;
+    int dither;
+    ConversionSettings expected;
+  };
+  const Case cases[] = {
+      {"fit", "nearest", 60, {PictureShape::Fit, ColourRule::Nearest, 60, false}},
+      {"hexagon", "sepia", 250, {PictureShape::Classic, ColourRule::Truncate, 100, false}},
+      {"", "", -5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    window.reset();
+    QSettings settings;
+    settings.clear();
+    settings.setValue(QStringLiteral("work/pictureOptions/shape"), QString::fromUtf8(c.shape));
+    settings.setValue(QStringLiteral("work/pictureOptions/colour"), QString::fromUtf8(c.colour));
+    settings.setValue(QStringLiteral("work/pictureOptions/ditherPercent"), c.dither);
+    Open(true);
+    EXPECT_EQ(window->PictureOptions(), c.expected);
+  }
+}
+
+// Only the record of the selection is shown: one made for a row no longer selected is not.
+TEST_F(HandheldPreviewWindow, ChangingTheSelectionDropsThePendingRecord) {
+  Open();
+  uitest::WritePicture(At("big.jpg"), 3000, 2000, 230, 20, 20);
+  uitest::WritePicture(At("small.png"), 60, 40, 20, 40, 230);
+  uitest::WritePicture(At("green.png"), 60, 40, 20, 230, 40);
+  Drop({At("big.jpg"), At("small.png"), At("green.png")});
+  Click(res::IDC_AS_ON_HANDHELD);
+  auto* worker = window->findChild<ui::HandheldPreview*>();
+  ASSERT_NE(worker, nullptr);
+  QSignalSpy arrived(worker, &ui::HandheldPreview::ready);
+
+  Select(0);
+  EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
+  Select(1);
+  EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
+  // One conversion at a time, in order: the small picture's record comes after the big one's.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() > 0; }, kWait));
+  ASSERT_EQ(arrived.count(), 1);
+  const QImage first = arrived.at(0).at(0).value<QImage>();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_GT(qBlue(first.pixel(120, 80)), qRed(first.pixel(120, 80))) << "the small blue picture's record";
+  ASSERT_TRUE(ScreenShown());
+  const QImage shown = Shown();
+  EXPECT_GT(qBlue(shown.pixel(shown.width() / 2, shown.height() / 2)), 150);
+
+  // Deselected while converting: the area goes white; the next selection's record is the
+  // next one shown, after the dropped one has come and gone.
+  uitest::WritePicture(At("big.jpg"), 2800, 2000, 230, 20, 20);  // another file: converted anew
+  Select(0);
+  EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
+  Select(-1);
+  EXPECT_TRUE(Preview().IsBlank());
+  Select(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() > 1; }, kWait));
+  ASSERT_EQ(arrived.count(), 2);
+  const QImage second = arrived.at(1).at(0).value<QImage>();
+  ASSERT_FALSE(second.isNull());
+  EXPECT_GT(qGreen(second.pixel(120, 80)), qRed(second.pixel(120, 80))) << "the green picture's record";
+  ASSERT_TRUE(ScreenShown());
+}
+
+// Records are kept per file as it is now, per settings and per auto-rotate; albums show their
+// thumbnails; turned off, the preview shows the picture itself again.
+TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
+  Open();
+  Drop({Photo("a.png", 90, 60, 11), Photo("portrait.png", 60, 90, 12)});
+  Click(res::IDC_AS_ON_HANDHELD);
+  auto waitForScreen = [this] {
+    EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
+    return QTest::qWaitFor([this] { return ScreenShown(); }, kWait);
+  };
+  Select(0);
+  ASSERT_TRUE(waitForScreen());
+  const QImage classic = Shown();
+
+  ChooseOptions(ConversionSettings::Best());
+  ASSERT_TRUE(waitForScreen());
+  const QImage best = Shown();
+  EXPECT_NE(best, classic);
+
+  ChooseOptions({});
+  EXPECT_TRUE(ScreenShown()) << "kept";
+  EXPECT_EQ(Shown(), classic);
+
+  // A portrait turns with auto-rotate, so its record changes with it.
+  Select(1);
+  ASSERT_TRUE(waitForScreen());
+  const QImage turned = Shown();
+  Control<QCheckBox>(res::IDC_AUTO_ROTATE).setChecked(false);
+  ASSERT_TRUE(waitForScreen());
+  EXPECT_NE(Shown(), turned);
+  Control<QCheckBox>(res::IDC_AUTO_ROTATE).setChecked(true);
+  EXPECT_TRUE(ScreenShown());
+  EXPECT_EQ(Shown(), turned);
+
+  // The file changed: converted anew.
+  Photo("a.png", 120, 80, 13);
+  Select(0);
+  ASSERT_TRUE(waitForScreen());
+  EXPECT_NE(Shown(), classic);
+
+  // Gone: white, as the picture itself would be.
+  fs::remove(At("portrait.png"));
+  Select(1);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Preview().IsBlank(); }, kWait));
+
+  // An album shows its thumbnail sheet, 240 x 148, scaled into the area as ever.
+  auto placed = [](int width, int height) {
+    const picturelist::PreviewPlacement at = picturelist::ComputePreviewPlacement(width, height, 530, 400);
+    return QRect(at.x, at.y, at.width, at.height);
+  };
+  ASSERT_TRUE(uitest::BuildTestAlbum(At("old.gba"), {At("a.png")}, window->viewerImage()));
+  Drop({At("old.gba")});
+  Select(2);
+  EXPECT_TRUE(Preview().Notice().isEmpty());
+  EXPECT_FALSE(Preview().IsBlank());
+  EXPECT_EQ(Preview().Placement(), placed(240, 148));
+
+  // Turned off: the picture itself.
+  Select(0);
+  ASSERT_TRUE(ScreenShown());
+  Click(res::IDC_AS_ON_HANDHELD);
+  EXPECT_EQ(Preview().Placement(), placed(120, 80));
+}
+
+}  // namespace
