@@ -24,8 +24,10 @@ std::vector<std::string> ListSession::RowPaths() const {
   return paths;
 }
 
-bool BuildTestAlbum(const fs::path& destination, const std::vector<fs::path>& inputs, const album::ViewerImage& viewer) {
+bool BuildTestAlbum(const fs::path& destination, const std::vector<fs::path>& inputs, const album::ViewerImage& viewer,
+                    const album::ConversionSettings& settings) {
   ListSession session(viewer);
+  session.progress.settings = settings;
   for (const fs::path& input : inputs)
     if (!session.list.AddPath(input.string(), picturelist::DroppedKind::File).AllAdded()) return false;
   return session.Build(destination, 1 << 20).ok();

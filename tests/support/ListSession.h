@@ -36,8 +36,8 @@ struct ListSession {
 };
 
 // An album of the given files, built as the command line builds it (every question answered
-// yes); false when an input was not taken or the build failed.
+// yes) with the given picture settings; false when an input was not taken or the build failed.
 bool BuildTestAlbum(const std::filesystem::path& destination, const std::vector<std::filesystem::path>& inputs,
-                    const album::ViewerImage& viewer);
+                    const album::ViewerImage& viewer, const album::ConversionSettings& settings = {});
 
 }  // namespace testing_support

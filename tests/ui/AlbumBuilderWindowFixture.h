@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -44,7 +45,7 @@ class AlbumBuilderWindowFixture : public ::testing::Test {
     return *control;
   }
   CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
-  void Click(int id) { QTest::mouseClick(&Control<QPushButton>(id), Qt::LeftButton); }
+  void Click(int id) { QTest::mouseClick(&Control<QAbstractButton>(id), Qt::LeftButton); }
 
   std::filesystem::path At(const std::filesystem::path& name) const { return work.path() / name; }
   // Drops files of the working folder on the list.

@@ -15,8 +15,7 @@
 #include <iterator>
 #include <memory>
 
-#include "ScriptedUserPrompts.h"
-#include "WindowTestSupport.h"
+#include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
 #include "album/PictureConversion.h"
@@ -39,65 +38,28 @@ using album::PictureShape;
 
 constexpr int kWait = 60000;  // bounded waits for the worker, generous on a loaded machine
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Builds with the engine as the command line does, with the given conversion settings.
-class SettingsProgress : public uitest::SilentProgress {
- public:
-  explicit SettingsProgress(const ConversionSettings& settings) : settings_(settings) {}
-  ConversionSettings Settings() override { return settings_; }
-
- private:
-  ConversionSettings settings_;
-};
-
 bool BuildWithEngine(const fs::path& destination, const std::vector<fs::path>& inputs,
                      const ConversionSettings& settings) {
-  const album::ViewerImage viewer = album::ReadViewerImage("viewer.bin").image;
-  uitest::YesPrompter prompter;
-  picturelist::PlainPictureRows rows;
-  picturelist::PictureListEvents events;
-  picturelist::PictureList list(rows, viewer, prompter, events);
-  list.SetCartridgeSize(4);
-  for (const fs::path& input : inputs)
-    if (!list.AddPath(input.string(), picturelist::DroppedKind::File).AllAdded()) return false;
-  SettingsProgress progress(settings);
-  return album::BuildAlbum(destination, list, viewer, 1 << 20, progress, prompter).ok();
+  return testing_support::BuildTestAlbum(destination, inputs, album::ReadViewerImage("viewer.bin").image, settings);
 }
 
-class HandheldPreviewWindow : public ::testing::Test {
+class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
  protected:
   void Open(bool lastRunsWork = false) {
-    if (!lastRunsWork) QSettings().remove(QStringLiteral("work"));
-    uitest::WriteViewer("viewer.bin", 65536);
-    window = std::make_unique<CAlbumBuilderDlg>();
-    window->show();
-    QCoreApplication::processEvents();
+    AlbumBuilderWindowFixture::Open(kUsualViewer, lastRunsWork);
     // An area where the screen fits twice over, with room left around it.
     CPreviewFrame& preview = Preview();
     preview.setFixedSize(530 + 2 * preview.frameWidth(), 400 + 2 * preview.frameWidth());
   }
 
-  template <typename T>
-  T& Control(int id) {
-    T* control = ui::FindControl<T>(*window, id);
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return *control;
-  }
-  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
   CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
-  void Click(int id) { QTest::mouseClick(&Control<QAbstractButton>(id), Qt::LeftButton); }
 
-  fs::path At(const fs::path& name) const { return work.path() / name; }
   fs::path Photo(const fs::path& name, int width, int height, std::uint32_t seed) {
     const FREE_IMAGE_FORMAT format = name.extension() == ".jpg" ? FIF_JPEG : FIF_PNG;
     EXPECT_TRUE(tools::SaveSamplePicture({"sample", width, height, format}, seed, At(name)));
     return At(name);
   }
-  void Drop(const std::vector<fs::path>& paths) { uitest::DropFiles(*List().viewport(), paths); }
   void Select(int row) {
     List().clearSelection();
     if (row >= 0) List().topLevelItem(row)->setSelected(true);
@@ -127,9 +89,6 @@ class HandheldPreviewWindow : public ::testing::Test {
   }
 
   album::FreeImageLibrary freeImage;
-  uitest::TemporaryWorkingDirectory work;
-  uitest::ScriptedUserPrompts prompts;
-  std::unique_ptr<CAlbumBuilderDlg> window;
 };
 
 // Every pixel of the record drawn as a scale x scale block of its colour.
@@ -237,11 +196,11 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
   Click(res::IDC_BUILD);
   ASSERT_TRUE(BuildWithEngine(At("engine.gba"), inputs, chosen));
   ASSERT_TRUE(BuildWithEngine(At("classic.gba"), inputs, {}));
-  const std::string built = ReadFile(At("window.gba"));
+  const testing_support::Bytes built = testing_support::ReadFileBytes(At("window.gba"));
   ASSERT_FALSE(built.empty());
   // Compared whole; an album's bytes are too many to print.
-  EXPECT_TRUE(built == ReadFile(At("engine.gba"))) << "every picture converted as chosen";
-  EXPECT_FALSE(built == ReadFile(At("classic.gba")));
+  EXPECT_TRUE(built == testing_support::ReadFileBytes(At("engine.gba"))) << "every picture converted as chosen";
+  EXPECT_FALSE(built == testing_support::ReadFileBytes(At("classic.gba")));
 
   // The next run starts with them; the list's menu opens the dialog too.
   window.reset();
@@ -292,9 +251,9 @@ TEST_F(HandheldPreviewWindow, SavedOptionsNotUnderstoodFallBack) {
 // Only the record of the selection is shown: one made for a row no longer selected is not.
 TEST_F(HandheldPreviewWindow, ChangingTheSelectionDropsThePendingRecord) {
   Open();
-  uitest::WritePicture(At("big.jpg"), 3000, 2000, 230, 20, 20);
-  uitest::WritePicture(At("small.png"), 60, 40, 20, 40, 230);
-  uitest::WritePicture(At("green.png"), 60, 40, 20, 230, 40);
+  testing_support::SaveOneColourPicture(At("big.jpg"), 3000, 2000, 0xE61414);
+  testing_support::SaveOneColourPicture(At("small.png"), 60, 40, 0x1428E6);
+  testing_support::SaveOneColourPicture(At("green.png"), 60, 40, 0x14E628);
   Drop({At("big.jpg"), At("small.png"), At("green.png")});
   Click(res::IDC_AS_ON_HANDHELD);
   auto* worker = window->findChild<ui::HandheldPreview*>();
@@ -317,7 +276,7 @@ TEST_F(HandheldPreviewWindow, ChangingTheSelectionDropsThePendingRecord) {
 
   // Deselected while converting: the area goes white; the next selection's record is the
   // next one shown, after the dropped one has come and gone.
-  uitest::WritePicture(At("big.jpg"), 2800, 2000, 230, 20, 20);  // another file: converted anew
+  testing_support::SaveOneColourPicture(At("big.jpg"), 2800, 2000, 0xE61414);  // another file: converted anew
   Select(0);
   EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
   Select(-1);
@@ -381,7 +340,7 @@ TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
     const picturelist::PreviewPlacement at = picturelist::ComputePreviewPlacement(width, height, 530, 400);
     return QRect(at.x, at.y, at.width, at.height);
   };
-  ASSERT_TRUE(uitest::BuildTestAlbum(At("old.gba"), {At("a.png")}, window->viewerImage()));
+  ASSERT_TRUE(testing_support::BuildTestAlbum(At("old.gba"), {At("a.png")}, window->viewerImage()));
   Drop({At("old.gba")});
   Select(2);
   EXPECT_TRUE(Preview().Notice().isEmpty());
