@@ -300,15 +300,21 @@ void PictureList::SetPictureCount(std::int32_t row, std::int32_t count) {
 }
 
 album::FreeImageBitmap PictureList::PreparePreview(std::int32_t row) {
-  PictureEntry& entry = rows_.EntryAt(row);
-  const std::int32_t before = entry.pictureCount;
-  album::FreeImageBitmap bitmap = PreparePreviewBitmap(entry, viewer_);
-  if (entry.pictureCount != before) {
-    const std::int32_t after = entry.pictureCount;
-    entry.pictureCount = before;
-    SetPictureCount(row, after);
-  }
+  PictureEntry refreshed = rows_.EntryAt(row);
+  album::FreeImageBitmap bitmap = PreparePreviewBitmap(refreshed, viewer_);
+  ApplyPreviewRefresh(row, refreshed);
   return bitmap;
+}
+
+bool PictureList::ApplyPreviewRefresh(std::int32_t row, const PictureEntry& refreshed) {
+  if (row < 0 || row >= rows_.Count()) return false;
+  PictureEntry& entry = rows_.EntryAt(row);
+  if (entry.path != refreshed.path || entry.format != refreshed.format) return false;
+  entry.width = refreshed.width;
+  entry.height = refreshed.height;
+  entry.bpp = refreshed.bpp;
+  SetPictureCount(row, refreshed.pictureCount);
+  return true;
 }
 
 }  // namespace picturelist

@@ -112,6 +112,10 @@ class PictureList : public album::BuildList {
   // The preview of one row (see PreparePreviewBitmap); a changed album count is taken into
   // the counters.
   album::FreeImageBitmap PreparePreview(std::int32_t row);
+  // Takes what PreparePreviewBitmap refreshed on a copy of a row's entry (made elsewhere,
+  // meanwhile) into the row, a changed album count into the counters too. False, changing
+  // nothing, when the row no longer holds that file.
+  bool ApplyPreviewRefresh(std::int32_t row, const PictureEntry& refreshed);
 
   // album::BuildList
   std::int32_t RowCount() const override { return rows_.Count(); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "album/AlbumLayout.h"
+#include "picturelist/SelectionPreview.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -378,6 +379,48 @@ TEST_F(AddPathTest, ClearAllAsksThenEmptiesTheList) {
   EXPECT_EQ(session_.prompter.messages[0].caption, "Clearing Picture List");
   EXPECT_EQ(session_.prompter.messages[0].id, album::QuestionId::ClearPictureList);
   EXPECT_EQ(session_.prompter.messages[0].text, "Are you sure you want to clear all pictures\nin the Pictures List ?");
+}
+
+// A preview made on a copy of a row's entry, while the list went on, comes back to the row
+// that still holds its file: size, depth and an album's count (into the counters).
+TEST_F(AddPathTest, PreviewRefreshMadeElsewhereReachesOnlyItsOwnFile) {
+  SavePicture("a.png", 20, 10, 1);
+  WriteFileBytes("album.gba", MakeAlbumBytes(session_.viewer, 3));
+  for (const char* input : {"a.png", "album.gba"}) ASSERT_EQ(session_.Add(input), 1);
+  ASSERT_EQ(session_.list.totalPictures(), 4);
+  SavePicture("a.png", 30, 40, 2);
+  WriteFileBytes("album.gba", MakeAlbumBytes(session_.viewer, 5));
+  auto refreshedCopy = [&](std::int32_t row) {
+    picturelist::PictureEntry copy = session_.rows.EntryAt(row);
+    EXPECT_TRUE(picturelist::PreparePreviewBitmap(copy, session_.viewer));
+    return copy;
+  };
+  const picturelist::PictureEntry picture = refreshedCopy(0), album = refreshedCopy(1);
+  EXPECT_EQ(session_.rows.EntryAt(0).width, 20) << "the copy, not the row, was refreshed";
+
+  struct Case {
+    const char* name;
+    std::int32_t row;
+    const picturelist::PictureEntry& refreshed;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"another file's row", 1, picture, false},
+      {"beyond the list", 2, picture, false},
+      {"before the list", -1, picture, false},
+      {"its own picture", 0, picture, true},
+      {"its own album", 1, album, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(session_.list.ApplyPreviewRefresh(c.row, c.refreshed), c.applied);
+  }
+  const picturelist::PictureEntry& row0 = session_.rows.EntryAt(0);
+  EXPECT_EQ(row0.width, 30);
+  EXPECT_EQ(row0.height, 40);
+  EXPECT_EQ(row0.pictureCount, 1);
+  EXPECT_EQ(session_.rows.EntryAt(1).pictureCount, 5);
+  EXPECT_EQ(session_.list.totalPictures(), 6);
 }
 
 }  // namespace
