@@ -6,6 +6,10 @@
 
 namespace picturelist {
 
+album::BuildItem BuildItemOf(const PictureEntry& entry) {
+  return {entry.path, entry.format, entry.pictureCount, entry.allowLarge};
+}
+
 const char* TypeText(std::int32_t format) {
   switch (format) {
     case album::kAlbumFormat: return "Zelvik Album";

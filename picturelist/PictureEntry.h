@@ -20,6 +20,9 @@ struct PictureEntry {
   bool IsAlbum() const { return format == album::kAlbumFormat; }
 };
 
+// The row as a build reads it.
+album::BuildItem BuildItemOf(const PictureEntry& entry);
+
 // The kind of an entry as the "Type" column and the info panel name it.
 const char* TypeText(std::int32_t format);
 

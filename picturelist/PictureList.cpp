@@ -285,10 +285,7 @@ bool PictureList::ClearPictureList() {
   return true;
 }
 
-album::BuildItem PictureList::Row(std::int32_t row) const {
-  const PictureEntry& entry = rows_.EntryAt(row);
-  return {entry.path, entry.format, entry.pictureCount, entry.allowLarge};
-}
+album::BuildItem PictureList::Row(std::int32_t row) const { return BuildItemOf(rows_.EntryAt(row)); }
 
 void PictureList::SetPictureCount(std::int32_t row, std::int32_t count) {
   PictureEntry& entry = rows_.EntryAt(row);

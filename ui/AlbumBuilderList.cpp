@@ -18,8 +18,8 @@
 #include "BuildMessages.h"
 #include "CAlbumBuilderDlg.h"
 #include "CPreviewFrame.h"
-#include "HandheldPreview.h"
 #include "LocalText.h"
+#include "PreviewWorker.h"
 #include "PumpMessages.h"
 #include "SavedWork.h"
 #include "album/AlbumLayout.h"
@@ -172,7 +172,7 @@ void CAlbumBuilderDlg::OnListItemChanged() { RefreshSelectionDisplay(); }
 void CAlbumBuilderDlg::RefreshSelectionDisplay() {
   const QList<QTreeWidgetItem*> selected = pictureList->selectedItems();
   if (selected.size() != 1) {
-    handheldPreview->Forget();
+    previewWorker->Forget();
     previewFrame->ShowBlank();
     ShowSelectionInfo(nullptr, selected.size() > 1);
     return;
@@ -180,13 +180,47 @@ void CAlbumBuilderDlg::RefreshSelectionDisplay() {
   auto& item = static_cast<ui::PictureItem&>(*selected.front());
   // An album shows its thumbnails either way.
   if (asOnHandheldCheck->isChecked() && !item.entry->IsAlbum()) {
-    ShowHandheldPreview(item);
+    RequestPreview(item, ui::PreviewKind::Screen);
+  } else if (previewFrame->Shows(item.serial)) {
+    previewWorker->Forget();  // shown as it is, without reading the file again
   } else {
-    handheldPreview->Forget();
-    previewFrame->ShowPrepared(item.serial,
-                               [&] { return pictures->PreparePreview(pictureList->indexOfTopLevelItem(&item)); });
+    RequestPreview(item, ui::PreviewKind::Picture);
   }
   ShowSelectionInfo(item.entry.get(), false);
+}
+
+void CAlbumBuilderDlg::RequestPreview(ui::PictureItem& item, ui::PreviewKind kind) {
+  previewSerial = item.serial;
+  const std::optional<ui::PreviewResult> kept = previewWorker->Show(
+      {kind, *item.entry, previewFrame->AreaSize(), &viewer, pictureOptions, autoRotateCheck->isChecked()});
+  if (kept) {
+    ShowPreview(*kept);
+    return;
+  }
+  const QString notice =
+      kind == ui::PreviewKind::Screen ? QStringLiteral("Converting...") : QStringLiteral("Loading...");
+  if (previewFrame->Notice() != notice) previewFrame->ShowNotice(notice);
+}
+
+// Only the preview asked for last arrives here: the worker drops the others.
+void CAlbumBuilderDlg::OnPreviewReady(const ui::PreviewResult& result) { ShowPreview(result); }
+
+void CAlbumBuilderDlg::ShowPreview(const ui::PreviewResult& result) {
+  if (!result.made) {
+    previewFrame->ShowBlank();  // as for a picture that no longer loads
+    return;
+  }
+  if (result.kind == ui::PreviewKind::Screen) {
+    previewFrame->ShowScreen(result.image);
+    return;
+  }
+  previewFrame->ShowPicture(result.image, result.placement, previewSerial);
+  // What the file says of itself now goes into its row, wherever the row has moved meanwhile;
+  // a row since removed takes nothing.
+  ui::PictureItem* item = rows->FindSerial(previewSerial);
+  if (item && pictures->ApplyPreviewRefresh(pictureList->indexOfTopLevelItem(item), result.entry) &&
+      item->isSelected())
+    ShowSelectionInfo(item->entry.get(), false);
 }
 
 void CAlbumBuilderDlg::ShowSelectionInfo(const PictureEntry* entry, bool severalSelected) {

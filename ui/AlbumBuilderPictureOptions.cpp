@@ -1,6 +1,6 @@
 // The album builder window's picture options: the dialog that chooses how pictures become
-// screens, kept between runs and used by the build, and the preview of the very screen a build
-// would write for the selected picture.
+// screens, kept between runs and used by the build, and the choice of previewing the very
+// screen a build would write for the selected picture.
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
@@ -9,7 +9,6 @@
 #include "AlbumBuilderTemplate.h"
 #include "CAlbumBuilderDlg.h"
 #include "CPreviewFrame.h"
-#include "HandheldPreview.h"
 #include "PictureOptionsDialog.h"
 #include "SavedWork.h"
 #include "UserPrompts.h"
@@ -21,8 +20,6 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
   pictureOptionsAction = new QAction(QStringLiteral("Picture Options..."), this);
   listMenu->addSeparator();
   listMenu->addAction(pictureOptionsAction);
-  handheldPreview = new ui::HandheldPreview(this);
-  handheldPreview->setObjectName(QStringLiteral("handheldPreview"));
 
   connect(pictureOptionsButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnPictureOptions);
   connect(pictureOptionsAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnPictureOptions);
@@ -31,7 +28,6 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
   connect(autoRotateCheck, &QCheckBox::toggled, this, [this] {
     if (asOnHandheldCheck->isChecked()) RefreshSelectionDisplay();
   });
-  connect(handheldPreview, &ui::HandheldPreview::ready, this, &CAlbumBuilderDlg::OnHandheldPreviewReady);
 }
 
 void CAlbumBuilderDlg::OnPictureOptions() {
@@ -41,24 +37,4 @@ void CAlbumBuilderDlg::OnPictureOptions() {
   pictureOptions = dialog.Settings();
   ui::SavePictureOptions(pictureOptions);
   RefreshSelectionDisplay();
-}
-
-void CAlbumBuilderDlg::ShowHandheldPreview(ui::PictureItem& item) {
-  const std::int32_t row = pictureList->indexOfTopLevelItem(&item);
-  const std::optional<QImage> screen =
-      handheldPreview->Show({pictures->Row(row), pictureOptions, autoRotateCheck->isChecked()});
-  if (screen) {
-    previewFrame->ShowScreen(*screen);
-  } else if (previewFrame->Notice().isEmpty()) {
-    previewFrame->ShowNotice(QStringLiteral("Converting..."));
-  }
-}
-
-void CAlbumBuilderDlg::OnHandheldPreviewReady(const QImage& screen) {
-  // Only the selection's own record arrives here: the worker drops the others.
-  if (screen.isNull()) {
-    previewFrame->ShowBlank();  // as for a picture that no longer loads
-  } else {
-    previewFrame->ShowScreen(screen);
-  }
 }

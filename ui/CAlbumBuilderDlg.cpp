@@ -23,7 +23,7 @@
 #include "CAboutDlg.h"
 #include "CFillGauge.h"
 #include "CPreviewFrame.h"
-#include "HandheldPreview.h"
+#include "PreviewWorker.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
 #include "FitToScreen.h"
@@ -81,6 +81,9 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
 
   rows = std::make_unique<ui::ListControlRows>(*pictureList, [this] { OnListItemChanged(); });
   pictures = std::make_unique<picturelist::PictureList>(*rows, viewer, prompter, *this);
+  previewWorker = new ui::PreviewWorker(this);
+  previewWorker->setObjectName(QStringLiteral("previewWorker"));
+  connect(previewWorker, &ui::PreviewWorker::ready, this, &CAlbumBuilderDlg::OnPreviewReady);
 
   systemMenu = new QMenu(this);
   systemMenu->setObjectName(QStringLiteral("systemMenu"));
@@ -369,7 +372,7 @@ void CAlbumBuilderDlg::OnDestroy() {
   hide();
   progressDlg.DestroyWindow();  // owned windows go with their owner
   rows->StopThumbnails();
-  handheldPreview->Stop();
+  previewWorker->Stop();
   ClearPictureList();
   viewer = album::ViewerImage();
   freeImage.reset();

@@ -33,7 +33,9 @@
 class CFillGauge;
 class CPreviewFrame;
 namespace ui {
-class HandheldPreview;
+enum class PreviewKind;
+class PreviewWorker;
+struct PreviewResult;
 }  // namespace ui
 class QAction;
 class QCheckBox;
@@ -94,6 +96,8 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void OnBuildAlbum();
   void OnDestroy();
   void OnListItemChanged();
+  // The selection's preview, made off the window's thread, has come.
+  void OnPreviewReady(const ui::PreviewResult& result);
   void OnClearAll();
   void OnListKeyDown(int key);
   void OnRomSizeChanged();
@@ -107,9 +111,8 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void OnAddFolder();
   void OnListMoveKey(int key);
   void OnRowsDragged(int beforeRow);
-  // Beyond the template: how pictures are converted, and the preview of their records.
+  // Beyond the template: how pictures are converted.
   void OnPictureOptions();
-  void OnHandheldPreviewReady(const QImage& screen);
 
   // Adds the paths in order, as a drop of them would.
   void AddDroppedPaths(const QStringList& paths);
@@ -153,9 +156,11 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void SaveWork() const;
 
   void ReportBuild(const album::BuildReport& report);
-  // The selected picture's record, when it is already made; else it is started and the
-  // preview says so until it comes.
-  void ShowHandheldPreview(ui::PictureItem& item);
+  // The selected row's preview, when it is already made; else it is started and the preview
+  // says so until it comes.
+  void RequestPreview(ui::PictureItem& item, ui::PreviewKind kind);
+  // A preview of the row asked for last; a picture's refresh of its entry goes into that row.
+  void ShowPreview(const ui::PreviewResult& result);
 
   QIcon appIcon;
   CDropFileList* pictureList = nullptr;
@@ -187,7 +192,8 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QPushButton* pictureOptionsButton = nullptr;
   QAction* pictureOptionsAction = nullptr;  // in the list's context menu
   album::ConversionSettings pictureOptions;
-  ui::HandheldPreview* handheldPreview = nullptr;  // a child, so its results come to this thread
+  ui::PreviewWorker* previewWorker = nullptr;  // a child, so its results come to this thread
+  std::uint64_t previewSerial = 0;             // the row whose preview was asked for last
   QMenu* listMenu = nullptr;             // the list's context menu
   QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
   ui::CAddImageDlg progressDlg;

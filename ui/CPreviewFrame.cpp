@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "BitmapImage.h"
 #include "picturelist/SelectionPreview.h"
 
 namespace {
@@ -31,23 +30,10 @@ void CPreviewFrame::ShowBlank() {
   blank_ = true;
 }
 
-void CPreviewFrame::ShowPrepared(std::uint64_t key, const std::function<album::FreeImageBitmap()>& prepare) {
-  const QSize area = AreaSize();
-  if (key != 0 && key == shownKey_ && area == shownArea_) return;
-  const album::FreeImageBitmap prepared = prepare();
-  if (!prepared) {
-    ShowBlank();
-  } else {
-    const picturelist::ScaledPreview scaled = picturelist::ScalePreview(prepared.get(), area.width(), area.height());
-    const picturelist::PreviewPlacement& at = scaled.placement;
-    ShowPicture(scaled.bitmap ? ui::ToImage(scaled.bitmap.get()) : QImage(), QRect(at.x, at.y, at.width, at.height));
-  }
-  shownKey_ = key;
-  shownArea_ = area;
-}
-
-void CPreviewFrame::ShowPicture(QImage image, QRect placement) {
+void CPreviewFrame::ShowPicture(QImage image, QRect placement, std::uint64_t key) {
   Show(std::move(image), placement, false, QString());
+  shownKey_ = key;
+  shownArea_ = AreaSize();
 }
 
 void CPreviewFrame::ShowScreen(QImage screen) { Show(std::move(screen), QRect(), true, QString()); }
@@ -55,7 +41,7 @@ void CPreviewFrame::ShowScreen(QImage screen) { Show(std::move(screen), QRect(),
 void CPreviewFrame::ShowNotice(QString text) { Show(QImage(), QRect(), false, std::move(text)); }
 
 void CPreviewFrame::Show(QImage image, QRect placement, bool screen, QString notice) {
-  shownKey_ = 0;  // ShowPrepared names what it has shown afterwards
+  shownKey_ = 0;  // ShowPicture names what it shows afterwards
   blank_ = false;
   image_ = std::move(image);
   placement_ = placement;

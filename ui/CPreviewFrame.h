@@ -7,9 +7,6 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
-#include <functional>
-
-#include "album/FreeImageBitmap.h"
 
 class CPreviewFrame : public QFrame {
   Q_OBJECT
@@ -20,12 +17,11 @@ class CPreviewFrame : public QFrame {
   QSize AreaSize() const { return contentsRect().size(); }
 
   void ShowBlank();
-  // Shows the picture `prepare` gives (32 bits, top row first), scaled into the area; white
-  // when it gives none. The same key in an area of the same size is shown again as it was,
-  // without preparing it again.
-  void ShowPrepared(std::uint64_t key, const std::function<album::FreeImageBitmap()>& prepare);
-  // image is drawn at placement (area coordinates); a null image leaves the area black.
-  void ShowPicture(QImage image, QRect placement);
+  // image is drawn at placement (area coordinates); a null image leaves the area black. A
+  // non-zero key names what it shows, for Shows.
+  void ShowPicture(QImage image, QRect placement, std::uint64_t key = 0);
+  // The picture shown was given under this (non-zero) key, in an area of the size it has now.
+  bool Shows(std::uint64_t key) const { return key != 0 && key == shownKey_ && AreaSize() == shownArea_; }
   // A handheld screen (240x160) at the largest whole scale that fits the area, each of its
   // pixels a square block, so that it shows its true proportions; shrunk to fit an area
   // smaller than itself. It follows the area's size.
@@ -49,6 +45,6 @@ class CPreviewFrame : public QFrame {
   bool screen_ = false;  // image_ is a screen, placed anew for the area's size
   QImage scaledScreen_;  // the screen at its last placement's size
   QString notice_;
-  std::uint64_t shownKey_ = 0;  // 0: nothing prepared is shown
+  std::uint64_t shownKey_ = 0;  // 0: nothing named is shown
   QSize shownArea_;
 };

@@ -38,11 +38,14 @@ namespace fs = std::filesystem;
 using ui::BoxAnswer;
 
 const QColor kGreen(0, 255, 0), kYellow(255, 255, 0), kOrange(255, 80, 0), kRed(255, 0, 0);
+constexpr int kWait = 60000;  // bounded waits for the preview's worker, generous on a loaded machine
 
 class AlbumBuilderWindow : public AlbumBuilderWindowFixture {
  protected:
   CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
   QString Info() { return Control<QLabel>(res::IDC_INFO_TEXT).text(); }
+  // The preview is made off the window's thread: true once it has come (or nothing is asked).
+  bool WaitForPreview() { return QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait); }
   QString FillText() { return Control<QLabel>(res::IDC_FILL_TEXT).text(); }
   CFillGauge& Gauge() { return Control<CFillGauge>(res::IDC_FILL_GAUGE); }
   QColor GaugeColour() { return Gauge().StatusColour(); }
@@ -552,6 +555,7 @@ TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
     const Case& c = cases[row];
     SCOPED_TRACE(c.name);
     SelectRows({row});
+    ASSERT_TRUE(WaitForPreview());
     EXPECT_FALSE(preview.IsBlank());
     EXPECT_EQ(preview.Placement(), c.drawn);
     EXPECT_EQ(qRed(PixelAt(preview, c.drawn.center())), 250);
@@ -577,6 +581,7 @@ TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
   MakeAlbum("Five.gba", 5);
   Drop({"Five.gba"});
   SelectRows({0});
+  ASSERT_TRUE(WaitForPreview());
   CPreviewFrame& preview = Preview();
   const QRect drawn = preview.Placement();
   // The sheet is 240 x 148: four thumbnails of 58 x 37 across, four strips down.
@@ -610,8 +615,10 @@ TEST_F(AlbumBuilderWindow, InfoTextNamesThePictureAndShortensLongPaths) {
   Drop({"wide.png", longPath});
 
   SelectRows({0});
+  ASSERT_TRUE(WaitForPreview());
   EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("wide.png").string() + "\nSize : 400 x 100\nBpp : 24\nFormat : PNG"));
   SelectRows({1});
+  ASSERT_TRUE(WaitForPreview());
   const std::string shown = "..." + longPath.string().substr(200 - 125);
   EXPECT_EQ(Info(), QString::fromStdString("Path : " + shown + "\nSize : 16 x 12\nBpp : 24\nFormat : PNG"));
 }
@@ -621,6 +628,7 @@ TEST_F(AlbumBuilderWindow, SameSelectionIsShownAgainWithoutDecodingAgain) {
   MakePictures({"1.png", "2.png", "3.png"}, 40, 20);
   Drop({"1.png", "2.png", "3.png"});
   SelectRows({1});
+  ASSERT_TRUE(WaitForPreview());
   ASSERT_FALSE(Preview().IsBlank());
 
   fs::remove(At("2.png"));
@@ -631,6 +639,7 @@ TEST_F(AlbumBuilderWindow, SameSelectionIsShownAgainWithoutDecodingAgain) {
   // A new selection reads the file again: gone now, so white, with what the entry holds.
   SelectRows({1});
   SelectRows({0});
+  ASSERT_TRUE(WaitForPreview());
   EXPECT_TRUE(Preview().IsBlank());
   EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("2.png").string() + "\nSize : 40 x 20\nBpp : 24\nFormat : PNG"));
 }

@@ -25,7 +25,7 @@
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/CPreviewFrame.h"
 #include "ui/DialogTemplate.h"
-#include "ui/HandheldPreview.h"
+#include "ui/PreviewWorker.h"
 #include "ui/PictureOptionsDialog.h"
 #include "picturelist/SelectionInfo.h"
 
@@ -256,9 +256,9 @@ TEST_F(HandheldPreviewWindow, ChangingTheSelectionDropsThePendingRecord) {
   testing_support::SaveOneColourPicture(At("green.png"), 60, 40, 0x14E628);
   Drop({At("big.jpg"), At("small.png"), At("green.png")});
   Click(res::IDC_AS_ON_HANDHELD);
-  auto* worker = window->findChild<ui::HandheldPreview*>();
+  auto* worker = window->findChild<ui::PreviewWorker*>();
   ASSERT_NE(worker, nullptr);
-  QSignalSpy arrived(worker, &ui::HandheldPreview::ready);
+  QSignalSpy arrived(worker, &ui::PreviewWorker::ready);
 
   Select(0);
   EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
@@ -267,7 +267,7 @@ TEST_F(HandheldPreviewWindow, ChangingTheSelectionDropsThePendingRecord) {
   // One conversion at a time, in order: the small picture's record comes after the big one's.
   ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() > 0; }, kWait));
   ASSERT_EQ(arrived.count(), 1);
-  const QImage first = arrived.at(0).at(0).value<QImage>();
+  const QImage first = arrived.at(0).at(0).value<ui::PreviewResult>().image;
   ASSERT_FALSE(first.isNull());
   EXPECT_GT(qBlue(first.pixel(120, 80)), qRed(first.pixel(120, 80))) << "the small blue picture's record";
   ASSERT_TRUE(ScreenShown());
@@ -284,7 +284,7 @@ TEST_F(HandheldPreviewWindow, ChangingTheSelectionDropsThePendingRecord) {
   Select(2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() > 1; }, kWait));
   ASSERT_EQ(arrived.count(), 2);
-  const QImage second = arrived.at(1).at(0).value<QImage>();
+  const QImage second = arrived.at(1).at(0).value<ui::PreviewResult>().image;
   ASSERT_FALSE(second.isNull());
   EXPECT_GT(qGreen(second.pixel(120, 80)), qRed(second.pixel(120, 80))) << "the green picture's record";
   ASSERT_TRUE(ScreenShown());
@@ -343,7 +343,8 @@ TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
   ASSERT_TRUE(testing_support::BuildTestAlbum(At("old.gba"), {At("a.png")}, window->viewerImage()));
   Drop({At("old.gba")});
   Select(2);
-  EXPECT_TRUE(Preview().Notice().isEmpty());
+  EXPECT_NE(Preview().Notice(), QStringLiteral("Converting..."));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait));
   EXPECT_FALSE(Preview().IsBlank());
   EXPECT_EQ(Preview().Placement(), placed(240, 148));
 
@@ -351,6 +352,7 @@ TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
   Select(0);
   ASSERT_TRUE(ScreenShown());
   Click(res::IDC_AS_ON_HANDHELD);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait));
   EXPECT_EQ(Preview().Placement(), placed(120, 80));
 }
 
