@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QScreen>
 #include <QTest>
@@ -20,6 +21,9 @@
 #include <functional>
 #include <QSettings>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "AlbumBuilderWindowFixture.h"
 #include "res/ResourceIds.h"
@@ -31,6 +35,8 @@
 #include "ui/CViewerNotFoundDlg.h"
 #include "ui/DialogTemplate.h"
 #include "ui/DialogUnits.h"
+#include "ui/PreviewWorker.h"
+#include "picturelist/SelectionInfo.h"
 
 namespace {
 
@@ -642,6 +648,126 @@ TEST_F(AlbumBuilderWindow, SameSelectionIsShownAgainWithoutDecodingAgain) {
   ASSERT_TRUE(WaitForPreview());
   EXPECT_TRUE(Preview().IsBlank());
   EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("2.png").string() + "\nSize : 40 x 20\nBpp : 24\nFormat : PNG"));
+}
+
+// Holds the preview worker before each preview it makes, until opened (at the latest when the
+// gate goes, so that the window can stop its worker).
+class WorkerGate {
+ public:
+  explicit WorkerGate(ui::PreviewWorker& worker) {
+    worker.SetBeforeMaking([state = state_, windowThread = std::this_thread::get_id()] {
+      std::unique_lock lock(state->mutex);
+      ++state->reached;
+      state->onWindowThread |= std::this_thread::get_id() == windowThread;
+      state->changed.wait(lock, [&] { return state->open; });
+    });
+  }
+  ~WorkerGate() { Open(); }
+  WorkerGate(const WorkerGate&) = delete;
+  WorkerGate& operator=(const WorkerGate&) = delete;
+
+  void Open() {
+    {
+      const std::lock_guard lock(state_->mutex);
+      state_->open = true;
+    }
+    state_->changed.notify_all();
+  }
+  // How many previews have come to the gate.
+  int Reached() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->reached;
+  }
+  bool ReachedOnTheWindowsThread() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->onWindowThread;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int reached = 0;
+    bool onWindowThread = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// The picture is read and scaled off the window's thread: while a large one is being made the
+// window takes another selection, shows only the selection's own preview, and the info text
+// follows the file when its preview comes.
+TEST_F(AlbumBuilderWindow, PreviewIsMadeWhileTheWindowGoesOn) {
+  Open();
+  CPreviewFrame& preview = Preview();
+  const int border = preview.frameWidth();
+  preview.setFixedSize(200 + 2 * border, 160 + 2 * border);
+  testing_support::SaveOneColourPicture(At("big.jpg"), 6000, 4000, 0xE61414);
+  testing_support::SaveOneColourPicture(At("small.png"), 60, 40, 0x1428E6);
+  Drop({"big.jpg", "small.png"});
+  // Changed after it was listed: its row learns the new size from the preview.
+  testing_support::SaveOneColourPicture(At("small.png"), 30, 60, 0x1428E6);
+  auto* worker = window->findChild<ui::PreviewWorker*>();
+  ASSERT_NE(worker, nullptr);
+  QSignalSpy arrived(worker, &ui::PreviewWorker::ready);
+  WorkerGate gate(*worker);
+
+  SelectRows({0});
+  EXPECT_EQ(preview.Notice(), QStringLiteral("Loading..."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached() == 1; }, kWait));
+  EXPECT_FALSE(gate.ReachedOnTheWindowsThread());
+
+  // The big picture is held at the gate; the window takes the next selection meanwhile.
+  SelectRows({1});
+  EXPECT_EQ(preview.Notice(), QStringLiteral("Loading..."));
+  const std::string smallPath = At("small.png").string();
+  EXPECT_EQ(Info(), QString::fromStdString("Path : " + smallPath + "\nSize : 60 x 40\nBpp : 24\nFormat : PNG"));
+  gate.Open();
+  ASSERT_TRUE(WaitForPreview());
+  // One worker thread, in order: the big picture's preview came first and was not given.
+  EXPECT_EQ(gate.Reached(), 2);
+  EXPECT_EQ(arrived.count(), 1);
+  auto placed = [](int width, int height) {
+    const picturelist::PreviewPlacement at = picturelist::ComputePreviewPlacement(width, height, 200, 160);
+    return QRect(at.x, at.y, at.width, at.height);
+  };
+  EXPECT_EQ(preview.Placement(), placed(30, 60));
+  EXPECT_EQ(QColor(PixelAt(preview, {100, 80})), QColor(0x1428E6));
+  EXPECT_EQ(Info(), QString::fromStdString("Path : " + smallPath + "\nSize : 30 x 60\nBpp : 24\nFormat : PNG"));
+
+  // It was kept, though: selected again, the big picture is shown at once.
+  SelectRows({0});
+  EXPECT_TRUE(preview.Notice().isEmpty());
+  EXPECT_EQ(preview.Placement(), placed(6000, 4000));
+  EXPECT_NEAR(qRed(PixelAt(preview, {100, 80})), 0xE6, 4);  // as the JPEG keeps it
+  EXPECT_EQ(gate.Reached(), 2);
+}
+
+// An album that changed after it was listed: its new count reaches its row and the counters
+// when the preview comes, although the row moved while the preview was being made.
+TEST_F(AlbumBuilderWindow, PreviewRefreshFollowsItsRowWhereverItMoved) {
+  Open();
+  MakeAlbum("Three.gba", 3);
+  MakePictures({"1.png"}, 40, 20);
+  Drop({"1.png", "Three.gba"});
+  ASSERT_EQ(FillText(), QStringLiteral("# of Pictures : 0004/0772"));
+  MakeAlbum("Three.gba", 5);
+  auto* worker = window->findChild<ui::PreviewWorker*>();
+  ASSERT_NE(worker, nullptr);
+  WorkerGate gate(*worker);
+
+  SelectRows({1});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached() == 1; }, kWait));
+  Click(res::IDC_TOP);
+  EXPECT_EQ(Order(), "T1");
+  EXPECT_EQ(Preview().Notice(), QStringLiteral("Loading..."));
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0004/0772"));
+  gate.Open();
+  ASSERT_TRUE(WaitForPreview());
+  EXPECT_EQ(gate.Reached(), 1) << "the move asked for nothing more";
+  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("Three.gba").string() + "\n# of Pictures : 5\nFormat : 256 Colors"));
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0006/0772"));
+  EXPECT_EQ(window->totalPictures(), 6);
 }
 
 // --- the window ---------------------------------------------------------------------------------
