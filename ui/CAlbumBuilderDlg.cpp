@@ -5,36 +5,26 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 
 #include "AddPicturesDialogs.h"
 #include "AlbumBuilderTemplate.h"
-#include "BuildMessages.h"
 #include "CAboutDlg.h"
 #include "CFillGauge.h"
 #include "CPreviewFrame.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
 #include "FitToScreen.h"
-#include "LocalText.h"
 #include "PreviewWorker.h"
 #include "PumpMessages.h"
 #include "SavedWork.h"
-#include "SavedWorkingDirectory.h"
-#include "WindowBuildProgress.h"
 #include "album/AlbumLayout.h"
-#include "album/EveryCore.h"
-#include "album/TextFormat.h"
 #include "album/ViewerLocation.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
@@ -44,11 +34,7 @@ namespace {
 
 using picturelist::PictureEntry;
 
-using ui::FromLocal;
-
 constexpr std::uint32_t kSplashMilliseconds = 2000;
-// Beyond this many, a message names the pictures left out of an album only by their number.
-constexpr std::size_t kLeftOutNamed = 12;
 
 }  // namespace
 
@@ -228,94 +214,6 @@ void CAlbumBuilderDlg::WarnListFull() { pictures->WarnListFull(); }
 void CAlbumBuilderDlg::OnRomSizeChanged() {
   if (life == Life::Building) return;
   pictures->ChangeCartridgeSize(romSizeCombo->currentIndex());
-}
-
-// --- the build -----------------------------------------------------------------------------
-
-void CAlbumBuilderDlg::OnBuildAlbum() {
-  if (life == Life::Building) return;
-  if (rows->Count() == 0) {
-    ui::Prompts().ShowMessage({this, QStringLiteral("No Picture"), QStringLiteral("There is no Picture in your List"),
-                               ui::BoxIcon::Error, ui::BoxButtons::Ok, false});
-    return;
-  }
-  // The bytes written are those read at start; the file must still be there all the same.
-  if (std::error_code ec; !std::filesystem::exists(viewerFile, ec)) {
-    ui::Prompts().Beep();
-    CViewerNotFoundDlg notFound({viewerFile});
-    ui::Prompts().RunModal(notFound);
-    return;
-  }
-
-  // Said before the person picks a file, not after.
-  if (album::CountAlbumPictures(*pictures, viewer) > pictureCapacity()) {
-    album::WarnOverCapacity(prompter, pictureCapacity());
-    return;
-  }
-
-  const QString albumName = albumNameEdit->text();
-  const ui::SavedWorkingDirectory workingDirectory;
-  const std::optional<QString> chosen = ui::Prompts().AskSaveFile(
-      {this, QStringLiteral("Save As"), albumName, QStringLiteral("Zelvik Albums for GBA(*.gba);;All Files (*.*)"),
-       QStringLiteral("gba"), ui::LastFolder(ui::FileDialogKind::SaveAs)});
-  if (!chosen) return;
-  workingDirectory.Restore();
-  ui::SetLastFolder(ui::FileDialogKind::SaveAs, QFileInfo(*chosen).absolutePath());
-  const album::BuildReport report = BuildAlbum(std::filesystem::path(ui::ToLocal(*chosen)));
-  RefreshSelectionDisplay();
-  ReportBuild(report);
-  if (report.ok() && report.leftOut.empty() && report.damaged.empty()) ui::ShowAlbumWritten(this, *chosen, report.written);
-}
-
-album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& destination) {
-  // The commands that would change the list are off for the whole build, whatever its outcome.
-  const QPointer<QWidget> hadFocus = focusWidget();
-  life = Life::Building;
-  EnableListCommands(false);
-  const auto buildOver = qScopeGuard([this, hadFocus] {
-    if (life == Life::Building) life = Life::Running;
-    EnableListCommands(true);
-    if (hadFocus && isVisible()) hadFocus->setFocus();  // disabling the Build button moved it
-  });
-
-  ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); },
-                                   album::EveryCore(), pictureOptions);
-  return album::BuildAlbum(destination, *pictures, viewer, pictureCapacity(), progress, prompter);
-}
-
-void CAlbumBuilderDlg::EnableListCommands(bool enable) {
-  for (QWidget* control : std::initializer_list<QWidget*>{topButton, upButton, delButton, downButton, bottomButton,
-                                                          clearButton, romSizeCombo, buildButton, addPicturesButton,
-                                                          addFolderButton, pictureOptionsButton})
-    control->setEnabled(enable);
-  // The build reads the options once; they stay as they are until it ends.
-  for (QAction* action : {addPicturesAction, addFolderAction, pictureOptionsAction}) action->setEnabled(enable);
-  // The list itself stays live: its selection still shows the preview.
-  pictureList->setAcceptDrops(enable);
-  pictureList->viewport()->setAcceptDrops(enable);
-}
-
-void CAlbumBuilderDlg::ReportBuild(const album::BuildReport& report) {
-  // Stopped is the person's own doing; too many pictures the engine has told already.
-  if (report.outcome == album::BuildOutcome::Stopped || report.outcome == album::BuildOutcome::OverCapacity) return;
-  if (report.ok() && report.leftOut.empty() && report.damaged.empty()) return;
-
-  std::string text = album::DescribeBuild(report);
-  auto name = [&text](const std::vector<album::LeftOutPicture>& named, const char* one, const char* several) {
-    if (named.empty()) return;
-    text += named.size() == 1 ? std::string(one) : album::FormatText(several, static_cast<long>(named.size()));
-    for (std::size_t i = 0; i < named.size() && i < kLeftOutNamed; ++i)
-      text += "\n" + named[i].path + " (" + named[i].reason + ")";
-    if (named.size() > kLeftOutNamed)
-      text += album::FormatText("\n... and %ld more", static_cast<long>(named.size() - kLeftOutNamed));
-  };
-  name(report.leftOut, "\n\nThis picture was left out:", "\n\nThese %ld pictures were left out:");
-  name(report.damaged, "\n\nThis picture is damaged:", "\n\nThese %ld pictures are damaged:");
-  const QString caption = !report.ok()              ? QStringLiteral("Album not written")
-                          : !report.leftOut.empty() ? QStringLiteral("Pictures left out")
-                                                    : QStringLiteral("Damaged pictures");
-  ui::Prompts().ShowMessage({this, caption, FromLocal(text), report.ok() ? ui::BoxIcon::Warning : ui::BoxIcon::Error,
-                             ui::BoxButtons::Ok, false});
 }
 
 // --- the window ----------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // The album builder window (template IDD_ALBUMBUILDER): the picture list, the editing buttons, the preview
 // and info text of the selection, the fill status, the cartridge size and the build. The list's
 // rules live in picturelist::PictureList and the build in album::BuildAlbum; this class shows
-// them and feeds them the person's actions.
+// them and feeds them the person's actions. Its members are defined by topic: the window's life
+// in CAlbumBuilderDlg.cpp, the list and the preview in AlbumBuilderList.cpp, the build in
+// AlbumBuilderBuild.cpp, the picture options in AlbumBuilderPictureOptions.cpp.
 #pragma once
 
 #include <QDialog>
