@@ -28,8 +28,8 @@ std::optional<Value> ValueIn(const Table& table, std::string_view name) {
 
 }  // namespace
 
-ConversionSettings ConversionSettings::Best() {
-  return {PictureShape::Fill, ColourRule::Nearest, kDefaultDitherPercent, false};
+ConversionSettings ConversionSettings::WithBestPicture() const {
+  return {PictureShape::Fill, ColourRule::Nearest, kDefaultDitherPercent, brighten};
 }
 
 std::string_view ShapeName(PictureShape shape) { return NameIn(kShapes, shape); }

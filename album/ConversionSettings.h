@@ -27,8 +27,11 @@ struct ConversionSettings {
   int ditherPercent = 0;  // error diffusion against the final palette, 0 (off) to 100
   bool brighten = false;  // lifts shadows for the original handheld's unlit screen
 
-  // Fill, nearest colours, dithered at the default strength.
-  static ConversionSettings Best();
+  // These settings with the best picture: fill, nearest colours, dithered at the default
+  // strength. Brightening stays as it is: it is a matter of the screen, not of the picture.
+  ConversionSettings WithBestPicture() const;
+  // The best picture, not brightened.
+  static ConversionSettings Best() { return ConversionSettings{}.WithBestPicture(); }
   // True when the record comes out exactly as the classic pipeline makes it.
   bool IsClassic() const { return *this == ConversionSettings{}; }
   bool operator==(const ConversionSettings&) const = default;

@@ -164,13 +164,9 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     case kBrighten:
       options.conversion.brighten = true;
       break;
-    case kBest: {
-      // A preset of the picture's shape and colours; brightening is a matter of the screen.
-      const bool brighten = options.conversion.brighten;
-      options.conversion = album::ConversionSettings::Best();
-      options.conversion.brighten = brighten;
+    case kBest:
+      options.conversion = options.conversion.WithBestPicture();
       break;
-    }
     case 'j': {
       const auto jobs = WholeNumber(value);
       if (!jobs || *jobs < 1 || *jobs > 4096) return "--jobs takes a number from 1 to 4096, not '" + value + "'";

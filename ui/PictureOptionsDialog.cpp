@@ -60,7 +60,7 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
   auto* best = FindControl<QPushButton>(*this, res::IDC_BEST);
   best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %")
                        .arg(album::kDefaultDitherPercent));
-  connect(best, &QPushButton::clicked, this, [this] { ShowSettings(album::ConversionSettings::Best()); });
+  connect(best, &QPushButton::clicked, this, [this] { ShowSettings(Settings().WithBestPicture()); });
   connect(ditherCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnDitherToggled);
   connect(FindControl<QPushButton>(*this, res::IDOK), &QPushButton::clicked, this, &QDialog::accept);
   connect(FindControl<QPushButton>(*this, res::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);

@@ -168,7 +168,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
   EXPECT_EQ(window->PictureOptions(), ConversionSettings{});
 
   // The dialog starts from the classic pipeline; Best fills in its preset; then the person
-  // lowers the dithering and brightens.
+  // brightens and lowers the dithering.
   PictureOptions([](ui::PictureOptionsDialog& dialog) {
     auto& shape = *ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE);
     auto& colour = *ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR);
@@ -185,8 +185,11 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
     QTest::mouseClick(ui::FindControl<QPushButton>(dialog, res::IDC_BEST), Qt::LeftButton);
     EXPECT_EQ(dialog.Settings(), ConversionSettings::Best());
     EXPECT_TRUE(strength.isEnabled());
-    strength.setValue(40);
     brighten.setChecked(true);
+    // Best again keeps the brightening, a matter of the screen rather than of the picture.
+    QTest::mouseClick(ui::FindControl<QPushButton>(dialog, res::IDC_BEST), Qt::LeftButton);
+    EXPECT_TRUE(brighten.isChecked());
+    strength.setValue(40);
     return int(QDialog::Accepted);
   });
   const ConversionSettings chosen{PictureShape::Fill, ColourRule::Nearest, 40, true};
