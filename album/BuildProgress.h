@@ -20,6 +20,19 @@ class ConversionObserver {
   virtual void SetStatusLine(std::string_view) {}
 };
 
+// A conversion whose choices were made when it started, away from the build's own progress
+// (ahead of it, for a preview, for a measurement); its steps go nowhere unless a subclass keeps them.
+class FixedChoices : public ConversionObserver {
+ public:
+  FixedChoices(bool autoRotate, const ConversionSettings& settings) : autoRotate_(autoRotate), settings_(settings) {}
+  bool AutoRotate() override { return autoRotate_; }
+  ConversionSettings Settings() override { return settings_; }
+
+ private:
+  bool autoRotate_;
+  ConversionSettings settings_;
+};
+
 // The progress of one build.
 class BuildProgress : public ConversionObserver {
  public:

@@ -122,12 +122,8 @@ std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, Convers
 
 FreeImageBitmap MakeScreenPicture(FIBITMAP* source, const ConversionSettings& settings, bool autoRotate,
                                   unsigned threads) {
-  struct Quiet : ConversionObserver {
-    explicit Quiet(bool autoRotate) : autoRotate(autoRotate) {}
-    bool AutoRotate() override { return autoRotate; }
-    bool autoRotate;
-  } quiet(autoRotate);
-  const auto upright = Upright(source, quiet);
+  FixedChoices choices(autoRotate, settings);
+  const auto upright = Upright(source, choices);
   if (!upright) return nullptr;
   return ShapedOnScreen(*upright, settings.shape, kScreenWidth, kScreenHeight, threads);
 }

@@ -11,17 +11,13 @@ namespace album {
 namespace {
 
 // Keeps the status texts of a conversion running on another thread for later.
-class RecordingObserver : public ConversionObserver {
+class RecordingObserver : public FixedChoices {
  public:
   RecordingObserver(bool autoRotate, const ConversionSettings& settings, std::vector<std::string>& steps)
-      : autoRotate_(autoRotate), settings_(settings), steps_(steps) {}
-  bool AutoRotate() override { return autoRotate_; }
-  ConversionSettings Settings() override { return settings_; }
+      : FixedChoices(autoRotate, settings), steps_(steps) {}
   void SetStatusLine(std::string_view text) override { steps_.emplace_back(text); }
 
  private:
-  bool autoRotate_;
-  ConversionSettings settings_;
   std::vector<std::string>& steps_;
 };
 

@@ -86,16 +86,6 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-class Settled : public album::ConversionObserver {
- public:
-  explicit Settled(const album::ConversionSettings& settings) : settings_(settings) {}
-  bool AutoRotate() override { return true; }
-  album::ConversionSettings Settings() override { return settings_; }
-
- private:
-  album::ConversionSettings settings_;
-};
-
 }  // namespace
 
 int RunQualityBench(const std::vector<fs::path>& folders) {
@@ -111,7 +101,7 @@ int RunQualityBench(const std::vector<fs::path>& folders) {
     double cpu = 0;
     for (const Picture& picture : pictures) {
       const album::FreeImageBitmap reference = album::MakeScreenPicture(picture.bitmap.get(), choice.settings, true);
-      Settled observer(choice.settings);
+      album::FixedChoices observer(true, choice.settings);
       const double start = CpuSeconds();
       const auto converted = album::ConvertPictureToRecord(picture.bitmap.get(), observer);
       cpu += CpuSeconds() - start;

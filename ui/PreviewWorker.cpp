@@ -16,20 +16,8 @@ namespace {
 // Enough for flicking between a few pictures and settings; each is 150 to 300 KB.
 constexpr std::size_t kKept = 8;
 
-class QuietObserver : public album::ConversionObserver {
- public:
-  QuietObserver(const album::ConversionSettings& settings, bool autoRotate)
-      : settings_(settings), autoRotate_(autoRotate) {}
-  bool AutoRotate() override { return autoRotate_; }
-  album::ConversionSettings Settings() override { return settings_; }
-
- private:
-  album::ConversionSettings settings_;
-  bool autoRotate_;
-};
-
 QImage MakeScreen(const PreviewRequest& request) {
-  QuietObserver observer(request.settings, request.autoRotate);
+  album::FixedChoices observer(request.autoRotate, request.settings);
   const album::PreparedPicture prepared =
       album::PreparePicture(picturelist::BuildItemOf(request.entry), observer, album::EveryCore());
   if (!prepared.converted) return {};
