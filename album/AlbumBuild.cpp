@@ -127,6 +127,7 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
     const BuildItem item = list.Row(k);
     const auto rowStart = out.tellp();
     try {
+      progress.RowStarted(item.path, item.format == kAlbumFormat ? item.pictureCount : 0);
       if (item.format == kAlbumFormat) {
         progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
         std::string whyNot;

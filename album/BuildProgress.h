@@ -39,6 +39,9 @@ class BuildProgress : public ConversionObserver {
   // The build has started: bar 0..total, both text lines empty.
   virtual void Begin(std::int32_t /*total*/) {}
   virtual void SetTopLine(std::string_view) {}
+  // A row's work starts: a picture file (albumPictures 0) or an album built earlier with its
+  // pictures. For front ends that say it in their own words; the top line says it in the window's.
+  virtual void RowStarted(std::string_view /*path*/, std::int32_t /*albumPictures*/) {}
   virtual void Advance(std::int32_t /*amount*/) {}
   // Checked before each row; false stops the build. It is also where the window lets the rest
   // of the program have its turn, so it stays responsive during a build.

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "ConsolePrompter.h"
 #include "ConsoleProgress.h"
+#include "Facts.h"
 #include "InterruptCleanup.h"
 #include "ViewerOption.h"
 #include "album/AlbumBuild.h"
@@ -25,26 +26,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The inputs named after the options, then those of --files-from, one per line.
-std::optional<std::vector<std::string>> GatherInputs(const Options& options) {
-  std::vector<std::string> inputs = options.operands;
-  if (options.filesFrom.empty()) return inputs;
+// The inputs named after the options, then those of --files-from: one per line, or each ended
+// by a NUL with --null (names may hold line ends). Nothing after a usage error or an unreadable list.
+struct GatheredInputs {
+  std::vector<std::string> inputs;
+  int status = kExitOk;
+};
+
+GatheredInputs GatherInputs(const Options& options) {
+  GatheredInputs gathered{options.operands};
+  if (options.filesFrom.empty()) return gathered;
   // A pipe is welcome here (a list made on the fly by the shell).
   std::ifstream file;
   if (options.filesFrom != "-") {
     std::error_code ec;
-    if (!fs::is_directory(options.filesFrom, ec)) file.open(options.filesFrom);
+    if (!fs::is_directory(options.filesFrom, ec)) file.open(options.filesFrom, std::ios::binary);
     if (!file.is_open()) {
       PrintError("cannot read the list " + options.filesFrom);
-      return std::nullopt;
+      gathered.status = kExitFailure;
+      return gathered;
     }
   }
   std::istream& in = options.filesFrom == "-" ? std::cin : file;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) inputs.push_back(line);
+  const char end = options.nullSeparated ? '\0' : '\n';
+  for (std::string name; std::getline(in, name, end);) {
+    if (!options.nullSeparated && !name.empty() && name.back() == '\r') name.pop_back();
+    if (!options.nullSeparated && name.find('\0') != std::string::npos) {
+      // Read as lines, a list made by find -print0 would lose every name but the first.
+      gathered.status = UsageError("the list " + options.filesFrom + " holds NUL characters: give -0 (--null) to read it");
+      return gathered;
+    }
+    if (!name.empty()) gathered.inputs.push_back(name);
   }
-  return inputs;
+  return gathered;
 }
 
 bool Inside(const fs::path& file, const fs::path& folder) {
@@ -86,13 +100,19 @@ std::string Reason(const picturelist::PathOutcome& item) {
 
 int RunBuild(const Options& options) {
   if (options.output.empty()) return UsageError("no output file given (-o OUT.gba)");
-  const auto inputs = GatherInputs(options);
-  if (!inputs) return kExitFailure;
-  if (inputs->empty()) return UsageError("no pictures, folders or albums given");
+  // The album is written beside its destination and then put in its place, and its thumbnails
+  // go in after the pictures: a pipe can take neither.
+  if (options.output == "-")
+    return UsageError("an album cannot go to standard output (-o -): name a file (-o ./- for one called '-')");
+  if (options.nullSeparated && options.filesFrom.empty()) return UsageError("-0 (--null) goes with --files-from");
+  const GatheredInputs gathered = GatherInputs(options);
+  if (gathered.status != kExitOk) return gathered.status;
+  const std::vector<std::string>& inputs = gathered.inputs;
+  if (inputs.empty()) return UsageError("no pictures, folders or albums given");
   RemoveTemporaryFileOnInterrupt();
 
   // Every input must be there before anything is added or written.
-  for (const std::string& input : *inputs) {
+  for (const std::string& input : inputs) {
     struct stat status {};
     if (::stat(input.c_str(), &status) != 0) {
       PrintError("no such file or folder: " + input);
@@ -104,7 +124,7 @@ int RunBuild(const Options& options) {
   const auto viewer = LoadViewerOption(options.viewer);
   if (!viewer) return kExitFailure;
   // Found out before converting anything.
-  if (const std::string why = RefuseDestination(options.output, *inputs, *viewer, options.force); !why.empty()) {
+  if (const std::string why = RefuseDestination(options.output, inputs, *viewer, options.force); !why.empty()) {
     PrintError("cannot write " + options.output + ": " + why);
     return kExitFailure;
   }
@@ -118,16 +138,23 @@ int RunBuild(const Options& options) {
   list.SkipFile(options.output);
 
   std::vector<picturelist::PathToAdd> paths;
-  for (const std::string& input : *inputs) {
+  for (const std::string& input : inputs) {
     std::error_code ec;
     paths.push_back({input, fs::is_directory(input, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File});
   }
+  // Each input left out or damaged is told on stderr as it is known, and kept for --json.
+  Json leftOut = Json::array();
+  Json damaged = Json::array();
+  const auto tell = [](Json& told, const char* what, const std::string& path, const std::string& reason) {
+    PrintError(std::string(what) + " " + path + ": " + reason);
+    told.push_back({{"path", path}, {"reason", reason}});
+  };
   const picturelist::AddReport added = list.AddPaths(paths);
   for (const picturelist::PathOutcome& item : added.paths)
     if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
-      PrintError("left out " + item.path + ": " + Reason(item));
+      tell(leftOut, "left out", item.path, Reason(item));
   if (rows.Count() == 0) {
-    PrintError("There is no Picture in your List");
+    PrintError("no pictures to put in the album; nothing was written");
     return kExitFailure;
   }
 
@@ -136,16 +163,19 @@ int RunBuild(const Options& options) {
   ConsoleProgress progress(options.autoRotate, options.conversion, options.verbosity, options.jobs);
   const album::BuildReport report =
       album::BuildAlbum(options.output, list, *viewer, list.pictureCapacity(), progress, prompter);
-  for (const album::LeftOutPicture& picture : report.leftOut)
-    PrintError("left out " + picture.path + ": " + picture.reason);
-  for (const album::LeftOutPicture& picture : report.damaged)
-    PrintError("damaged " + picture.path + ": " + picture.reason);
-  if (!report.ok()) {
-    PrintError(album::DescribeBuild(report));
-    return kExitFailure;
-  }
-  if (options.verbosity != Verbosity::Quiet)
-    PrintError(album::DescribeBuild(report) + " to " + options.output);
+  for (const album::LeftOutPicture& picture : report.leftOut) tell(leftOut, "left out", picture.path, picture.reason);
+  for (const album::LeftOutPicture& picture : report.damaged) tell(damaged, "damaged", picture.path, picture.reason);
+
+  Facts facts;
+  const std::string outcome = AsClause(album::DescribeBuild(report)) + (report.ok() ? " to " + options.output : "");
+  facts.Add("output", options.output);
+  facts.Add("written", report.ok(), outcome);
+  facts.Add("pictures", report.ok() ? report.written : 0);
+  facts.Add("left_out", std::move(leftOut));
+  facts.Add("damaged", std::move(damaged));
+  if (options.json) facts.PrintJson(stdout);
+  if (!report.ok() || options.verbosity != Verbosity::Quiet) facts.PrintText(stderr, "zelvik-album: ");
+  if (!report.ok()) return kExitFailure;
   const bool everyInput = added.AllAdded() && report.leftOut.empty() && report.damaged.empty();
   return everyInput ? kExitOk : kExitLeftOut;
 }

@@ -8,14 +8,26 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Commands.h"
 #include "Options.h"
+#include "Suggest.h"
 #include "album/ProjectInfo.h"
 
 namespace cli {
 
 void PrintError(const std::string& message) { std::fprintf(stderr, "zelvik-album: %s\n", message.c_str()); }
+
+std::string AsClause(std::string sentence) {
+  if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
+  return sentence;
+}
+
+std::string CountOf(long count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
 
 std::string WhyUnreadable(const std::string& file) {
   struct stat status {};
@@ -47,12 +59,15 @@ int RunCommandLine(int argc, char** argv) {
     Command command;
     Runner run;
   } commands[] = {{"build", Command::Build, RunBuild}, {"info", Command::Info, RunInfo}, {"extract", Command::Extract, RunExtract}};
+  std::vector<std::string_view> names;
   for (const auto& [name, id, run] : commands) {
+    names.push_back(name);
     if (command != name) continue;
     const ParsedOptions parsed = ParseOptions(id, args);
     return parsed.options ? run(*parsed.options) : parsed.status;
   }
-  return UsageError("unknown command '" + command + "'");
+  const std::string closest = ClosestWord(command, names);
+  return UsageError("unknown command '" + command + "'", closest.empty() ? closest : "'" + closest + "'");
 }
 
 }  // namespace cli

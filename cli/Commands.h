@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Options.h"
@@ -14,8 +15,16 @@ int RunBuild(const Options& options);
 int RunInfo(const Options& options);
 int RunExtract(const Options& options);
 
-// "zelvik-album: " and the message, on stderr.
+// "zelvik-album: " and the message, on stderr. Messages go on in lower case after the
+// program's name and put no space before a colon.
 void PrintError(const std::string& message);
+
+// One of the engine's sentences (capitalised, to stand alone in the window) as it follows
+// "zelvik-album: ".
+std::string AsClause(std::string sentence);
+
+// "1 picture", "2 pictures".
+std::string CountOf(long count, std::string_view singular, std::string_view plural);
 
 // Why the file cannot be read as an album, or nothing when it can be. Only a regular file is
 // opened: a pipe or a device could block for ever.

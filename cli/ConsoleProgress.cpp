@@ -4,27 +4,47 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "album/TextFormat.h"
 
 namespace cli {
 
+namespace {
+
+// A terminal that understands the escape codes that redraw a line.
+bool CanRedraw(std::FILE* out) {
+  const char* term = std::getenv("TERM");
+  return ::isatty(::fileno(out)) != 0 && term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
 ConsoleProgress::ConsoleProgress(bool autoRotate, const album::ConversionSettings& settings, Verbosity verbosity,
                                  unsigned jobs, std::FILE* out)
-    : autoRotate_(autoRotate), settings_(settings), verbosity_(verbosity), jobs_(jobs), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
+    : autoRotate_(autoRotate), settings_(settings), verbosity_(verbosity), jobs_(jobs), out_(out), terminal_(CanRedraw(out)) {}
 
 void ConsoleProgress::Begin(std::int32_t total) {
   total_ = total;
   position_ = 0;
-  topLine_.clear();
+  rowLine_.clear();
   statusLine_.clear();
 }
 
-void ConsoleProgress::SetTopLine(std::string_view text) {
-  topLine_ = text;
+void ConsoleProgress::RowStarted(std::string_view path, std::int32_t albumPictures) {
+  const long first = position_ + 1;
+  rowLine_ = albumPictures == 0
+                 ? album::FormatText("picture %ld/%ld: ", first, static_cast<long>(total_))
+                 : album::FormatText("pictures %ld-%ld/%ld from the album ", first, first + albumPictures - 1,
+                                     static_cast<long>(total_));
+  rowLine_.append(path);
+  statusLine_.clear();
   if (verbosity_ == Verbosity::Quiet) return;
   if (terminal_)
     Redraw();
   else
-    std::fprintf(out_, "%s\n", topLine_.c_str());
+    std::fprintf(out_, "%s\n", rowLine_.c_str());
 }
 
 void ConsoleProgress::SetStatusLine(std::string_view text) {
@@ -51,8 +71,7 @@ void ConsoleProgress::Redraw() {
   const int columns = ::ioctl(::fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
   constexpr int kBarWidth = 24;
   const int filled = total_ > 0 ? static_cast<int>(std::int64_t{kBarWidth} * std::min(position_, total_) / total_) : 0;
-  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " +
-                     std::to_string(position_) + "/" + std::to_string(total_) + " " + topLine_;
+  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " + rowLine_;
   if (!statusLine_.empty()) line += " - " + statusLine_;
   if (static_cast<int>(line.size()) > columns - 1) line.resize(static_cast<std::size_t>(std::max(columns - 1, 0)));
   std::fprintf(out_, "\r\033[K%s", line.c_str());

@@ -1,5 +1,6 @@
-// A build's progress on stderr: a redrawn bar on a terminal; otherwise one line per picture
-// (for logs), with the conversion steps only when verbose.
+// A build's progress on stderr: a redrawn bar on a terminal that can take it; otherwise (a log,
+// TERM=dumb) one line per picture, with the conversion steps only when verbose. Pictures are
+// numbered from 1 of the pictures counted, in the bar and the lines alike.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ class ConsoleProgress : public album::BuildProgress {
   album::ConversionSettings Settings() override { return settings_; }
   void SetStatusLine(std::string_view text) override;
   void Begin(std::int32_t total) override;
-  void SetTopLine(std::string_view text) override;
+  void RowStarted(std::string_view path, std::int32_t albumPictures) override;
   void Advance(std::int32_t amount) override;
   bool GoOn() override { return true; }
   unsigned ConversionThreads() const override { return jobs_ > 0 ? jobs_ : album::EveryCore(); }
@@ -39,7 +40,7 @@ class ConsoleProgress : public album::BuildProgress {
   bool terminal_;
   std::int32_t total_ = 0;
   std::int32_t position_ = 0;
-  std::string topLine_;
+  std::string rowLine_;  // which picture is being made
   std::string statusLine_;
 };
 

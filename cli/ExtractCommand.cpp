@@ -85,12 +85,13 @@ int RunExtract(const Options& options) {
     return kExitFailure;
   }
   const album::FreeImageLibrary freeImage;
-  const auto viewer = LoadViewerOption(options.viewer);
+  std::filesystem::path viewerFile;
+  const auto viewer = LoadViewerOption(options.viewer, &viewerFile);
   if (!viewer) return kExitFailure;
 
   auto contents = album::AlbumContentReader::Open(file, *viewer);
   if (!contents) {
-    PrintError(file + ": not an album for " + options.viewer);
+    PrintError(file + ": not an album for the viewer " + viewerFile.string());
     return kExitFailure;
   }
   const std::filesystem::path folderPath = options.operands[1];
@@ -132,7 +133,7 @@ int RunExtract(const Options& options) {
     if (!SavePng(sheet.get(), folder, folderPath, names.back(), options.force)) return kExitFailure;
   }
   if (options.verbosity != Verbosity::Quiet)
-    std::printf("%ld pictures written to %s\n", static_cast<long>(count), folderPath.c_str());
+    std::printf("%s written to %s\n", CountOf(count, "picture", "pictures").c_str(), folderPath.c_str());
   return kExitOk;
 }
 

@@ -2,9 +2,11 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Facts.h"
 #include "ViewerOption.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumReader.h"
+#include "album/TextFormat.h"
 
 namespace cli {
 
@@ -15,22 +17,35 @@ int RunInfo(const Options& options) {
     PrintError(file + ": " + why);
     return kExitFailure;
   }
-  const auto viewer = LoadViewerOption(options.viewer);
+  std::filesystem::path viewerFile;
+  const auto viewer = LoadViewerOption(options.viewer, &viewerFile);
   if (!viewer) return kExitFailure;
 
+  // What info tells, in the order it tells it; a new fact is one more Add.
   const auto info = album::ReadAlbumInfo(file, *viewer);
-  if (info)
-    std::printf("%s: an album for %s with %ld pictures\n", file.c_str(), options.viewer.c_str(),
-                static_cast<long>(info->pictureCount));
-  else
-    std::printf("%s: not an album for %s\n", file.c_str(), options.viewer.c_str());
-  std::printf("viewer %s: %lu bytes, album at %lu\n", options.viewer.c_str(), static_cast<unsigned long>(viewer->rawSize),
-              static_cast<unsigned long>(viewer->paddedSize));
+  Facts facts;
+  facts.Add("file", file);
+  facts.Add("album", info.has_value(),
+            info ? file + ": an album with " + CountOf(info->pictureCount, "picture", "pictures")
+                 : file + ": not an album for this viewer");
+  facts.Add("pictures", info ? info->pictureCount : 0);
+  facts.Add("viewer", viewerFile.string(),
+            "viewer " + viewerFile.string() + ": " + CountOf(static_cast<long>(viewer->rawSize), "byte", "bytes") +
+                ", album at " + std::to_string(viewer->paddedSize));
+  facts.Add("viewer_bytes", viewer->rawSize);
+  facts.Add("album_offset", viewer->paddedSize);
+  Json capacity = Json::array();
+  std::string capacityLines = "pictures that fit on each cartridge size:";
   for (int size = 0; size < album::kCartridgeSizeCount; ++size) {
-    const std::string text(album::CartridgeSizeText(size));
-    std::printf("  %-13s %4ld pictures\n", text.c_str(),
-                static_cast<long>(album::ComputeCapacity(size, static_cast<std::int32_t>(viewer->paddedSize))));
+    const long pictures = album::ComputeCapacity(size, static_cast<std::int32_t>(viewer->paddedSize));
+    capacity.push_back({{"megabytes", album::CartridgeSizeBytes(size) / (1024 * 1024)}, {"pictures", pictures}});
+    capacityLines += album::FormatText("\n  %-13s %4ld", std::string(album::CartridgeSizeText(size)).c_str(), pictures);
   }
+  facts.Add("capacity", std::move(capacity), capacityLines);
+  if (options.json)
+    facts.PrintJson(stdout);
+  else
+    facts.PrintText(stdout);
   return info ? kExitOk : kExitFailure;
 }
 

@@ -7,7 +7,9 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Suggest.h"
 #include "album/AlbumLayout.h"
+#include "album/ProjectInfo.h"
 
 namespace cli {
 
@@ -17,7 +19,7 @@ namespace {
 enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | kExtract };
 
 // Ids of options without a one-letter form lie above every character.
-enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kBest };
+enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kBest, kJson, kVersion };
 
 // getopt's own values: no_argument, required_argument, optional_argument (only as --name=VALUE).
 enum Value : int { kNoValue = no_argument, kValue = required_argument, kOptionalValue = optional_argument };
@@ -39,6 +41,8 @@ constexpr OptionRow kOptionTable[] = {
     {"allow-large", kAllowLarge, kNoValue, kBuild, "    --allow-large       take pictures wider or higher than 8192 pixels"},
     {"files-from", kFilesFrom, kValue, kBuild, "    --files-from=FILE   also take the inputs listed in FILE, one per line, after\n"
                                              "                          the others ('-' reads them from standard input)"},
+    {"null", '0', kNoValue, kBuild, "-0, --null              the names in --files-from end with a NUL character, not a\n"
+                                  "                          line end (as find -print0 writes them)"},
     {"shape", kShape, kValue, kBuild, "    --shape=SHAPE       classic (crop what is taller than the screen, stretch what\n"
                                       "                          is wider; the default), fill (crop to the screen's shape,\n"
                                       "                          never stretch) or fit (the whole picture, black borders)"},
@@ -55,32 +59,41 @@ constexpr OptionRow kOptionTable[] = {
                                              "                          already in DIR (extract)"},
     {"quiet", 'q', kNoValue, kAll, "-q, --quiet             errors only"},
     {"verbose", 'v', kNoValue, kAll, "-v, --verbose           also each step of each picture's conversion"},
+    {"json", kJson, kNoValue, kBuild | kInfo, "    --json              the report as one JSON object on standard output (see\n"
+                                              "                          the manual page)"},
     {"help", 'h', kNoValue, kAll, "-h, --help              this help, on standard output"},
+    {"version", kVersion, kNoValue, kAll, "    --version           the version, copyright and licence"},
 };
 
-constexpr const char* kHelpHead =
-    "Usage: zelvik-album build -o OUT.gba [OPTION]... INPUT...\n"
-    "  or:  zelvik-album info [OPTION]... FILE.gba\n"
-    "  or:  zelvik-album extract [OPTION]... FILE.gba DIR\n"
-    "Turn photos, folders of photos and earlier albums into one Game Boy Advance album ROM.\n"
-    "\n"
-    "Commands:\n"
-    "  build    build one album from the inputs, in the order given: picture files, folders\n"
-    "           (walked with their sub-folders) and albums built earlier; the album being\n"
-    "           written is never read as one of its own inputs\n"
-    "  info     tell whether FILE.gba is an album, how many pictures it holds and how many\n"
-    "           fit on each cartridge size\n"
-    "  extract  write each picture of the album as DIR/picture-NNNN.png, as the handheld shows\n"
-    "           it, and the thumbnail strips as DIR/thumbnails.png; existing files are kept\n"
-    "           unless --force is given\n"
-    "\n"
-    "Options (each command takes those that apply to it; '--' ends the options):\n";
+struct CommandHelp {
+  Command command;
+  const char* usage;        // after "zelvik-album "
+  const char* summary;      // its line in the program's help
+  const char* description;  // the paragraph of its own help
+};
 
-constexpr const char* kHelpTail =
-    "\n"
-    "On a terminal the build shows one progress line; otherwise it writes one line per\n"
-    "picture. Every input left out of the album is named on standard error with the reason.\n"
-    "\n"
+constexpr CommandHelp kCommandHelp[] = {
+    {Command::Build, "build -o OUT.gba [OPTION]... INPUT...", "build one album from pictures, folders and albums",
+     "Build one album from the inputs, in the order given: picture files, folders (walked\n"
+     "with their sub-folders) and albums built earlier; the album being written is never\n"
+     "read as one of its own inputs. The album replaces OUT.gba only once it is complete.\n"
+     "\n"
+     "On a terminal the build shows one progress line; otherwise (or with TERM=dumb) it\n"
+     "writes one line per picture. Every input left out of the album is named on standard\n"
+     "error with the reason.\n"},
+    {Command::Info, "info [OPTION]... FILE.gba", "tell what an album holds",
+     "Tell whether FILE.gba is an album, how many pictures it holds, which viewer it was\n"
+     "read with and how many pictures fit on each cartridge size.\n"},
+    {Command::Extract, "extract [OPTION]... FILE.gba DIR", "write an album's pictures as PNG files",
+     "Write each picture of the album as DIR/picture-NNNN.png, as the handheld shows it,\n"
+     "and the thumbnail strips as DIR/thumbnails.png; existing files are kept unless\n"
+     "--force is given.\n"},
+};
+
+constexpr const char* kHelpDescription =
+    "Turn photos, folders of photos and earlier albums into one Game Boy Advance album ROM.\n";
+
+constexpr const char* kExitStatusHelp =
     "Exit status:\n"
     "  0  the album was written with every input (build); the file is an album (info);\n"
     "     the pictures were written (extract)\n"
@@ -88,6 +101,12 @@ constexpr const char* kHelpTail =
     "  2  wrong usage: an unknown option, a missing value, a missing input\n"
     "  3  the album was written, but inputs were left out: not a picture, not loadable,\n"
     "     damaged, declined as too large, or beyond the cartridge's capacity\n";
+
+// The last lines of every help, as people expect to find where to report a fault.
+void PrintHelpFooter(std::FILE* out) {
+  std::fprintf(out, "\nReport bugs to: <%s>\nZelvik Album Builder home page: <%s>\n", ZELVIK_PROJECT_URL,
+               ZELVIK_PROJECT_URL);
+}
 
 const char* CommandName(Command command) {
   switch (command) {
@@ -143,6 +162,12 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     case kFilesFrom:
       options.filesFrom = value;
       break;
+    case '0':
+      options.nullSeparated = true;
+      break;
+    case kJson:
+      options.json = true;
+      break;
     case kShape: {
       const auto shape = album::ParseShape(value);
       if (!shape) return "--shape takes classic, fill or fit, not '" + value + "'";
@@ -189,16 +214,50 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
   return {};
 }
 
+// The long option of this command that "--name[=value]" was probably meant to be, as written.
+std::string SuggestOption(const std::string& given, Command command) {
+  const std::string name = given.substr(2, given.find('=') - 2);
+  std::vector<std::string_view> names;
+  for (const OptionRow& row : kOptionTable)
+    if (row.commands & CommandBit(command)) names.push_back(row.name);
+  const std::string closest = ClosestWord(name, names);
+  return closest.empty() || closest == name ? std::string() : "--" + closest;
+}
+
 }  // namespace
 
 void PrintHelp(std::FILE* out) {
-  std::fputs(kHelpHead, out);
-  for (const OptionRow& row : kOptionTable) std::fprintf(out, "  %s\n", row.help);
-  std::fputs(kHelpTail, out);
+  const char* first = "Usage:";
+  for (const CommandHelp& help : kCommandHelp) {
+    std::fprintf(out, "%s zelvik-album %s\n", first, help.usage);
+    first = "  or: ";
+  }
+  std::fprintf(out, "%s zelvik-album --help | --version\n", first);
+  std::fputs(kHelpDescription, out);
+  std::fputs("\nCommands:\n", out);
+  for (const CommandHelp& help : kCommandHelp) std::fprintf(out, "  %-9s%s\n", CommandName(help.command), help.summary);
+  std::fputs("\nOptions of every command ('zelvik-album COMMAND --help' lists each command's own):\n", out);
+  for (const OptionRow& row : kOptionTable)
+    if (row.commands == kAll) std::fprintf(out, "  %s\n", row.help);
+  std::fputs("\n", out);
+  std::fputs(kExitStatusHelp, out);
+  PrintHelpFooter(out);
 }
 
-int UsageError(const std::string& message) {
-  PrintError(message);
+void PrintCommandHelp(Command command, std::FILE* out) {
+  for (const CommandHelp& help : kCommandHelp) {
+    if (help.command != command) continue;
+    std::fprintf(out, "Usage: zelvik-album %s\n%s\nOptions:\n", help.usage, help.description);
+  }
+  for (const OptionRow& row : kOptionTable)
+    if (row.commands & CommandBit(command)) std::fprintf(out, "  %s\n", row.help);
+  PrintHelpFooter(out);
+}
+
+int UsageError(const std::string& message) { return UsageError(message, {}); }
+
+int UsageError(const std::string& message, const std::string& suggestion) {
+  PrintError(suggestion.empty() ? message : message + "; did you mean " + suggestion + "?");
   std::fputs("Try 'zelvik-album --help' for more information.\n", stderr);
   return kExitUsage;
 }
@@ -233,7 +292,8 @@ ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args
       // optopt names an unknown letter; a long option that is unknown, ambiguous or given a
       // value it does not take is named as written.
       const bool letter = optopt > 0 && optopt < 256 && given.rfind("--", 0) != 0;
-      parsed.status = UsageError("unknown option " + (letter ? "-" + std::string(1, static_cast<char>(optopt)) : given));
+      parsed.status = UsageError("unknown option " + (letter ? "-" + std::string(1, static_cast<char>(optopt)) : given),
+                                 letter ? std::string() : SuggestOption(given, command));
       return parsed;
     }
     if (id == ':') {
@@ -246,8 +306,11 @@ ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args
                                  CommandName(command));
       return parsed;
     }
-    if (id == 'h') {
-      PrintHelp(stdout);
+    if (id == 'h' || id == kVersion) {
+      if (id == 'h')
+        PrintCommandHelp(command, stdout);
+      else
+        std::fputs(album::VersionText("zelvik-album").c_str(), stdout);
       parsed.status = kExitOk;
       return parsed;
     }

@@ -1,4 +1,4 @@
-// The options of zelvik-album's commands: one parser and one help text for all of them.
+// The options of zelvik-album's commands: one parser and one table for all of them and their help.
 #pragma once
 
 #include <cstdio>
@@ -29,13 +29,15 @@ struct Options {
   bool allowLarge = false;
   bool force = false;
   std::string filesFrom;  // "-" for standard input
+  bool nullSeparated = false;  // the names in filesFrom end with NUL, not a line end
+  bool json = false;           // the report as one JSON object on standard output
   unsigned jobs = 0;      // 0: one conversion per core
   Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> operands;  // inputs of build, FILE (and DIR) of info and extract
 };
 
-// The options, or the exit status when there is nothing to run: 0 after --help, 2 after a
-// usage error (already told on stderr).
+// The options, or the exit status when there is nothing to run: 0 after --help or --version,
+// 2 after a usage error (already told on stderr).
 struct [[nodiscard]] ParsedOptions {
   std::optional<Options> options;
   int status = 0;
@@ -43,10 +45,14 @@ struct [[nodiscard]] ParsedOptions {
 
 ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args);
 
-// The whole help: commands, options, exit statuses.
+// The program's help: the commands, the options every command takes, exit statuses.
 void PrintHelp(std::FILE* out);
+// One command's help: what it does and its own options.
+void PrintCommandHelp(Command command, std::FILE* out);
 
 // A usage error: the message and a pointer to --help, on stderr; gives the usage status.
 int UsageError(const std::string& message);
+// The same, followed by "did you mean SUGGESTION?" when there is one.
+int UsageError(const std::string& message, const std::string& suggestion);
 
 }  // namespace cli

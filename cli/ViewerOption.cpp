@@ -5,7 +5,7 @@
 
 namespace cli {
 
-std::optional<album::ViewerImage> LoadViewerOption(const std::string& file) {
+std::optional<album::ViewerImage> LoadViewerOption(const std::string& file, std::filesystem::path* foundAt) {
   // A file named with --viewer is read as it is; the default name is looked for in every place
   // the viewer may be.
   album::ViewerSearch search = file == album::kViewerFileName
@@ -13,9 +13,10 @@ std::optional<album::ViewerImage> LoadViewerOption(const std::string& file) {
                                    : album::FindViewerImage({std::filesystem::path(file)});
   switch (search.loaded.status) {
     case album::ViewerLoadStatus::Loaded:
+      if (foundAt) *foundAt = search.file;
       return std::move(search.loaded.image);
     case album::ViewerLoadStatus::NotOpened:
-      PrintError("File not found : " + file + " (the viewer program that heads every album; see --viewer)\n" +
+      PrintError("cannot find the viewer " + file + " (the program that heads every album; see --viewer)\n" +
                  "looked in:\n" + album::ViewerPlacesText(search.places));
       return std::nullopt;
     case album::ViewerLoadStatus::ReadShort:

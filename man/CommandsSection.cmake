@@ -6,6 +6,8 @@ foreach(command build info extract)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} ${command} --help failed (${status})")
   endif()
+  # Where to report bugs is said once, at the end of the page.
+  string(REGEX REPLACE "\nReport bugs to:.*$" "" help "${help}")
   # roff: a line starting with a dot or a quote would be read as a request; backslashes escape.
   string(REPLACE "\\" "\\e" help "${help}")
   string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")

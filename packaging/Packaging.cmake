@@ -1,7 +1,21 @@
-# The licence as Debian wants it, the package's changelog, and `cpack -G DEB` from the build
-# folder. The copyright file is the licence in the machine-readable form, installed with every
-# install, so there is one licence text to keep (LICENSE).
-set(ZELVIK_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zelvik-album-builder)
+# `cpack -G DEB` from the build folder makes one package a part, so the command line comes
+# without Qt:
+#   zelvik-album          the command line, its manual page and shell completions (component cli)
+#   zelvik-album-builder  the window, its menu entry, metadata and icons (component builder)
+#   zelvik-album-viewer   viewer.bin, the same for every architecture (component viewer)
+# Each package carries the copyright file (LICENSE in the machine-readable form, so there is one
+# licence text to keep) and Debian's changelog in its own doc folder, as Debian wants.
+
+set(ZELVIK_PACKAGE_cli zelvik-album)
+set(ZELVIK_PACKAGE_builder zelvik-album-builder)
+set(ZELVIK_PACKAGE_viewer zelvik-album-viewer)
+set(ZELVIK_COMPONENTS cli)
+if(TARGET zelvik-album-builder)
+  list(APPEND ZELVIK_COMPONENTS builder)
+endif()
+if(TARGET viewer)
+  list(APPEND ZELVIK_COMPONENTS viewer)
+endif()
 
 # The copyright file's licence paragraph: the text of LICENSE below its two heading lines,
 # each line indented by one space and an empty line written as " .".
@@ -19,7 +33,6 @@ string(REGEX REPLACE "^ \\.\n" "" ZELVIK_LICENSE_BODY "${ZELVIK_LICENSE_BODY}")
 string(STRIP "${ZELVIK_LICENSE_BODY}" ZELVIK_LICENSE_BODY)
 set(ZELVIK_LICENSE_BODY " ${ZELVIK_LICENSE_BODY}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${ZELVIK_DOCDIR})
 
 # Debian's changelog, compressed the way lintian checks it: gzip -n, best compression.
 add_custom_command(
@@ -28,7 +41,20 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian
   VERBATIM)
 add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${ZELVIK_DOCDIR})
+
+foreach(component ${ZELVIK_COMPONENTS})
+  set(package ${ZELVIK_PACKAGE_${component}})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+  # Not uploaded to Debian, so there is no request-for-package bug for the changelog to close.
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/lintian/${package}
+       "# Not uploaded to Debian: there is no bug asking for the package for the changelog to close.\n"
+       "${package}: initial-upload-closes-no-bugs\n")
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian/${package}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
+endforeach()
+# The README is the manual beyond the manual pages, and the address --help gives by default.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvik-album COMPONENT cli)
 
 set(CPACK_PACKAGE_NAME zelvik-album-builder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -39,20 +65,58 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://zelvik.example.org/")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_COMPONENTS_ALL ${ZELVIK_COMPONENTS})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside the libraries: links open through the desktop, else through the default browser command.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "sensible-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+set(CPACK_DEBIAN_PACKAGE_SOURCE zelvik-album-builder)
+set(zelvik_same_version "(= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+
+set(zelvik_about
 "Zelvik Album Builder turns photos, folders of photos and albums built earlier
 into one Game Boy Advance photo-album ROM, ready for a flash cartridge or an
 emulator. The album starts with an open viewer program that shows a sheet of
 thumbnails, each picture full screen and a slideshow.
-.
-This package holds the desktop window (zelvik-album-builder), the command-line
-builder (zelvik-album) and the viewer program.")
+.")
+
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME zelvik-album)
+set(CPACK_DEBIAN_CLI_FILE_NAME DEB-DEFAULT)
+# Building an album needs the viewer that heads it.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "zelvik-album-viewer ${zelvik_same_version}")
+set(CPACK_COMPONENT_CLI_DESCRIPTION
+"Game Boy Advance photo-album ROM builder - command line
+${zelvik_about}
+This package holds the command-line builder, zelvik-album, with its manual page
+and completions for bash, zsh and fish. It needs no graphical desktop.")
+
+set(CPACK_DEBIAN_BUILDER_PACKAGE_NAME zelvik-album-builder)
+set(CPACK_DEBIAN_BUILDER_FILE_NAME DEB-DEFAULT)
+# Links open through the desktop, else through the default browser command.
+set(CPACK_DEBIAN_BUILDER_PACKAGE_DEPENDS
+    "zelvik-album ${zelvik_same_version}, zelvik-album-viewer ${zelvik_same_version}, sensible-utils")
+set(CPACK_DEBIAN_BUILDER_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_COMPONENT_BUILDER_DESCRIPTION
+"Game Boy Advance photo-album ROM builder - desktop window
+${zelvik_about}
+This package holds the desktop window, zelvik-album-builder, with its menu
+entry, metadata and icons.")
+
+set(CPACK_DEBIAN_VIEWER_PACKAGE_NAME zelvik-album-viewer)
+set(CPACK_DEBIAN_VIEWER_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_VIEWER_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_VIEWER_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_COMPONENT_VIEWER_DESCRIPTION
+"Game Boy Advance photo-album ROM builder - handheld viewer
+${zelvik_about}
+This package holds viewer.bin, the viewer program for the handheld that heads
+every album zelvik-album and zelvik-album-builder write.")
+
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  message(STATUS "The packages install under /usr, but the programs name ${ZELVIK_PROJECT_URL} "
+                 "as their home: configure with -DCMAKE_INSTALL_PREFIX=/usr before cpack")
+endif()
 include(CPack)

@@ -33,11 +33,11 @@ configure_file(${PROJECT_SOURCE_DIR}/res/zelvik-album-builder.desktop.in
 configure_file(${PROJECT_SOURCE_DIR}/res/${ZELVIK_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/res/${ZELVIK_APP_ID}.metainfo.xml @ONLY)
 
-install(FILES ${PROJECT_BINARY_DIR}/res/zelvik-album-builder.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_BINARY_DIR}/res/${ZELVIK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_BINARY_DIR}/res/zelvik-album-builder.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT builder)
+install(FILES ${PROJECT_BINARY_DIR}/res/${ZELVIK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT builder)
 install(FILES ${PROJECT_SOURCE_DIR}/res/artwork/icon.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME zelvik-album-builder.svg)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME zelvik-album-builder.svg COMPONENT builder)
 foreach(size ${ZELVIK_ICON_SIZES})
   install(FILES ${ZELVIK_ARTWORK_OUT}/icon-128-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zelvik-album-builder.png)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zelvik-album-builder.png COMPONENT builder)
 endforeach()

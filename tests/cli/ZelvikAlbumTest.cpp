@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,13 +14,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
 #include "album/FileReplace.h"
 #include "album/PictureConversion.h"
+#include "album/ProjectInfo.h"
 #include "cli/InterruptCleanup.h"
 #include "support/TestSupport.h"
 
@@ -60,21 +65,66 @@ class ZelvikAlbumTest : public ::testing::Test {
   const TemporaryWorkingDirectory folder_;
 };
 
-TEST_F(ZelvikAlbumTest, OneHelpOnStandardOutputFromEveryCommand) {
+TEST_F(ZelvikAlbumTest, ProgramHelpAndEachCommandsOwnHelp) {
   const std::string help = Zelvik({"--help"}).out;
   EXPECT_EQ(help.rfind("Usage: zelvik-album build -o OUT.gba", 0), 0u) << help;
-  for (const char* part : {"\n  info ", "\n  extract ", "--files-from=FILE", "--jobs=N", "Exit status:", "\n  0  ",
-                           "\n  1  ", "\n  2  ", "\n  3  "})
+  for (const char* part : {"\n  info ", "\n  extract ", "Exit status:", "\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ",
+                           "\nReport bugs to: <" ZELVIK_PROJECT_URL ">\n", "home page: <" ZELVIK_PROJECT_URL ">\n"})
     EXPECT_TRUE(Contains(help, part)) << part;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-h"}, {"build", "--help"}, {"info", "-h"}, {"extract", "x.gba", "--help"}}) {
-    const ProgramRun run = Zelvik(args);
-    EXPECT_EQ(run.status, 0) << args[0];
-    EXPECT_EQ(run.out, help);
+  EXPECT_FALSE(Contains(help, "--files-from")) << "a command's own option in the program's help";
+  EXPECT_EQ(Zelvik({"-h"}).out, help);
+
+  // Each command's help: its usage and its own options only, on standard output.
+  struct Case {
+    std::vector<std::string> args;
+    std::string usage;
+    std::vector<std::string> has;
+    std::vector<std::string> hasNot;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"build", "--help"}, "build -o OUT.gba", {"--files-from=FILE", "-0, --null", "--jobs=N", "--json"}, {"DIR/picture"}},
+           {{"info", "-h"}, "info ", {"--json", "--viewer=FILE"}, {"--jobs", "--force", "--files-from"}},
+           {{"extract", "x.gba", "--help"}, "extract ", {"--force", "picture-NNNN.png"}, {"--json", "--jobs"}}}) {
+    const ProgramRun run = Zelvik(c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0];
+    EXPECT_EQ(run.out.rfind("Usage: zelvik-album " + c.usage, 0), 0u) << run.out;
+    for (const std::string& part : c.has) EXPECT_TRUE(Contains(run.out, part)) << c.args[0] << ": " << part;
+    for (const std::string& part : c.hasNot) EXPECT_FALSE(Contains(run.out, part)) << c.args[0] << ": " << part;
+    EXPECT_TRUE(Contains(run.out, "\nReport bugs to: ")) << c.args[0];
   }
-  const ProgramRun version = Zelvik({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("zelvik-album ", 0), 0u) << version.out;
+
+  // --version, before or after a command, with the copyright's year.
+  const std::regex versionText("^zelvik-album [0-9.]+\nCopyright \\(C\\) 20[0-9][0-9] the Zelvik Album Builder authors\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"build", "--version"}, {"info", "x.gba", "--version"}, {"extract", "--version"}}) {
+    const ProgramRun version = Zelvik(args);
+    EXPECT_EQ(version.status, 0) << args[0];
+    EXPECT_TRUE(std::regex_search(version.out, versionText)) << version.out;
+  }
+}
+
+TEST_F(ZelvikAlbumTest, MisspeltCommandsAndOptionsGetASuggestion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;  // empty: no suggestion at all
+  };
+  for (const Case& c : std::vector<Case>{{{"biuld"}, "unknown command 'biuld'; did you mean 'build'?"},
+                                         {{"inf", "x.gba"}, "did you mean 'info'?"},
+                                         {{"extarct"}, "did you mean 'extract'?"},
+                                         {{"bake"}, ""},
+                                         {{"build", "--colr=fit"}, "unknown option --colr=fit; did you mean --colour?"},
+                                         {{"build", "--no-rotat"}, ""},  // a prefix getopt takes as it is
+                                         {{"build", "--allow-larger"}, "did you mean --allow-large?"},
+                                         {{"info", "--jsn", "x.gba"}, "did you mean --json?"},
+                                         {{"extract", "--jsn"}, ""},  // not an option of extract
+                                         {{"build", "--sharpen"}, ""}}) {
+    const ProgramRun run = Zelvik(c.args);
+    EXPECT_EQ(run.status, 2) << c.args.back();
+    if (c.said.empty())
+      EXPECT_FALSE(Contains(run.err, "did you mean")) << run.err;
+    else
+      EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+  }
 }
 
 TEST_F(ZelvikAlbumTest, WrongUsageExitsWithTwo) {
@@ -117,8 +167,8 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun build = Zelvik({"build", "-o", "out.gba", "pics", "extra.png"});
   ASSERT_EQ(build.status, 0) << build.err;
-  EXPECT_TRUE(Contains(build.err, "Picture (0000/0004) : pics/a.png")) << build.err;
-  EXPECT_TRUE(Contains(build.err, "Album written with 4 pictures to out.gba")) << build.err;
+  EXPECT_TRUE(Contains(build.err, "picture 1/4: pics/a.png\n")) << build.err;
+  EXPECT_TRUE(Contains(build.err, "zelvik-album: album written with 4 pictures to out.gba")) << build.err;
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 4);
@@ -128,15 +178,15 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun info = Zelvik({"info", "out.gba"});
   EXPECT_EQ(info.status, 0);
-  EXPECT_TRUE(Contains(info.out, "out.gba: an album for viewer.bin with 4 pictures")) << info.out;
-  EXPECT_TRUE(std::regex_search(info.out, std::regex("\\n +32MB \\(256Mb\\) +" + std::to_string(Capacity(4)) + " pictures\\n")))
+  EXPECT_TRUE(Contains(info.out, "out.gba: an album with 4 pictures\n")) << info.out;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("\\n +32MB \\(256Mb\\) +" + std::to_string(Capacity(4)) + "\\n")))
       << info.out;
-  EXPECT_TRUE(std::regex_search(info.out, std::regex("\\n +2MB \\(16Mb\\) +" + std::to_string(Capacity(0)) + " pictures\\n")))
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("\\n +2MB \\(16Mb\\) +" + std::to_string(Capacity(0)) + "\\n")))
       << info.out;
 
   const ProgramRun notAlbum = Zelvik({"info", "extra.png"});
   EXPECT_EQ(notAlbum.status, 1);
-  EXPECT_TRUE(Contains(notAlbum.out, "extra.png: not an album for viewer.bin")) << notAlbum.out;
+  EXPECT_TRUE(Contains(notAlbum.out, "extra.png: not an album for this viewer\nviewer viewer.bin: 3000 bytes")) << notAlbum.out;
 
   const ProgramRun extract = Zelvik({"extract", "out.gba", "back"});
   ASSERT_EQ(extract.status, 0) << extract.err;
@@ -238,7 +288,7 @@ TEST_F(ZelvikAlbumTest, LargePicturesOnlyWhenAllowed) {
   const ProgramRun skipped = Zelvik({"build", "-o", "out.gba", "large.png"});
   EXPECT_EQ(skipped.status, 1);
   EXPECT_TRUE(Contains(skipped.err, "left out large.png: larger than 8192 pixels (--allow-large takes it)")) << skipped.err;
-  EXPECT_TRUE(Contains(skipped.err, "There is no Picture in your List")) << skipped.err;
+  EXPECT_TRUE(Contains(skipped.err, "no pictures to put in the album")) << skipped.err;
   EXPECT_FALSE(fs::exists("out.gba"));
 
   const ProgramRun allowed = Zelvik({"build", "--allow-large", "-o", "out.gba", "large.png"});
@@ -283,7 +333,7 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   const ProgramRun run = Zelvik({"build", "-o", "out.gba", "grey16.png", "a.png"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_TRUE(Contains(run.err, "left out grey16.png")) << run.err;
-  EXPECT_TRUE(Contains(run.err, "Album written with 1 picture to out.gba")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "album written with 1 picture to out.gba")) << run.err;
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 1);
   EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
@@ -333,13 +383,13 @@ TEST_F(ZelvikAlbumTest, KilledMidBuildLeavesTheOldAlbumAndNoTemporaryFile) {
   const StartedProgram started = StartZelvik(args);
   // Kill it once it is well into the pictures (or give up waiting after a minute).
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!Contains(ReadAll(started.err), "Picture (0003/0024)") && std::chrono::steady_clock::now() < giveUp)
+  while (!Contains(ReadAll(started.err), "picture 4/24") && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::kill(started.pid, SIGTERM);
   const ProgramRun run = FinishProgram(started);
 
   EXPECT_EQ(run.signal, SIGTERM) << run.err;
-  EXPECT_FALSE(Contains(run.err, "Album written")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "album written")) << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == old);
   EXPECT_EQ(FolderNames("."), before);
 }
@@ -438,13 +488,13 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
     std::string said;
   };
   std::vector<Case> cases{
-           {{"a.png"}, 0, "Album written with 1 picture to out.gba"},
+           {{"a.png"}, 0, "album written with 1 picture to out.gba"},
            {{"a.png", "notes.txt"}, 3, "left out notes.txt: not a picture, nor an album for this viewer"},
            {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
            {{"a.png", "large.png"}, 3, "left out large.png: larger than 8192 pixels (--allow-large takes it)"},
            {{"full.gba", "a.png"}, 3, "left out a.png: the album is full"},
            {{"grey16.png", "a.png"}, 3, "left out grey16.png: the picture could not be converted"},
-           {{"notes.txt"}, 1, "There is no Picture in your List"},
+           {{"notes.txt"}, 1, "no pictures to put in the album"},
            {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
            {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
            {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}};
@@ -510,9 +560,9 @@ TEST_F(ZelvikAlbumTest, LogFollowsQuietAndVerbose) {
     if (!c.option.empty()) args.push_back(c.option);
     const ProgramRun run = Zelvik(args);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(Contains(run.err, "Picture (0000/0001) : a.png\n"), c.pictureLines) << c.option << "\n" << run.err;
+    EXPECT_EQ(Contains(run.err, "picture 1/1: a.png\n"), c.pictureLines) << c.option << "\n" << run.err;
     EXPECT_EQ(Contains(run.err, "  Color Quantize\n"), c.stepLines) << c.option;
-    EXPECT_EQ(Contains(run.err, "Album written with 1 picture"), c.outcome) << c.option;
+    EXPECT_EQ(Contains(run.err, "album written with 1 picture"), c.outcome) << c.option;
     EXPECT_TRUE(Contains(run.err, "left out notes.txt")) << c.option;  // an error, even when quiet
   }
 }
@@ -542,7 +592,7 @@ TEST_F(ZelvikAlbumTest, DestinationThatWouldDestroyAFileIsRefused) {
     const ProgramRun run = Zelvik(args);
     EXPECT_EQ(run.status, 1) << c.said;
     EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
-    EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
+    EXPECT_FALSE(Contains(run.err, "picture 1/")) << "converted before refusing: " << run.err;
     for (std::size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(ReadFileBytes(files[i]) == before[i]) << files[i];
     EXPECT_EQ(FolderNames("."), namesBefore);
   }
@@ -616,6 +666,146 @@ TEST_F(ZelvikAlbumTest, InfoAndExtractSayWhyAFileCannotBeRead) {
     }
   }
   EXPECT_FALSE(fs::exists("back"));
+}
+
+TEST_F(ZelvikAlbumTest, NulSeparatedListsKeepEveryName) {
+  const std::vector<std::string> names = {"with space.png", "with\nnewline.png", "plain.png"};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    SavePicture(names[i], 30 + 10 * static_cast<int>(i), 20, static_cast<int>(i) + 1);
+  std::string list;
+  for (const std::string& name : names) list += name + std::string(1, '\0');
+  WriteFileBytes("names.lst", TextBytes(list));
+
+  for (const std::vector<std::string>& source : std::vector<std::vector<std::string>>{
+           {"--files-from=-", "-0"}, {"--null", "--files-from", "names.lst"}}) {
+    std::vector<std::string> args = {"build", "-o", "out.gba"};
+    args.insert(args.end(), source.begin(), source.end());
+    const ProgramRun run = Zelvik(args, list);
+    ASSERT_EQ(run.status, 0) << source[0] << "\n" << run.err;
+    const AlbumFile album = AlbumFile::Read("out.gba", 3072);
+    ASSERT_EQ(album.Count(), 3) << source[0];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const album::FreeImageBitmap picture = LoadPicture(names[i]);
+      EXPECT_TRUE(album.Record(static_cast<std::int32_t>(i)) == ReferenceConvert(picture.get(), true).record) << names[i];
+    }
+    fs::remove("out.gba");
+  }
+
+  // Read as lines, such a list would lose names: it is refused, and nothing is written.
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  for (const Case& c : std::vector<Case>{{{"--files-from=-"}, "holds NUL characters: give -0 (--null)"},
+                                         {{"-0", "plain.png"}, "-0 (--null) goes with --files-from"}}) {
+    std::vector<std::string> args = {"build", "-o", "out.gba"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = Zelvik(args, list);
+    EXPECT_EQ(run.status, 2) << c.said;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_FALSE(fs::exists("out.gba"));
+  }
+}
+
+TEST_F(ZelvikAlbumTest, StandardOutputIsNoPlaceForAnAlbum) {
+  SavePicture("a.png", 30, 20, 1);
+  const ProgramRun run = Zelvik({"build", "-o", "-", "a.png"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Contains(run.err, "an album cannot go to standard output (-o -)")) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_FALSE(fs::exists("-"));
+  // A file called "-" is still possible by its path.
+  ASSERT_EQ(Zelvik({"build", "-o", "./-", "a.png"}).status, 0);
+  EXPECT_EQ(AlbumFile::Read("-", 3072).Count(), 1);
+}
+
+// Runs zelvik-album with its standard error on a terminal whose TERM is term; what it wrote there.
+std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& term) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal: " + std::string(strerror(errno));
+  const std::string terminalName = ::ptsname(master);
+  const StartedProgram started = StartZelvik(args, [&] {
+    const int terminal = ::open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+    ::dup2(terminal, STDERR_FILENO);
+    ::setenv("TERM", term.c_str(), 1);
+  });
+  std::string written;
+  char buffer[4096];
+  // Read while it runs: a full terminal would hold it up. The read fails once no one has it open.
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(got));
+  FinishProgram(started);
+  ::close(master);
+  return written;
+}
+
+TEST_F(ZelvikAlbumTest, EscapeCodesOnlyWhereATerminalTakesThem) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.png", 20, 30, 2);
+  const std::vector<std::string> args = {"build", "-o", "out.gba", "a.png", "b.png"};
+  struct Case {
+    std::string term;
+    bool escapes;
+  };
+  for (const Case& c : std::vector<Case>{{"xterm", true}, {"dumb", false}, {"", false}}) {
+    const std::string written = RunOnTerminal(args, c.term);
+    EXPECT_EQ(Contains(written, "\033["), c.escapes) << "TERM=" << c.term << "\n" << written;
+    EXPECT_TRUE(Contains(written, "picture 2/2: b.png")) << written;
+  }
+  const ProgramRun logged = Zelvik(args);
+  EXPECT_FALSE(Contains(logged.err, "\033")) << logged.err;
+  EXPECT_TRUE(Contains(logged.err, "picture 1/2: a.png\npicture 2/2: b.png\n")) << logged.err;
+}
+
+TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.png", 20, 30, 2);
+  WriteFileBytes("notes.txt", TextBytes("not a picture"));
+  using nlohmann::json;
+
+  // build: the JSON on standard output, the same facts as lines on standard error.
+  const ProgramRun textBuild = Zelvik({"build", "-o", "out.gba", "a.png", "notes.txt", "b.png"});
+  const ProgramRun jsonBuild = Zelvik({"build", "--json", "-o", "out.gba", "a.png", "notes.txt", "b.png"});
+  ASSERT_EQ(jsonBuild.status, 3) << jsonBuild.err;
+  EXPECT_EQ(jsonBuild.err, textBuild.err);
+  const json built = json::parse(jsonBuild.out);
+  EXPECT_EQ(built.at("output"), "out.gba");
+  EXPECT_EQ(built.at("written"), true);
+  EXPECT_EQ(built.at("pictures"), AlbumFile::Read("out.gba", 3072).Count());
+  EXPECT_TRUE(Contains(textBuild.err, "album written with " + std::to_string(built.at("pictures").get<int>()) + " pictures"));
+  ASSERT_EQ(built.at("left_out").size(), 1u) << jsonBuild.out;
+  const json& leftOut = built.at("left_out")[0];
+  EXPECT_TRUE(Contains(textBuild.err, "left out " + leftOut.at("path").get<std::string>() + ": " +
+                                          leftOut.at("reason").get<std::string>() + "\n"));
+  EXPECT_EQ(leftOut.at("path"), "notes.txt");
+  EXPECT_EQ(built.at("damaged"), json::array());
+
+  // info: each fact of the JSON is in the text, and the text has nothing the JSON lacks.
+  for (const std::string& file : {std::string("out.gba"), std::string("notes.txt")}) {
+    const ProgramRun text = Zelvik({"info", file});
+    const ProgramRun asJson = Zelvik({"info", "--json", file});
+    EXPECT_EQ(asJson.status, text.status) << file;
+    const json facts = json::parse(asJson.out);
+    EXPECT_EQ(facts.at("file"), file);
+    const bool isAlbum = facts.at("album").get<bool>();
+    EXPECT_EQ(isAlbum, file == "out.gba");
+    std::string expected = isAlbum ? file + ": an album with " + std::to_string(facts.at("pictures").get<int>()) + " pictures\n"
+                                   : file + ": not an album for this viewer\n";
+    expected += "viewer " + facts.at("viewer").get<std::string>() + ": " +
+                std::to_string(facts.at("viewer_bytes").get<long>()) + " bytes, album at " +
+                std::to_string(facts.at("album_offset").get<long>()) + "\n";
+    expected += "pictures that fit on each cartridge size:\n";
+    for (const json& size : facts.at("capacity")) {
+      const int megabytes = size.at("megabytes").get<int>();
+      const std::string label = std::to_string(megabytes) + "MB (" + std::to_string(megabytes * 8) + "Mb)";
+      std::ostringstream line;
+      line << "  " << std::left << std::setw(13) << label << " " << std::right << std::setw(4)
+           << size.at("pictures").get<long>() << "\n";
+      expected += line.str();
+    }
+    EXPECT_EQ(text.out, expected) << asJson.out;
+    EXPECT_EQ(facts.at("capacity").size(), static_cast<std::size_t>(album::kCartridgeSizeCount));
+    if (isAlbum) EXPECT_EQ(facts.at("pictures"), 2);
+  }
 }
 
 }  // namespace
