@@ -236,7 +236,8 @@ void PrintHelp(std::FILE* out) {
   std::fputs(kHelpDescription, out);
   std::fputs("\nCommands:\n", out);
   for (const CommandHelp& help : kCommandHelp) std::fprintf(out, "  %-9s%s\n", CommandName(help.command), help.summary);
-  std::fputs("\nOptions of every command ('zelvik-album COMMAND --help' lists each command's own):\n", out);
+  std::fputs("'zelvik-album COMMAND --help' tells a command's own options.\n", out);
+  std::fputs("\nOptions of every command:\n", out);
   for (const OptionRow& row : kOptionTable)
     if (row.commands == kAll) std::fprintf(out, "  %s\n", row.help);
   std::fputs("\n", out);

@@ -115,6 +115,17 @@ ${zelvik_about}
 This package holds viewer.bin, the viewer program for the handheld that heads
 every album zelvik-album and zelvik-album-builder write.")
 
+# Reproducible packages: cpack takes its times from SOURCE_DATE_EPOCH, by default the
+# changelog's latest entry, and no file in a package is newer than that.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian changelog_dates REGEX "^ -- ")
+list(GET changelog_dates 0 changelog_date)
+string(REGEX REPLACE "^ -- .*>  " "" changelog_date "${changelog_date}")
+execute_process(COMMAND date -d "${changelog_date}" +%s OUTPUT_VARIABLE ZELVIK_CHANGELOG_EPOCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in ${PROJECT_BINARY_DIR}/packaging/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/CPackProjectConfig.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ClampTimes.cmake)
+
 if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   message(STATUS "The packages install under /usr, but the programs name ${ZELVIK_PROJECT_URL} "
                  "as their home: configure with -DCMAKE_INSTALL_PREFIX=/usr before cpack")

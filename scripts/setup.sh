@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ python3
-  libfreeimage-dev qt6-base-dev qt6-svg-dev libgtest-dev
+  libfreeimage-dev nlohmann-json3-dev qt6-base-dev qt6-svg-dev libgtest-dev
   gcc-arm-none-eabi libnewlib-arm-none-eabi libmgba-dev
   help2man                                   # the manual pages, from --help
   desktop-file-utils appstream x11-utils     # the install test: validators, window titles
-  dpkg-dev lintian                           # cpack -G DEB (its Depends) and checking the package
+  dpkg-dev lintian                           # cpack -G DEB (its Depends) and checking the packages
+  bash-completion zsh fish                   # the completion test asks each shell
   xvfb xauth fonts-dejavu-core
   lomiri-wallpapers-16.04 lomiri-wallpapers-20.04  # real photographs for the reference test
 )

@@ -18,13 +18,24 @@ skip() { echo "SKIP: $*"; }
 DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
 # --- the file list ------------------------------------------------------------------------
+# Each package's doc folder and lintian override.
+package_files() {
+  expected+=("usr/share/doc/$1/changelog.Debian.gz" "usr/share/doc/$1/copyright" "usr/share/lintian/overrides/$1")
+}
 expected=(usr/bin/zelvik-album
-          usr/share/doc/zelvik-album-builder/changelog.Debian.gz
-          usr/share/doc/zelvik-album-builder/copyright)
+          usr/share/doc/zelvik-album/README.md
+          usr/share/bash-completion/completions/zelvik-album
+          usr/share/zsh/vendor-completions/_zelvik-album
+          usr/share/fish/vendor_completions.d/zelvik-album.fish)
+package_files zelvik-album
 [ "$manuals" = 1 ] && expected+=(usr/share/man/man1/zelvik-album.1.gz)
-[ "$viewer" = 1 ] && expected+=(usr/share/zelvik-album-builder/viewer.bin)
+if [ "$viewer" = 1 ]; then
+  expected+=(usr/share/zelvik-album-builder/viewer.bin)
+  package_files zelvik-album-viewer
+fi
 if [ "$window" = 1 ]; then
   expected+=(usr/bin/zelvik-album-builder)
+  package_files zelvik-album-builder
   [ "$manuals" = 1 ] && expected+=(usr/share/man/man1/zelvik-album-builder.1.gz)
   if [ "$viewer" = 1 ]; then  # the menu starts the window, which needs the viewer
     expected+=(usr/share/applications/zelvik-album-builder.desktop
@@ -77,7 +88,7 @@ if [ "$viewer" = 1 ]; then
   "$build/make-sample-pictures" "$elsewhere/pictures" >/dev/null
   cd "$elsewhere"
   if env -u ZELVIK_VIEWER "$root/usr/bin/zelvik-album" build -o album.gba pictures >"$work/build.log" 2>&1 &&
-     env -u ZELVIK_VIEWER "$root/usr/bin/zelvik-album" info album.gba | grep -q "an album for"; then
+     env -u ZELVIK_VIEWER "$root/usr/bin/zelvik-album" info album.gba | grep -q "album.gba: an album with"; then
     echo "zelvik-album found the installed viewer from $elsewhere"
   else
     cat "$work/build.log"

@@ -1,0 +1,20 @@
+# Makes the "Exit status:" part of --help, which help2man leaves inside DESCRIPTION, the page's
+# EXIT STATUS section, where manual pages keep it (before ENVIRONMENT):
+#   cmake -DPAGE=zelvik-album.1 -P ExitStatusSection.cmake
+file(READ ${PAGE} page)
+string(FIND "${page}" ".SS \"Exit status:\"\n" start)
+if(start EQUAL -1)
+  return()
+endif()
+string(SUBSTRING "${page}" ${start} -1 rest)
+string(FIND "${rest}" "\n.SH " length)
+string(SUBSTRING "${rest}" 0 ${length} block)
+string(REPLACE ".SS \"Exit status:\"\n" ".SH \"EXIT STATUS\"\n" section "${block}")
+string(REPLACE "${block}\n" "" page "${page}")
+string(FIND "${page}" ".SH ENVIRONMENT\n" before)
+if(before EQUAL -1)
+  string(FIND "${page}" ".SH FILES\n" before)
+endif()
+string(SUBSTRING "${page}" 0 ${before} head)
+string(SUBSTRING "${page}" ${before} -1 tail)
+file(WRITE ${PAGE} "${head}${section}\n${tail}")
