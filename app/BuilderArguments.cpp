@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "album/ProjectInfo.h"
+
 const char* const kBuilderUsage =
     "Usage: zelvik-album-builder [OPTION]... [PATH]...\n"
     "\n"
@@ -15,7 +17,10 @@ const char* const kBuilderUsage =
     "  --version      show the version, copyright and licence and end\n"
     "  --             take every argument after it as a PATH\n"
     "\n"
-    "The options of Qt (such as -platform or -style) are taken as well.\n";
+    "The options of Qt (such as -platform or -style) are taken as well.\n"
+    "\n"
+    "Report bugs to: <" ZELVIK_PROJECT_URL ">\n"
+    "Zelvik Album Builder home page: <" ZELVIK_PROJECT_URL ">\n";
 
 BuilderArguments ParseBuilderArguments(const std::vector<std::string>& args) {
   BuilderArguments parsed;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -723,12 +724,14 @@ TEST_F(ZelvikAlbumTest, StandardOutputIsNoPlaceForAnAlbum) {
 std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& term) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal: " + std::string(strerror(errno));
-  const std::string terminalName = ::ptsname(master);
+  // Opened before the program starts, so the terminal has a user from the start.
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return "no terminal: " + std::string(strerror(errno));
   const StartedProgram started = StartZelvik(args, [&] {
-    const int terminal = ::open(terminalName.c_str(), O_RDWR | O_NOCTTY);
     ::dup2(terminal, STDERR_FILENO);
     ::setenv("TERM", term.c_str(), 1);
   });
+  ::close(terminal);
   std::string written;
   char buffer[4096];
   // Read while it runs: a full terminal would hold it up. The read fails once no one has it open.

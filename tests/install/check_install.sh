@@ -62,6 +62,23 @@ for program in zelvik-album zelvik-album-builder; do
   grep -qi "^usage: $program" <<<"$out" || fail "$program --help: $out"
 done
 
+# --- the manual page, as man shows it -----------------------------------------------------------
+page="$root/usr/share/man/man1/zelvik-album.1.gz"
+if [ "$manuals" = 1 ] && command -v man >/dev/null; then
+  MANWIDTH=100 man -l "$page" 2>/dev/null | col -b >"$work/manual.txt"
+  for heading in SYNOPSIS DESCRIPTION "COMMAND BUILD" "COMMAND INFO" "COMMAND EXTRACT" "EXIT STATUS" FILES "JSON OUTPUT"; do
+    [ "$(grep -cx "$heading" "$work/manual.txt")" = 1 ] || fail "the manual page has not one $heading section"
+  done
+  ! grep -q "TMP_ALBUM" "$work/manual.txt" || fail "the manual page names TMP_ALBUM, which is not written"
+  [ "$(grep -c "Usage: zelvik-album build" "$work/manual.txt")" = 1 ] || fail "the manual page repeats build's help"
+  # Each command's section holds its own options only.
+  sed -n '/^COMMAND INFO$/,/^COMMAND EXTRACT$/p' "$work/manual.txt" >"$work/info-section.txt"
+  grep -q -- "--json" "$work/info-section.txt" && ! grep -q -- "--files-from" "$work/info-section.txt" ||
+    fail "the manual page's info section does not hold info's options alone"
+elif [ "$manuals" = 1 ]; then
+  skip "man is not installed: the manual page was not read"
+fi
+
 # --- the validators -------------------------------------------------------------------------
 desktop="$root/usr/share/applications/zelvik-album-builder.desktop"
 metainfo="$root/usr/share/metainfo/org.example.zelvik.albumbuilder.metainfo.xml"
