@@ -187,7 +187,7 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun notAlbum = Zelvik({"info", "extra.png"});
   EXPECT_EQ(notAlbum.status, 1);
-  EXPECT_TRUE(Contains(notAlbum.out, "extra.png: not an album for this viewer\nviewer viewer.bin: 3000 bytes")) << notAlbum.out;
+  EXPECT_TRUE(Contains(notAlbum.out, "extra.png: not an album for this viewer\nviewer " + (fs::current_path() / "viewer.bin").string() + ": 3000 bytes")) << notAlbum.out;
 
   const ProgramRun extract = Zelvik({"extract", "out.gba", "back"});
   ASSERT_EQ(extract.status, 0) << extract.err;

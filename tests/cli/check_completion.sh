@@ -5,7 +5,7 @@
 #
 #   check_completion.sh PROGRAM COMPLETION_DIR
 set -uo pipefail
-program="$1" dir="$2"
+program="$1" dir="$(realpath "$2")"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 skip() { echo "SKIP: $*"; }
@@ -17,6 +17,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     bash --norc --noprofile -c '
       source /usr/share/bash-completion/bash_completion
       source "$1"
+      compopt() { :; }  # only a real completion may change its options
       COMP_LINE="$2"; COMP_POINT=${#COMP_LINE}
       read -ra COMP_WORDS <<<"$COMP_LINE"
       [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")

@@ -89,7 +89,8 @@ for program in "$work"/root/usr/bin/*; do
   grep -q "__stack_chk_fail" <<<"$symbols" || fail "$name has no stack protector"
   grep -qE "__[a-z]+_chk@" <<<"$symbols" || fail "$name uses no fortified functions"
   if command -v hardening-check >/dev/null; then
-    hardening-check "$program" || fail "hardening-check $name"
+    # Control-flow protection is beyond what Debian 12's own build flags give.
+    hardening-check --nocfprotection "$program" || fail "hardening-check $name"
   fi
 done
 
