@@ -118,7 +118,8 @@ TEST_F(ZelvikAlbumTest, MisspeltCommandsAndOptionsGetASuggestion) {
                                          {{"build", "--allow-larger"}, "did you mean --allow-large?"},
                                          {{"info", "--jsn", "x.gba"}, "did you mean --json?"},
                                          {{"extract", "--jsn"}, ""},  // not an option of extract
-                                         {{"build", "--sharpen"}, ""}}) {
+                                         {{"build", "--sharpen"}, "did you mean --shape?"},
+                                         {{"build", "--frobnicate"}, ""}}) {
     const ProgramRun run = Zelvik(c.args);
     EXPECT_EQ(run.status, 2) << c.args.back();
     if (c.said.empty())
@@ -807,7 +808,9 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
     }
     EXPECT_EQ(text.out, expected) << asJson.out;
     EXPECT_EQ(facts.at("capacity").size(), static_cast<std::size_t>(album::kCartridgeSizeCount));
-    if (isAlbum) EXPECT_EQ(facts.at("pictures"), 2);
+    if (isAlbum) {
+      EXPECT_EQ(facts.at("pictures"), 2);
+    }
   }
 }
 

@@ -96,9 +96,12 @@ done
 
 # --- lintian: no error, warning or hardening tag ------------------------------------------------
 if command -v lintian >/dev/null; then
-  (cd "$work/first" && lintian -I --pedantic --suppress-tags running-with-root-privileges ./*.deb) >"$work/lintian.log" 2>&1 || true
+  status=0
+  (cd "$work/first" && lintian -I --pedantic ./*.deb) >"$work/lintian.log" 2>&1 || status=$?
   cat "$work/lintian.log"
-  if grep -E "^(E|W): |hardening" "$work/lintian.log" | grep -v "running with root privileges"; then
+  # 0: no tag at the failing level, 1: some; anything else is lintian failing to run.
+  [ "$status" -le 1 ] || fail "lintian did not run (status $status)"
+  if grep -E "^(E|W): |hardening" "$work/lintian.log"; then
     fail "lintian reports errors, warnings or hardening tags"
   fi
 else
