@@ -226,13 +226,16 @@ static void FinishFade(void) {
 }
 
 static int targetCopyDue;
+static uint32_t ShowNeighbour(int step);
 
-static void FadeTo(uint32_t picture) {
-  if (picture == selected) return;
-  fadeTarget = picture;
+// To the picture after (1) or before (-1) in the show's order: the brightness first, at
+// vertical blank, then the neighbour, which may take a new shuffle round.
+static void FadeToNeighbour(int step) {
+  if (album.count < 2) return;
   fadeStep = 0;
   REG_BLDCNT = BLD_BG2 | BLD_BACKDROP | BLD_DARKEN;  // not the sprites: the bar stays put
   AdvanceFade();
+  fadeTarget = ShowNeighbour(step);
   targetCopyDue = 1;
 }
 
@@ -380,7 +383,7 @@ static void OnPictureKeys(uint16_t keys) {
   }
   if (keys & (KEY_RIGHT | KEY_R | KEY_LEFT | KEY_L)) {
     slideshowFrames = 0;
-    FadeTo(ShowNeighbour(keys & (KEY_RIGHT | KEY_R) ? 1 : -1));
+    FadeToNeighbour(keys & (KEY_RIGHT | KEY_R) ? 1 : -1);
   } else if (keys & KEY_START) {
     if (slideshow)
       slideshow = 0;
@@ -393,7 +396,7 @@ static void OnPictureKeys(uint16_t keys) {
   if (badgeFrames != 0 && --badgeFrames == 0) HideBadge();
   if (slideshow && ++slideshowFrames >= kIntervalSeconds[settings.interval] * (uint32_t)FRAMES_PER_SECOND) {
     slideshowFrames = 0;
-    FadeTo(ShowNeighbour(1));
+    FadeToNeighbour(1);
   }
 }
 

@@ -392,9 +392,9 @@ class ViewerInEmulator : public ::testing::Test {
     return dir_ / name;
   }
 
-  // Each channel at least 8 of 31, so that darkening shows; no two of up to 576 pictures alike.
+  // Each channel at least 8 of 31, so that darkening shows; no two pictures of a cartridge alike.
   static std::uint16_t FlatColour(std::int32_t i) {
-    return static_cast<std::uint16_t>((8 + i % 24) | (8 + i / 24 % 24) << 5 | (8 + i * 7 % 24) << 10);
+    return static_cast<std::uint16_t>((8 + i % 24) | (8 + i / 24 % 24) << 5 | (8 + i / 576 % 24) << 10);
   }
 
   AlbumView ReadAlbum(const fs::path& rom) {
@@ -1018,6 +1018,7 @@ TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
   std::vector<std::uint32_t> colours;
   for (int i = 0; i < kCount; ++i) colours.push_back(Shown(FlatColour(i)));
   const auto picture = [&](int i, const Overlay& overlay = {}) { return ExpectedPicture(album, i, overlay); };
+  const int last = (kCount - 1) / THUMBS_PER_PAGE * THUMBS_PER_PAGE;  // L from the first page selects it
 
   Handheld handheld(rom);
   ASSERT_TRUE(handheld.running());
@@ -1025,14 +1026,14 @@ TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
   EmulatorResetDisplayTiming(handheld.get());
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, ExpectedSheet(album, THUMBS_PER_PAGE))) << "a page turn";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, ExpectedSheet(album, 0)));
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, ExpectedSheet(album, kCount - 8))) << "to the last page";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(kCount - 8))) << "open";
-  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(kCount - 7))) << "a picture change";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, kCount - 7))) << "back to the sheet";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, kCount - 7, true))) << "shuffle on";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(kCount - 7, {.badge = 4, .shuffle = true})))
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, ExpectedSheet(album, last))) << "to the last page";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(last))) << "open";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(last + 1))) << "a picture change";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, last + 1))) << "back to the sheet";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, last + 1, true))) << "shuffle on";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(last + 1, {.badge = 4, .shuffle = true})))
       << "a shuffled slideshow starts";
-  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, picture(kCount - 7, {.badge = 2, .shuffle = true})));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, picture(last + 1, {.badge = 2, .shuffle = true})));
   EXPECT_TRUE(DrawnInStep(handheld)) << "keys";
   const EmulatorDisplayTiming keys = EmulatorGetDisplayTiming(handheld.get());
 
@@ -1040,9 +1041,9 @@ TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
   // brightness; each picture once a round; the same time from each picture to the next. A
   // picture stands when a frame at full brightness repeats (no two fading frames are alike).
   EmulatorResetDisplayTiming(handheld.get());
-  std::vector<int> shown = {kCount - 7};
+  std::vector<int> shown = {last + 1};
   std::vector<int> changedAt;
-  std::uint32_t before = colours[kCount - 7];
+  std::uint32_t before = colours[last + 1];
   for (int frame = 1; shown.size() <= 2 * kCount + 1; ++frame) {
     ASSERT_LT(frame, (2 * kCount + 4) * kInterval) << "the show stopped after " << shown.size() << " pictures";
     handheld.Wait(1);
