@@ -288,6 +288,7 @@ class Handheld {
   ::testing::AssertionResult Press(std::uint32_t keys, const Screen& after, int latency, int evenRows,
                                    bool fades = true) {
     const int watchFrames = latency + 4;
+    const EmulatorDisplayTiming timingBefore = EmulatorGetDisplayTiming(emulator_.get());
     int shownAt = 0, darkened = 0;
     for (int frame = 1; frame <= watchFrames; ++frame) {
       EmulatorSetKeys(emulator_.get(), frame <= 2 ? keys : 0);
@@ -310,6 +311,15 @@ class Handheld {
     if (shownAt == 0) return ::testing::AssertionFailure() << SameScreen(screen(), after).message();
     if (shownAt > latency) return ::testing::AssertionFailure() << "shown only at frame " << shownAt;
     if (evenRows > 0 && fades && darkened == 0) return ::testing::AssertionFailure() << "no fade on the way";
+    // Whole frames by design, not only by the pixels of this album: the display's mode, palette,
+    // brightness and sprites change only between frames, and drawing stays ahead of the display.
+    const EmulatorDisplayTiming timing = EmulatorGetDisplayTiming(emulator_.get());
+    if (timing.changesWhileDrawing != timingBefore.changesWhileDrawing ||
+        timing.storesBehindTheDisplay != timingBefore.storesBehindTheDisplay)
+      return ::testing::AssertionFailure() << timing.changesWhileDrawing - timingBefore.changesWhileDrawing
+                                           << " display changes while the display drew, "
+                                           << timing.storesBehindTheDisplay - timingBefore.storesBehindTheDisplay
+                                           << " stores into rows it had drawn";
     return ::testing::AssertionSuccess();
   }
 
