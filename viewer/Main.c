@@ -385,11 +385,9 @@ static void OnPictureKeys(uint16_t keys) {
     slideshowFrames = 0;
     FadeToNeighbour(keys & (KEY_RIGHT | KEY_R) ? 1 : -1);
   } else if (keys & KEY_START) {
-    if (slideshow)
-      slideshow = 0;
-    else
-      BeginSlideshow();
-    SignalSlideshow();
+    slideshow = !slideshow;
+    SignalSlideshow();  // the badge at vertical blank, the shuffle after it
+    if (slideshow) BeginSlideshow();
   } else if (slideshow && (keys & (KEY_UP | KEY_DOWN))) {
     ChangeInterval(keys & KEY_UP ? 1 : -1);
   }

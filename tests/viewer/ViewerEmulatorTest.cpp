@@ -402,6 +402,13 @@ class ViewerInEmulator : public ::testing::Test {
     return dir_ / name;
   }
 
+  // The colours of such an album's pictures as the screen shows them.
+  static std::vector<std::uint32_t> FlatColoursShown(std::int32_t count) {
+    std::vector<std::uint32_t> colours;
+    for (std::int32_t i = 0; i < count; ++i) colours.push_back(Shown(FlatColour(i)));
+    return colours;
+  }
+
   // Each channel at least 8 of 31, so that darkening shows; no two pictures of a cartridge alike.
   static std::uint16_t FlatColour(std::int32_t i) {
     return static_cast<std::uint16_t>((8 + i % 24) | (8 + i / 24 % 24) << 5 | (8 + i / 576 % 24) << 10);
@@ -1025,8 +1032,7 @@ TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
   const fs::path rom = WriteFlatColourAlbum("flat.gba", kCount);
   const AlbumView album = ReadAlbum(rom);
   ASSERT_EQ(album.count(), kCount);
-  std::vector<std::uint32_t> colours;
-  for (int i = 0; i < kCount; ++i) colours.push_back(Shown(FlatColour(i)));
+  const std::vector<std::uint32_t> colours = FlatColoursShown(kCount);
   const auto picture = [&](int i, const Overlay& overlay = {}) { return ExpectedPicture(album, i, overlay); };
   const int last = (kCount - 1) / THUMBS_PER_PAGE * THUMBS_PER_PAGE;  // L from the first page selects it
 
@@ -1090,8 +1096,7 @@ TEST_F(ViewerInEmulator, SlideshowWritesSaveMemoryAtMostOnceAMinute) {
   const fs::path rom = WriteFlatColourAlbum("minutes.gba", kCount);
   const AlbumView album = ReadAlbum(rom);
   ASSERT_EQ(album.count(), kCount);
-  std::vector<std::uint32_t> colours;
-  for (int i = 0; i < kCount; ++i) colours.push_back(Shown(FlatColour(i)));
+  const std::vector<std::uint32_t> colours = FlatColoursShown(kCount);
   struct Case {
     const char* name;
     std::uint32_t stopKey;
