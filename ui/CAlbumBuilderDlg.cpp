@@ -147,7 +147,7 @@ bool CAlbumBuilderDlg::OnInitDialog() {
 
   if (!LoadViewerImage()) {
     ui::Prompts().Beep();
-    CViewerNotFoundDlg notFound(viewerPlaces);
+    CViewerNotFoundDlg notFound(viewerPlaces, viewerRefusals);
     ui::Prompts().RunModal(notFound);
     life = Life::QuitAsked;
     ui::PostQuitMessage(-1);
@@ -190,11 +190,20 @@ void CAlbumBuilderDlg::SetToolTips(bool on) {
 bool CAlbumBuilderDlg::LoadViewerImage() {
   album::ViewerSearch search = album::FindViewerImage();
   viewerPlaces = std::move(search.places);
-  if (search.loaded.status == album::ViewerLoadStatus::NotOpened) return false;
+  viewerRefusals = album::ViewerRefusals(search);
+  if (!search.ok()) return false;
   viewerFile = search.file;  // absolute: a build tests it whatever the working folder is then
   viewer = std::move(search.loaded.image);
   pictures->SetCartridgeSize(romSizeCombo->currentIndex());
-  return search.loaded.ok();
+  // A file passed over is named, so a junk viewer.bin does not go unnoticed.
+  if (!viewerRefusals.empty()) {
+    std::string text;
+    for (const album::ViewerRefusal& refusal : viewerRefusals) text += album::DescribeRefusal(refusal) + ".\n";
+    text += "The viewer in " + viewerFile.parent_path().string() + " is used.";
+    ui::Prompts().ShowMessage({this, QStringLiteral("Viewer"), QString::fromStdString(text), ui::BoxIcon::Warning,
+                               ui::BoxButtons::Ok, false});
+  }
+  return true;
 }
 
 std::int32_t CAlbumBuilderDlg::ComputeCapacity(int sizeIndex) const {

@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 // Starts zelvik-album with the arguments in the working directory, input on its stdin. inChild
 // runs in the child just before the program starts (limits, another user).
 StartedProgram StartZelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {},
-                           const std::string& input = {}) {
-  std::vector<std::string> argv{ZELVIK_ALBUM_PROGRAM};
+                           const std::string& input = {}, const std::string& program = ZELVIK_ALBUM_PROGRAM) {
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   return StartProgram(
       argv,
@@ -48,6 +48,14 @@ ProgramRun Zelvik(const std::vector<std::string>& args, const std::function<void
 
 ProgramRun Zelvik(const std::vector<std::string>& args, const std::string& input) {
   return FinishProgram(StartZelvik(args, {}, input));
+}
+
+// The program copied into bin/ of the working folder: no viewer.bin beside it, as the build
+// folder has, and none installed beside that bin.
+ProgramRun ZelvikAway(const std::vector<std::string>& args) {
+  fs::create_directories("bin");
+  fs::copy_file(ZELVIK_ALBUM_PROGRAM, "bin/zelvik-album", fs::copy_options::overwrite_existing);
+  return FinishProgram(StartZelvik(args, {}, {}, (fs::current_path() / "bin/zelvik-album").string()));
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -253,7 +261,7 @@ TEST_F(ZelvikAlbumTest, MissingInputOrViewerWritesNothing) {
   EXPECT_TRUE(Contains(missing.err, "gone.png")) << missing.err;
 
   fs::rename("viewer.bin", "other.bin");
-  const ProgramRun noViewer = Zelvik({"build", "-o", "out.gba", "a.png"});
+  const ProgramRun noViewer = ZelvikAway({"build", "-o", "out.gba", "a.png"});
   EXPECT_EQ(noViewer.status, 1);
   EXPECT_TRUE(Contains(noViewer.err, "viewer.bin")) << noViewer.err;
   // Each place looked at is named, the working folder's first.
