@@ -5,6 +5,7 @@
 #include "ViewerOption.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumReader.h"
+#include "album/TextFormat.h"
 
 namespace cli {
 
@@ -12,7 +13,7 @@ int RunInfo(const Options& options) {
   if (options.operands.size() != 1) return UsageError("info takes one file");
   const std::string& file = options.operands[0];
   if (const std::string why = WhyUnreadable(file); !why.empty()) {
-    PrintError(file + ": " + why);
+    PrintError(album::ShownName(file) + ": " + why);
     return kExitFailure;
   }
   const auto viewer = LoadViewerOption(options.viewer);
