@@ -591,7 +591,7 @@ TEST_F(AlbumBuildTest, SymlinkedDestinationReplacesTheFileItLeadsTo) {
     const char* link;
     std::string linkTo;
     const char* target;
-    bool targetExists;
+    bool targetExists;  // a link to nothing makes no file where it points
   };
   const Case cases[] = {
       {"links/relative.gba", "../albums/kept/a.gba", "albums/kept/a.gba", true},
@@ -606,6 +606,16 @@ TEST_F(AlbumBuildTest, SymlinkedDestinationReplacesTheFileItLeadsTo) {
       fs::permissions(c.target, fs::perms::owner_read | fs::perms::owner_write);
     }
     fs::create_symlink(c.linkTo, c.link);
+    if (!c.targetExists) {
+      ListSession session(viewer_);
+      ASSERT_EQ(session.Add(Picture(1)), 1);
+      const album::BuildReport report = session.Build(c.link);
+      EXPECT_EQ(report.outcome, album::BuildOutcome::TemporaryFileFailed);
+      EXPECT_NE(album::DescribeBuild(report).find("a link to a file that does not exist"), std::string::npos);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.target)));
+      EXPECT_EQ(TemporaryFilesLeft("albums"), std::vector<std::string>{});
+      continue;
+    }
     BuildOf({Picture(1), Picture(2)}, c.link);
 
     ASSERT_TRUE(fs::is_symlink(c.link));
@@ -621,22 +631,24 @@ TEST_F(AlbumBuildTest, SymlinkedDestinationReplacesTheFileItLeadsTo) {
   }
 }
 
-TEST_F(AlbumBuildTest, StaleTemporaryFilesOfTheDestinationWhoseProcessIsGoneAreRemoved) {
+// A process id tells nothing of a writer (it may be another PID namespace's, or reused): the
+// lock a live writer holds does (see ReplacementFileTest), so an unlocked leftover goes
+// whichever id its name holds.
+TEST_F(AlbumBuildTest, StaleTemporaryFilesOfTheDestinationThatNoWriterHoldsAreRemoved) {
   const std::string dead = std::to_string(DeadProcessId());
   const std::string alive = std::to_string(::getppid());
-  const std::string removed = ".out.gba." + dead + ".0.part";
+  const std::vector<std::string> removed = {".out.gba." + dead + ".0.part", ".out.gba." + alive + ".0.part"};
   const std::vector<std::string> kept = {
-      ".out.gba." + alive + ".0.part",  // another build still running
       ".other.gba." + dead + ".0.part",  // another destination's
       ".out.gba." + dead + ".x.part",    // not a name the build gives
       "out.gba." + dead + ".0.part",
       ".out.gba." + dead + ".0.part.keep",
   };
   for (const std::string& name : kept) WriteFileBytes(name, {'k'});
-  WriteFileBytes(removed, {'s', 't', 'a', 'l', 'e'});
+  for (const std::string& name : removed) WriteFileBytes(name, {'s', 't', 'a', 'l', 'e'});
 
   BuildOf({Picture(0)}, "out.gba");
-  EXPECT_FALSE(fs::exists(removed));
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(name), Bytes{'k'}) << name;
 }
 

@@ -407,7 +407,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
       ++complete;
       EXPECT_TRUE(ReadFileBytes("memory.gba") == free);
     } else if (run.status == 3) {
-      // Written, with a picture left out for want of memory: a whole album all the same.
+      // Written, with a picture the decoder could not read in so little memory: whole all the same.
       const AlbumFile album = AlbumFile::Read("memory.gba", 3072);
       EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
     } else {
@@ -583,10 +583,11 @@ TEST_F(ZelvikAlbumTest, LinksAtTheDestinationAreFollowedOnlyWhereTheSystemWould)
     bool force;
     std::string said;     // empty: the link is followed
   };
+  const std::string planted = "it is a link in a folder all may write to, made by another user; such a link is not followed";
   const Case cases[] = {
-      {"shared/other.gba", "../mine/album.gba", kOtherUser, false, "made by another user; such a link is not followed"},
-      {"shared/other.gba", "../mine/notes.txt", kOtherUser, true, "made by another user; such a link is not followed"},
-      {"shared/other.gba", "../mine/new.gba", kOtherUser, false, "made by another user"},
+      {"shared/other.gba", "../mine/album.gba", kOtherUser, false, planted},
+      {"shared/other.gba", "../mine/notes.txt", kOtherUser, true, planted},
+      {"shared/other.gba", "../mine/new.gba", kOtherUser, false, planted},
       {"shared/own.gba", "../mine/new.gba", 0, false, "it is a link to a file that does not exist"},
       {"shared/own.gba", "../mine/new.gba", 0, true, "it is a link to a file that does not exist"},
       {"own.gba", "mine/new.gba", 0, false, "it is a link to a file that does not exist"},
@@ -753,6 +754,29 @@ TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
     EXPECT_LT(run.err.size(), 2000u) << "a name shown whole";
     EXPECT_EQ(fs::exists("out.gba"), c.status == 0);
   }
+}
+
+// Running out of open files is the program's trouble, not the pictures': the build ends saying
+// so and the old album stays, instead of an album with the pictures "left out".
+TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
+  std::vector<std::string> args = {"build", "-o", "out.gba"};
+  for (std::uint32_t i = 0; i < 3; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 60, 40, 700 + i));
+  WriteFileBytes("two.gba", MakeAlbumBytes(MakeViewer(3000), 2));
+  args.push_back("two.gba");
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
+  WriteFileBytes("out.gba", oldAlbum);
+  // Standard input, output and error, and room for one more: the album's own file.
+  const ProgramRun run = Zelvik(args, [] {
+    ::close_range(3, ~0u, 0);
+    const rlimit files{4, 4};
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The build ran out of resources: too many open files for this program reading p0.png"))
+      << run.err;
+  EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
+  EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
 
 // A count no cartridge holds is no album, even in a file long enough for it (a sparse one
