@@ -1035,8 +1035,9 @@ TEST_F(AlbumBuilderWindow, ASettingsFileThatIsNotAFileIsLeftAloneAndTold) {
     EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Settings not read"));
     EXPECT_TRUE(prompts.messages[0].text.contains(file)) << prompts.messages[0].text.toStdString();
     MakePictures({"1.png"});
+    const std::string before = Order();  // what this program's earlier cases kept, in the stand-in
     Drop({"1.png"});
-    EXPECT_EQ(Order(), "1");
+    EXPECT_EQ(Order(), before + "1");
     window.reset();  // keeps its work, elsewhere
     struct stat status {};
     ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0);
