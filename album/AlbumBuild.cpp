@@ -1,6 +1,10 @@
 #include "AlbumBuild.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -18,6 +22,24 @@
 #include "TextFormat.h"
 
 namespace album {
+
+std::optional<std::string> ExhaustedResource(int error) {
+  switch (error) {
+    case ENOMEM: return "not enough memory";
+    case EMFILE: return "too many open files for this program";
+    case ENFILE: return "too many open files on the system";
+    default: return std::nullopt;
+  }
+}
+
+std::string ExhaustedOpening(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  return ExhaustedResource(errno).value_or(std::string());
+}
 
 namespace {
 
@@ -126,12 +148,18 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
       return result;
     }
     const BuildItem item = list.Row(k);
-    const auto rowStart = out.tellp();
     try {
       if (item.format == kAlbumFormat) {
         progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
         std::string whyNot;
         const std::int32_t copied = CopyAlbum(item.path, out, area, nextSlot, total, viewer, progress, record, whyNot);
+        if (copied == 0 && !whyNot.empty()) {
+          if (std::string exhausted = ExhaustedOpening(item.path); !exhausted.empty()) {
+            result.outcome = BuildOutcome::ResourceExhausted;
+            result.detail = exhausted + " reading " + ShownName(item.path);
+            return result;
+          }
+        }
         if (copied == 0 && !whyNot.empty()) result.leftOut.push_back({item.path, whyNot});
         nextSlot += copied;
       } else {
@@ -142,8 +170,10 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           result.leftOut.push_back({item.path, "the file is missing"});
         } else if (nextSlot >= total) {
           result.leftOut.push_back({item.path, "it was not counted at the start of the build"});
-        } else if (PreparedPicture prepared = lookahead.Take(k, item); prepared.outOfMemory) {
-          result.leftOut.push_back({item.path, "not enough memory"});
+        } else if (PreparedPicture prepared = lookahead.Take(k, item); !prepared.exhausted.empty()) {
+          result.outcome = BuildOutcome::ResourceExhausted;
+          result.detail = prepared.exhausted + " reading " + ShownName(item.path);
+          return result;
         } else if (!prepared.loaded) {
           result.leftOut.push_back({item.path, prepared.whyNotLoaded});
         } else if (!prepared.converted) {
@@ -156,10 +186,9 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
         }
       }
     } catch (const std::bad_alloc&) {
-      // This row is left out whole; the rows after it still go in.
-      out.seekp(rowStart);
-      ClearSlots(area, nextSlot, total);
-      result.leftOut.push_back({item.path, "not enough memory"});
+      result.outcome = BuildOutcome::ResourceExhausted;
+      result.detail = *ExhaustedResource(ENOMEM) + " reading " + ShownName(item.path);
+      return result;
     }
     progress.Advance(item.format == kAlbumFormat ? item.pictureCount : 1);
     progress.RowDone();
@@ -197,6 +226,7 @@ void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const
   report.leftOut = std::move(body.leftOut);
   report.damaged = std::move(body.damaged);
   report.outcome = body.outcome;
+  report.detail = std::move(body.detail);
   if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
 }
 
@@ -317,6 +347,8 @@ std::string DescribeBuild(const BuildReport& report) {
       return "Not one picture could be put in the album; nothing was written";
     case BuildOutcome::WriteFailed:
       return FormatText("Writing the album failed: %s; nothing was written", report.detail.c_str());
+    case BuildOutcome::ResourceExhausted:
+      return FormatText("The build ran out of resources: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::CopyFailed:
       return FormatText("The album could not be saved: %s; the destination is unchanged", report.detail.c_str());
   }

@@ -1,6 +1,7 @@
 #include "PictureLookahead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <new>
 
@@ -31,15 +32,15 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
     if (!source.ok()) {
       prepared.whyNotLoaded = DescribeDecodeFailure(source);
+      if (source.status == PictureFileStatus::Unreadable) prepared.exhausted = ExhaustedOpening(item.path);
       return prepared;
     }
     prepared.loaded = true;
     if (source.damaged()) prepared.damage = DescribeDamage(source);
     prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
   } catch (const std::bad_alloc&) {
-    // One picture too large for the memory there is: the others still go in.
     prepared.converted.reset();
-    prepared.outOfMemory = true;
+    prepared.exhausted = *ExhaustedResource(ENOMEM);
   }
   return prepared;
 }

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "album/AlbumInspect.h"
 #include "album/AlbumLayout.h"
+#include "album/TextFormat.h"
 #include "album/ViewerImage.h"
 
 namespace cli {
@@ -39,7 +40,7 @@ int RunInfo(const Options& options) {
   if (options.operands.size() != 1) return UsageError("info takes one file");
   const std::string& file = options.operands[0];
   if (const std::string why = WhyUnreadable(file); !why.empty()) {
-    PrintError(file + ": " + why);
+    PrintError(album::ShownName(file) + ": " + why);
     return kExitFailure;
   }
   const auto album = album::InspectAlbum(file);

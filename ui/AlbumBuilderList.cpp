@@ -22,6 +22,7 @@
 #include "PreviewWorker.h"
 #include "PumpMessages.h"
 #include "SavedWork.h"
+#include "UserPrompts.h"
 #include "album/AlbumLayout.h"
 #include "picturelist/SelectionInfo.h"
 
@@ -140,6 +141,11 @@ void CAlbumBuilderDlg::AddDroppedPaths(const QStringList& paths) {
 // --- work kept between runs ----------------------------------------------------------------
 
 void CAlbumBuilderDlg::RestoreWork() {
+  if (const QString problem = ui::KeepSettingsFromBlocking(); !problem.isEmpty()) {
+    QTimer::singleShot(0, this, [this, problem] {
+      ui::Prompts().ShowMessage({this, QStringLiteral("Settings not read"), problem, ui::BoxIcon::Warning});
+    });
+  }
   pictureOptions = ui::LoadPictureOptions();  // kept as soon as they are chosen
   const std::optional<ui::SavedWork> saved = ui::LoadSavedWork();
   if (!saved) return;

@@ -18,6 +18,12 @@ struct SavedWork {
   bool autoRotate = true;
 };
 
+// A settings file that is not a regular file (a named pipe, a device) would stop the window at
+// its start, waiting for a writer that never comes. Looked for before every use of the
+// settings: where one is found it is left alone, and the settings of this run go to a private
+// folder, forgotten at the end. Gives the sentence that tells the person, or nothing.
+QString KeepSettingsFromBlocking();
+
 // Nothing when no run has saved its work yet.
 std::optional<SavedWork> LoadSavedWork();
 void SaveWork(const SavedWork& work);

@@ -60,6 +60,9 @@ ProgramRun ZelvikAway(const std::vector<std::string>& args) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A user the tests run programs as where a second user is needed (they run as root in CI).
+constexpr uid_t kOtherUser = 54321;
+
 class ZelvikAlbumTest : public ::testing::Test {
  protected:
   void SetUp() override { WriteFileBytes("viewer.bin", MakeViewerBytes(3000)); }
@@ -412,7 +415,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
       ++complete;
       EXPECT_TRUE(ReadFileBytes("memory.gba") == free);
     } else if (run.status == 3) {
-      // Written, with a picture left out for want of memory: a whole album all the same.
+      // Written, with a picture the decoder could not read in so little memory: whole all the same.
       const AlbumFile album = AlbumFile::Read("memory.gba", 3072);
       EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
     } else {
@@ -558,6 +561,247 @@ TEST_F(ZelvikAlbumTest, DestinationThatWouldDestroyAFileIsRefused) {
   const ProgramRun forced = Zelvik({"build", "--force", "-o", "notes.txt", "a.png"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(AlbumFile::Read("notes.txt", 3072).Count(), 1);
+}
+
+// Runs in the child before the program: from here on it is a user with no other process and
+// no group, who owns none of the test's files.
+void BecomeAnotherUser() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(126);
+}
+
+// A link at the destination is followed only where the kernel's protection of shared folders
+// would follow it: in a sticky folder all may write to, another user's link could send the
+// album (or with --force any file) anywhere. A link to nothing makes no file, anyone's.
+TEST_F(ZelvikAlbumTest, LinksAtTheDestinationAreFollowedOnlyWhereTheSystemWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root (lchown)";
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 2);
+  const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
+  fs::create_directory("mine");
+  fs::create_directory("shared");
+  fs::permissions("shared", shared);
+  fs::create_directory("theirs");  // a sticky folder of the other user's
+  fs::permissions("theirs", shared);
+  ASSERT_EQ(::chown("theirs", kOtherUser, kOtherUser), 0);
+
+  struct Case {
+    std::string link;     // in a sticky folder all may write to
+    std::string points;   // from the folder
+    uid_t owner;
+    bool force;
+    std::string said;     // empty: the link is followed
+  };
+  const std::string planted = "it is a link in a folder all may write to, made by another user; such a link is not followed";
+  const Case cases[] = {
+      {"shared/other.gba", "../mine/album.gba", kOtherUser, false, planted},
+      {"shared/other.gba", "../mine/notes.txt", kOtherUser, true, planted},
+      {"shared/other.gba", "../mine/new.gba", kOtherUser, false, planted},
+      {"shared/own.gba", "../mine/new.gba", 0, false, "it is a link to a file that does not exist"},
+      {"shared/own.gba", "../mine/new.gba", 0, true, "it is a link to a file that does not exist"},
+      {"own.gba", "mine/new.gba", 0, false, "it is a link to a file that does not exist"},
+      {"shared/own.gba", "../mine/album.gba", 0, false, ""},
+      {"theirs/owners.gba", "../mine/album.gba", kOtherUser, false, ""},  // the folder's owner's own link
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " -> " + c.points + (c.force ? " --force" : ""));
+    WriteFileBytes("mine/album.gba", oldAlbum);
+    WriteFileBytes("mine/notes.txt", TextBytes("my notes"));
+    fs::remove("mine/new.gba");
+    fs::remove(c.link);
+    fs::create_symlink(c.points, c.link);
+    ASSERT_EQ(::lchown(c.link.c_str(), c.owner, c.owner), 0);
+    const fs::path linkFolder = fs::path(c.link).parent_path().empty() ? "." : fs::path(c.link).parent_path();
+    const std::vector<std::string> linkFolderBefore = FolderNames(linkFolder);
+
+    std::vector<std::string> args = {"build", "-o", c.link, "a.png"};
+    if (c.force) args.insert(args.begin() + 1, "--force");
+    const ProgramRun run = Zelvik(args);
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    EXPECT_EQ(FolderNames(linkFolder), linkFolderBefore);
+    EXPECT_TRUE(ReadFileBytes("mine/notes.txt") == TextBytes("my notes"));
+    if (c.said.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(AlbumFile::Read("mine/album.gba", 3072).Count(), 1);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot write " + c.link + ": " + c.said)) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
+    EXPECT_TRUE(ReadFileBytes("mine/album.gba") == oldAlbum);
+    EXPECT_EQ(FolderNames("mine"), (std::vector<std::string>{"album.gba", "notes.txt"}));
+  }
+}
+
+// What would make the final rename fail is found before any picture is converted: a name too
+// long for the filesystem, and another user's file in a sticky folder (which the rename
+// could not replace).
+TEST_F(ZelvikAlbumTest, ADestinationThatCannotBeReplacedIsRefusedBeforeConverting) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 2);
+  fs::create_directory("shared");
+  fs::permissions("shared", fs::perms::all | fs::perms::sticky_bit);
+  WriteFileBytes("shared/root.gba", oldAlbum);
+  fs::permissions("shared/root.gba", fs::perms::all);  // writable by all: only the folder stops it
+  fs::permissions(".", fs::perms::all);                 // the other user reads the pictures
+  struct Case {
+    std::string output;
+    bool asAnotherUser;
+    std::string said;
+  };
+  std::vector<Case> cases{{std::string(256, 'n') + ".gba", false, "File name too long"}};
+  if (::geteuid() == 0)
+    cases.push_back({"shared/root.gba", true, "it belongs to another user in a folder all may write to"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const ProgramRun run = Zelvik({"build", "-v", "-o", c.output, "a.png"}, c.asAnotherUser ? BecomeAnotherUser : nullptr);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
+    EXPECT_TRUE(ReadFileBytes("shared/root.gba") == oldAlbum);
+    EXPECT_EQ(FolderNames("shared"), std::vector<std::string>{"root.gba"});
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "building as another user needs root; that case did not run";
+}
+
+// A reader gone from the pipe or a file-size limit is a write error like any other: the album
+// is whole or not there, an extracted picture whole or not there, and nothing is left to stop
+// the next run.
+TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.png", 20, 30, 2);
+  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  const Bytes whole = ReadFileBytes("whole.gba");
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
+  const auto noReader = [] {  // standard output and error: a pipe whose reader has gone
+    int ends[2];
+    if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 1) < 0 || ::dup2(ends[1], 2) < 0) ::_exit(125);
+  };
+  const auto smallFiles = [] {
+    const rlimit size{16384, 16384};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  };
+  const std::string zelvik = ZELVIK_ALBUM_PROGRAM;
+
+  struct Case {
+    const char* name;
+    std::function<ProgramRun()> run;
+    int status;
+    std::string said;  // on standard error, where it can be read
+  };
+  const Case cases[] = {
+      {"no reader", [&] { return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, noReader); }, 0, ""},
+      {"2>&1 | head -1",
+       [&] {
+         return RunProgram({"/bin/bash", "-c", "\"$0\" build -v -o out.gba a.png b.png 2>&1 | head -1 >/dev/null; "
+                                               "exit ${PIPESTATUS[0]}", zelvik});
+       },
+       0, ""},
+      {"file-size limit", [&] { return Zelvik({"build", "-o", "out.gba", "a.png", "b.png"}, smallFiles); }, 1,
+       "Writing the album failed: File too large; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes("out.gba", oldAlbum);
+    const ProgramRun run = c.run();
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_TRUE(ReadFileBytes("out.gba") == (c.status == 0 ? whole : oldAlbum));
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+
+  // A picture cut by the limit is not left to block the next extract.
+  const ProgramRun limited = Zelvik({"extract", "whole.gba", "back"}, [] {
+    const rlimit size{2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  });
+  EXPECT_EQ(limited.signal, 0);
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_TRUE(Contains(limited.err, "could not write back/picture-0001.png: File too large")) << limited.err;
+  EXPECT_EQ(FolderNames("back"), std::vector<std::string>{});
+  const ProgramRun again = Zelvik({"extract", "whole.gba", "back"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
+}
+
+// A list that is a named pipe or a device would keep the build waiting (or reading) for ever:
+// refused at once. A pipe the shell makes for the list is read, and so is standard input. A
+// line of any length is shown cut.
+TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_EQ(::mkfifo("list.fifo", 0600), 0);
+  fs::create_symlink("/dev/zero", "zeros");
+  WriteFileBytes("long.txt", TextBytes(std::string(1 << 20, 'x') + "\na.png\n"));
+  const std::string zelvik = ZELVIK_ALBUM_PROGRAM;
+  struct Case {
+    const char* name;
+    std::function<ProgramRun()> run;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"named pipe", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "list.fifo"}); }, 1,
+       "cannot read the list list.fifo: it is a named pipe"},
+      {"device", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "zeros"}); }, 1,
+       "cannot read the list zeros: it is a device"},
+      {"long line", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "long.txt"}); }, 1,
+       "File name too long"},
+      {"shell's pipe",
+       [&] { return RunProgram({"/bin/bash", "-c", "\"$0\" build -o out.gba --files-from <(echo a.png)", zelvik}); },
+       0, "Album written with 1 picture"},
+      {"standard input", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "-"}, std::string("a.png\n")); },
+       0, "Album written with 1 picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("out.gba");
+    const ProgramRun run = c.run();
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err.substr(0, 2000);
+    EXPECT_LT(run.err.size(), 2000u) << "a name shown whole";
+    EXPECT_EQ(fs::exists("out.gba"), c.status == 0);
+  }
+}
+
+// Running out of open files is the program's trouble, not the pictures': the build ends saying
+// so and the old album stays, instead of an album with the pictures "left out".
+TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
+  std::vector<std::string> args = {"build", "-o", "out.gba"};
+  for (std::uint32_t i = 0; i < 3; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 60, 40, 700 + i));
+  WriteFileBytes("two.gba", MakeAlbumBytes(MakeViewer(3000), 2));
+  args.push_back("two.gba");
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
+  WriteFileBytes("out.gba", oldAlbum);
+  // Standard input, output and error, and room for one more: the album's own file.
+  const ProgramRun run = Zelvik(args, [] {
+    ::close_range(3, ~0u, 0);
+    const rlimit files{4, 4};
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The build ran out of resources: too many open files for this program reading p0.png"))
+      << run.err;
+  EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
+  EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// A count no cartridge holds is no album, even in a file long enough for it (a sparse one
+// costs nothing to make).
+TEST_F(ZelvikAlbumTest, InfoRefusesCountsNoCartridgeHolds) {
+  const album::ViewerImage viewer = MakeViewer(3000);
+  const std::int32_t most = Capacity(album::kCartridgeSizeCount - 1);
+  for (const std::int32_t count : {most, most + 1, 100000}) {
+    SCOPED_TRACE(count);
+    Bytes bytes = MakeAlbumBytes(viewer, 0);
+    for (int i = 0; i < 4; ++i) bytes[viewer.bytes.size() + 4 + i] = static_cast<std::uint8_t>(count >> (8 * i));
+    WriteFileBytes("sparse.gba", bytes);
+    fs::resize_file("sparse.gba", static_cast<std::uintmax_t>(album::AlbumEnd(viewer.bytes.size(), count)));
+    const ProgramRun run = Zelvik({"info", "sparse.gba"});
+    EXPECT_EQ(run.status, count <= most ? 0 : 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, count <= most ? "with " + std::to_string(count) + " pictures" : "not an album")) << run.out;
+  }
 }
 
 TEST_F(ZelvikAlbumTest, RebuildingIntoTheInputFolderGivesTheSameAlbum) {

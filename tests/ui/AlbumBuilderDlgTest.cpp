@@ -20,6 +20,10 @@
 #include <fstream>
 #include <functional>
 #include <QSettings>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -993,6 +997,54 @@ TEST_F(AlbumBuilderWindow, ResizingMovesTheControlsByTheirEdges) {
       EXPECT_FALSE(control->geometry().intersects(other->geometry())) << "overlaps " << ui::ControlId(*other);
     }
   }
+}
+
+// A settings file that is a named pipe or a device would hold the window at its start, waiting
+// for a writer (or reading for ever): it is left alone, the person is told which file it is,
+// and the window works, keeping this run's work to itself.
+TEST_F(AlbumBuilderWindow, ASettingsFileThatIsNotAFileIsLeftAloneAndTold) {
+  // The folder the settings are kept in now, learnt before any file there is made unreadable.
+  const QString usualFolder = QFileInfo(QFileInfo(QSettings().fileName()).path()).path();
+  const QString organisation = QCoreApplication::organizationName();
+  const QString ownFile = organisation + '/' + QCoreApplication::applicationName() + QStringLiteral(".conf");
+  const QString organisationFile = organisation + QStringLiteral(".conf");
+  struct Case {
+    const char* name;
+    QString file;  // in the settings folder
+    std::function<void(const std::string&)> make;
+  };
+  const auto pipe = [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+  const Case cases[] = {
+      {"named pipe", ownFile, pipe},
+      {"the organisation's file, a named pipe", organisationFile, pipe},
+      {"a device", ownFile, [](const std::string& file) { fs::create_symlink("/dev/zero", file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QDir(settingsFolder.path()).mkpath(organisation);
+    const QString file = settingsFolder.path() + '/' + c.file;
+    c.make(QFile::encodeName(file).toStdString());
+    window.reset();
+    prompts.messages.clear();
+
+    Open(kUsualViewer, true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Settings not read"));
+    EXPECT_TRUE(prompts.messages[0].text.contains(file)) << prompts.messages[0].text.toStdString();
+    MakePictures({"1.png"});
+    const std::string before = Order();  // what this program's earlier cases kept, in the stand-in
+    Drop({"1.png"});
+    EXPECT_EQ(Order(), before + "1");
+    window.reset();  // keeps its work, elsewhere
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode) || S_ISLNK(status.st_mode));
+  }
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, usualFolder);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("/etc/xdg"));
 }
 
 // What the window holds is kept when it ends, however it ends, and comes back at the next
