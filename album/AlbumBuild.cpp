@@ -141,13 +141,18 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           result.leftOut.push_back({item.path, "the file is missing"});
         } else if (nextSlot >= total) {
           result.leftOut.push_back({item.path, "it was not counted at the start of the build"});
-        } else if (PreparedPicture prepared = lookahead.Take(k, item); prepared.outOfMemory) {
-          result.leftOut.push_back({item.path, "not enough memory"});
+        } else if (PreparedPicture prepared = lookahead.Take(k, item); prepared.lackingResources) {
+          // Unlike a picture that cannot be read, this says nothing of the picture: the build
+          // stops rather than leave it out of an album that would replace the old one.
+          result.outcome = BuildOutcome::OutOfResources;
+          result.detail = item.path + ": " + prepared.lackingWhat;
+          return result;
         } else if (!prepared.loaded) {
           result.leftOut.push_back({item.path, prepared.whyNotLoaded});
         } else if (!prepared.converted) {
           result.leftOut.push_back({item.path, "the picture could not be converted"});
         } else {
+          if (!prepared.notes.empty()) progress.Note(item.path + ": " + prepared.notes);
           if (!prepared.damage.empty()) result.damaged.push_back({item.path, prepared.damage});
           out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
           PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
@@ -155,10 +160,10 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
         }
       }
     } catch (const std::bad_alloc&) {
-      // This row is left out whole; the rows after it still go in.
       out.seekp(rowStart);
-      ClearSlots(area, nextSlot, total);
-      result.leftOut.push_back({item.path, "not enough memory"});
+      result.outcome = BuildOutcome::OutOfResources;
+      result.detail = item.path + ": not enough memory";
+      return result;
     }
     progress.Advance(item.format == kAlbumFormat ? item.pictureCount : 1);
     progress.RowDone();
@@ -196,6 +201,7 @@ void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const
   report.leftOut = std::move(body.leftOut);
   report.damaged = std::move(body.damaged);
   report.outcome = body.outcome;
+  if (!body.detail.empty()) report.detail = std::move(body.detail);
   if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
 }
 
@@ -276,6 +282,8 @@ std::string DescribeBuild(const BuildReport& report) {
       return "The build was stopped; nothing was written";
     case BuildOutcome::OutOfMemory:
       return "Not enough memory for the album; nothing was written";
+    case BuildOutcome::OutOfResources:
+      return FormatText("Not enough resources to read %s; nothing was written", report.detail.c_str());
     case BuildOutcome::NothingConverted:
       return "Not one picture could be put in the album; nothing was written";
     case BuildOutcome::WriteFailed:

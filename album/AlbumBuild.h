@@ -43,6 +43,8 @@ enum class BuildOutcome {
   TemporaryFileFailed, // no new file can be made beside the destination; nothing converted
   Stopped,             // the progress went away (the person stopped the build)
   OutOfMemory,         // no memory for the thumbnail area or the build itself
+  OutOfResources,      // a picture could not be read or converted for lack of memory, descriptors
+                       // or processes (detail says which picture and what ran out)
   NothingConverted,    // not one row gave a picture: an empty album is nobody's album
   WriteFailed,         // writing the temporary file failed (a full disk, say)
   CopyFailed,          // the finished album could not be put in the destination's place
@@ -65,7 +67,8 @@ std::int32_t CountAlbumPictures(BuildList& list, const ViewerImage& viewer);
 void WarnOverCapacity(Prompter& prompter, std::int32_t capacity);
 
 struct BodyResult {
-  BuildOutcome outcome = BuildOutcome::Written;  // Written, Stopped or OutOfMemory
+  BuildOutcome outcome = BuildOutcome::Written;  // Written, Stopped, OutOfMemory or OutOfResources
+  std::string detail;                            // OutOfResources: the picture and what ran out
   std::int32_t written = 0;
   std::vector<LeftOutPicture> leftOut;
   std::vector<LeftOutPicture> damaged;

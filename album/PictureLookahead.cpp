@@ -29,6 +29,12 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
   PreparedPicture prepared;
   try {
     const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
+    prepared.notes = source.notes;
+    if (source.status == PictureFileStatus::OutOfResources) {
+      prepared.lackingResources = true;
+      prepared.lackingWhat = source.problem;
+      return prepared;
+    }
     if (!source.ok()) {
       prepared.whyNotLoaded = DescribeDecodeFailure(source);
       return prepared;
@@ -37,9 +43,9 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     if (source.damaged()) prepared.damage = DescribeDamage(source);
     prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
   } catch (const std::bad_alloc&) {
-    // One picture too large for the memory there is: the others still go in.
     prepared.converted.reset();
-    prepared.outOfMemory = true;
+    prepared.lackingResources = true;
+    prepared.lackingWhat = "not enough memory to convert it";
   }
   return prepared;
 }

@@ -15,9 +15,13 @@ namespace album {
 
 struct PreparedPicture {
   bool loaded = false;
-  bool outOfMemory = false;        // the picture could not get the memory its conversion needs
+  // The picture could not get the memory, descriptors or processes reading and converting it
+  // takes: no other picture is likely to, and the build ends. lackingWhat tells what ran out.
+  bool lackingResources = false;
+  std::string lackingWhat;
   std::string whyNotLoaded;        // for a person, when not loaded
   std::string damage;              // for a person, when loaded from a damaged file
+  std::string notes;               // what the decoder's libraries said of a file that reads well
   std::vector<std::string> steps;  // status texts of the conversion, in order
   std::optional<ConvertedPicture> converted;
 };

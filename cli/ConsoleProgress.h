@@ -27,6 +27,7 @@ class ConsoleProgress : public album::BuildProgress {
   bool GoOn() override { return true; }
   unsigned ConversionThreads() const override { return jobs_ > 0 ? jobs_ : album::EveryCore(); }
   void End() override;
+  void Note(std::string_view text) override;
 
  private:
   void Redraw();
