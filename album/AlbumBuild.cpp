@@ -283,7 +283,7 @@ std::string DescribeBuild(const BuildReport& report) {
     case BuildOutcome::OutOfMemory:
       return "Not enough memory for the album; nothing was written";
     case BuildOutcome::OutOfResources:
-      return FormatText("Not enough resources to read %s; nothing was written", report.detail.c_str());
+      return FormatText("The build stopped at %s; nothing was written", report.detail.c_str());
     case BuildOutcome::NothingConverted:
       return "Not one picture could be put in the album; nothing was written";
     case BuildOutcome::WriteFailed:

@@ -216,21 +216,23 @@ ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes) {
   // and the libraries themselves.
   const auto pixels = static_cast<std::uint64_t>(claimedPixels);
   limits.memoryBytes = 256 * kMegabyte + std::min<std::uint64_t>(pixels, std::uint64_t{1} << 36) * 16;
+  // Never more than half the machine's memory: a header claiming 65535 x 65535 that the person
+  // allowed is refused by the reader's first allocation, not by the machine's swap.
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0)
+    limits.memoryBytes = std::min(limits.memoryBytes, static_cast<std::uint64_t>(pages) * pageSize / 2);
   limits.cpuSeconds = 2 + static_cast<std::uint32_t>(std::min<std::uint64_t>(pixels / 2'000'000, 600));
   return limits;
 }
 
 fs::path PictureReaderProgram() {
-  static const fs::path program = [] {
-    if (const char* named = std::getenv("ZELVIK_DECODER"); named && *named) return fs::absolute(named);
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::path(kReaderFileName);
-    const fs::path beside = self.parent_path() / kReaderFileName;
-    if (fs::exists(beside, ec)) return beside;
-    return (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
-  }();
-  return program;
+  if (const char* named = std::getenv("ZELVIK_DECODER"); named && *named) return fs::absolute(named);
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::path(kReaderFileName);
+  const fs::path beside = self.parent_path() / kReaderFileName;
+  if (fs::exists(beside, ec)) return beside;
+  return (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
 }
 
 ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
