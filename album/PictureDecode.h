@@ -49,7 +49,9 @@ struct PictureHeader {
 
 struct DecodedPicture {
   PictureFileStatus status = PictureFileStatus::NotARegularFile;
-  MappedPixels pixels;       // where the bitmap's pixels live: kept as long as the bitmap
+  // Where the bitmap's pixels live (the reader's memory file, mapped): the bitmap does not own
+  // them, so it is used while this picture lives; FreeImage_Clone makes one to keep.
+  MappedPixels pixels;
   FreeImageBitmap bitmap;    // upright; laid over black (then 24 bits) where it is transparent
   std::int32_t width = 0;    // of the decoded, upright picture
   std::int32_t height = 0;

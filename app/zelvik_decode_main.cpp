@@ -1,5 +1,7 @@
 // zelvik-decode: the picture reader process (album/PictureReader.h). Started by the programs,
 // not by people.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 
@@ -50,4 +52,5 @@ int posix_memalign(void** into, std::size_t alignment, std::size_t size) {
 }
 #endif
 
-int main(int argc, char** argv) { return album::PictureReaderMain(argc, argv, AllocationFailed); }
+// Ends at once when the answer is written: nothing is left to clean up in a process that goes.
+int main(int argc, char** argv) { ::_exit(album::PictureReaderMain(argc, argv, AllocationFailed)); }

@@ -141,7 +141,7 @@ TEST(ContainedDecode, CutFilesAreDamagedWholeOnesAreNot) {
     EXPECT_FALSE(whole.damaged()) << album::DescribeDamage(whole);
     if (!tells || sample.file == "sample-rle.tga") continue;
     ++cutFormats;
-    tools::WriteBytes("cut-" + sample.file, tools::FileBytes(sample.bytes.begin(), sample.bytes.end() - 20));
+    tools::WriteBytes("cut-" + sample.file, tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
     const album::DecodedPicture cut = Decode("cut-" + sample.file);
     ASSERT_TRUE(cut.ok()) << album::DescribeDecodeFailure(cut);
     EXPECT_TRUE(cut.damaged());

@@ -471,7 +471,9 @@ TEST_F(BuildFromWindow, HostilePicturesCostThemselvesOnly) {
     Drop({Photo("a.png", 90, 60, 41), picture.file});
     const bool listed = List().topLevelItemCount() == 2;
     // A bomb's size is read from its header: the question comes, answered No.
-    if (picture.kind == tools::HostileKind::Bomb) EXPECT_FALSE(listed);
+    if (picture.kind == tools::HostileKind::Bomb) {
+      EXPECT_FALSE(listed);
+    }
     prompts.messages.clear();
     BuildTo("out.gba");
     ASSERT_TRUE(fs::exists(At("out.gba")));
@@ -480,8 +482,9 @@ TEST_F(BuildFromWindow, HostilePicturesCostThemselvesOnly) {
     // Written with the one good picture: said plainly, or with the one left out named.
     EXPECT_TRUE(lines.value(0) == "Album written with 1 picture" || lines.value(0) == "The album was written with 1 picture:")
         << lines.join('|').toStdString();
-    if (listed)
+    if (listed) {
       EXPECT_TRUE(lines.last().contains(QStringLiteral("could not be read: the reader failed"))) << lines.join('|').toStdString();
+    }
   }
 }
 
