@@ -179,6 +179,7 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
         } else if (!prepared.converted) {
           result.leftOut.push_back({item.path, "the picture could not be converted"});
         } else {
+          if (!prepared.notes.empty()) progress.Note(item.path + ": " + prepared.notes);
           if (!prepared.damage.empty()) result.damaged.push_back({item.path, prepared.damage});
           out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
           PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
@@ -226,7 +227,7 @@ void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const
   report.leftOut = std::move(body.leftOut);
   report.damaged = std::move(body.damaged);
   report.outcome = body.outcome;
-  report.detail = std::move(body.detail);
+  if (!body.detail.empty()) report.detail = std::move(body.detail);
   if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
 }
 

@@ -55,7 +55,7 @@ enum class BuildOutcome {
   NothingConverted,    // not one row gave a picture: an empty album is nobody's album
   WriteFailed,         // writing the temporary file failed (a full disk, say)
   CopyFailed,          // the finished album could not be put in the destination's place
-  ResourceExhausted,   // memory or open files ran out while reading a row; nothing written
+  ResourceExhausted,   // memory, open files or processes ran out while reading a row; nothing written
 };
 
 struct BuildReport {

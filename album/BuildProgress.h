@@ -52,6 +52,9 @@ class BuildProgress : public ConversionObserver {
   virtual unsigned ConversionThreads() const { return 1; }
   // What the finished album is padded with after its trailer.
   virtual RomPadding Padding() const { return RomPadding::None; }
+  // What a picture's decoder said of a file that reads well (libtiff on tags it does not
+  // know): for those who asked for every detail, not a warning.
+  virtual void Note(std::string_view) {}
   // The build is over, whatever its outcome.
   virtual void End() {}
 };

@@ -30,6 +30,11 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
   PreparedPicture prepared;
   try {
     const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
+    prepared.notes = source.notes;
+    if (source.status == PictureFileStatus::OutOfResources) {
+      prepared.exhausted = source.problem;
+      return prepared;
+    }
     if (!source.ok()) {
       prepared.whyNotLoaded = DescribeDecodeFailure(source);
       if (source.status == PictureFileStatus::Unreadable) prepared.exhausted = ExhaustedOpening(item.path);

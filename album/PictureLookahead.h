@@ -21,6 +21,7 @@ struct PreparedPicture {
   std::string exhausted;
   std::string whyNotLoaded;        // for a person, when not loaded
   std::string damage;              // for a person, when loaded from a damaged file
+  std::string notes;               // what the decoder's libraries said of a file that reads well
   std::vector<std::string> steps;  // status texts of the conversion, in order
   std::optional<ConvertedPicture> converted;
 };

@@ -29,6 +29,7 @@ class ConsoleProgress : public album::BuildProgress {
   void End() override;
   album::RomPadding Padding() const override { return padding_; }
   void SetPadding(album::RomPadding padding) { padding_ = padding; }
+  void Note(std::string_view text) override;
 
  private:
   void Redraw();

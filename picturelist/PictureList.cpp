@@ -53,6 +53,10 @@ const char* DescribeOutcome(AddOutcome outcome) {
       return "not a picture, nor an album for this viewer";
     case AddOutcome::Unreadable:
       return "cannot be read or decoded";
+    case AddOutcome::ReaderFailed:
+      return "could not be read: the reader failed";
+    case AddOutcome::TooLargeToDecode:
+      return "too large to decode";
     case AddOutcome::DeclinedTooLarge:
       return "larger than 8192 pixels";
     case AddOutcome::ListFull:
@@ -121,9 +125,11 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     return 1;
   }
   if (!DecideProbe(examined.entry, examined.verdict, prompter_)) {
-    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture ? AddOutcome::DeclinedTooLarge
-                           : examined.verdict == ProbeVerdict::Unreadable ? AddOutcome::Unreadable
-                                                                          : AddOutcome::NotAPicture;
+    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture       ? AddOutcome::DeclinedTooLarge
+                           : examined.verdict == ProbeVerdict::Unreadable       ? AddOutcome::Unreadable
+                           : examined.verdict == ProbeVerdict::ReaderFailed     ? AddOutcome::ReaderFailed
+                           : examined.verdict == ProbeVerdict::TooLargeToDecode ? AddOutcome::TooLargeToDecode
+                                                                                : AddOutcome::NotAPicture;
     outcomes.push_back({examined.entry.path, why});
     return 1;
   }

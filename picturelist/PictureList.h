@@ -35,6 +35,8 @@ enum class AddOutcome {
   Added,
   NotAPicture,       // neither a picture nor an album for this viewer
   Unreadable,        // cannot be opened, is no regular file, or does not decode
+  ReaderFailed,      // the format's reader crashed or ran out of time on it
+  TooLargeToDecode,  // its reader needed more memory than a picture of its size may take
   DeclinedTooLarge,  // the large-picture question was answered no
   ListFull,          // no room left on the list
   BuildDestination,  // the file the album is being written to; never its own input

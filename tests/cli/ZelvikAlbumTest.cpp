@@ -21,6 +21,7 @@
 #include "album/PictureConversion.h"
 #include "cli/InterruptCleanup.h"
 #include "support/TestSupport.h"
+#include "tools/HostilePictures.h"
 
 namespace {
 
@@ -388,19 +389,23 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   ASSERT_EQ(Zelvik(args).status, 0);
   const Bytes free = ReadFileBytes("free.gba");
 
-  // One process for the user and no more: the program runs, its threads cannot. The system
+  // One process for the user and no more: the program runs, its threads and its picture reader
+  // cannot. No picture can be read, so the build stops and the old album stays. The system
   // administrator has no such limit, so the program runs as a user with no other process.
   fs::permissions(".", fs::perms::all);
+  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
   args[2] = "threads.gba";
+  WriteFileBytes("threads.gba", old);
+  fs::permissions("threads.gba", fs::perms::all);
   const ProgramRun threads = Zelvik(args, [] {
     const rlimit one{1, 1};
     ::setrlimit(RLIMIT_NPROC, &one);
     if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)) ::_exit(126);
   });
-  EXPECT_EQ(threads.status, 0) << threads.err;
-  EXPECT_TRUE(ReadFileBytes("threads.gba") == free);
+  EXPECT_EQ(threads.status, 1) << threads.err;
+  EXPECT_TRUE(Contains(threads.err, "The build stopped at pics/p0.png: the picture reader")) << threads.err;
+  EXPECT_TRUE(ReadFileBytes("threads.gba") == old);
 
-  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
   args[2] = "memory.gba";
   int complete = 0;
   for (rlim_t megabytes = 16; megabytes <= 64; megabytes += 4) {
@@ -414,18 +419,82 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
     if (run.status == 0) {
       ++complete;
       EXPECT_TRUE(ReadFileBytes("memory.gba") == free);
-    } else if (run.status == 3) {
-      // Written, with a picture the decoder could not read in so little memory: whole all the same.
-      const AlbumFile album = AlbumFile::Read("memory.gba", 3072);
-      EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
     } else {
-      // Too little to start (127), or to put one picture in (1): the old album stays.
+      // Too little to start (127), or to read or convert a picture (1): the old album stays.
+      // A picture is never left out for want of memory: the album would lack it for no fault
+      // of its own.
       EXPECT_TRUE(run.status == 1 || run.status == 127) << run.status << "\n" << run.err;
       EXPECT_TRUE(ReadFileBytes("memory.gba") == old);
     }
     EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
   }
   EXPECT_GT(complete, 0);
+}
+
+// Each picture that crashes, hangs or bombs FreeImage's readers is left out with its reason;
+// the others make the album.
+TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
+  SavePicture("a.png", 30, 20, 1);
+  for (const tools::HostilePicture& picture : tools::HostilePictures()) {
+    SCOPED_TRACE(picture.file);
+    tools::WriteBytes(picture.file, picture.bytes);
+    fs::remove("out.gba");
+    const ProgramRun run = Zelvik({"build", "-o", "out.gba", picture.file, "a.png"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    const std::string why = picture.kind == tools::HostileKind::Bomb
+                                ? "left out " + picture.file + ": larger than 8192 pixels"
+                                : "left out " + picture.file + ": could not be read: the reader failed";
+    EXPECT_TRUE(Contains(run.err, why)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Album written with 1 picture to out.gba")) << run.err;
+    const AlbumFile album = AlbumFile::Read("out.gba", 3072);
+    EXPECT_EQ(album.Count(), 1);
+  }
+}
+
+// A picture cut short is damaged in every format that can tell, as a JPEG is.
+TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
+  for (const tools::FormatSample& sample : tools::FormatSamples()) {
+    const std::string extension = fs::path(sample.file).extension().string();
+    if (extension != ".bmp" && extension != ".sgi" && extension != ".psd" && sample.file != "sample.tga" &&
+        sample.file != "sample-raw.ppm")
+      continue;
+    SCOPED_TRACE(sample.file);
+    tools::WriteBytes(sample.file, tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
+    const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Contains(run.err, "damaged " + sample.file + ": damaged: the file ends early")) << run.err;
+  }
+}
+
+// A reader that cannot be started is the build's trouble: it stops and keeps the old album.
+TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
+  WriteFileBytes("out.gba", old);
+  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The build stopped at a.png: the picture reader /nonexistent/zelvik-decode")) << run.err;
+  EXPECT_TRUE(ReadFileBytes("out.gba") == old);
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// libtiff's words on tags it does not know are for -v only.
+TEST_F(ZelvikAlbumTest, ReaderNotesOnAGoodPictureOnlyWhenVerbose) {
+  tools::FileBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
+  const std::uint16_t entries[][3] = {{256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                                      {273, 4, 8 + 2 + 12 * 10 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, 4},
+                                      {65000, 3, 7}};
+  for (const auto& [tag, type, value] : entries)
+    for (const std::uint32_t word : {std::uint32_t{tag} | std::uint32_t{type} << 16, 1u, std::uint32_t{value}})
+      for (int shift = 0; shift < 32; shift += 8) tiff.push_back(static_cast<std::uint8_t>(word >> shift));
+  tiff.insert(tiff.end(), {0, 0, 0, 0, 0, 80, 160, 255});
+  tools::WriteBytes("tagged.tif", tiff);
+  const ProgramRun plain = Zelvik({"build", "-o", "out.gba", "tagged.tif"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(Contains(plain.err, "65000")) << plain.err;
+  const ProgramRun verbose = Zelvik({"build", "-v", "-o", "out.gba", "tagged.tif"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_TRUE(Contains(verbose.err, "tagged.tif: TIFFReadDirectory: Warning, Unknown field with tag 65000")) << verbose.err;
 }
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

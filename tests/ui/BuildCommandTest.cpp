@@ -24,6 +24,7 @@
 #include "album/AlbumLayout.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
+#include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
 #include "ui/AddImageTemplate.h"
 #include "ui/CAlbumBuilderDlg.h"
@@ -453,6 +454,37 @@ TEST_F(BuildFromWindow, PicturesLeftOutAreNamedWithTheReason) {
     EXPECT_EQ(message.owner, window.get());
     EXPECT_EQ(message.text.split('\n'), QStringList(k.lines.begin(), k.lines.end()));
     EXPECT_EQ(fs::exists(At("out.gba")), k.written);
+  }
+}
+
+// A picture that crashes, hangs or bombs FreeImage's readers costs that picture: the window
+// lives on, its row thumbnail and the build read it in the reader process, a bomb is asked
+// about at once (and declined here), and the album holds the other picture.
+TEST_F(BuildFromWindow, HostilePicturesCostThemselvesOnly) {
+  for (const tools::HostilePicture& picture : tools::HostilePictures()) {
+    SCOPED_TRACE(picture.file);
+    window.reset();
+    fs::remove(At("out.gba"));
+    Open();
+    tools::WriteBytes(At(picture.file), picture.bytes);
+    prompts.messages.clear();
+    Drop({Photo("a.png", 90, 60, 41), picture.file});
+    const bool listed = List().topLevelItemCount() == 2;
+    // A bomb's size is read from its header: the question comes, answered No.
+    if (picture.kind == tools::HostileKind::Bomb) {
+      EXPECT_FALSE(listed);
+    }
+    prompts.messages.clear();
+    BuildTo("out.gba");
+    ASSERT_TRUE(fs::exists(At("out.gba")));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QStringList lines = prompts.messages[0].text.split('\n');
+    // Written with the one good picture: said plainly, or with the one left out named.
+    EXPECT_TRUE(lines.value(0) == "Album written with 1 picture" || lines.value(0) == "The album was written with 1 picture:")
+        << lines.join('|').toStdString();
+    if (listed) {
+      EXPECT_TRUE(lines.last().contains(QStringLiteral("could not be read: the reader failed"))) << lines.join('|').toStdString();
+    }
   }
 }
 
