@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -159,8 +159,8 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
             result.detail = exhausted + " reading " + ShownName(item.path);
             return result;
           }
+          result.leftOut.push_back({item.path, whyNot});
         }
-        if (copied == 0 && !whyNot.empty()) result.leftOut.push_back({item.path, whyNot});
         nextSlot += copied;
       } else {
         progress.SetTopLine(FormatText("Picture (%04ld/%04ld) : %s", static_cast<long>(k),

@@ -495,6 +495,14 @@ void RemoveTemporaryFileInFlight() noexcept {
   if (inFlightState.load() == kHeld) ::unlink(inFlightPath);
 }
 
+void OpenClosedStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is this one, as the lower ones are open.
+    ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
+}
+
 void TakeWriteSignalsAsErrors() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);

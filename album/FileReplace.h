@@ -85,4 +85,8 @@ void RemoveTemporaryFileInFlight() noexcept;
 // errors like any other, reported, with the temporary file removed.
 void TakeWriteSignalsAsErrors();
 
+// A standard stream the caller closed (2>&-) would be the number the next opened file gets,
+// and messages would be written into the album: each closed one is opened on /dev/null.
+void OpenClosedStandardStreams();
+
 }  // namespace album

@@ -3,9 +3,11 @@
 
 #include "BuilderArguments.h"
 #include "CAlbumBuilderApp.h"
+#include "album/FileReplace.h"
 #include "album/ProjectInfo.h"
 
 int main(int argc, char** argv) {
+  album::OpenClosedStandardStreams();  // before the framework opens files of its own
   // --help and --version answer before the framework starts: they need no display.
   const BuilderArguments early = ParseBuilderArguments({argv + 1, argv + argc});
   if (early.action == BuilderArguments::Action::Help) {

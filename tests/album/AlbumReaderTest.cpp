@@ -192,7 +192,8 @@ TEST(AlbumContentReader, AnAlbumOfMorePicturesThanMemoryIsReadOneAtATime) {
   if (kAddressSanitizer) GTEST_SKIP() << "address-space and thread limits do not apply to a sanitized program";
   const TemporaryWorkingDirectory folder;
   const album::ViewerImage viewer = MakeViewer(3000);
-  constexpr std::int32_t kCount = 110000;
+  // As many as the largest cartridge holds: no album has more.
+  const std::int32_t kCount = album::ComputeCapacity(album::kCartridgeSizeCount - 1, 3072);
   Bytes head = viewer.bytes;
   for (const char c : std::string("Kav!")) head.push_back(static_cast<std::uint8_t>(c));
   for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(kCount >> (8 * i)));
@@ -208,11 +209,11 @@ TEST(AlbumContentReader, AnAlbumOfMorePicturesThanMemoryIsReadOneAtATime) {
   if (ec) GTEST_SKIP() << "no room for a sparse file here: " << ec.message();
 
   const ChildEnd end = RunInChild([&] {
-    // What the process uses now and 64 MB more: far below the 4.8 GB of the whole album.
+    // What the process uses now and 16 MB more: well below the 33 MB of the whole album.
     std::ifstream statm("/proc/self/statm");
     rlim_t pages = 0;
     statm >> pages;
-    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
     const rlimit memory{limit, limit};
     if (::setrlimit(RLIMIT_AS, &memory) != 0) return 101;
     auto reader = album::AlbumContentReader::Open("huge.gba", viewer);

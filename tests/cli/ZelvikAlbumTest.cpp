@@ -746,6 +746,8 @@ TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
     int ends[2];
     if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 1) < 0 || ::dup2(ends[1], 2) < 0) ::_exit(125);
   };
+  // 2>&-: the album's file would take the number, and the messages with it, unless reopened.
+  const auto closedErrors = [] { ::close(2); };
   const auto smallFiles = [] {
     const rlimit size{16384, 16384};
     ::setrlimit(RLIMIT_FSIZE, &size);
@@ -760,6 +762,7 @@ TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
   };
   const Case cases[] = {
       {"no reader", [&] { return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, noReader); }, 0, ""},
+      {"2>&-", [&] { return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, closedErrors); }, 0, ""},
       {"2>&1 | head -1",
        [&] {
          return RunProgram({"/bin/bash", "-c", "\"$0\" build -v -o out.gba a.png b.png 2>&1 | head -1 >/dev/null; "
