@@ -121,7 +121,7 @@ std::optional<AlbumInfo> ReadLocatedAlbum(std::istream& in) {
   // More than the largest cartridge holds is no album, however long the file (a sparse one
   // can claim any length without taking the room).
   const std::int32_t mostPictures =
-      ComputeCapacity(kCartridgeSizeCount - 1, static_cast<std::int32_t>(viewer.paddedSize));
+      ComputeCapacity(kCartridgeSizeCount - 1, static_cast<std::int32_t>(info.magicOffset));
   if (info.pictureCount > mostPictures) return std::nullopt;
   const auto recordsAt = in.tellg();
   in.seekg(0, std::ios::end);
