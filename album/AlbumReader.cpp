@@ -42,13 +42,15 @@ constexpr std::int64_t kSmallestSearch = 0x10000;
 // below limit, which may grow with what the blocks show. startsAlbum judges the first block:
 // whether the file can hold an album at all. On success the stream stands at the magic.
 bool ScanForMagic(std::istream& in, const std::function<bool(const char* firstBlock)>& startsAlbum,
-                  const std::function<std::int64_t(std::int64_t offset, const char* block)>& limitAfter) {
+                  const std::function<std::int64_t(std::int64_t offset, const char* block)>& limitAfter,
+                  const std::function<bool(std::int64_t offset)>& magicAllowedAt = {}) {
   std::array<char, kBlockSize> block{};
   std::int64_t off = 0;
   if (!ReadBlock(in, block)) return false;
   if (!startsAlbum(block.data())) return false;
   for (;;) {
     if (IsMagic(block.data())) {
+      if (magicAllowedAt && !magicAllowedAt(off)) return false;
       in.seekg(-kBlockSize, std::ios::cur);
       return static_cast<bool>(in);
     }
@@ -77,6 +79,7 @@ bool LocateAlbum(std::istream& in, const ViewerImage& viewer) {
 
 bool LocateCarriedAlbum(std::istream& in) {
   bool ours = false;
+  bool trailerSeen = false;
   std::int64_t limit = kSmallestSearch;
   // What was read so far, for our viewer's trailer, which may straddle two blocks.
   std::vector<std::uint8_t> seen;
@@ -88,13 +91,17 @@ bool LocateCarriedAlbum(std::istream& in) {
         return header.logo;
       },
       [&](std::int64_t off, const char* block) {
-        if (!ours) return limit;
+        if (!ours || trailerSeen) return limit;
         seen.insert(seen.end(), block, block + kBlockSize);
-        for (std::size_t end = static_cast<std::size_t>(off) + 1; end <= seen.size(); ++end)
-          if (const auto length = ViewerTrailerLengthEndingAt(seen, end))
+        for (std::size_t end = static_cast<std::size_t>(off) + 1; end <= seen.size() && !trailerSeen; ++end)
+          if (const auto length = ViewerTrailerLengthEndingAt(seen, end)) {
+            trailerSeen = true;
             limit = std::max<std::int64_t>(limit, std::int64_t{*length} + kBlockSize);
-        return limit;
-      });
+          }
+        // Our viewer's trailer lies before its album: until it shows, look on for it.
+        return trailerSeen ? limit : static_cast<std::int64_t>(kMaxViewerSize) + kBlockSize;
+      },
+      [&limit](std::int64_t off) { return off < limit; });
 }
 
 std::int32_t ReadAlbumCount(std::istream& in) {

@@ -76,6 +76,7 @@ album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& des
 
   ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); },
                                    album::EveryCore(), pictureOptions);
+  progress.SetPadding(padding);
   return album::BuildAlbum(destination, *pictures, viewer, pictureCapacity(), progress, prompter);
 }
 

@@ -147,6 +147,8 @@ void CAlbumBuilderDlg::RestoreWork() {
     });
   }
   pictureOptions = ui::LoadPictureOptions();  // kept as soon as they are chosen
+  padding = ui::LoadPadding();
+  for (const auto& [action, choice] : paddingActions) action->setChecked(choice == padding);
   const std::optional<ui::SavedWork> saved = ui::LoadSavedWork();
   if (!saved) return;
   albumNameEdit->setText(saved->albumName);

@@ -2,6 +2,7 @@
 // screens, kept between runs and used by the build, and the choice of previewing the very
 // screen a build would write for the selected picture.
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +21,25 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
   pictureOptionsAction = new QAction(QStringLiteral("Picture Options..."), this);
   listMenu->addSeparator();
   listMenu->addAction(pictureOptionsAction);
+
+  // Padding: one choice of three, kept as soon as it is made.
+  QMenu* padMenu = listMenu->addMenu(QStringLiteral("Pad Album"));
+  auto* padGroup = new QActionGroup(this);
+  const std::pair<const char*, album::RomPadding> choices[] = {
+      {"No Padding", album::RomPadding::None},
+      {"To a Multiple of 128 KB", album::RomPadding::Multiple128K},
+      {"To a Power of Two", album::RomPadding::PowerOfTwo}};
+  for (const auto& [text, choice] : choices) {
+    QAction* action = padMenu->addAction(QString::fromLatin1(text));
+    action->setCheckable(true);
+    action->setChecked(choice == padding);
+    padGroup->addAction(action);
+    paddingActions.emplace_back(action, choice);
+    connect(action, &QAction::triggered, this, [this, choice = choice] {
+      padding = choice;
+      ui::SavePadding(padding);
+    });
+  }
 
   connect(pictureOptionsButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnPictureOptions);
   connect(pictureOptionsAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnPictureOptions);

@@ -88,6 +88,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   const album::ViewerImage& viewerImage() const { return viewer; }
   // How the build converts pictures, as the person last chose them.
   const album::ConversionSettings& PictureOptions() const { return pictureOptions; }
+  album::RomPadding Padding() const { return padding; }
 
   // Handlers, in the order they are connected.
   void OnSysCommand(int commandId);
@@ -196,6 +197,10 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QPushButton* pictureOptionsButton = nullptr;
   QAction* pictureOptionsAction = nullptr;  // in the list's context menu
   album::ConversionSettings pictureOptions;
+  // What follows the album, for cartridge writers that want whole blocks; a checked item of
+  // the list's context menu, kept between runs.
+  album::RomPadding padding = album::RomPadding::None;
+  std::vector<std::pair<QAction*, album::RomPadding>> paddingActions;
   ui::PreviewWorker* previewWorker = nullptr;  // a child, so its results come to this thread
   std::uint64_t previewSerial = 0;             // the row whose preview was asked for last
   QMenu* listMenu = nullptr;             // the list's context menu

@@ -24,6 +24,7 @@ const QString kShape = QStringLiteral("work/pictureOptions/shape");
 const QString kColour = QStringLiteral("work/pictureOptions/colour");
 const QString kDither = QStringLiteral("work/pictureOptions/ditherPercent");
 const QString kBrighten = QStringLiteral("work/pictureOptions/brighten");
+const QString kPadding = QStringLiteral("work/padding");
 
 QString Word(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 
@@ -109,6 +110,20 @@ void SaveWork(const SavedWork& work) {
   settings.setValue(kAlbumName, work.albumName);
   settings.setValue(kCartridgeSize, work.cartridgeSize);
   settings.setValue(kAutoRotate, work.autoRotate);
+}
+
+album::RomPadding LoadPadding() {
+  const QString word = QSettings().value(kPadding).toString();
+  if (word == QStringLiteral("128k")) return album::RomPadding::Multiple128K;
+  if (word == QStringLiteral("pow2")) return album::RomPadding::PowerOfTwo;
+  return album::RomPadding::None;
+}
+
+void SavePadding(album::RomPadding padding) {
+  const char* word = padding == album::RomPadding::Multiple128K ? "128k"
+                     : padding == album::RomPadding::PowerOfTwo ? "pow2"
+                                                                : "none";
+  QSettings().setValue(kPadding, QString::fromLatin1(word));
 }
 
 album::ConversionSettings LoadPictureOptions() {

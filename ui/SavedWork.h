@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "album/AlbumLayout.h"
 #include "album/ConversionSettings.h"
 
 namespace ui {
@@ -33,6 +34,11 @@ void SaveWork(const SavedWork& work);
 // version's word, a hand-edited number) falls back to the classic choice or is clamped.
 album::ConversionSettings LoadPictureOptions();
 void SavePictureOptions(const album::ConversionSettings& options);
+
+// The padding after the album ("work/padding": none, 128k or pow2, as on the command line);
+// none when not kept or not understood.
+album::RomPadding LoadPadding();
+void SavePadding(album::RomPadding padding);
 
 enum class FileDialogKind { SaveAs, AddPictures, AddFolder };
 // The folder the dialog was last left in; empty when it has not been used. Save As starts in

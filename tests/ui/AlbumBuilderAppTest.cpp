@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "app/BuilderArguments.h"
@@ -163,6 +164,63 @@ TEST_F(AlbumBuilderApp, WithoutViewerTheNoticeIsShownAndTheProgramEndsWithMinusO
                                 QString::fromStdString((fs::current_path() / "viewer.bin").string())))
       << places.toStdString();
   EXPECT_TRUE(shown.empty()) << shown.front().toStdString();  // neither the window nor the splash
+}
+
+// The window takes its viewer through the same checks and search as the command line: a file
+// that is no viewer is named in the notice with its reason.
+TEST_F(AlbumBuilderApp, AViewerFileThatIsNoViewerIsNamedWithItsReason) {
+  using testing_support::Bytes;
+  Bytes badComplement = testing_support::MakeViewerBytes(3000);
+  badComplement[0xBD] ^= 0x01;
+  const std::string html = "<html>404</html>";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a web page", Bytes(html.begin(), html.end()), "it is too short to hold a cartridge header (16 bytes)"},
+      {"an empty file", {}, "it is empty"},
+      {"a wrong complement", badComplement, "its header is wrong (the complement byte does not match)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::WriteFileBytes("viewer.bin", c.bytes);
+    QString places;
+    prompts.onModal = [&](QDialog& dialog) {
+      if (dynamic_cast<CViewerNotFoundDlg*>(&dialog))
+        if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"))) places = label->text();
+      return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(application->InitInstance(), -1);
+    EXPECT_TRUE(places.contains(QString::fromStdString((fs::current_path() / "viewer.bin").string() +
+                                                       " (not a viewer program: " + c.reason + ")")))
+        << places.toStdString();
+  }
+}
+
+// A junk viewer.bin in the working folder does not stop the next place's viewer being used;
+// the window says which file it passed over and why.
+TEST_F(AlbumBuilderApp, AJunkViewerInTheWorkingFolderIsPassedOverWithAWarning) {
+  const std::string html = "<html>404</html>";
+  testing_support::WriteFileBytes("viewer.bin", testing_support::Bytes(html.begin(), html.end()));
+  fs::create_directory("good");
+  testing_support::WriteFileBytes("good/viewer.bin", testing_support::MakeViewerBytes(3000));
+  ::setenv("ZELVIK_VIEWER", "good/viewer.bin", 1);
+  shows.onShow = [&](QWidget& widget) {
+    if (auto* dialog = qobject_cast<CAlbumBuilderDlg*>(&widget))
+      QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
+  };
+  const int result = application->InitInstance();
+  ::unsetenv("ZELVIK_VIEWER");
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(prompts.messages[0].text.startsWith(
+      QString::fromStdString("viewer.bin in " + fs::current_path().string() +
+                             " is not a viewer program: it is too short to hold a cartridge header (16 bytes).")))
+      << prompts.messages[0].text.toStdString();
+  EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromStdString((fs::current_path() / "good").string())))
+      << prompts.messages[0].text.toStdString();
 }
 
 }  // namespace

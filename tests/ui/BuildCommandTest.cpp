@@ -22,6 +22,7 @@
 
 #include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumLayout.h"
+#include "album/AlbumTrailer.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
 #include "tools/HostilePictures.h"
@@ -270,7 +271,7 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(cli.status, 0) << cli.err;
 
     const testing_support::Bytes fromWindow = testing_support::ReadFileBytes(At("window.gba"));
-    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()), album::AlbumEnd(kUsualViewer, 8));
+    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()), album::AlbumEnd(kUsualViewer, 8) + album::kAlbumTrailerSize);
     EXPECT_TRUE(fromWindow == testing_support::ReadFileBytes(At("cli.gba")));
     EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   }
@@ -574,7 +575,7 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
       // The build went on to the end and the window stayed open.
       EXPECT_TRUE(openAfterBuild);
       EXPECT_EQ(rowsShown.size(), 3u);
-      EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
+      EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
     } else {
       // Stopped before the second row; the window ended with the build.
       EXPECT_FALSE(openAfterBuild);
@@ -654,7 +655,7 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
 
   // The next build runs to its end.
   BuildTo("out.gba");
-  EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
+  EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
 }
 
 // A build that wrote every picture says so, naming the file and the count; Open Folder shows
