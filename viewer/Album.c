@@ -2,7 +2,7 @@
 
 #include "Gba.h"
 
-// The end of the viewer's image rounded up to 512 bytes, from the linker script.
+// The end of viewer.bin (its trailer included) rounded up to 512 bytes, from the linker script.
 extern const uint8_t __album_start[];
 
 static const char kMagic[4] = {'K', 'a', 'v', '!'};

@@ -371,8 +371,9 @@ class ViewerInEmulator : public ::testing::Test {
     args.insert(args.end(), inputs.begin(), inputs.end());
     const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.out << run.err;
-    // With the trailer our builder writes (the same bytes, if the builder wrote it already).
-    WriteFileBytes(out, viewer_test::WithTrailer(ReadFileBytes(out), viewer_.paddedSize));
+    // The builder's trailer is the one written here from the agreed layout alone.
+    const Bytes built = ReadFileBytes(out);
+    EXPECT_TRUE(built == viewer_test::WithTrailer(built, viewer_.paddedSize)) << name << " ends in its trailer";
     return out;
   }
 
