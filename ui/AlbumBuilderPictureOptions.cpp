@@ -1,9 +1,7 @@
 // The album builder window's picture options: the dialog that chooses how pictures become
 // screens, kept between runs and used by the build, and the choice of previewing the very
 // screen a build would write for the selected picture.
-#include <QAction>
 #include <QCheckBox>
-#include <QMenu>
 #include <QPushButton>
 
 #include "AlbumBuilderTemplate.h"
@@ -17,12 +15,9 @@
 void CAlbumBuilderDlg::SetUpPictureOptions() {
   asOnHandheldCheck = ui::FindControl<QCheckBox>(*this, res::IDC_AS_ON_HANDHELD);
   pictureOptionsButton = ui::FindControl<QPushButton>(*this, ui::kIdPictureOptions);
-  pictureOptionsAction = new QAction(QStringLiteral("Picture Options..."), this);
-  listMenu->addSeparator();
-  listMenu->addAction(pictureOptionsAction);
-
+  // Offered by the window alone, not by the list's menu: the options are the whole album's,
+  // not a row's.
   connect(pictureOptionsButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnPictureOptions);
-  connect(pictureOptionsAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnPictureOptions);
   connect(asOnHandheldCheck, &QCheckBox::toggled, this, &CAlbumBuilderDlg::RefreshSelectionDisplay);
   // The record turns with the picture.
   connect(autoRotateCheck, &QCheckBox::toggled, this, [this] {
@@ -32,9 +27,20 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
 
 void CAlbumBuilderDlg::OnPictureOptions() {
   if (life == Life::Building) return;
+  const album::ConversionSettings before = pictureOptions;
   ui::PictureOptionsDialog dialog(pictureOptions, this);
-  if (ui::Prompts().RunModal(dialog) != QDialog::Accepted) return;
-  pictureOptions = dialog.Settings();
-  ui::SavePictureOptions(pictureOptions);
+  // While the dialog is open the preview shows the selected picture as the handheld would with
+  // the options as they stand in it.
+  previewingOptions = true;
+  connect(&dialog, &ui::PictureOptionsDialog::settingsChanged, this,
+          [this](const album::ConversionSettings& settings) {
+            pictureOptions = settings;
+            RefreshSelectionDisplay();
+          });
+  RefreshSelectionDisplay();
+  const bool accepted = ui::Prompts().RunModal(dialog) == QDialog::Accepted;
+  previewingOptions = false;
+  pictureOptions = accepted ? dialog.Settings() : before;  // Cancel puts them back
+  if (accepted) ui::SavePictureOptions(pictureOptions);
   RefreshSelectionDisplay();
 }

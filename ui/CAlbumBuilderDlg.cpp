@@ -133,6 +133,7 @@ bool CAlbumBuilderDlg::OnInitDialog() {
   pictureList->SetDropSettings(
       {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, std::string(), &AddPath, &AddPaths});
   ClearPictureList();  // no rows, and totalPictures 0
+  pictureList->SetEmptyHint(QStringLiteral("Drop pictures here, or use Add Pictures"));
 
   SetButtonImages();
   autoRotateCheck->setChecked(true);

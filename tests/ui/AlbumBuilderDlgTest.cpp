@@ -193,6 +193,10 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
       {res::IDC_CLEAR, "Clear Pictures List"},
       {res::IDC_PREVIEW, "Picture / Album Preview"},
       {res::IDC_INFO_TEXT, "Picture / Album Infos"},
+      {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
+      {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
+      {ui::kIdPictureOptions, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
+      {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},
   };
   for (const auto& [id, tip] : tips) EXPECT_EQ(Control<QWidget>(id).toolTip(), QString::fromUtf8(tip)) << id;
 }

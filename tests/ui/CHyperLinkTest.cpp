@@ -332,7 +332,8 @@ TEST_F(HyperLinkTest, OpenerThatFailsLaterFallsBackThenSaysWhy) {
 }
 
 // On a dark window the classic colours would be hard to read; every state's colour then comes
-// from the palette and stands out from the background. On a light one they stay as they are.
+// from the palette and stands out from the background (4.5:1 at least). On a light one they
+// stay as they are where they can be read.
 TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
   auto luminance = [](const QColor& c) {
     auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -362,14 +363,21 @@ TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
   seen.push_back(link->TextColour());
   Send(link, QEvent::MouseMove, Qt::NoButton);  // hovering
   seen.push_back(link->TextColour());
-  for (const QColor& colour : seen) EXPECT_GE(contrast(colour, background), 3.0) << colour.name().toStdString();
+  for (const QColor& colour : seen) EXPECT_GE(contrast(colour, background), 4.5) << colour.name().toStdString();
   // The text is drawn in it.
   EXPECT_EQ(link->palette().color(QPalette::WindowText), link->TextColour());
 
-  // Back on a light window the specified colours return.
+  // Back on a light window the specified colours return where they can be read; the hover red
+  // cannot (3.5:1), and is darkened until it can.
   window->setPalette(QPalette(QColor(240, 240, 240)));
-  EXPECT_EQ(link->TextColour(), CHyperLink::colourHover);
-  EXPECT_EQ(link->palette().color(QPalette::WindowText), CHyperLink::colourHover);
+  const QColor hover = link->TextColour();
+  EXPECT_GE(contrast(hover, QColor(240, 240, 240)), 4.5);
+  EXPECT_LT(contrast(hover, QColor(240, 240, 240)), 5.5);  // darkened no more than it needs
+  EXPECT_EQ(hover.hue(), CHyperLink::colourHover.hue());
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), hover);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(link, &leave);
+  EXPECT_EQ(link->TextColour(), CHyperLink::colourVisited);
 }
 
 TEST(BrowserCommandTest, PlaceholderIsCutAndTheAddressIsOneArgument) {
