@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -180,7 +181,7 @@ PictureHeader ReadPictureHeader(const std::string& path) {
   return header;
 }
 
-DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge) {
+DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge, DecodeOptions options) {
   DecodedPicture decoded;
   const File file = OpenRegularFile(path, decoded.status);
   if (!file) return decoded;
@@ -190,11 +191,14 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
     return decoded;
   }
 
-  if (!allowLarge) {
+  // The JPEG decoder scales by itself when given the size wanted in the flags' upper half.
+  const bool reduced = fif == FIF_JPEG && options.reducedTo > 0;
+  std::optional<HeaderSize> size;
+  if (!allowLarge || reduced) {
     // The file may have changed since it was added: ask its header again before decoding.
     bool formatReadsHeaders = true;
-    const auto size = ReadHeaderSize(file.get(), fif, formatReadsHeaders);
-    if (size && IsLargePicture(size->width, size->height)) {
+    size = ReadHeaderSize(file.get(), fif, formatReadsHeaders);
+    if (!allowLarge && size && IsLargePicture(size->width, size->height)) {
       decoded.status = PictureFileStatus::TooLarge;
       decoded.width = size->width;
       decoded.height = size->height;
@@ -206,7 +210,8 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   FreeImageBitmap bitmap;
   {
     const MessageCapture capture(decoded.messages);
-    bitmap.reset(LoadFrom(file.get(), fif, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
+    const int sizeWanted = reduced ? std::min(options.reducedTo, 0xFFFF) << 16 : 0;
+    bitmap.reset(LoadFrom(file.get(), fif, fif == FIF_JPEG ? JPEG_EXIFROTATE | sizeWanted : 0));
   }
   if (!bitmap) {
     decoded.status = PictureFileStatus::Unreadable;
@@ -215,6 +220,11 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   decoded.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
   decoded.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
   decoded.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
+  if (reduced && size) {
+    // The picture's own size, not the reduced bitmap's.
+    decoded.width = size->width;
+    decoded.height = size->height;
+  }
   if (!allowLarge && IsLargePicture(decoded.width, decoded.height)) {
     decoded.status = PictureFileStatus::TooLarge;  // a format without header-only reading
     return decoded;

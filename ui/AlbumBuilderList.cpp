@@ -65,10 +65,11 @@ std::int32_t CAlbumBuilderDlg::AddPaths(CDropFileList& list, const std::vector<p
   auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
   if (!dialog || dialog->life == Life::Building) return 0;
   const picturelist::AddReport report = dialog->pictures->AddPaths(paths);
-  std::vector<picturelist::PathOutcome> notAdded = refused;
+  std::vector<picturelist::PathOutcome> notAdded;
   for (const picturelist::PathOutcome& item : report.paths)
     if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
       notAdded.push_back(item);
+  notAdded.insert(notAdded.end(), refused.begin(), refused.end());
   if (!notAdded.empty()) ui::ShowNotAdded(dialog, notAdded, *dialog->pictures);
   return report.goOn;
 }

@@ -20,6 +20,7 @@
 #include "CPreviewFrame.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
+#include "ChosenViewer.h"
 #include "FitToScreen.h"
 #include "PreviewWorker.h"
 #include "PumpMessages.h"
@@ -149,10 +150,12 @@ bool CAlbumBuilderDlg::OnInitDialog() {
   if (!LoadViewerImage()) {
     ui::Prompts().Beep();
     CViewerNotFoundDlg notFound(viewerPlaces);
-    ui::Prompts().RunModal(notFound);
-    life = Life::QuitAsked;
-    ui::PostQuitMessage(-1);
-    return true;
+    // A viewer chosen there (and kept for the next starts) lets the window go on at once.
+    if (ui::Prompts().RunModal(notFound) != CViewerNotFoundDlg::kViewerChosen || !LoadViewerImage()) {
+      life = Life::QuitAsked;
+      ui::PostQuitMessage(-1);
+      return true;
+    }
   }
 
   if (!systemMenu->actions().isEmpty()) {
@@ -189,7 +192,10 @@ void CAlbumBuilderDlg::SetToolTips(bool on) {
 }
 
 bool CAlbumBuilderDlg::LoadViewerImage() {
-  album::ViewerSearch search = album::FindViewerImage();
+  // The viewer the person chose once comes before the places looked at.
+  std::vector<std::filesystem::path> places = album::ViewerPlaces();
+  if (const std::filesystem::path chosen = ui::ChosenViewer(); !chosen.empty()) places.insert(places.begin(), chosen);
+  album::ViewerSearch search = album::FindViewerImage(std::move(places));
   viewerPlaces = std::move(search.places);
   if (search.loaded.status == album::ViewerLoadStatus::NotOpened) return false;
   viewerFile = search.file;  // absolute: a build tests it whatever the working folder is then

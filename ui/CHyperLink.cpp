@@ -128,15 +128,14 @@ QColor CHyperLink::TextColour() const {
   const QColor background = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
                                            : palette().color(QPalette::Window);
   const QColor link = palette().color(QPalette::Link);
-  // The wanted colour if it can be read; else the palette's; else the wanted one made lighter
-  // (on a dark background) or darker, a step at a time, until it can.
+  // The wanted colour if it can be read. Otherwise on a dark background the palette's, on a
+  // light one the wanted colour, made lighter or darker a step at a time until it can.
+  const bool darkBackground = Luminance(background) < 0.18;
   auto readable = [&](const QColor& wanted, const QColor& standIn) {
     if (ContrastRatio(wanted, background) >= kLeastContrast) return wanted;
-    if (ContrastRatio(standIn, background) >= kLeastContrast) return standIn;
-    QColor colour = wanted.toHsl();
-    const bool darkBackground = Luminance(background) < 0.18;
-    for (int step = 0; step < 100 && ContrastRatio(colour, background) < kLeastContrast; ++step) {
-      const int lightness = std::clamp(colour.lightness() + (darkBackground ? 8 : -8), 0, 255);
+    QColor colour = (darkBackground ? standIn : wanted).toHsl();
+    for (int step = 0; step < 64 && ContrastRatio(colour, background) < kLeastContrast; ++step) {
+      const int lightness = std::clamp(colour.lightness() + (darkBackground ? 4 : -4), 0, 255);
       colour.setHsl(colour.hslHue(), colour.hslSaturation(), lightness);
     }
     return colour.toRgb();

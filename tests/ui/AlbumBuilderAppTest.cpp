@@ -79,7 +79,7 @@ TEST_F(AlbumBuilderApp, SplashStandsAloneThenTheWindowAndAClosedWindowEndsWithZe
 }
 
 // Paths given to the program go in as a drop of them would, in their order, once the window is
-// there: a picture, a folder walked, and a path that is not there, skipped.
+// there: a picture, a folder walked, and a path that is not there, skipped and named.
 TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
   fs::create_directories("holiday");
@@ -112,7 +112,10 @@ TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   EXPECT_EQ(application->InitInstance(), 0);
   EXPECT_EQ(rowsWhenShown, 0) << "added after the window is up";
   EXPECT_EQ(rows, QStringList({QStringLiteral("ZEBRA.PNG"), QStringLiteral("BEACH.PNG"), QStringLiteral("HILL.PNG")}));
-  EXPECT_TRUE(prompts.messages.empty());
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Not added"));
+  EXPECT_EQ(prompts.messages[0].text.toStdString(),
+            "This was not added to the list:\n" + (fs::current_path() / "gone.png").string() + ": not found");
 }
 
 TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
