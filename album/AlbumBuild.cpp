@@ -9,6 +9,7 @@
 
 #include "AlbumLayout.h"
 #include "AlbumReader.h"
+#include "AlbumTrailer.h"
 #include "ByteOrder.h"
 #include "FileReplace.h"
 #include "FreeImageBitmap.h"
@@ -200,18 +201,54 @@ void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const
 }
 
 // The header tells the truth about what follows it when some rows gave no record, and records
-// taken back after a short read leave no bytes past the album's end.
-void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t total, BuildReport& report) {
+// taken back after a short read leave no bytes past the album's end. Then come the trailer,
+// summing words of the album as written, and the padding asked for.
+void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t total, RomPadding padding,
+                 BuildReport& report) {
+  const auto magicOffset = static_cast<std::int64_t>(viewer.bytes.size());
   if (report.written != total) {
     std::array<std::uint8_t, 4> count{};
     WriteLittleEndian32(count.data(), static_cast<std::uint32_t>(report.written));
-    file.stream().seekp(static_cast<std::streamoff>(viewer.bytes.size() + kMagic.size()));
+    file.stream().seekp(static_cast<std::streamoff>(magicOffset + static_cast<std::int64_t>(kMagic.size())));
     file.stream().write(reinterpret_cast<const char*>(count.data()), count.size());
   }
-  if (const std::error_code ec = file.Truncate(AlbumEnd(viewer.bytes.size(), report.written))) {
+  const std::int64_t albumEnd = AlbumEnd(magicOffset, report.written);
+  const auto fail = [&report](const std::string& detail) {
     report.outcome = BuildOutcome::WriteFailed;
-    report.detail = ec.message();
+    report.detail = detail;
+  };
+  if (const std::error_code ec = file.Truncate(static_cast<std::uint64_t>(albumEnd))) return fail(ec.message());
+
+  std::int64_t romEnd = albumEnd;
+  if (TrailerFits(albumEnd)) {
+    const std::int64_t albumLength = albumEnd - magicOffset;
+    const auto sum = AlbumSampleSum(
+        [&file, magicOffset](std::int64_t offset) -> std::optional<std::uint32_t> {
+          std::array<std::uint8_t, 4> word{};
+          if (!file.ReadBack(static_cast<std::uint64_t>(magicOffset + offset), word.data(), word.size()))
+            return std::nullopt;
+          return ReadLittleEndian32(word.data());
+        },
+        albumLength);
+    if (!sum) return fail("the album could not be read back");
+    const AlbumTrailerBytes trailer =
+        MakeAlbumTrailer(static_cast<std::uint32_t>(albumLength), report.written, *sum);
+    file.stream().seekp(static_cast<std::streamoff>(albumEnd));
+    file.stream().write(reinterpret_cast<const char*>(trailer.data()), static_cast<std::streamsize>(trailer.size()));
+    romEnd += kAlbumTrailerSize;
   }
+  const std::int64_t padded = PaddedRomSize(romEnd, padding);
+  if (padded > romEnd) {
+    file.stream().seekp(static_cast<std::streamoff>(romEnd));
+    const std::vector<char> fill(static_cast<std::size_t>(std::min<std::int64_t>(padded - romEnd, 1 << 16)),
+                                 static_cast<char>(kPaddingByte));
+    for (std::int64_t left = padded - romEnd; left > 0;) {
+      const auto chunk = std::min<std::int64_t>(left, static_cast<std::int64_t>(fill.size()));
+      file.stream().write(fill.data(), static_cast<std::streamsize>(chunk));
+      left -= chunk;
+    }
+  }
+  if (const std::error_code ec = file.Truncate(static_cast<std::uint64_t>(padded))) return fail(ec.message());
 }
 
 // The finished album takes the destination's place.
@@ -248,7 +285,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
   try {
     WriteAlbumHeader(file.stream(), viewer, total);
     WritePictures(file.stream(), total, list, viewer, progress, report);
-    if (report.ok()) FinishAlbum(file, viewer, total, report);
+    if (report.ok()) FinishAlbum(file, viewer, total, progress.Padding(), report);
     if (report.ok()) PublishAlbum(file, report);
   } catch (const std::bad_alloc&) {
     report.outcome = BuildOutcome::OutOfMemory;

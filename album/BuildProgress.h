@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "AlbumLayout.h"
 #include "ConversionSettings.h"
 
 namespace album {
@@ -49,6 +50,8 @@ class BuildProgress : public ConversionObserver {
   // written are converted on other threads; their status texts are shown when their turn
   // comes, and AutoRotate is read when their conversion is started.
   virtual unsigned ConversionThreads() const { return 1; }
+  // What the finished album is padded with after its trailer.
+  virtual RomPadding Padding() const { return RomPadding::None; }
   // The build is over, whatever its outcome.
   virtual void End() {}
 };

@@ -210,7 +210,7 @@ struct ReplacementFile::State {
           return {};
         }
       } else {
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
           Name(candidate);
           return {};
@@ -240,7 +240,7 @@ std::error_code ReplacementFile::Open(const fs::path& destination, TemporaryNami
   // An unnamed file cannot be left behind by a kill; it is named only when it is complete.
   // Linking it needs /proc; without it, or where the filesystem has none, the file is named.
   if (naming == TemporaryNaming::UnnamedWhereOffered && ::access("/proc/self/fd", X_OK) == 0) {
-    s.fd = ::open(s.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    s.fd = ::open(s.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (s.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
   }
   if (s.fd < 0) {
@@ -252,6 +252,21 @@ std::error_code ReplacementFile::Open(const fs::path& destination, TemporaryNami
 }
 
 std::ostream& ReplacementFile::stream() { return state_->out; }
+
+bool ReplacementFile::ReadBack(std::uint64_t offset, std::uint8_t* bytes, std::size_t size) {
+  State& s = *state_;
+  s.out.flush();
+  if (s.buffer.error()) return false;
+  while (size > 0) {
+    const ssize_t got = ::pread(s.fd, bytes, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    offset += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
 
 std::error_code ReplacementFile::Truncate(std::uint64_t length) {
   State& s = *state_;

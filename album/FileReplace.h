@@ -2,6 +2,8 @@
 // destination, never a file of someone else's touched, nothing left behind on failure.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -33,6 +35,9 @@ class ReplacementFile {
 
   // Where the bytes go; seekable. Write errors set badbit and are kept for Commit.
   std::ostream& stream();
+  // Reads size bytes written earlier, from offset (after flushing what the stream holds);
+  // false when they are not all there.
+  [[nodiscard]] bool ReadBack(std::uint64_t offset, std::uint8_t* bytes, std::size_t size);
   // Cuts the file to length bytes (after flushing what the stream holds).
   [[nodiscard]] std::error_code Truncate(std::uint64_t length);
   // Flushes to disk, takes the old file's permissions and renames it over the destination.

@@ -134,6 +134,7 @@ int RunBuild(const Options& options) {
   if (!options.conversion.IsClassic() && options.verbosity != Verbosity::Quiet)
     PrintError("pictures made " + album::DescribeSettings(options.conversion));
   ConsoleProgress progress(options.autoRotate, options.conversion, options.verbosity, options.jobs);
+  progress.SetPadding(options.padding);
   const album::BuildReport report =
       album::BuildAlbum(options.output, list, *viewer, list.pictureCapacity(), progress, prompter);
   for (const album::LeftOutPicture& picture : report.leftOut)

@@ -10,7 +10,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "ViewerOption.h"
+#include "album/AlbumInspect.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
@@ -85,12 +85,15 @@ int RunExtract(const Options& options) {
     return kExitFailure;
   }
   const album::FreeImageLibrary freeImage;
-  const auto viewer = LoadViewerOption(options.viewer);
-  if (!viewer) return kExitFailure;
-
-  auto contents = album::AlbumContentReader::Open(file, *viewer);
+  // Found through the viewer it carries: no viewer.bin is needed.
+  auto contents = album::AlbumContentReader::Open(file);
   if (!contents) {
-    PrintError(file + ": not an album for " + options.viewer);
+    const auto inspected = album::InspectAlbum(file);
+    if (inspected && inspected->cutShort())
+      PrintError(file + ": the album is cut short (" + std::to_string(inspected->fileSize) + " bytes of " +
+                 std::to_string(inspected->albumEnd()) + "); nothing was extracted");
+    else
+      PrintError(file + ": not an album for " + album::kViewerFileName);
     return kExitFailure;
   }
   const std::filesystem::path folderPath = options.operands[1];

@@ -30,6 +30,7 @@
 #include "album/ConversionSettings.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
+#include "album/ViewerLocation.h"
 #include "picturelist/PictureList.h"
 
 class CFillGauge;
@@ -182,6 +183,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   // Where the viewer was read from at start, and every place it was looked for.
   std::filesystem::path viewerFile;
   std::vector<std::filesystem::path> viewerPlaces;
+  std::vector<album::ViewerRefusal> viewerRefusals;  // places that held something else, and why
   QLabel* fillText = nullptr;
   CFillGauge* fillGauge = nullptr;
   QComboBox* romSizeCombo = nullptr;

@@ -34,18 +34,20 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
   ok->setFocus();
 }
 
-CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places, QWidget* parent)
+CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places,
+                                       const std::vector<album::ViewerRefusal>& refusals, QWidget* parent)
     : CViewerNotFoundDlg(parent) {
-  if (!places.empty()) ShowPlaces(places);
+  if (!places.empty()) ShowPlaces(places, refusals);
 }
 
 // The places go under the template's controls, as wide as the longest path needs (up to the
 // screen's width): the dialog grows down and, if need be, to the right; the template's
 // controls keep their places.
-void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places) {
+void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places,
+                                    const std::vector<album::ViewerRefusal>& refusals) {
   const ui::DialogUnits units;
   const QString text = QStringLiteral("Looked for it in:\n") +
-                       QString::fromStdString(album::ViewerPlacesText(places));
+                       QString::fromStdString(album::ViewerPlacesText(places, refusals));
   placesText = new QLabel(text, this);
   placesText->setObjectName(QStringLiteral("viewerPlaces"));
   placesText->setTextFormat(Qt::PlainText);

@@ -3,7 +3,7 @@
 #include <QSettings>
 
 #include "LocalText.h"
-#include "album/ViewerImage.h"
+#include "album/ViewerLocation.h"
 
 namespace ui {
 
@@ -18,22 +18,10 @@ void SetChosenViewer(const std::filesystem::path& file) {
 }
 
 std::string CheckChosenViewer(const std::filesystem::path& file) {
-  const album::ViewerLoadResult loaded = album::ReadViewerImage(file);
-  std::string why;
-  switch (loaded.status) {
-    case album::ViewerLoadStatus::Loaded:
-      return {};
-    case album::ViewerLoadStatus::NotOpened:
-      why = "it cannot be opened";
-      break;
-    case album::ViewerLoadStatus::ReadShort:
-      why = "it could not be read whole";
-      break;
-    case album::ViewerLoadStatus::TooLarge:
-      why = "it leaves no room for an album";
-      break;
-  }
-  return file.filename().string() + " in " + file.parent_path().string() + " is not a viewer program: " + why;
+  const album::ViewerSearch search = album::LoadNamedViewer(file);
+  if (search.ok()) return {};
+  if (search.refused) return album::DescribeRefusal(*search.refused);
+  return album::DescribeRefusal({file, "it cannot be read"});
 }
 
 }  // namespace ui

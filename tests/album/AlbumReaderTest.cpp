@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                    },
                    true, 3072},
-        LocateCase{"OtherViewer", 3000, [](const auto&) { return MakeAlbumBytes(MakeViewer(3000, 99), 2); }, false, 0},
+        LocateCase{"OtherViewer", 3000, [](const auto&) { return MakeAlbumBytes(MakeViewer(MakeNoiseBytes(3000, 99)), 2); },
+                   false, 0},
         LocateCase{"OtherViewerSameBytes4To67", 3000,
                    [](const auto& v) {
                      Bytes b = MakeAlbumBytes(v, 2);
@@ -182,7 +183,7 @@ TEST(AlbumContentReader, ReadsEachRecordAndThumbnailRowWhereTheLayoutPutsIt) {
   EXPECT_FALSE(reader->ReadRecord(5, record.data()));
   EXPECT_FALSE(reader->ReadRecord(-1, record.data()));
   EXPECT_FALSE(reader->ReadThumbnailRow(74, row.data()));
-  EXPECT_FALSE(album::AlbumContentReader::Open("five.gba", MakeViewer(3000, 8)));
+  EXPECT_FALSE(album::AlbumContentReader::Open("five.gba", MakeViewer(MakeNoiseBytes(3000, 8))));
 }
 
 // An album claiming 110,000 pictures (a sparse file of 4.8 GB): its pictures are read one at a

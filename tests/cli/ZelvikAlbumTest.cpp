@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 // Starts zelvik-album with the arguments in the working directory, input on its stdin. inChild
 // runs in the child just before the program starts (limits, another user).
 StartedProgram StartZelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {},
-                           const std::string& input = {}) {
-  std::vector<std::string> argv{ZELVIK_ALBUM_PROGRAM};
+                           const std::string& input = {}, const std::string& program = ZELVIK_ALBUM_PROGRAM) {
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   return StartProgram(
       argv,
@@ -48,6 +48,20 @@ ProgramRun Zelvik(const std::vector<std::string>& args, const std::function<void
 
 ProgramRun Zelvik(const std::vector<std::string>& args, const std::string& input) {
   return FinishProgram(StartZelvik(args, {}, input));
+}
+
+// The program copied into bin/ of the working folder: no viewer.bin beside it, as the build
+// folder has, and none installed beside that bin.
+ProgramRun ZelvikAway(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
+  fs::create_directories("bin");
+  fs::copy_file(ZELVIK_ALBUM_PROGRAM, "bin/zelvik-album", fs::copy_options::overwrite_existing);
+  return FinishProgram(StartZelvik(args, inChild, {}, (fs::current_path() / "bin/zelvik-album").string()));
+}
+
+// The viewer the build made, beside the program; empty when the viewer is not built.
+Bytes BuiltViewer() {
+  const fs::path file = fs::path(ZELVIK_ALBUM_PROGRAM).parent_path() / "viewer.bin";
+  return fs::exists(file) ? ReadFileBytes(file) : Bytes{};
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -253,7 +267,7 @@ TEST_F(ZelvikAlbumTest, MissingInputOrViewerWritesNothing) {
   EXPECT_TRUE(Contains(missing.err, "gone.png")) << missing.err;
 
   fs::rename("viewer.bin", "other.bin");
-  const ProgramRun noViewer = Zelvik({"build", "-o", "out.gba", "a.png"});
+  const ProgramRun noViewer = ZelvikAway({"build", "-o", "out.gba", "a.png"});
   EXPECT_EQ(noViewer.status, 1);
   EXPECT_TRUE(Contains(noViewer.err, "viewer.bin")) << noViewer.err;
   // Each place looked at is named, the working folder's first.
@@ -616,6 +630,169 @@ TEST_F(ZelvikAlbumTest, InfoAndExtractSayWhyAFileCannotBeRead) {
     }
   }
   EXPECT_FALSE(fs::exists("back"));
+}
+
+// Each kind of file offered as the viewer, named with --viewer: taken, or refused with its
+// reason and no album written.
+TEST_F(ZelvikAlbumTest, ViewerFilesAreCheckedBeforeAnAlbumIsWritten) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes real = BuiltViewer();
+  if (real.empty()) GTEST_SKIP() << "the viewer is not built here";
+  const auto cut = [&real](std::size_t size) { return Bytes(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(size)); };
+  Bytes flipped = real;
+  flipped[real.size() / 2] ^= 0x40;
+  Bytes added = real;  // its trailer once more: the file still ends in the marker
+  added.insert(added.end(), real.end() - 12, real.end());
+  Bytes badComplement = MakeViewerBytes(3000, 5);
+  badComplement[0xBD] ^= 0x01;
+  const std::string html = "<html><body>Not Found</body></html>";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::uintmax_t sparseSize;  // grown to this size without writing, when not 0
+    std::string refusal;        // empty: taken
+  };
+  const Case cases[] = {
+      {"our viewer", real, 0, ""},
+      {"a foreign handheld program", MakeViewerBytes(3000, 5), 0, ""},
+      {"a web page", Bytes(html.begin(), html.end()), 0, "it is too short to hold a cartridge header (35 bytes)"},
+      {"an empty file", {}, 0, "it is empty"},
+      {"ours cut inside its header", cut(100), 0, "it is too short to hold a cartridge header (100 bytes)"},
+      {"ours cut after its header", cut(4000), 0, "it is cut short"},
+      {"ours less its last byte", cut(real.size() - 1), 0, "it is cut short"},
+      {"ours with bytes added", added, 0,
+       "it is not whole (it says " + std::to_string(real.size()) + " bytes, the file has " + std::to_string(added.size())},
+      {"ours with a byte changed", flipped, 0, "it is damaged (its checksum does not match its bytes)"},
+      {"a wrong complement byte", badComplement, 0, "its header is wrong (the complement byte does not match)"},
+      {"no room for a picture", MakeViewerBytes(512), (std::uintmax_t{32} << 20) - 40000,
+       "it is too large to leave room for a picture on the largest cartridge"},
+      {"larger than a cartridge", MakeViewerBytes(512), (std::uintmax_t{32} << 20) + 1,
+       "it is larger than the largest cartridge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes("v.bin", c.bytes);
+    if (c.sparseSize != 0) fs::resize_file("v.bin", c.sparseSize);
+    fs::remove("out.gba");
+    const ProgramRun run = Zelvik({"build", "--viewer", "v.bin", "-o", "out.gba", "a.png"});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(fs::exists("out.gba"));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(Contains(run.err, "v.bin in . is not a viewer program: " + c.refusal)) << run.err;
+      EXPECT_FALSE(fs::exists("out.gba"));
+    }
+  }
+}
+
+// A viewer.bin found only by looking that is no viewer is passed over with a warning; one the
+// person named through $ZELVIK_VIEWER ends the search.
+TEST_F(ZelvikAlbumTest, AJunkViewerInTheWorkingFolderDoesNotHideTheOneBesideTheProgram) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes real = BuiltViewer();
+  if (real.empty()) GTEST_SKIP() << "the viewer is not built here";
+  const std::string html = "<html>404</html>";
+  WriteFileBytes("viewer.bin", Bytes(html.begin(), html.end()));
+
+  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "a.png"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "warning: viewer.bin in " + fs::current_path().string() +
+                                    " is not a viewer program: it is too short to hold a cartridge header"))
+      << run.err;
+  const Bytes album = ReadFileBytes("out.gba");
+  ASSERT_GT(album.size(), real.size());
+  EXPECT_TRUE(std::equal(real.begin(), real.end(), album.begin()));
+
+  fs::remove("out.gba");
+  WriteFileBytes("named.bin", Bytes(html.begin(), html.end()));
+  fs::remove("viewer.bin");
+  const ProgramRun named = Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_VIEWER", "named.bin", 1); });
+  EXPECT_EQ(named.status, 1);
+  EXPECT_TRUE(Contains(named.err, "named.bin in " + fs::current_path().string() + " is not a viewer program")) << named.err;
+  EXPECT_FALSE(Contains(named.err, "warning")) << named.err;
+  EXPECT_FALSE(fs::exists("out.gba"));
+}
+
+// info and extract read the viewer each album carries: they run in a folder without any
+// viewer, by a program with none beside it.
+TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.png", 20, 30, 2);
+  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  const ProgramRun padded = Zelvik({"build", "--pad=128k", "-o", "padded.gba", "a.png", "b.png"});
+  ASSERT_EQ(padded.status, 0) << padded.err;
+  const Bytes whole = ReadFileBytes("whole.gba");
+  fs::create_directory("empty");
+  fs::copy_file("whole.gba", "empty/whole.gba");
+  fs::copy_file("padded.gba", "empty/padded.gba");
+  WriteFileBytes("empty/short.gba", Bytes(whole.begin(), whole.end() - 20000));
+  fs::remove("viewer.bin");
+
+  const std::size_t albumEnd = 3072 + 8 + 2 * 38912 + 17760;
+  const std::size_t paddedSize = ReadFileBytes("padded.gba").size();
+  EXPECT_EQ(paddedSize, 131072u * ((albumEnd + 32 + 131071) / 131072));
+  struct Case {
+    const char* file;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"whole.gba", 0,
+       {"whole.gba: an album for viewer.bin with 2 pictures", "header: valid (logo, complement, entry branch)",
+        "viewer: 3000 bytes, album at 3072", "album: " + std::to_string(albumEnd - 3072) + " bytes", "cut short: no",
+        "trailer: whole", "padding: 0 bytes", "file: " + std::to_string(albumEnd + 32) + " bytes"}},
+      {"padded.gba", 0,
+       {"padded.gba: an album for viewer.bin with 2 pictures", "cut short: no", "trailer: whole",
+        "padding: " + std::to_string(paddedSize - albumEnd - 32) + " bytes"}},
+      {"short.gba", 1,
+       {"short.gba: an album for viewer.bin with 2 pictures",
+        "cut short: yes, the file has " + std::to_string(whole.size() - 20000) + " bytes of the " +
+            std::to_string(albumEnd) + " its 2 pictures need"}},
+  };
+  const auto inEmpty = [] {
+    if (::chdir("empty") != 0) ::_exit(99);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ProgramRun info = ZelvikAway({"info", c.file}, inEmpty);
+    EXPECT_EQ(info.status, c.status) << info.err;
+    for (const std::string& line : c.lines) EXPECT_TRUE(Contains(info.out, line + "\n")) << line << "\n" << info.out;
+  }
+  EXPECT_EQ(ZelvikAway({"extract", "padded.gba", "back"}, inEmpty).status, 0);
+  EXPECT_EQ(FolderNames("empty/back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
+  const ProgramRun cutShort = ZelvikAway({"extract", "short.gba", "cut"}, inEmpty);
+  EXPECT_EQ(cutShort.status, 1);
+  EXPECT_TRUE(Contains(cutShort.err, "short.gba: the album is cut short")) << cutShort.err;
+  EXPECT_FALSE(fs::exists("empty/cut/picture-0001.png"));
+}
+
+// Padding fills with 0xFF after the trailer; a padded album is read back and copied like any other.
+TEST_F(ZelvikAlbumTest, PaddedAlbumsAreWholeBlocksAndReadBackAsAlbums) {
+  SavePicture("a.png", 30, 20, 1);
+  struct Case {
+    const char* pad;
+    std::size_t size;
+  };
+  const std::size_t end = 3072 + 8 + 38912 + 17760 + 32;
+  const Case cases[] = {{"none", end}, {"128k", 131072}, {"pow2", 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pad);
+    const ProgramRun run = Zelvik({"build", std::string("--pad=") + c.pad, "-o", "padded.gba", "a.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Bytes bytes = ReadFileBytes("padded.gba");
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    const ProgramRun copied = Zelvik({"build", "-o", "copy.gba", "padded.gba", "a.png"});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    const AlbumFile copy = AlbumFile::Read("copy.gba", 3072);
+    EXPECT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.bytes().size(), copy.ExpectedSize());
+    EXPECT_TRUE(copy.Record(0) == AlbumFile(bytes, 3072).Record(0));
+  }
+  const ProgramRun wrong = Zelvik({"build", "--pad=1m", "-o", "x.gba", "a.png"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(Contains(wrong.err, "--pad takes 128k, pow2 or none, not '1m'")) << wrong.err;
 }
 
 }  // namespace

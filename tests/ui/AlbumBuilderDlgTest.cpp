@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <QAction>
+#include <QApplication>
 #include <map>
 #include <fstream>
 #include <functional>
