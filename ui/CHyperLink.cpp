@@ -133,6 +133,7 @@ QColor CHyperLink::TextColour() const {
   const bool darkBackground = Luminance(background) < 0.18;
   auto readable = [&](const QColor& wanted, const QColor& standIn) {
     if (ContrastRatio(wanted, background) >= kLeastContrast) return wanted;
+    if (darkBackground && ContrastRatio(standIn, background) >= kLeastContrast) return standIn;
     QColor colour = (darkBackground ? standIn : wanted).toHsl();
     for (int step = 0; step < 64 && ContrastRatio(colour, background) < kLeastContrast; ++step) {
       const int lightness = std::clamp(colour.lightness() + (darkBackground ? 4 : -4), 0, 255);

@@ -69,7 +69,7 @@ if [ -z "$id" ]; then
   screenshot newcomer-three-paths-failed.png
   cat "$work/$name/log"
 else
-  sleep 1.5
+  sleep 4  # drawn
   echo "three paths: one message"
   screenshot newcomer-three-paths.png
   messages=$(xdotool search --onlyvisible --name '^Not added$' | wc -l)
