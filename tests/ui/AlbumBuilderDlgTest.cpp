@@ -277,7 +277,7 @@ TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrder) {
   EXPECT_EQ(window->totalPictures(), 3);
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0003/0772"));
   EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 3);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(Messages().empty()) << "only the notes named as not added";
 }
 
 TEST_F(AlbumBuilderWindow, DroppedFolderIsWalkedWithItsSubFolderInPlace) {
@@ -289,7 +289,7 @@ TEST_F(AlbumBuilderWindow, DroppedFolderIsWalkedWithItsSubFolderInPlace) {
   for (int i = 0; i < List().topLevelItemCount(); ++i) names.push_back(List().topLevelItem(i)->text(0));
   EXPECT_EQ(names, (std::vector<QString>{"A.PNG", "C.PNG", "E.JPG", "D.PNG"}));
   EXPECT_EQ(window->totalPictures(), 4);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(Messages().empty()) << "only the files named as not added";
 }
 
 TEST_F(AlbumBuilderWindow, DroppedAlbumIsOneRowWithAllItsPictures) {
@@ -1127,6 +1127,7 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
     const char* more;                // the message's end, for inputs left out for want of room
   };
   const std::string notAPicture = ": not a picture, nor an album for this viewer";
+  const std::string undecodable = ": cannot be read or decoded";  // a text file named as a JPEG
   const Case cases[] = {
       {"Add Pictures, a text file named .jpg",
        [this] {
@@ -1134,7 +1135,7 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
                                           QString::fromStdString(At("a.png").string())});
          Click(ui::kIdAddPictures);
        },
-       {"note.jpg" + notAPicture}, ""},
+       {"note.jpg" + undecodable}, ""},
       {"Add Folder, a text file among pictures",
        [this] {
          prompts.folderAnswers.push_back(QString::fromStdString(At("folder").string()));
@@ -1143,12 +1144,12 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
        {"folder/readme.txt" + notAPicture}, ""},
       {"drop of a picture, a text file and a folder",
        [this] { Drop({"a.png", "note.jpg", "folder"}); },
-       {"note.jpg" + notAPicture, "folder/readme.txt" + notAPicture}, ""},
+       {"note.jpg" + undecodable, "folder/readme.txt" + notAPicture}, ""},
       {"command line: a picture, a text file and a missing path",
        [this] {
          List().OnDropFiles({At("a.png").string(), At("note.jpg").string(), At("missing.png").string()});
        },
-       {"note.jpg" + notAPicture, "missing.png: not found"}, ""},
+       {"note.jpg" + undecodable, "missing.png: not found"}, ""},
       {"a picture too large, declined",
        [this] { Drop({"huge.png", "a.png"}); },
        {"huge.png: larger than 8192 pixels"}, ""},
@@ -1184,6 +1185,7 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
   // Everything went in: nothing is said.
   window.reset();
   Open();
+  fs::remove(At("folder/readme.txt"));
   prompts.messages.clear();
   Drop({"a.png", "folder"});
   prompts.openAnswers.push_back({QString::fromStdString(At("p1.png").string())});
