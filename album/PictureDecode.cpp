@@ -155,7 +155,7 @@ PictureHeader ReadPictureHeader(const std::string& path) {
   return header;
 }
 
-DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge, std::int32_t reduceTo) {
+DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge, DecodeOptions options) {
   DecodedPicture decoded;
   const File file = OpenRegularFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;
@@ -180,7 +180,7 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   ReaderRequest request;
   request.mode = ReaderMode::Picture;
   request.format = fif;
-  if (fif == FIF_JPEG) request.flags = JPEG_EXIFROTATE | (std::clamp(reduceTo, 0, 0xFFFF) << 16);
+  if (fif == FIF_JPEG) request.flags = JPEG_EXIFROTATE | (std::clamp(options.reducedTo, 0, 0xFFFF) << 16);
   request.limits = LimitsFor(size ? std::int64_t{size->width} * size->height : 0, FileBytes(file.get()));
   ReaderResult result = RunPictureReader(::fileno(file.get()), request);
   decoded.status = StatusOf(result.verdict);
@@ -192,6 +192,11 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   decoded.height = result.height;
   decoded.bpp = result.bpp;
   if (!decoded.ok()) return decoded;
+  if (fif == FIF_JPEG && options.reducedTo > 0 && size) {
+    // The picture's own size, not the reduced bitmap's.
+    decoded.width = size->width;
+    decoded.height = size->height;
+  }
   if (!allowLarge && IsLargePicture(decoded.width, decoded.height)) {
     decoded.status = PictureFileStatus::TooLarge;  // larger than its header said
     return decoded;

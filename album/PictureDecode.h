@@ -52,8 +52,9 @@ struct DecodedPicture {
   // Where the bitmap's pixels live (the reader's memory file, mapped): the bitmap does not own
   // them, so it is used while this picture lives; FreeImage_Clone makes one to keep.
   MappedPixels pixels;
-  FreeImageBitmap bitmap;    // upright; laid over black (then 24 bits) where it is transparent
-  std::int32_t width = 0;    // of the decoded, upright picture
+  FreeImageBitmap bitmap;    // upright; laid over black (then 24 bits) where it is transparent;
+                             // smaller than width x height when a reduced decode was asked for
+  std::int32_t width = 0;    // of the upright picture as the file holds it
   std::int32_t height = 0;
   std::int32_t bpp = 0;      // as decoded, before being laid over black
   std::string messages;      // what the decoder said; on success the file is damaged
@@ -65,11 +66,18 @@ struct DecodedPicture {
   bool damaged() const { return ok() && (!messages.empty() || endedEarly); }
 };
 
+struct DecodeOptions {
+  // 0: the whole picture. Otherwise the bitmap is wanted only this large (its longer side at
+  // least this many pixels): a JPEG is then decoded at 1/2, 1/4 or 1/8 of its size by the
+  // decoder's own scaling, much faster. Only for looking at; an album is always made from the
+  // whole picture.
+  std::int32_t reducedTo = 0;
+};
+
 // Decodes the picture at path in the given format. The header is checked first: a picture
-// over kLargePictureSide is refused without decoding unless allowLarge. reduceTo > 0 lets a
-// JPEG decode straight at a fraction of its size no smaller than reduceTo a side (thumbnails).
+// over kLargePictureSide is refused without decoding unless allowLarge.
 [[nodiscard]] DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge,
-                                           std::int32_t reduceTo = 0);
+                                           DecodeOptions options = {});
 
 // Why a picture gave no bitmap, for a person ("the picture is too large ...").
 std::string DescribeDecodeFailure(const DecodedPicture& decoded);

@@ -7,6 +7,7 @@
 //
 // For each set of pictures it prints:
 //   - probing, per file: CPU of reading the header only (FIF_LOAD_NOPIXELS) and of a full decode;
+//   - the window's picture preview, per file: CPU from the whole decode and from the reduced one;
 //   - conversion, per picture, on one thread: CPU of the decode, of the plain FreeImage pipeline
 //     (FreeImage_ConvertTo24Bits, _Rotate, _Copy, _Rescale twice, _ColorQuantize) and of ours,
 //     their ratio with and without the decode, the peak memory of each, and whether both gave
@@ -38,6 +39,7 @@
 #include "album/PictureConversion.h"
 #include "album/PictureDecode.h"
 #include "picturelist/PictureList.h"
+#include "picturelist/SelectionPreview.h"
 #include "tests/support/SilentProgress.h"
 #include "tools/FreeImagePipeline.h"
 #include "tools/HostilePictures.h"
@@ -207,6 +209,35 @@ bool MeasureProbing(const std::vector<fs::path>& files, ProbeFigures& figures, l
   });
 }
 
+struct PreviewFigures {
+  double fullMs = 0;  // CPU per picture, whole decode
+  double reducedMs = 0;  // decoded only as large as the window's preview area
+};
+
+// The window's picture preview: the picture prepared and scaled into a 530 x 400 area, from the
+// whole decode and from the decode reduced to the area (album::DecodeOptions::reducedTo).
+bool MeasurePreview(const std::vector<fs::path>& files, PreviewFigures& figures, long& peak) {
+  return InChild(figures, peak, [&](PreviewFigures& out) {
+    constexpr int kAreaWidth = 530, kAreaHeight = 400;
+    const album::ViewerImage noViewer;
+    for (const bool reduced : {false, true}) {
+      const double start = ProcessCpu();
+      for (const fs::path& file : files) {
+        picturelist::PictureEntry entry;
+        entry.path = file.string();
+        entry.format = FreeImage_GetFileType(file.c_str(), 0);
+        entry.pictureCount = 1;
+        const album::FreeImageBitmap prepared =
+            picturelist::PreparePreviewBitmap(entry, noViewer, reduced ? kAreaWidth : 0);
+        if (!prepared) return false;
+        if (!picturelist::ScalePreview(prepared.get(), kAreaWidth, kAreaHeight).bitmap) return false;
+      }
+      (reduced ? out.reducedMs : out.fullMs) = (ProcessCpu() - start) * 1000 / static_cast<double>(files.size());
+    }
+    return true;
+  });
+}
+
 struct ConversionFigures {
   double decode = 0;  // CPU seconds per picture, one thread (ours: the reader process's too)
   double convert = 0;
@@ -326,6 +357,13 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
                 probe.headerMs, probe.fullMs, probe.fullMs / std::max(probe.headerMs, 1e-6));
   else
     std::printf("probing: a file did not load\n");
+
+  PreviewFigures preview;
+  if (MeasurePreview(files, preview, peak))
+    std::printf("window preview, CPU each:  whole decode %8.2f ms   reduced decode %8.2f ms   (%.0f %%)\n",
+                preview.fullMs, preview.reducedMs, 100 * preview.reducedMs / std::max(preview.fullMs, 1e-6));
+  else
+    std::printf("window preview: a file did not load\n");
 
   ConversionFigures plain, ours;
   long plainPeak = 0, oursPeak = 0;

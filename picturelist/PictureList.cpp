@@ -34,6 +34,13 @@ void PictureList::ChangeCartridgeSize(int sizeIndex) {
   if (totalPictures_ >= pictureCapacity_) WarnListFull();
 }
 
+std::optional<int> PictureList::SizeHolding(std::int32_t morePictures) const {
+  for (int size = 0; size < album::kCartridgeSizeCount; ++size)
+    if (album::ComputeCapacity(size, static_cast<std::int32_t>(viewer_.paddedSize)) >= totalPictures_ + morePictures)
+      return size;
+  return std::nullopt;
+}
+
 void PictureList::WarnListFull() {
   prompter_.Warn("Too Many Pictures",
                  album::FormatText("You've already reached the maximum amount of pictures (%ld Pics)\n"
@@ -63,6 +70,8 @@ const char* DescribeOutcome(AddOutcome outcome) {
       return "the album is full";
     case AddOutcome::BuildDestination:
       return "it is the album being built";
+    case AddOutcome::NotFound:
+      return "not found";
   }
   return "";
 }

@@ -40,6 +40,7 @@ enum class AddOutcome {
   DeclinedTooLarge,  // the large-picture question was answered no
   ListFull,          // no room left on the list
   BuildDestination,  // the file the album is being written to; never its own input
+  NotFound,          // nothing is there (named by a person, not met in a folder)
 };
 
 // Why a file is not on the list, for a person; empty for Added.
@@ -88,6 +89,9 @@ class PictureList : public album::BuildList {
   // A new cartridge size chosen by the person: as SetCartridgeSize, warning when the list is full.
   void ChangeCartridgeSize(int sizeIndex);
   FillStatus GetFillStatus() const { return ComputeFillStatus(totalPictures_, pictureCapacity_); }
+  // The smallest cartridge size (index) that would hold the list and `morePictures` besides;
+  // nothing when not even the largest would.
+  std::optional<int> SizeHolding(std::int32_t morePictures) const;
   void WarnListFull();
 
   bool ProbePictureEntry(PictureEntry& entry);

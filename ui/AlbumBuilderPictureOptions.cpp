@@ -3,8 +3,8 @@
 // screen a build would write for the selected picture.
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QMenu>
+#include <QCheckBox>
 #include <QPushButton>
 
 #include "AlbumBuilderTemplate.h"
@@ -18,9 +18,7 @@
 void CAlbumBuilderDlg::SetUpPictureOptions() {
   asOnHandheldCheck = ui::FindControl<QCheckBox>(*this, res::IDC_AS_ON_HANDHELD);
   pictureOptionsButton = ui::FindControl<QPushButton>(*this, ui::kIdPictureOptions);
-  pictureOptionsAction = new QAction(QStringLiteral("Picture Options..."), this);
   listMenu->addSeparator();
-  listMenu->addAction(pictureOptionsAction);
 
   // Padding: one choice of three, kept as soon as it is made.
   QMenu* padMenu = listMenu->addMenu(QStringLiteral("Pad Album"));
@@ -41,8 +39,9 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
     });
   }
 
+  // Picture options are offered by the window alone, not by the list's menu: they are the whole
+  // album's, not a row's.
   connect(pictureOptionsButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnPictureOptions);
-  connect(pictureOptionsAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnPictureOptions);
   connect(asOnHandheldCheck, &QCheckBox::toggled, this, &CAlbumBuilderDlg::RefreshSelectionDisplay);
   // The record turns with the picture.
   connect(autoRotateCheck, &QCheckBox::toggled, this, [this] {
@@ -52,9 +51,20 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
 
 void CAlbumBuilderDlg::OnPictureOptions() {
   if (life == Life::Building) return;
+  const album::ConversionSettings before = pictureOptions;
   ui::PictureOptionsDialog dialog(pictureOptions, this);
-  if (ui::Prompts().RunModal(dialog) != QDialog::Accepted) return;
-  pictureOptions = dialog.Settings();
-  ui::SavePictureOptions(pictureOptions);
+  // While the dialog is open the preview shows the selected picture as the handheld would with
+  // the options as they stand in it.
+  previewingOptions = true;
+  connect(&dialog, &ui::PictureOptionsDialog::settingsChanged, this,
+          [this](const album::ConversionSettings& settings) {
+            pictureOptions = settings;
+            RefreshSelectionDisplay();
+          });
+  RefreshSelectionDisplay();
+  const bool accepted = ui::Prompts().RunModal(dialog) == QDialog::Accepted;
+  previewingOptions = false;
+  pictureOptions = accepted ? dialog.Settings() : before;  // Cancel puts them back
+  if (accepted) ui::SavePictureOptions(pictureOptions);
   RefreshSelectionDisplay();
 }

@@ -20,6 +20,7 @@
 #include "CPreviewFrame.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
+#include "ChosenViewer.h"
 #include "FitToScreen.h"
 #include "PreviewWorker.h"
 #include "PumpMessages.h"
@@ -133,6 +134,7 @@ bool CAlbumBuilderDlg::OnInitDialog() {
   pictureList->SetDropSettings(
       {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, std::string(), &AddPath, &AddPaths});
   ClearPictureList();  // no rows, and totalPictures 0
+  pictureList->SetEmptyHint(QStringLiteral("Drop pictures here, or use Add Pictures"));
 
   SetButtonImages();
   autoRotateCheck->setChecked(true);
@@ -148,10 +150,12 @@ bool CAlbumBuilderDlg::OnInitDialog() {
   if (!LoadViewerImage()) {
     ui::Prompts().Beep();
     CViewerNotFoundDlg notFound(viewerPlaces, viewerRefusals);
-    ui::Prompts().RunModal(notFound);
-    life = Life::QuitAsked;
-    ui::PostQuitMessage(-1);
-    return true;
+    // A viewer chosen there (and kept for the next starts) lets the window go on at once.
+    if (ui::Prompts().RunModal(notFound) != CViewerNotFoundDlg::kViewerChosen || !LoadViewerImage()) {
+      life = Life::QuitAsked;
+      ui::PostQuitMessage(-1);
+      return true;
+    }
   }
 
   if (!systemMenu->actions().isEmpty()) {
@@ -188,7 +192,9 @@ void CAlbumBuilderDlg::SetToolTips(bool on) {
 }
 
 bool CAlbumBuilderDlg::LoadViewerImage() {
-  album::ViewerSearch search = album::FindViewerImage();
+  // The viewer the person chose once comes first; named by the person, it must pass the checks.
+  const std::filesystem::path chosen = ui::ChosenViewer();
+  album::ViewerSearch search = chosen.empty() ? album::FindViewerImage() : album::LoadNamedViewer(chosen);
   viewerPlaces = std::move(search.places);
   viewerRefusals = album::ViewerRefusals(search);
   if (!search.ok()) return false;

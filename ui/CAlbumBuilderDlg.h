@@ -67,8 +67,10 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
 
   // The list's operations under the names the rest of the program knows.
   static std::int32_t AddPath(CDropFileList& list, const std::string& path, DroppedKind kind);
-  // A whole drop: warns once when it fills the list.
-  static std::int32_t AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths);
+  // A whole drop (or the Add buttons' choice, or the paths given at start): warns once when it
+  // fills the list, and names in one message every path not added, `refused` among them.
+  static std::int32_t AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths,
+                               const std::vector<picturelist::PathOutcome>& refused = {});
   bool LoadViewerImage();
   std::int32_t ComputeCapacity(int sizeIndex) const;
   bool ProbePictureEntry(picturelist::PictureEntry& entry);
@@ -195,7 +197,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QAction* addFolderAction = nullptr;    // Ctrl+Shift+O
   QCheckBox* asOnHandheldCheck = nullptr;  // the preview shows the record, not the picture
   QPushButton* pictureOptionsButton = nullptr;
-  QAction* pictureOptionsAction = nullptr;  // in the list's context menu
+  bool previewingOptions = false;  // Picture Options is open: the preview shows the record
   album::ConversionSettings pictureOptions;
   // What follows the album, for cartridge writers that want whole blocks; a checked item of
   // the list's context menu, kept between runs.

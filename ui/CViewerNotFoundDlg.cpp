@@ -9,6 +9,9 @@
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "album/ViewerLocation.h"
+#include "ui/ChosenViewer.h"
+#include "ui/LocalText.h"
+#include "ui/UserPrompts.h"
 #include "ui/CHyperLink.h"
 #include "ui/DialogUnits.h"
 #include "ui/PictureFrame.h"
@@ -19,6 +22,8 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
 
   auto* ok = ui::FindControl<QPushButton>(*this, res::IDOK);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ui::FindControl<QPushButton>(*this, res::IDC_CHOOSE_VIEWER), &QPushButton::clicked, this,
+          &CViewerNotFoundDlg::OnChooseViewer);
 
   link = ui::FindControl<CHyperLink>(*this, res::IDC_VIEWER_LINK);
   picture = ui::FindControl<QLabel>(*this, res::IDC_VIEWER_PICTURE);
@@ -58,4 +63,19 @@ void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& pl
   const int textHeight = metrics.lineSpacing() * int(text.count(u'\n') + 1);
   placesText->setGeometry(margin, top, dialogWidth - 2 * margin, textHeight);
   setFixedSize(dialogWidth, top + textHeight + units.ToPixelsY(7));
+}
+
+void CViewerNotFoundDlg::OnChooseViewer() {
+  const QStringList files = ui::Prompts().AskOpenFiles(
+      {this, QStringLiteral("Choose Viewer"), QString(), QStringLiteral("GBA Viewer (*.bin *.gba);;All Files (*)")});
+  if (files.isEmpty()) return;
+  const std::filesystem::path file = ui::ToLocal(files.first());
+  const std::string refused = ui::CheckChosenViewer(file);
+  if (!refused.empty()) {
+    ui::Prompts().ShowMessage({this, windowTitle(), ui::FromLocal(refused), ui::BoxIcon::Warning, ui::BoxButtons::Ok,
+                               false});
+    return;
+  }
+  ui::SetChosenViewer(file);
+  done(kViewerChosen);
 }

@@ -37,7 +37,7 @@ QImage RowThumbnails::Make(const std::string& path, int format, int side) {
   // Through the one decoder, so a picture whose reader crashes or spins costs its thumbnail
   // only. A row's picture was taken into the list, large or not; a JPEG decodes straight at a
   // fraction of its size.
-  const album::DecodedPicture loaded = album::DecodePicture(path, format, true, std::max(side, 1));
+  const album::DecodedPicture loaded = album::DecodePicture(path, format, true, {.reducedTo = std::max(side, 1)});
   if (!loaded.ok()) return {};
   const album::FreeImageBitmap small(FreeImage_MakeThumbnail(loaded.bitmap.get(), side, TRUE));
   if (!small) return {};

@@ -20,6 +20,8 @@ const QString kPictures = QStringLiteral("work/pictures");
 const QString kAlbumName = QStringLiteral("work/albumName");
 const QString kCartridgeSize = QStringLiteral("work/cartridgeSize");
 const QString kAutoRotate = QStringLiteral("work/autoRotate");
+const QString kAsOnHandheld = QStringLiteral("work/asOnHandheld");
+const QString kWindowGeometry = QStringLiteral("work/windowGeometry");
 const QString kShape = QStringLiteral("work/pictureOptions/shape");
 const QString kColour = QStringLiteral("work/pictureOptions/colour");
 const QString kDither = QStringLiteral("work/pictureOptions/ditherPercent");
@@ -101,6 +103,8 @@ std::optional<SavedWork> LoadSavedWork() {
   work.albumName = settings.value(kAlbumName).toString();
   work.cartridgeSize = settings.value(kCartridgeSize).toInt();
   work.autoRotate = settings.value(kAutoRotate, true).toBool();
+  work.asOnHandheld = settings.value(kAsOnHandheld, false).toBool();
+  work.windowGeometry = settings.value(kWindowGeometry).toByteArray();
   return work;
 }
 
@@ -110,6 +114,8 @@ void SaveWork(const SavedWork& work) {
   settings.setValue(kAlbumName, work.albumName);
   settings.setValue(kCartridgeSize, work.cartridgeSize);
   settings.setValue(kAutoRotate, work.autoRotate);
+  settings.setValue(kAsOnHandheld, work.asOnHandheld);
+  settings.setValue(kWindowGeometry, work.windowGeometry);
 }
 
 album::RomPadding LoadPadding() {

@@ -1,8 +1,10 @@
 // What the window keeps between runs, in the application's settings: the list, the album name,
-// the cartridge size, auto-rotate, the picture options, and the folders its file dialogs last
+// the cartridge size, auto-rotate, the preview's choice, the window's size and place, the
+// picture options, and the folders its file dialogs last
 // used.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,6 +19,8 @@ struct SavedWork {
   QString albumName;
   int cartridgeSize = 0;  // size index
   bool autoRotate = true;
+  bool asOnHandheld = false;   // the preview shows the record
+  QByteArray windowGeometry;   // the window's size and place (QWidget::saveGeometry); empty: none
 };
 
 // A settings file that is not a regular file (a named pipe, a device) would stop the window at

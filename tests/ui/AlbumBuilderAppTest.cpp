@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/BuilderArguments.h"
+#include "support/ChildProcess.h"
 #include "app/CAlbumBuilderApp.h"
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
@@ -78,7 +79,7 @@ TEST_F(AlbumBuilderApp, SplashStandsAloneThenTheWindowAndAClosedWindowEndsWithZe
 }
 
 // Paths given to the program go in as a drop of them would, in their order, once the window is
-// there: a picture, a folder walked, and a path that is not there, skipped.
+// there: a picture, a folder walked, and a path that is not there, skipped and named.
 TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
   fs::create_directories("holiday");
@@ -111,7 +112,10 @@ TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   EXPECT_EQ(application->InitInstance(), 0);
   EXPECT_EQ(rowsWhenShown, 0) << "added after the window is up";
   EXPECT_EQ(rows, QStringList({QStringLiteral("ZEBRA.PNG"), QStringLiteral("BEACH.PNG"), QStringLiteral("HILL.PNG")}));
-  EXPECT_TRUE(prompts.messages.empty());
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Not added"));
+  EXPECT_EQ(prompts.messages[0].text.toStdString(),
+            "This was not added to the list:\n" + (fs::current_path() / "gone.png").string() + ": not found");
 }
 
 TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
@@ -132,6 +136,10 @@ TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
       {{"--bogus", "--version"}, Action::Version, {}},  // answered even after a wrong option
       {{"--bogus"}, Action::Usage, {}},
       {{"--", "--help", "-x"}, Action::Run, {here + "/--help", here + "/-x"}},
+      // The framework's own options and their values are left to it, with one dash or two.
+      {{"-platform", "offscreen", "a.jpg", "--style", "fusion", "-reverse"}, Action::Run, {here + "/a.jpg"}},
+      {{"-qmljsdebugger=port:1", "-platform"}, Action::Run, {}},
+      {{"-platformx", "a.jpg"}, Action::Usage, {here + "/a.jpg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -140,6 +148,32 @@ TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
     EXPECT_EQ(parsed.paths, c.paths);
   }
   EXPECT_EQ(ParseBuilderArguments({"--bogus"}).error, "unknown option '--bogus'");
+}
+
+// The program answers these before it starts the framework, so without any display at all.
+TEST(BuilderProgramTest, HelpVersionAndWrongOptionsNeedNoDisplay) {
+  struct Case {
+    const char* option;
+    int status;
+    const char* out;  // begins so
+    const char* err;  // contains this
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: zelvik-album-builder", ""},
+      {"--version", 0, "zelvik-album-builder ", ""},
+      {"--bogus", 2, "", "zelvik-album-builder: unknown option '--bogus'\nUsage:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const testing_support::ProgramRun run = testing_support::RunProgram({ZELVIK_BUILDER_PROGRAM, c.option}, [] {
+      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
+    });
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(std::string_view(run.out).starts_with(c.out)) << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    if (c.status == 0) EXPECT_EQ(run.err, "");
+  }
 }
 
 TEST_F(AlbumBuilderApp, WithoutViewerTheNoticeIsShownAndTheProgramEndsWithMinusOne) {

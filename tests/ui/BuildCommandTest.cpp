@@ -662,20 +662,40 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
 // the folder through the desktop.
 TEST_F(BuildFromWindow, AfterABuildTheAlbumIsNamedWithOpenFolder) {
   struct Case {
+    const char* name;
     ui::BoxAnswer answer;
     bool folderOpened;
+    bool desktopStarts;  // the desktop's opener could be started
+    bool failsLater;     // and then ended with an error (nothing to show folders with)
   };
   fs::create_directories(At("albums"));
-  for (const Case& c : {Case{ui::BoxAnswer::Ok, false}, Case{ui::BoxAnswer::OpenFolder, true}}) {
-    SCOPED_TRACE(c.folderOpened ? "Open Folder" : "OK");
+  const Case cases[] = {
+      {"OK", ui::BoxAnswer::Ok, false, true, false},
+      {"Open Folder", ui::BoxAnswer::OpenFolder, true, true, false},
+      {"Open Folder, no opener", ui::BoxAnswer::OpenFolder, true, false, false},
+      {"Open Folder, opener fails", ui::BoxAnswer::OpenFolder, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     window.reset();
     Open();
     testing_support::FakeUrlLauncher launcher;
+    launcher.desktopOpens = c.desktopStarts;
     Drop({Photo("a.png", 90, 60, 81), Album("Two.gba", 2)});
     prompts.messages.clear();
     prompts.openFolderAnswer = c.answer;
     BuildTo("albums/Holiday.gba");
-    ASSERT_EQ(prompts.messages.size(), 1u);
+    if (c.failsLater) launcher.DesktopOpenerFails();
+    // When nothing could show the folder, the person is told which folder it was.
+    const bool told = !c.desktopStarts || c.failsLater;
+    ASSERT_EQ(prompts.messages.size(), told ? 2u : 1u);
+    if (told) {
+      EXPECT_EQ(prompts.messages[1].caption, QStringLiteral("Open Folder"));
+      EXPECT_EQ(prompts.messages[1].text.toStdString(),
+                "No program could be started to show the folder:\n" + At("albums").string());
+      EXPECT_EQ(prompts.messages[1].icon, BoxIcon::Warning);
+      EXPECT_EQ(prompts.messages[1].owner, window.get());
+    }
     const ui::MessageBoxRequest& message = prompts.messages[0];
     EXPECT_EQ(message.caption, QStringLiteral("Album Built"));
     EXPECT_EQ(message.text.toStdString(), "The album was written with 3 pictures:\n" + At("albums/Holiday.gba").string());
