@@ -283,8 +283,9 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     return result;
   }
 
-  // Time to wait on a busy machine: the CPU limit ends a spinning reader well before this.
-  const auto wall = std::chrono::seconds(3 * std::uint64_t{request.limits.cpuSeconds} + 5);
+  // Time to wait on a busy machine (a reader may get a fifth of a core): the CPU limit ends a
+  // spinning reader before this; this ends one that sleeps.
+  const auto wall = std::chrono::seconds(5 * std::uint64_t{request.limits.cpuSeconds} + 10);
   bool killed = false;
   const int status = WaitWithWatchdog(child, wall, killed);
   const std::string said = ReadAll(errors.get());
