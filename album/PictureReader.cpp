@@ -232,7 +232,12 @@ fs::path PictureReaderProgram() {
   if (ec) return fs::path(kReaderFileName);
   const fs::path beside = self.parent_path() / kReaderFileName;
   if (fs::exists(beside, ec)) return beside;
-  return (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
+  const fs::path installed = (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
+  if (fs::exists(installed, ec)) return installed;
+  // In the build tree the test programs lie a folder or two below the programs and the reader.
+  for (const fs::path& folder : {self.parent_path().parent_path(), self.parent_path().parent_path().parent_path()})
+    if (fs::exists(folder / "CMakeCache.txt", ec) && fs::exists(folder / kReaderFileName, ec)) return folder / kReaderFileName;
+  return installed;
 }
 
 ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
@@ -301,7 +306,7 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
 
   struct stat info {};
-  if (::fstat(answer.get(), &info) != 0 || info.st_size < static_cast<off_t>(kReaderPixelsOffset))
+  if (::fstat(answer.get(), &info) != 0 || info.st_size < static_cast<off_t>(sizeof(ReaderReply)))
     return Failed("it gave no answer");
   const auto size = static_cast<std::size_t>(info.st_size);
   void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, answer.get(), 0);
@@ -339,7 +344,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   result.endedEarly = reply.endedEarly != 0;
   result.damage = TextOf(reply.damage);
   if (request.mode == ReaderMode::Picture) {
-    if (!ValidBitmapShape(reply) || reply.pixelBytes > size - kReaderPixelsOffset) return Failed("it gave no pixels");
+    if (!ValidBitmapShape(reply) || size < kReaderPixelsOffset || reply.pixelBytes > size - kReaderPixelsOffset)
+      return Failed("it gave no pixels");
     result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, reply);
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
     result.pixels = std::move(mapping);

@@ -188,12 +188,9 @@ int PictureReaderMain(int argc, char** argv, bool (*allocationFailed)()) {
   if (reply.answer == ReaderAnswer::Decoded && mode == "picture") {
     bitmap = LayOverBlack(std::move(bitmap));
     reply.answer = HandBack(bitmap.get(), reply);
-  } else if (::ftruncate(kReaderAnswerFd, static_cast<off_t>(kReaderPixelsOffset)) != 0) {
-    reply.answer = ReaderAnswer::NoRoom;
   }
-  if (reply.answer == ReaderAnswer::NoRoom &&
-      ::ftruncate(kReaderAnswerFd, static_cast<off_t>(kReaderPixelsOffset)) != 0)
-    return 3;
+  // Without pixels (or without room for them) the answer alone is written: a few kilobytes,
+  // below any file-size limit a program runs under.
   if (::pwrite(kReaderAnswerFd, &reply, sizeof reply, 0) != static_cast<ssize_t>(sizeof reply)) return 3;
   std::fflush(stderr);
   return 0;

@@ -92,7 +92,9 @@ TEST(ContainedDecode, AllowedBombIsTooLargeToDecode) {
     if (picture.kind != tools::HostileKind::Bomb) continue;
     SCOPED_TRACE(picture.file);
     tools::WriteBytes(picture.file, picture.bytes);
-    const album::DecodedPicture decoded = Decode(picture.file, true);
+    // WBMP has no signature: its format comes from the name, as probing finds it.
+    const album::DecodedPicture decoded =
+        album::DecodePicture(picture.file, album::ReadPictureHeader(picture.file).format, true);
     EXPECT_EQ(decoded.status, album::PictureFileStatus::TooLargeToDecode);
     EXPECT_EQ(album::DescribeDecodeFailure(decoded), "too large to decode");
   }
