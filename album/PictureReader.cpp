@@ -309,7 +309,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   if (::fstat(answer.get(), &info) != 0 || info.st_size < static_cast<off_t>(sizeof(ReaderReply)))
     return Failed("it gave no answer");
   const auto size = static_cast<std::size_t>(info.st_size);
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, answer.get(), 0);
+  // Populated at once: the conversion reads every page.
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, answer.get(), 0);
   if (mapped == MAP_FAILED) {
     const int error = errno;
     return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));

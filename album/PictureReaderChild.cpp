@@ -149,7 +149,8 @@ ReaderAnswer HandBack(FIBITMAP* bitmap, ReaderReply& reply) {
 
   const std::size_t total = kReaderPixelsOffset + reply.pixelBytes;
   if (::ftruncate(kReaderAnswerFd, static_cast<off_t>(total)) != 0) return ReaderAnswer::NoRoom;
-  void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, kReaderAnswerFd, 0);
+  // Populated at once: one call instead of a page fault for every page of the picture.
+  void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kReaderAnswerFd, 0);
   if (mapped == MAP_FAILED) return ReaderAnswer::OutOfMemory;
   std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, FreeImage_GetBits(bitmap), reply.pixelBytes);
   ::munmap(mapped, total);
