@@ -26,6 +26,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// 2^29: a 32768 x 16384 panorama still decodes.
+constexpr std::int64_t kMostDecodedPixels = std::int64_t{1} << 29;
+
 bool LacksResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 // Opens the path for reading only if it is a regular file. The pipe or device check comes
@@ -174,6 +177,15 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
     decoded.width = size->width;
     decoded.height = size->height;
     decoded.bpp = size->bpp;
+    return decoded;
+  }
+
+  // Allowed or not, no picture of more pixels than this is decoded: a GIF claiming 65535 x 65535
+  // would have its reader allocate and fill 4 GB for a minute, and the conversion after it more.
+  if (size && std::int64_t{size->width} * size->height > kMostDecodedPixels) {
+    decoded.status = PictureFileStatus::TooLargeToDecode;
+    decoded.width = size->width;
+    decoded.height = size->height;
     return decoded;
   }
 

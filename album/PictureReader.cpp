@@ -232,7 +232,12 @@ fs::path PictureReaderProgram() {
   if (ec) return fs::path(kReaderFileName);
   const fs::path beside = self.parent_path() / kReaderFileName;
   if (fs::exists(beside, ec)) return beside;
-  return (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
+  const fs::path installed = (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
+  if (fs::exists(installed, ec)) return installed;
+  // In the build tree the test programs lie a folder or two below the programs and the reader.
+  for (const fs::path& folder : {self.parent_path().parent_path(), self.parent_path().parent_path().parent_path()})
+    if (fs::exists(folder / "CMakeCache.txt", ec) && fs::exists(folder / kReaderFileName, ec)) return folder / kReaderFileName;
+  return installed;
 }
 
 ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
@@ -283,8 +288,9 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     return result;
   }
 
-  // Time to wait on a busy machine: the CPU limit ends a spinning reader well before this.
-  const auto wall = std::chrono::seconds(3 * std::uint64_t{request.limits.cpuSeconds} + 5);
+  // Time to wait on a busy machine (a reader may get a fifth of a core): the CPU limit ends a
+  // spinning reader before this; this ends one that sleeps.
+  const auto wall = std::chrono::seconds(5 * std::uint64_t{request.limits.cpuSeconds} + 10);
   bool killed = false;
   const int status = WaitWithWatchdog(child, wall, killed);
   const std::string said = ReadAll(errors.get());
@@ -300,10 +306,11 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
 
   struct stat info {};
-  if (::fstat(answer.get(), &info) != 0 || info.st_size < static_cast<off_t>(kReaderPixelsOffset))
+  if (::fstat(answer.get(), &info) != 0 || info.st_size < static_cast<off_t>(sizeof(ReaderReply)))
     return Failed("it gave no answer");
   const auto size = static_cast<std::size_t>(info.st_size);
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, answer.get(), 0);
+  // Populated at once: the conversion reads every page.
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, answer.get(), 0);
   if (mapped == MAP_FAILED) {
     const int error = errno;
     return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));
@@ -338,7 +345,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   result.endedEarly = reply.endedEarly != 0;
   result.damage = TextOf(reply.damage);
   if (request.mode == ReaderMode::Picture) {
-    if (!ValidBitmapShape(reply) || reply.pixelBytes > size - kReaderPixelsOffset) return Failed("it gave no pixels");
+    if (!ValidBitmapShape(reply) || size < kReaderPixelsOffset || reply.pixelBytes > size - kReaderPixelsOffset)
+      return Failed("it gave no pixels");
     result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, reply);
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
     result.pixels = std::move(mapping);

@@ -149,7 +149,8 @@ ReaderAnswer HandBack(FIBITMAP* bitmap, ReaderReply& reply) {
 
   const std::size_t total = kReaderPixelsOffset + reply.pixelBytes;
   if (::ftruncate(kReaderAnswerFd, static_cast<off_t>(total)) != 0) return ReaderAnswer::NoRoom;
-  void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, kReaderAnswerFd, 0);
+  // Populated at once: one call instead of a page fault for every page of the picture.
+  void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kReaderAnswerFd, 0);
   if (mapped == MAP_FAILED) return ReaderAnswer::OutOfMemory;
   std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, FreeImage_GetBits(bitmap), reply.pixelBytes);
   ::munmap(mapped, total);
@@ -188,12 +189,9 @@ int PictureReaderMain(int argc, char** argv, bool (*allocationFailed)()) {
   if (reply.answer == ReaderAnswer::Decoded && mode == "picture") {
     bitmap = LayOverBlack(std::move(bitmap));
     reply.answer = HandBack(bitmap.get(), reply);
-  } else if (::ftruncate(kReaderAnswerFd, static_cast<off_t>(kReaderPixelsOffset)) != 0) {
-    reply.answer = ReaderAnswer::NoRoom;
   }
-  if (reply.answer == ReaderAnswer::NoRoom &&
-      ::ftruncate(kReaderAnswerFd, static_cast<off_t>(kReaderPixelsOffset)) != 0)
-    return 3;
+  // Without pixels (or without room for them) the answer alone is written: a few kilobytes,
+  // below any file-size limit a program runs under.
   if (::pwrite(kReaderAnswerFd, &reply, sizeof reply, 0) != static_cast<ssize_t>(sizeof reply)) return 3;
   std::fflush(stderr);
   return 0;

@@ -84,18 +84,19 @@ TEST(ContainedDecode, TellingTheFormatOfEveryCutOfAnXbmReturns) {
   EXPECT_GT(told.get(), 0);
 }
 
-// Allowed, a bomb meets the reader's limits instead of this process's memory.
-TEST(ContainedDecode, AllowedBombEndsAtTheReadersLimits) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the reader's address-space limit does not apply to a sanitized reader";
+// Allowed, a bomb is still refused before any reader starts: 65535 x 65535 is more pixels than
+// any picture is decoded with.
+TEST(ContainedDecode, AllowedBombIsTooLargeToDecode) {
   const TemporaryWorkingDirectory folder;
   for (const tools::HostilePicture& picture : tools::HostilePictures()) {
-    if (picture.file != "bomb.dds") continue;
+    if (picture.kind != tools::HostileKind::Bomb) continue;
+    SCOPED_TRACE(picture.file);
     tools::WriteBytes(picture.file, picture.bytes);
-    const album::DecodedPicture decoded = Decode(picture.file, true);
-    EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.status == album::PictureFileStatus::TooLargeToDecode ||
-                decoded.status == album::PictureFileStatus::Unreadable)
-        << album::DescribeDecodeFailure(decoded);
+    // WBMP has no signature: its format comes from the name, as probing finds it.
+    const album::DecodedPicture decoded =
+        album::DecodePicture(picture.file, album::ReadPictureHeader(picture.file).format, true);
+    EXPECT_EQ(decoded.status, album::PictureFileStatus::TooLargeToDecode);
+    EXPECT_EQ(album::DescribeDecodeFailure(decoded), "too large to decode");
   }
 }
 
