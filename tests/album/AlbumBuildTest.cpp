@@ -491,7 +491,7 @@ TEST_F(AlbumBuildTest, WriteFailureOfTheTemporaryFileKeepsTheOldAlbum) {
   // The limit also bounds the memory file the picture reader hands the pixels back in: the
   // build stops at the first picture for want of it, or later at writing the album.
   EXPECT_TRUE(WEXITSTATUS(status) == static_cast<int>(album::BuildOutcome::WriteFailed) ||
-              WEXITSTATUS(status) == static_cast<int>(album::BuildOutcome::OutOfResources))
+              WEXITSTATUS(status) == static_cast<int>(album::BuildOutcome::ResourceExhausted))
       << WEXITSTATUS(status);
   EXPECT_EQ(ReadFileBytes("out.gba"), old);
   EXPECT_EQ(FolderNames("."), before);
