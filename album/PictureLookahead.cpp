@@ -32,7 +32,9 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
     prepared.notes = source.notes;
     if (source.status == PictureFileStatus::OutOfResources) {
-      prepared.exhausted = source.problem;
+      // Said as every resource failure of the build is, where opening the file tells which.
+      prepared.exhausted = ExhaustedOpening(item.path);
+      if (prepared.exhausted.empty()) prepared.exhausted = source.problem;
       return prepared;
     }
     if (!source.ok()) {

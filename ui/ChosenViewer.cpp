@@ -1,8 +1,7 @@
 #include "ChosenViewer.h"
 
-#include <QSettings>
-
 #include "LocalText.h"
+#include "SavedWork.h"
 #include "album/ViewerLocation.h"
 
 namespace ui {
@@ -11,10 +10,10 @@ namespace {
 const QString kChosenViewer = QStringLiteral("viewer/chosen");
 }  // namespace
 
-std::filesystem::path ChosenViewer() { return ToLocal(QSettings().value(kChosenViewer).toString()); }
+std::filesystem::path ChosenViewer() { return ToLocal(Settings().value(kChosenViewer).toString()); }
 
 void SetChosenViewer(const std::filesystem::path& file) {
-  QSettings().setValue(kChosenViewer, FromLocal(std::filesystem::absolute(file).string()));
+  Settings().setValue(kChosenViewer, FromLocal(std::filesystem::absolute(file).string()));
 }
 
 std::string CheckChosenViewer(const std::filesystem::path& file) {

@@ -75,24 +75,25 @@ QString StandInFolder() {
   return folder->path();
 }
 
-// Every use of the settings goes through here.
-QSettings Settings() {
-  (void)KeepSettingsFromBlocking();
-  return QSettings();
-}
-
 }  // namespace
 
 QString KeepSettingsFromBlocking() {
+  static QString told;  // once the settings went to the stand-in, whoever asks later hears why
   for (const QString& file : SettingsFiles()) {
     if (!WouldBlock(file)) continue;
     for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
       QSettings::setPath(QSettings::NativeFormat, scope, StandInFolder());
-    return QStringLiteral("The settings file %1 is not a regular file (a named pipe or a device), so it is not "
+    told = QStringLiteral("The settings file %1 is not a regular file (a named pipe or a device), so it is not "
                           "read. What you do in this run is not kept for the next.")
-        .arg(QDir::toNativeSeparators(file));
+               .arg(QDir::toNativeSeparators(file));
+    return told;
   }
-  return {};
+  return SettingsFolder(QSettings::UserScope) == StandInFolder() ? told : QString();
+}
+
+QSettings Settings() {
+  (void)KeepSettingsFromBlocking();
+  return QSettings();
 }
 
 std::optional<SavedWork> LoadSavedWork() {
@@ -119,7 +120,7 @@ void SaveWork(const SavedWork& work) {
 }
 
 album::RomPadding LoadPadding() {
-  const QString word = QSettings().value(kPadding).toString();
+  const QString word = Settings().value(kPadding).toString();
   if (word == QStringLiteral("128k")) return album::RomPadding::Multiple128K;
   if (word == QStringLiteral("pow2")) return album::RomPadding::PowerOfTwo;
   return album::RomPadding::None;
@@ -129,7 +130,7 @@ void SavePadding(album::RomPadding padding) {
   const char* word = padding == album::RomPadding::Multiple128K ? "128k"
                      : padding == album::RomPadding::PowerOfTwo ? "pow2"
                                                                 : "none";
-  QSettings().setValue(kPadding, QString::fromLatin1(word));
+  Settings().setValue(kPadding, QString::fromLatin1(word));
 }
 
 album::ConversionSettings LoadPictureOptions() {

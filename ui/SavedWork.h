@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,6 +29,9 @@ struct SavedWork {
 // settings: where one is found it is left alone, and the settings of this run go to a private
 // folder, forgotten at the end. Gives the sentence that tells the person, or nothing.
 QString KeepSettingsFromBlocking();
+// The settings of this program: every use goes through here, so that none blocks on a file
+// that is not a regular file.
+QSettings Settings();
 
 // Nothing when no run has saved its work yet.
 std::optional<SavedWork> LoadSavedWork();
