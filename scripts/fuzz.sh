@@ -21,6 +21,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(album-reader album-copy picture-probe picture-decode desktop-link command-line)
 
 build=${ZELVIK_FUZZ_BUILD:-build-fuzz}
+# Leaks inside FreeImage itself; the seeds are made while the targets are built.
+export LSAN_OPTIONS="suppressions=$(realpath tests/freeimage-leaks.supp)"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
