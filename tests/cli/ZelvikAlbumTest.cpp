@@ -846,6 +846,9 @@ TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
 // Running out of open files is the program's trouble, not the pictures': the build ends saying
 // so and the old album stays, instead of an album with the pictures "left out".
 TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
+  // The sanitizers' runtime opens files of its own (its type checks among them) and fails
+  // spuriously with no descriptor to spare.
+  if (testing_support::kAddressSanitizer) GTEST_SKIP() << "four descriptors leave the sanitizer runtime none";
   std::vector<std::string> args = {"build", "-o", "out.gba"};
   for (std::uint32_t i = 0; i < 3; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 60, 40, 700 + i));
   WriteFileBytes("two.gba", MakeAlbumBytes(MakeViewer(3000), 2));
