@@ -3,50 +3,118 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Facts.h"
-#include "ViewerOption.h"
+#include "album/AlbumInspect.h"
 #include "album/AlbumLayout.h"
-#include "album/AlbumReader.h"
 #include "album/TextFormat.h"
 
 namespace cli {
 
-int RunInfo(const Options& options) {
-  if (options.operands.size() != 1) return UsageError("info takes one file");
-  const std::string& file = options.operands[0];
-  if (const std::string why = WhyUnreadable(file); !why.empty()) {
-    PrintError(file + ": " + why);
-    return kExitFailure;
-  }
-  std::filesystem::path viewerFile;
-  const auto viewer = LoadViewerOption(options.viewer, &viewerFile);
-  if (!viewer) return kExitFailure;
+namespace {
 
-  // What info tells, in the order it tells it; a new fact is one more Add.
-  const auto info = album::ReadAlbumInfo(file, *viewer);
-  Facts facts;
-  facts.Add("file", file);
-  facts.Add("album", info.has_value(),
-            info ? file + ": an album with " + CountOf(info->pictureCount, "picture", "pictures")
-                 : file + ": not an album for this viewer");
-  facts.Add("pictures", info ? info->pictureCount : 0);
-  facts.Add("viewer", viewerFile.string(),
-            "viewer " + viewerFile.string() + ": " + CountOf(static_cast<long>(viewer->rawSize), "byte", "bytes") +
-                ", album at " + std::to_string(viewer->paddedSize));
-  facts.Add("viewer_bytes", viewer->rawSize);
-  facts.Add("album_offset", viewer->paddedSize);
-  Json capacity = Json::array();
-  std::string capacityLines = "pictures that fit on each cartridge size:";
-  for (int size = 0; size < album::kCartridgeSizeCount; ++size) {
-    const long pictures = album::ComputeCapacity(size, static_cast<std::int32_t>(viewer->paddedSize));
-    capacity.push_back({{"megabytes", album::CartridgeSizeBytes(size) / (1024 * 1024)}, {"pictures", pictures}});
-    capacityLines += album::FormatText("\n  %-13s %4ld", std::string(album::CartridgeSizeText(size)).c_str(), pictures);
+const char* TrailerText(album::AlbumTrailerState state) {
+  switch (state) {
+    case album::AlbumTrailerState::Missing:
+      return "none (an album made before trailers)";
+    case album::AlbumTrailerState::Whole:
+      return "whole";
+    case album::AlbumTrailerState::Damaged:
+      return "damaged (it does not agree with the album)";
   }
-  facts.Add("capacity", std::move(capacity), capacityLines);
+  return "";
+}
+
+std::string HeaderText(const album::CartridgeHeader& header) {
+  if (header.valid()) return "valid (logo, complement, entry branch)";
+  std::string wrong;
+  const auto add = [&wrong](const char* what) { wrong += (wrong.empty() ? "" : ", ") + std::string(what); };
+  if (!header.logo) add("logo wrong");
+  if (!header.complement) add("complement byte wrong");
+  if (!header.branch) add("no entry branch");
+  return "not valid (" + wrong + "): the handheld will not start it";
+}
+
+// The trailer's state as --json gives it.
+const char* TrailerName(album::AlbumTrailerState state) {
+  switch (state) {
+    case album::AlbumTrailerState::Missing:
+      return "none";
+    case album::AlbumTrailerState::Whole:
+      return "whole";
+    case album::AlbumTrailerState::Damaged:
+      return "damaged";
+  }
+  return "";
+}
+
+void Print(const Facts& facts, const Options& options) {
   if (options.json)
     facts.PrintJson(stdout);
   else
     facts.PrintText(stdout);
-  return info ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+// One fact a line. The album is found through the viewer it carries: no viewer.bin is needed.
+int RunInfo(const Options& options) {
+  if (options.operands.size() != 1) return UsageError("info takes one file");
+  const std::string& file = options.operands[0];
+  if (const std::string why = WhyUnreadable(file); !why.empty()) {
+    PrintError(album::ShownName(file) + ": " + why);
+    return kExitFailure;
+  }
+
+  // What info tells, in the order it tells it; a new fact is one more Add.
+  const auto album = album::InspectAlbum(file);
+  Facts facts;
+  facts.Add("file", file);
+  facts.Add("album", album.has_value(),
+            album::ShownName(file) + (album ? ": an album with " + CountOf(album->pictureCount, "picture", "pictures") +
+                                                  " for the viewer it carries"
+                                            : ": not an album (no viewer with an album after it)"));
+  facts.Add("pictures", album ? album->pictureCount : 0);
+  if (!album) {
+    Print(facts, options);
+    return kExitFailure;
+  }
+  const album::CartridgeHeader& header = album->header;
+  facts.Add("header_valid", header.valid(), "header: " + HeaderText(header));
+  facts.Add("title", header.title, "title: " + header.title);
+  facts.Add("game_code", header.gameCode, "game code: " + header.gameCode);
+  facts.Add("save_type", album->saveType, "save type: " + (album->saveType.empty() ? "none found" : album->saveType));
+  facts.Add("viewer_bytes", album->viewerSize,
+            "viewer: " + CountOf(static_cast<long>(album->viewerSize), "byte", "bytes") + ", album at " +
+                std::to_string(album->magicOffset));
+  facts.Add("album_offset", album->magicOffset);
+  if (header.ours())
+    facts.Add("viewer_whole", !album->viewerFault,
+              "viewer whole: " + (album->viewerFault ? "no, " + *album->viewerFault : std::string("yes")));
+  facts.Add("album_bytes", album->albumLength, "album: " + CountOf(static_cast<long>(album->albumLength), "byte", "bytes"));
+  facts.Add("cut_short", album->cutShort(),
+            album->cutShort() ? album::FormatText("cut short: yes, the file has %ld bytes of the %ld its %s need",
+                                                  static_cast<long>(album->fileSize), static_cast<long>(album->albumEnd()),
+                                                  CountOf(album->pictureCount, "picture", "pictures").c_str())
+                              : "cut short: no");
+  if (!album->cutShort()) {
+    facts.Add("trailer", TrailerName(album->trailer), std::string("trailer: ") + TrailerText(album->trailer));
+    facts.Add("padding_bytes", album->paddingBytes,
+              "padding: " + CountOf(static_cast<long>(album->paddingBytes), "byte", "bytes"));
+    facts.Add("other_bytes_after", album->otherBytesAfter,
+              album->otherBytesAfter > 0 ? "other bytes after the album: " + std::to_string(album->otherBytesAfter) : "");
+  }
+  facts.Add("file_bytes", album->fileSize, "file: " + CountOf(static_cast<long>(album->fileSize), "byte", "bytes"));
+  Json capacity = Json::array();
+  std::string capacityLines;
+  for (int size = 0; size < album::kCartridgeSizeCount; ++size) {
+    const long pictures = album::ComputeCapacity(size, static_cast<std::int32_t>(album->magicOffset));
+    capacity.push_back({{"megabytes", album::CartridgeSizeBytes(size) / (1024 * 1024)}, {"pictures", pictures}});
+    capacityLines += album::FormatText("%s  %-13s %4ld %s", capacityLines.empty() ? "" : "\n",
+                                       std::string(album::CartridgeSizeText(size)).c_str(), pictures,
+                                       pictures == 1 ? "picture" : "pictures");
+  }
+  facts.Add("capacity", std::move(capacity), capacityLines);
+  Print(facts, options);
+  return album->sound() ? kExitOk : kExitFailure;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "album/AlbumLayout.h"
 #include "album/ConversionSettings.h"
 #include "album/ViewerImage.h"
 
@@ -32,6 +33,7 @@ struct Options {
   bool nullSeparated = false;  // the names in filesFrom end with NUL, not a line end
   bool json = false;           // the report as one JSON object on standard output
   unsigned jobs = 0;      // 0: one conversion per core
+  album::RomPadding padding = album::RomPadding::None;
   Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> operands;  // inputs of build, FILE (and DIR) of info and extract
 };

@@ -58,6 +58,13 @@ inline constexpr int IDC_DITHER_STRENGTH = 1034;
 inline constexpr int IDC_BRIGHTEN = 1035;
 inline constexpr int IDC_BEST = 1036;
 inline constexpr int IDC_AS_ON_HANDHELD = 1037;
+// What the chosen shape and colour rule do, in plain words.
+inline constexpr int IDC_SHAPE_EXPLAINED = 1038;
+inline constexpr int IDC_COLOUR_EXPLAINED = 1039;
+// The viewer-not-found dialog's way to point at a viewer program.
+inline constexpr int IDC_CHOOSE_VIEWER = 1043;
+// The empty list's hint.
+inline constexpr int IDC_EMPTY_LIST_HINT = 1044;
 
 // System menu command of the About item
 inline constexpr int IDM_ABOUTBOX = 0x0010;

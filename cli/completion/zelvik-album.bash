@@ -1,5 +1,5 @@
 # bash completion for zelvik-album: commands, each command's options, the values of --shape,
-# --colour and --size, and files. Installed where bash-completion loads it on demand.
+# --colour, --size and --pad, and files. Installed where bash-completion loads it on demand.
 _zelvik_album() {
   local cur prev words cword
   _init_completion -s || return
@@ -13,7 +13,7 @@ _zelvik_album() {
   local command=${words[1]} options
   case $command in
     build) options="--output= --size= --no-rotate --allow-large --files-from= --null --shape= --colour=
-                    --dither --dither= --brighten --best --jobs= --json --force $common" ;;
+                    --dither --dither= --brighten --best --pad= --jobs= --json --force $common" ;;
     info) options="--json $common" ;;
     extract) options="--force $common" ;;
     *) return ;;
@@ -23,6 +23,7 @@ _zelvik_album() {
     --size) COMPREPLY=($(compgen -W "2 4 8 16 32" -- "$cur")); return ;;
     --shape) COMPREPLY=($(compgen -W "classic fill fit" -- "$cur")); return ;;
     --colour) COMPREPLY=($(compgen -W "truncate nearest" -- "$cur")); return ;;
+    --pad) COMPREPLY=($(compgen -W "none 128k pow2" -- "$cur")); return ;;
     --jobs | -j) return ;;
     --output | -o | --files-from | --viewer) _filedir; return ;;
   esac

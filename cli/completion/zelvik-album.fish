@@ -24,6 +24,7 @@ complete -c zelvik-album -n $build -l colour -x -a 'truncate nearest' -d 'how co
 complete -c zelvik-album -n $build -l dither -d 'spread the colour error (--dither=PERCENT)'
 complete -c zelvik-album -n $build -l brighten -d 'lift shadows for the unlit screen'
 complete -c zelvik-album -n $build -l best -d 'the best-looking pictures'
+complete -c zelvik-album -n $build -l pad -x -a 'none 128k pow2' -d 'fill the album up to whole blocks'
 complete -c zelvik-album -n $build -s j -l jobs -x -d 'convert at most N pictures at once'
 complete -c zelvik-album -n "__fish_seen_subcommand_from build info" -l json -d 'the report as JSON on standard output'
 complete -c zelvik-album -n "__fish_seen_subcommand_from build extract" -s f -l force -d 'replace what is there'

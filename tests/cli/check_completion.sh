@@ -35,6 +35,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     ["zelvik-album build --shape="]=$'classic\nfill\nfit'
     ["zelvik-album build --colour="]=$'nearest\ntruncate'
     ["zelvik-album build --size "]=$'16\n2\n32\n4\n8'
+    ["zelvik-album build --pad="]=$'128k\nnone\npow2'
     ["zelvik-album info --j"]="--json"
   )
   for line in "${!cases[@]}"; do

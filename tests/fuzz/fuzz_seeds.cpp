@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "album/AlbumLayout.h"
 #include "album/FreeImageBitmap.h"
+#include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -79,6 +80,19 @@ int main(int argc, char** argv) {
   for (const Bytes& album : albums) probe.push_back('\0' + album);
   for (const Bytes& picture : Pictures()) probe.push_back('\x0f' + picture);
   WriteSeeds(root / "picture-probe", probe);
+
+  // The decoder's: one small picture of every format FreeImage reads, and the pictures that
+  // crash or bomb its readers (not the one that spins: each run of it costs seconds).
+  std::vector<Bytes> decode;
+  {
+    const album::FreeImageLibrary freeImage;
+    for (const tools::FormatSample& sample : tools::FormatSamples())
+      decode.push_back('\x0f' + Bytes(sample.bytes.begin(), sample.bytes.end()));
+    for (const tools::HostilePicture& picture : tools::HostilePictures())
+      if (picture.kind != tools::HostileKind::ReaderHang)
+        decode.push_back('\x0f' + Bytes(picture.bytes.begin(), picture.bytes.end()));
+  }
+  WriteSeeds(root / "picture-decode", decode);
 
   WriteSeeds(root / "desktop-link",
              {"[Desktop Entry]\nType=Link\nName=Beach\nURL=file:///home/anna/Pictures/beach%20day.jpg\n",

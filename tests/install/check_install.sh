@@ -23,6 +23,7 @@ package_files() {
   expected+=("usr/share/doc/$1/changelog.Debian.gz" "usr/share/doc/$1/copyright" "usr/share/lintian/overrides/$1")
 }
 expected=(usr/bin/zelvik-album
+          usr/libexec/zelvik-album-builder/zelvik-decode
           usr/share/doc/zelvik-album/README.md
           usr/share/bash-completion/completions/zelvik-album
           usr/share/zsh/vendor-completions/_zelvik-album

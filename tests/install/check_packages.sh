@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian packages twice from the build and checks them as a packager would: the
-# same bytes both times, each package's files and Depends (the command line's without Qt),
+# same bytes both times, each package's files and Depends (the command line's without Qt, the
+# picture reader both programs use in the command line's),
 # file times from SOURCE_DATE_EPOCH, the hardening of the programs (readelf), and lintian.
 #
 #   check_packages.sh BUILD_DIR WINDOW(0|1) VIEWER(0|1)
@@ -40,7 +41,7 @@ for package in "${packages[@]}"; do
   grep -q "^Files: viewer/cartridge-logo.bin" <(dpkg-deb --fsys-tarfile "$(deb "$package")" |
     tar -xO "./usr/share/doc/$package/copyright") || fail "$package: the copyright file does not name the boot logo"
 done
-for file in usr/bin/zelvik-album usr/share/man/man1/zelvik-album.1.gz usr/share/doc/zelvik-album/README.md \
+for file in usr/bin/zelvik-album usr/libexec/zelvik-album-builder/zelvik-decode usr/share/man/man1/zelvik-album.1.gz usr/share/doc/zelvik-album/README.md \
             usr/share/bash-completion/completions/zelvik-album usr/share/zsh/vendor-completions/_zelvik-album \
             usr/share/fish/vendor_completions.d/zelvik-album.fish; do
   has_file zelvik-album "$file"
@@ -66,6 +67,7 @@ if [ "$window" = 1 ]; then
     fail "zelvik-album-builder does not depend on the viewer: $depends"; }
   has_file zelvik-album-builder usr/bin/zelvik-album-builder
   lacks_file zelvik-album-builder "usr/bin/zelvik-album$"
+  lacks_file zelvik-album-builder "zelvik-decode"  # it comes with the command line, which the window's package depends on
   [ "$viewer" = 1 ] && has_file zelvik-album-builder usr/share/applications/zelvik-album-builder.desktop
 fi
 
@@ -79,7 +81,7 @@ done
 # --- the programs' hardening -------------------------------------------------------------------
 mkdir "$work/root"
 for package in "${packages[@]}"; do dpkg-deb -x "$(deb "$package")" "$work/root"; done
-for program in "$work"/root/usr/bin/*; do
+for program in "$work"/root/usr/bin/* "$work"/root/usr/libexec/zelvik-album-builder/*; do
   name="$(basename "$program")"
   headers="$(readelf -W -h -d -l "$program")"
   symbols="$(readelf -W --dyn-syms "$program")"
