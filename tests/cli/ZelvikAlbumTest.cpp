@@ -461,7 +461,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
     if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)) ::_exit(126);
   });
   EXPECT_EQ(threads.status, 1) << threads.err;
-  EXPECT_TRUE(Contains(threads.err, "The build ran out of resources: the picture reader")) << threads.err;
+  EXPECT_TRUE(Contains(threads.err, "zelvik-album: the build ran out of resources: the picture reader")) << threads.err;
   EXPECT_TRUE(ReadFileBytes("threads.gba") == old);
 
   args[2] = "memory.gba";
@@ -503,7 +503,7 @@ TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
                                 ? "left out " + picture.file + ": larger than 8192 pixels"
                                 : "left out " + picture.file + ": could not be read: the reader failed";
     EXPECT_TRUE(Contains(run.err, why)) << run.err;
-    EXPECT_TRUE(Contains(run.err, "Album written with 1 picture to out.gba")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "zelvik-album: album written with 1 picture to out.gba")) << run.err;
     const AlbumFile album = AlbumFile::Read("out.gba", 3072);
     EXPECT_EQ(album.Count(), 1);
   }
@@ -531,7 +531,7 @@ TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
   WriteFileBytes("out.gba", old);
   const ProgramRun run = Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); });
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(Contains(run.err, "The build ran out of resources: the picture reader /nonexistent/zelvik-decode")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "zelvik-album: the build ran out of resources: the picture reader /nonexistent/zelvik-decode")) << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == old);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
@@ -880,9 +880,9 @@ TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
        "File name too long"},
       {"shell's pipe",
        [&] { return RunProgram({"/bin/bash", "-c", "\"$0\" build -o out.gba --files-from <(echo a.png)", zelvik}); },
-       0, "Album written with 1 picture"},
+       0, "zelvik-album: album written with 1 picture"},
       {"standard input", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "-"}, std::string("a.png\n")); },
-       0, "Album written with 1 picture"},
+       0, "zelvik-album: album written with 1 picture"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -914,7 +914,7 @@ TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
     ::setrlimit(RLIMIT_NOFILE, &files);
   });
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(Contains(run.err, "The build ran out of resources: too many open files for this program reading p0.png"))
+  EXPECT_TRUE(Contains(run.err, "zelvik-album: the build ran out of resources: too many open files for this program reading p0.png"))
       << run.err;
   EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
@@ -1145,8 +1145,8 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
     expected += "save type: " + (saveType.empty() ? "none found" : saveType) + "\n";
     expected += "viewer: " + count(facts.at("viewer_bytes"), "byte", "bytes") + ", album at " +
                 std::to_string(facts.at("album_offset").get<long>()) + "\n";
-    EXPECT_EQ(facts.at("viewer_whole"), true);  // our own viewer, which says whether it is whole
-    expected += "viewer whole: yes\n";
+    // Said only of our own viewer, which ends in its length and checksum; not of the test's.
+    EXPECT_FALSE(facts.contains("viewer_whole")) << asJson.out;
     expected += "album: " + count(facts.at("album_bytes"), "byte", "bytes") + "\n";
     EXPECT_EQ(facts.at("cut_short"), false);
     expected += "cut short: no\n";
