@@ -42,14 +42,20 @@ add_custom_command(
   VERBATIM)
 add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
 
+# lintian's overrides, each with its reason. Not uploaded to Debian, no package has a
+# request-for-package bug for its changelog to close.
+set(ZELVIK_LINTIAN_OVERRIDES_cli
+    "# The picture reader is built with _FORTIFY_SOURCE=2 and calls __memcpy_chk, which lintian\n"
+    "# does not count. Its only other fortifiable call, fread, reads into buffers FreeImage passes it,\n"
+    "# whose size the compiler cannot know, or into one it proves large enough and leaves unchecked.\n"
+    "zelvik-album: hardening-no-fortify-functions [usr/libexec/zelvik-album-builder/zelvik-decode]\n")
 foreach(component ${ZELVIK_COMPONENTS})
   set(package ${ZELVIK_PACKAGE_${component}})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
-  # Not uploaded to Debian, so there is no request-for-package bug for the changelog to close.
   file(WRITE ${PROJECT_BINARY_DIR}/packaging/lintian/${package}
        "# Not uploaded to Debian: there is no bug asking for the package for the changelog to close.\n"
-       "${package}: initial-upload-closes-no-bugs\n")
+       "${package}: initial-upload-closes-no-bugs\n" ${ZELVIK_LINTIAN_OVERRIDES_${component}})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian/${package}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
 endforeach()

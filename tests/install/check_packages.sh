@@ -46,7 +46,8 @@ for file in usr/bin/zelvik-album usr/libexec/zelvik-album-builder/zelvik-decode 
             usr/share/fish/vendor_completions.d/zelvik-album.fish; do
   has_file zelvik-album "$file"
 done
-lacks_file zelvik-album "zelvik-album-builder"
+lacks_file zelvik-album "usr/bin/zelvik-album-builder"
+lacks_file zelvik-album "usr/share/applications"
 lacks_file zelvik-album "viewer.bin"
 depends="$(field zelvik-album Depends)"
 grep -q "libfreeimage3" <<<"$depends" || fail "zelvik-album does not depend on FreeImage: $depends"
