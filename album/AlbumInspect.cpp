@@ -43,10 +43,7 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   inspection.magicOffset = static_cast<std::int64_t>(in.tellg());
   inspection.pictureCount = ReadAlbumCount(in);
   if (inspection.pictureCount < 0) return std::nullopt;
-  // More than the largest cartridge holds is no album, however long the file (a sparse one
-  // can claim any length without taking the room).
-  if (inspection.pictureCount > ComputeCapacity(kCartridgeSizeCount - 1, static_cast<std::int32_t>(inspection.magicOffset)))
-    return std::nullopt;
+  if (!FitsLargestCartridge(inspection.magicOffset, inspection.pictureCount)) return std::nullopt;
   inspection.albumLength = AlbumEnd(0, inspection.pictureCount);
   in.clear();
   in.seekg(0, std::ios::end);

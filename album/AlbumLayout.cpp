@@ -42,4 +42,10 @@ std::int32_t ComputeCapacity(int sizeIndex, std::int32_t paddedViewerSize) {
   return n;
 }
 
+bool FitsLargestCartridge(std::int64_t magicOffset, std::int32_t pictureCount) {
+  constexpr int largest = kCartridgeSizeCount - 1;
+  if (magicOffset < 0 || magicOffset > CartridgeSizeBytes(largest)) return false;
+  return pictureCount <= ComputeCapacity(largest, static_cast<std::int32_t>(magicOffset));
+}
+
 }  // namespace album

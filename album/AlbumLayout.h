@@ -40,6 +40,10 @@ int CartridgeSizeIndexOfMegabytes(int megabytes);
 
 // Largest N with P + 8 + 38912 N + 17760 ceil(N/4) <= S, in signed 32-bit arithmetic; may be negative.
 std::int32_t ComputeCapacity(int sizeIndex, std::int32_t paddedViewerSize);
+// Whether an album whose magic is at magicOffset and that claims pictureCount pictures fits on
+// the largest cartridge. One that does not is no album, however long the file: a sparse file
+// can claim any length without taking the room.
+bool FitsLargestCartridge(std::int64_t magicOffset, std::int32_t pictureCount);
 
 constexpr std::int64_t StripCount(std::int64_t pictures) { return (pictures + 3) / 4; }
 constexpr std::int64_t ThumbnailAreaSize(std::int64_t pictures) { return kStripSize * StripCount(pictures); }

@@ -125,11 +125,7 @@ std::optional<AlbumInfo> ReadLocatedAlbum(std::istream& in) {
   info.magicOffset = static_cast<std::int64_t>(in.tellg());
   info.pictureCount = ReadAlbumCount(in);
   if (info.pictureCount < 0) return std::nullopt;
-  // More than the largest cartridge holds is no album, however long the file (a sparse one
-  // can claim any length without taking the room).
-  const std::int32_t mostPictures =
-      ComputeCapacity(kCartridgeSizeCount - 1, static_cast<std::int32_t>(info.magicOffset));
-  if (info.pictureCount > mostPictures) return std::nullopt;
+  if (!FitsLargestCartridge(info.magicOffset, info.pictureCount)) return std::nullopt;
   const auto recordsAt = in.tellg();
   in.seekg(0, std::ios::end);
   const auto fileSize = static_cast<std::int64_t>(in.tellg());

@@ -55,6 +55,28 @@ TEST(Capacity, ViewerTooLargeForTheCartridgeGivesANegativeCapacity) {
   EXPECT_EQ(album::ComputeCapacity(0, 2097152 - 8 - 38912 - 17760), 1);
 }
 
+// What an album may claim: no more than the largest cartridge holds after its viewer, and an
+// offset past 4 GB does not wrap round to a small one.
+TEST(Capacity, AnAlbumFitsTheLargestCartridgeOrIsNoAlbum) {
+  const std::int32_t most = album::ComputeCapacity(album::kCartridgeSizeCount - 1, 65536);
+  struct Case {
+    std::int64_t magicOffset;
+    std::int32_t pictures;
+    bool fits;
+  } const cases[] = {
+      {65536, most, true},
+      {65536, most + 1, false},
+      {65536, 0, true},
+      {33554432, 0, false},
+      {(std::int64_t{1} << 32) + 65536, 1, false},
+      {-1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.magicOffset) + " " + std::to_string(c.pictures));
+    EXPECT_EQ(album::FitsLargestCartridge(c.magicOffset, c.pictures), c.fits);
+  }
+}
+
 struct CropCase {
   std::int32_t width, height;
   bool crops;

@@ -6,32 +6,14 @@
 #   2. the same, with a picture, a text file and a missing path on its command line: the
 #      picture goes in and one message names the other two.
 #   tests/ui/newcomer_start.sh BUILD_DIR OUT_DIR
-# Needs Xvfb, openbox, xdotool, x11-apps (xwd) and netpbm.
+# Needs Xvfb, openbox, xdotool, x11-apps (xwd) and netpbm. The message is saved by itself
+# too (newcomer-three-paths-window.png).
 set -eu
 build=$(cd "${1:?build folder}" && pwd)
 out=$(mkdir -p "${2:?output folder}" && cd "$2" && pwd)
 program="$build/zelvik-album-builder"
-display=:58
-
-work=$(mktemp -d)
-trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb $display -screen 0 1280x800x24 -nolisten tcp &
-xvfb=$!
-export DISPLAY=$display
-sleep 1
-openbox &
-wm=$!
-sleep 1
-
-# The id of the first visible window with this title (empty after 30 s).
-window_id() {
-  for _ in $(seq 1 60); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    [ -n "$found" ] && { echo "$found"; return; }
-    sleep 0.5
-  done
-}
-screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/$1"; }
+. "$(dirname "$0")/xvfb_session.sh"
+start_screen :58
 
 failed=0
 # A fresh home of its own for each start, and an empty folder to start in.
@@ -48,12 +30,12 @@ start $name
 id=$(window_id '^Zelvik Album Builder$')
 if [ -z "$id" ]; then
   echo "empty folder: the main window did not open"; failed=1
-  screenshot newcomer-empty-folder-failed.png
+  screenshot "$out/newcomer-empty-folder-failed.png"
   cat "$work/$name/log"
 else
   sleep 1.5
   echo "empty folder: the main window opened"
-  screenshot newcomer-empty-folder.png
+  screenshot "$out/newcomer-empty-folder.png"
 fi
 kill $app 2>/dev/null || true
 wait $app 2>/dev/null || true
@@ -66,12 +48,12 @@ start $name "$work/inputs/photo.png" "$work/inputs/notes.txt" "$work/inputs/miss
 id=$(window_id '^Not added$')
 if [ -z "$id" ]; then
   echo "three paths: no message"; failed=1
-  screenshot newcomer-three-paths-failed.png
+  screenshot "$out/newcomer-three-paths-failed.png"
   cat "$work/$name/log"
 else
   sleep 4  # drawn
   echo "three paths: one message"
-  screenshot newcomer-three-paths.png
+  screenshot "$out/newcomer-three-paths.png" "$id"
   messages=$(xdotool search --onlyvisible --name '^Not added$' | wc -l)
   echo "three paths: $messages message window(s) titled \"Not added\""
   [ "$messages" -eq 1 ] || failed=1

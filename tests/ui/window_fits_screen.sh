@@ -12,26 +12,8 @@ out=$(mkdir -p "${2:?output folder}" && cd "$2" && pwd)
 program="$build/zelvik-album-builder"
 display=:57
 
-work=$(mktemp -d)
-trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-head -c 65536 /dev/zero | tr '\0' 'v' > "$work/viewer.bin"
-
-Xvfb $display -screen 0 1280x800x24 -nolisten tcp &
-xvfb=$!
-export DISPLAY=$display
-sleep 1
-openbox &
-wm=$!
-sleep 1
-
-# The builder's window id, once it is shown (empty after 30 s).
-window_id() {
-  for _ in $(seq 1 60); do
-    found=$(xdotool search --onlyvisible --name '^Zelvik Album Builder$' 2>/dev/null | head -n 1) || true
-    [ -n "$found" ] && { echo "$found"; return; }
-    sleep 0.5
-  done
-}
+. "$(dirname "$0")/xvfb_session.sh"
+start_screen :57
 
 failed=0
 for scale in 1.5 2; do
@@ -39,7 +21,7 @@ for scale in 1.5 2; do
   XDG_CONFIG_HOME="$work/config-$scale" QT_SCALE_FACTOR=$scale \
     sh -c "cd '$work' && exec '$program'" > "$work/log-$scale" 2>&1 &
   app=$!
-  id=$(window_id)
+  id=$(window_id '^Zelvik Album Builder$')
   if [ -z "$id" ]; then
     echo "scale $scale: the window did not appear"; cat "$work/log-$scale"
     kill $app 2>/dev/null || true; failed=1; continue
@@ -58,7 +40,7 @@ for scale in 1.5 2; do
   if [ $fx -lt 0 ] || [ $fy -lt 0 ] || [ $((fx + fw)) -gt 1280 ] || [ $((fy + fh)) -gt 800 ]; then
     echo "scale $scale: the window does not fit on the 1280x800 screen"; failed=1
   fi
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/window-scale-$scale.png"
+  screenshot "$out/window-scale-$scale.png"
   # Build sits at the bottom right corner, 26 x 22 dialog units from it (about 40 x 37 pixels
   # at 100 %): its middle, at this scale.
   bx=$(awk -v x="$x" -v w="$w" -v s="$scale" 'BEGIN { printf "%d", x + w - 40 * s }')
@@ -73,7 +55,7 @@ for scale in 1.5 2; do
   if [ -n "$answer" ]; then
     echo "scale $scale: Build answered with \"No Picture\""
     sleep 2  # drawn
-    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/window-scale-$scale-build-clicked.png"
+    screenshot "$out/window-scale-$scale-build-clicked.png" "$answer"
   else
     echo "scale $scale: the click at $bx,$by did not reach Build"; failed=1
   fi
@@ -86,12 +68,12 @@ ppmmake blue 48 64 | pnmtopng > "$work/blue.png"
 XDG_CONFIG_HOME="$work/config-open" sh -c "cd '$work' && exec '$program' '$work/red.png' '$work/blue.png'" \
   > "$work/log-open" 2>&1 &
 app=$!
-id=$(window_id)
+id=$(window_id '^Zelvik Album Builder$')
 if [ -z "$id" ]; then
   echo "two paths: the window did not appear"; failed=1
 else
   sleep 2  # the paths are added once the window is up
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out/window-opened-with-two-paths.png"
+  screenshot "$out/window-opened-with-two-paths.png"
   xdotool windowactivate --sync "$id" key Escape 2>/dev/null || xdotool key Escape
   wait $app 2>/dev/null || true
   kept=$(cat "$work/config-open/zelvik/zelvik-album-builder.conf" 2>/dev/null || true)
