@@ -11,16 +11,22 @@ namespace cli {
 
 namespace {
 
-const char* TrailerText(album::AlbumTrailerState state) {
+// The trailer's state: its name in --json and its line of text.
+struct TrailerWords {
+  const char* name;
+  const char* text;
+};
+
+TrailerWords DescribeTrailer(album::AlbumTrailerState state) {
   switch (state) {
     case album::AlbumTrailerState::Missing:
-      return "none (an album made before trailers)";
+      return {"none", "none (an album made before trailers)"};
     case album::AlbumTrailerState::Whole:
-      return "whole";
+      return {"whole", "whole"};
     case album::AlbumTrailerState::Damaged:
-      return "damaged (it does not agree with the album)";
+      return {"damaged", "damaged (it does not agree with the album)"};
   }
-  return "";
+  return {"", ""};
 }
 
 std::string HeaderText(const album::CartridgeHeader& header) {
@@ -31,19 +37,6 @@ std::string HeaderText(const album::CartridgeHeader& header) {
   if (!header.complement) add("complement byte wrong");
   if (!header.branch) add("no entry branch");
   return "not valid (" + wrong + "): the handheld will not start it";
-}
-
-// The trailer's state as --json gives it.
-const char* TrailerName(album::AlbumTrailerState state) {
-  switch (state) {
-    case album::AlbumTrailerState::Missing:
-      return "none";
-    case album::AlbumTrailerState::Whole:
-      return "whole";
-    case album::AlbumTrailerState::Damaged:
-      return "damaged";
-  }
-  return "";
 }
 
 void Print(const Facts& facts, const Options& options) {
@@ -96,7 +89,8 @@ int RunInfo(const Options& options) {
                                                   CountOf(album->pictureCount, "picture", "pictures").c_str())
                               : "cut short: no");
   if (!album->cutShort()) {
-    facts.Add("trailer", TrailerName(album->trailer), std::string("trailer: ") + TrailerText(album->trailer));
+    const TrailerWords trailer = DescribeTrailer(album->trailer);
+    facts.Add("trailer", trailer.name, std::string("trailer: ") + trailer.text);
     facts.Add("padding_bytes", album->paddingBytes,
               "padding: " + CountOf(static_cast<long>(album->paddingBytes), "byte", "bytes"));
     facts.Add("other_bytes_after", album->otherBytesAfter,
