@@ -71,8 +71,10 @@ void* SharedAllocate(std::size_t size) {
     const int fd = ::memfd_create("zelvik-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
     void* mapped = MAP_FAILED;
+    // Populated at once: FreeImage clears every bitmap it allocates, and one call costs far
+    // less than a page fault for every page.
     if (::ftruncate(fd, static_cast<off_t>(rounded)) == 0)
-      mapped = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      mapped = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (mapped == MAP_FAILED) {
       ::close(fd);
       return nullptr;

@@ -221,12 +221,16 @@ std::vector<pid_t> ThisThreadsChildren() {
 // FreeImage decodes it.
 TEST(ContainedDecode, AFailedReaderIsReplacedAndTheNextPictureDecodes) {
   const TemporaryWorkingDirectory folder;
+  // A small picture comes back copied into the answer, a large one in the memory it was
+  // decoded into.
   SavePicture("good.png", 30, 20, 1);
-  const album::FreeImageBitmap own = LoadPicture("good.png");
-  ASSERT_TRUE(own);
-  const auto decodesWell = [&own] {
-    const album::DecodedPicture decoded = Decode("good.png");
-    return decoded.ok() && SamePixels(decoded.bitmap.get(), own.get());
+  SavePicture("large.png", 900, 600, 2);
+  const album::FreeImageBitmap small = LoadPicture("good.png"), large = LoadPicture("large.png");
+  ASSERT_TRUE(small && large);
+  const auto decodesWell = [&small, &large] {
+    const album::DecodedPicture smallDecoded = Decode("good.png"), largeDecoded = Decode("large.png");
+    return smallDecoded.ok() && SamePixels(smallDecoded.bitmap.get(), small.get()) && largeDecoded.ok() &&
+           SamePixels(largeDecoded.bitmap.get(), large.get());
   };
   ASSERT_TRUE(decodesWell());
   const std::vector<pid_t> first = ThisThreadsChildren();
