@@ -60,7 +60,9 @@ void SetLimits(std::uint64_t memoryBytes, std::uint32_t cpuSeconds) {
   if (::getrlimit(RLIMIT_CPU, &limit) == 0) {
     rusage used{};
     ::getrusage(RUSAGE_SELF, &used);
-    const rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
+    // To the nearest second: the limit counts whole seconds of the process's time.
+    const rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec +
+                                             (used.ru_utime.tv_usec + used.ru_stime.tv_usec + 500000) / 1000000);
     limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, spent + cpuSeconds);
     ::setrlimit(RLIMIT_CPU, &limit);
   }
