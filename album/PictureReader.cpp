@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,6 +17,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -46,6 +50,11 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -185,6 +194,227 @@ bool ProcessMemoryBelow(std::uint64_t bytes) {
   return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < bytes;
 }
 
+// What ended readers used is in getrusage; this keeps what the running ones said in their
+// last answer. Never destroyed (nothing in it needs to be): threads that end while the program
+// ends still find it.
+struct UsageRegistry {
+  struct Entry {
+    const void* reader = nullptr;
+    pid_t owner = -1;  // a forked copy of this process does not count its parent's readers
+    ReaderUsage usage;
+  };
+  std::mutex lock;
+  Entry running[256];  // one a thread; beyond that a reader is not counted
+
+  void Note(const void* reader, pid_t owner, ReaderUsage usage) {
+    const std::lock_guard<std::mutex> hold(lock);
+    Entry* free = nullptr;
+    for (Entry& entry : running) {
+      if (entry.reader == reader) {
+        entry = {reader, owner, usage};
+        return;
+      }
+      if (!entry.reader && !free) free = &entry;
+    }
+    if (free) *free = {reader, owner, usage};
+  }
+  void Forget(const void* reader) {
+    const std::lock_guard<std::mutex> hold(lock);
+    for (Entry& entry : running)
+      if (entry.reader == reader) entry = {};
+  }
+  ReaderUsage Total(pid_t owner) {
+    ReaderUsage total;
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const Entry& entry : running) {
+      if (!entry.reader || entry.owner != owner) continue;
+      total.cpuSeconds += entry.usage.cpuSeconds;
+      total.peakKilobytes = std::max(total.peakKilobytes, entry.usage.peakKilobytes);
+    }
+    return total;
+  }
+};
+static_assert(std::is_trivially_destructible_v<UsageRegistry>);
+
+UsageRegistry registry;
+
+// How a reader's wait for an answer came out.
+enum class Await { Answered, Ended, TimedOut };
+
+// The reader process a thread keeps between pictures; killed and waited for when it goes.
+class ReaderProcess {
+ public:
+  ReaderProcess() = default;
+  ~ReaderProcess() { End(); }
+  ReaderProcess(const ReaderProcess&) = delete;
+  ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+  // Whether it is running this program for this process (a fork of the program inherits this
+  // object, but not the child process) and has not ended meanwhile.
+  bool ReadyFor(const std::string& program) {
+    if (pid_ <= 0 || owner_ != ::getpid() || program_ != program) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+    Forget();
+    return false;
+  }
+
+  std::optional<ReaderResult> Start(const std::string& program) {
+    End();
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+      return NoResources("the picture reader's socket", errno);
+    Descriptor mine(ends[0]), given(ends[1]);
+    // At 10 and up, so that moving it to the reader's 3 is a real move that clears close-on-exec.
+    const Descriptor theirs(::fcntl(given.get(), F_DUPFD_CLOEXEC, 10));
+    if (!theirs) return NoResources("the picture reader's socket", errno);
+    given.reset();
+
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("serve"), nullptr};
+    // posix_spawn, not fork: the window and the build run many threads, and a forked copy of
+    // them could only safely call async-signal-safe functions before exec (no allocation, no
+    // FreeImage); glibc's posix_spawn execs at once from a child sharing our memory, whatever
+    // locks other threads hold. The reader starts with default signal handling and no signals
+    // blocked, and inherits no descriptor but its socket.
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, theirs.get(), kReaderSocketFd);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, kReaderSocketFd + 1);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return NoResources(("the picture reader " + program).c_str(), spawned);
+    pid_ = child;
+    owner_ = ::getpid();
+    program_ = program;
+    socket_.reset(mine.release());
+    return std::nullopt;
+  }
+
+  // Sends an order with its descriptors; 0 or the error.
+  int Send(const ReaderOrder& order, const int (&fds)[kReaderOrderFds]) {
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kReaderOrderFds)] = {};
+    iovec part{const_cast<ReaderOrder*>(&order), sizeof order};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int) * kReaderOrderFds);
+    std::memcpy(CMSG_DATA(header), fds, sizeof fds);
+    ssize_t sent = -1;
+    do {
+      sent = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(sizeof order) ? 0 : (sent < 0 ? errno : EPIPE);
+  }
+
+  // Waits at most `wall` for the answer; a reader that outlives it is killed. When the reader
+  // ended, status says how; pixels receives the memory file sent with the answer, if any.
+  Await AwaitAnswer(std::chrono::milliseconds wall, char& done, Descriptor& pixels, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + wall;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        status = End();
+        return Await::TimedOut;
+      }
+      pollfd wait{socket_.get(), POLLIN, 0};
+      const int ready = ::poll(&wait, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
+      if (ready < 0 && errno != EINTR) break;
+      if (ready <= 0) continue;
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+      iovec part{&done, 1};
+      msghdr message{};
+      message.msg_iov = &part;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      const ssize_t got = ::recvmsg(socket_.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+      if (got == 1) {
+        const cmsghdr* header = CMSG_FIRSTHDR(&message);
+        if (header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
+            header->cmsg_len == CMSG_LEN(sizeof(int))) {
+          int fd = -1;
+          std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+          pixels.reset(fd);
+        }
+        return Await::Answered;
+      }
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      break;  // the socket closed: the reader ended
+    }
+    // It closed its socket when it ended (or is about to): wait for it, but not for ever.
+    bool killed = false;
+    status = WaitWithWatchdog(pid_, std::chrono::seconds(5), killed);
+    Forget();
+    return killed ? Await::TimedOut : Await::Ended;
+  }
+
+  void NoteUsage(const ReaderReply& reply) {
+    registry.Note(this, owner_,
+                  {static_cast<double>(reply.cpuMicroseconds) / 1e6,
+                   static_cast<long>(std::min<std::uint64_t>(reply.peakKilobytes, 1u << 30))});
+  }
+
+  // Kills and waits for the reader of this process; its wait status.
+  int End() {
+    int status = 0;
+    if (pid_ > 0 && owner_ == ::getpid()) {
+      ::kill(pid_, SIGKILL);
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    Forget();
+    return status;
+  }
+
+ private:
+  // After the reader was waited for, or in a fork that never had it.
+  void Forget() {
+    socket_.reset();
+    pid_ = -1;
+    program_.clear();
+    registry.Forget(this);
+  }
+
+  pid_t pid_ = -1;
+  pid_t owner_ = -1;
+  std::string program_;
+  Descriptor socket_;
+};
+
+ReaderProcess& ThisThreadsReader() {
+  thread_local ReaderProcess reader;
+  return reader;
+}
+
+// What a reader's ending says of the picture.
+ReaderResult Ending(int status, const std::string& said) {
+  if (WIFSIGNALED(status)) {
+    if (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) return Failed("it ran out of time");
+    return Failed(std::string("it crashed (") + strsignal(WTERMSIG(status)) + ")");
+  }
+  // 127: the program could not be started at all (the dynamic loader found no room for it).
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return NoResources("the picture reader could not start", ENOMEM);
+  return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
+}
+
 }  // namespace
 
 MappedPixels::MappedPixels(MappedPixels&& other) noexcept
@@ -240,86 +470,56 @@ fs::path PictureReaderProgram() {
   return installed;
 }
 
+ReaderUsage RunningReadersUsage() { return registry.Total(::getpid()); }
+
 ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
-  // Placed at 10 and up so that moving them to the reader's 3 and 4 cannot overwrite each other.
-  const Descriptor picture(::fcntl(fd, F_DUPFD_CLOEXEC, 10));
-  if (!picture) return NoResources("the picture file", errno);
-  const Descriptor answer(::memfd_create("zelvik-picture", MFD_CLOEXEC));
+  const Descriptor answer(::memfd_create("zelvik-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!answer) return NoResources("the picture reader's memory", errno);
   const Descriptor errors(::memfd_create("zelvik-reader-errors", MFD_CLOEXEC));
   if (!errors) return NoResources("the picture reader's memory", errno);
 
-  const std::string program = PictureReaderProgram().string();
-  const std::string mode = request.mode == ReaderMode::Header ? "header" : "picture";
-  const std::string format = std::to_string(request.format), flags = std::to_string(request.flags);
-  const std::string memory = std::to_string(request.limits.memoryBytes);
-  const std::string cpu = std::to_string(request.limits.cpuSeconds);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(mode.c_str()), const_cast<char*>(format.c_str()),
-                  const_cast<char*>(flags.c_str()),   const_cast<char*>(memory.c_str()), const_cast<char*>(cpu.c_str()),
-                  nullptr};
+  ReaderOrder order;
+  order.mode = static_cast<std::int32_t>(request.mode);
+  order.format = request.format;
+  order.flags = request.flags;
+  order.memoryBytes = request.limits.memoryBytes;
+  order.cpuSeconds = request.limits.cpuSeconds;
+  const int fds[kReaderOrderFds] = {fd, answer.get(), errors.get()};
 
-  // posix_spawn, not fork: the window and the build run many threads, and a forked copy of
-  // them could only safely call async-signal-safe functions before exec (no allocation, no
-  // FreeImage); glibc's posix_spawn execs at once from a child sharing our memory, whatever
-  // locks other threads hold. The reader starts with default signal handling and no signals
-  // blocked, and inherits no descriptor but the three it is given.
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawnattr_init(&attributes);
-  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, errors.get(), 2);
-  ::posix_spawn_file_actions_adddup2(&actions, picture.get(), kReaderPictureFd);
-  ::posix_spawn_file_actions_adddup2(&actions, answer.get(), kReaderAnswerFd);
-  ::posix_spawn_file_actions_addclosefrom_np(&actions, kReaderAnswerFd + 1);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  ::posix_spawnattr_setsigmask(&attributes, &none);
-  ::posix_spawnattr_setsigdefault(&attributes, &all);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
-    ReaderResult result = NoResources(("the picture reader " + program).c_str(), spawned);
-    return result;
+  // A reader that ended while it waited (killed from outside) is no fault of this picture: it
+  // gets one more try with a new reader.
+  const std::string program = PictureReaderProgram().string();
+  ReaderProcess& reader = ThisThreadsReader();
+  int sendError = EPIPE;
+  for (int attempt = 0; attempt < 2 && sendError == EPIPE; ++attempt) {
+    if (!reader.ReadyFor(program)) {
+      if (auto failure = reader.Start(program)) return std::move(*failure);
+    }
+    sendError = reader.Send(order, fds);
+    if (sendError == ECONNRESET) sendError = EPIPE;
+  }
+  if (sendError != 0) {
+    reader.End();
+    return IsResourceError(sendError) ? NoResources("the picture reader's socket", sendError)
+                                      : Failed(ErrnoText("sending it the picture", sendError));
   }
 
   // Time to wait on a busy machine (a reader may get a fifth of a core): the CPU limit ends a
   // spinning reader before this; this ends one that sleeps.
   const auto wall = std::chrono::seconds(5 * std::uint64_t{request.limits.cpuSeconds} + 10);
-  bool killed = false;
-  const int status = WaitWithWatchdog(child, wall, killed);
+  char done = 0;
+  int status = 0;
+  Descriptor ownPixels;
+  const Await awaited = reader.AwaitAnswer(wall, done, ownPixels, status);
   const std::string said = ReadAll(errors.get());
-  if (killed) return Failed("it did not finish in time");
-  if (WIFSIGNALED(status)) {
-    if (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) return Failed("it ran out of time");
-    return Failed(std::string("it crashed (") + strsignal(WTERMSIG(status)) + ")");
-  }
-  // 127: the program could not be started at all (the dynamic loader found no room for it).
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-    return NoResources("the picture reader could not start", ENOMEM);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
+  if (awaited == Await::TimedOut) return Failed("it did not finish in time");
+  if (awaited == Await::Ended) return Ending(status, said);
+  if (done != kReaderStays) reader.End();
 
-  struct stat info {};
-  if (::fstat(answer.get(), &info) != 0 || info.st_size < static_cast<off_t>(sizeof(ReaderReply)))
-    return Failed("it gave no answer");
-  const auto size = static_cast<std::size_t>(info.st_size);
-  // Populated at once: the conversion reads every page.
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, answer.get(), 0);
-  if (mapped == MAP_FAILED) {
-    const int error = errno;
-    return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));
-  }
-  MappedPixels mapping(mapped, size);
   ReaderReply reply;
-  std::memcpy(&reply, mapped, sizeof reply);
-  if (reply.magic != kReaderMagic) return Failed("it gave no answer");
-
+  if (::pread(answer.get(), &reply, sizeof reply, 0) != static_cast<ssize_t>(sizeof reply) || reply.magic != kReaderMagic)
+    return Failed("it gave no answer");
+  if (done == kReaderStays) reader.NoteUsage(reply);
   ReaderResult result;
   result.notes = said;
   switch (reply.answer) {
@@ -345,9 +545,25 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   result.endedEarly = reply.endedEarly != 0;
   result.damage = TextOf(reply.damage);
   if (request.mode == ReaderMode::Picture) {
-    if (!ValidBitmapShape(reply) || size < kReaderPixelsOffset || reply.pixelBytes > size - kReaderPixelsOffset)
+    if (!ValidBitmapShape(reply)) return Failed("it gave no pixels");
+    // The pixels, in the file they were decoded into or copied into the answer's.
+    const int file = reply.pixelsInOwnFile ? ownPixels.get() : answer.get();
+    const std::uint64_t offset = reply.pixelsInOwnFile ? reply.pixelsOffset : kReaderPixelsOffset;
+    // Sealed first: the reader may not shrink the file under our mapping afterwards.
+    struct stat info {};
+    if (file < 0 || ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0 || ::fstat(file, &info) != 0 ||
+        !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) < offset ||
+        reply.pixelBytes > static_cast<std::uint64_t>(info.st_size) - offset)
       return Failed("it gave no pixels");
-    result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, reply);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    // Populated at once: the conversion reads every page.
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, 0);
+    if (mapped == MAP_FAILED) {
+      const int error = errno;
+      return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));
+    }
+    MappedPixels mapping(mapped, size);
+    result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + offset, reply);
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
     result.pixels = std::move(mapping);
   }

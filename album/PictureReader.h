@@ -1,6 +1,8 @@
 // FreeImage's readers run in a process of their own, the picture reader (zelvik-decode), with
-// limits on its memory and CPU time and a watchdog on its wall time: a reader that crashes,
-// spins or allocates what a damaged header claims costs that one picture, not the program.
+// limits on its memory and CPU time for each picture and a watchdog on its wall time: a reader
+// that crashes, spins or allocates what a damaged header claims costs that one picture, not
+// the program. Each thread keeps its reader for the next picture (starting one costs more
+// than decoding a small picture) and starts a new one after a reader failed or left.
 // The reader writes the decoded pixels into a memory file that this process maps: the pixels
 // are not copied on their way back.
 #pragma once
@@ -73,6 +75,14 @@ struct ReaderRequest {
 
 // Reads the picture in the open regular file fd (read from its start) in the reader process.
 [[nodiscard]] ReaderResult RunPictureReader(int fd, const ReaderRequest& request);
+
+// What the readers still running have used so far (those that ended count among this
+// process's children in getrusage), for benchmarks.
+struct ReaderUsage {
+  double cpuSeconds = 0;
+  long peakKilobytes = 0;  // the largest of them
+};
+ReaderUsage RunningReadersUsage();
 
 // Where the reader program is: $ZELVIK_DECODER, else beside this program, else in its
 // installed folder relative to this program's folder.

@@ -1,9 +1,11 @@
-// The reader process's side of PictureReader.h. It reads one picture and exits; it never
-// opens a file by name and writes only into the memory file it was given.
+// The reader process's side of PictureReader.h. It reads the pictures it is sent one at a
+// time; it never opens a file by name and writes only into the memory files it was given.
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "FileIO.h"
 #include "FreeImageBitmap.h"
+#include "PictureReader.h"
 #include "PictureReaderChild.h"
 #include "PictureReaderReply.h"
 
@@ -49,23 +52,42 @@ constexpr bool kLimitAddressSpace = true;
 constexpr bool kLimitAddressSpace = true;
 #endif
 
-void Lower(int resource, rlim_t soft, rlim_t hard) {
+// Limits for one picture: CPU time counted from what the process has used so far (SIGXCPU
+// ends it at the limit), the address space as a fresh reader would have it. The hard limits
+// stay as inherited, so that the next picture may have more.
+void SetLimits(std::uint64_t memoryBytes, std::uint32_t cpuSeconds) {
   rlimit limit{};
-  if (::getrlimit(resource, &limit) != 0) return;
-  limit.rlim_cur = std::min(limit.rlim_cur, soft);
-  limit.rlim_max = std::min(limit.rlim_max, hard);
-  limit.rlim_cur = std::min(limit.rlim_cur, limit.rlim_max);
-  ::setrlimit(resource, &limit);
+  if (::getrlimit(RLIMIT_CPU, &limit) == 0) {
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    // To the nearest second: the limit counts whole seconds of the process's time.
+    const rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec +
+                                             (used.ru_utime.tv_usec + used.ru_stime.tv_usec + 500000) / 1000000);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, spent + cpuSeconds);
+    ::setrlimit(RLIMIT_CPU, &limit);
+  }
+  if (kLimitAddressSpace && ::getrlimit(RLIMIT_AS, &limit) == 0) {
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, memoryBytes);
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
 }
 
-void SetLimits(std::uint64_t memoryBytes, std::uint32_t cpuSeconds) {
-  Lower(RLIMIT_CORE, 0, 0);
-  // SIGXCPU at the limit, SIGKILL a second later should a reader catch it.
-  Lower(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1);
-  if (kLimitAddressSpace) Lower(RLIMIT_AS, memoryBytes, RLIM_INFINITY);
+void SetLastingLimits() {
+  rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
   // The memory file counts as a file: a low limit inherited from the build must give an error
   // to report, not SIGXFSZ.
   ::signal(SIGXFSZ, SIG_IGN);
+  // Fixed thresholds: the heap a picture leaves behind does not decide where the next one's
+  // memory comes from, and freed memory goes back at once.
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+}
+
+// Memory the heap holds for the program, mapped blocks included.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 // The whole-picture readers, one decoded picture over black where it is fully transparent.
@@ -127,8 +149,11 @@ bool ReadsExactly(FREE_IMAGE_FORMAT format, std::FILE* file) {
   }
 }
 
-// Describes the bitmap in the reply and copies its pixels into the memory file.
-ReaderAnswer HandBack(FIBITMAP* bitmap, ReaderReply& reply) {
+// Describes the bitmap in the reply and hands its pixels back: the memory file they were
+// decoded into when they lie in one of their own (a descriptor for it in pixelsFd), else a
+// copy in the answer's file.
+ReaderAnswer HandBack(FIBITMAP* bitmap, int answerFd, const ReaderAllocator& allocator, ReaderReply& reply,
+                      int& pixelsFd) {
   reply.imageType = FreeImage_GetImageType(bitmap);
   reply.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap));
   reply.pitch = static_cast<std::int32_t>(FreeImage_GetPitch(bitmap));
@@ -147,37 +172,46 @@ ReaderAnswer HandBack(FIBITMAP* bitmap, ReaderReply& reply) {
     reply.cmyk = (profile->flags & FIICC_COLOR_IS_CMYK) ? 1 : 0;
   reply.pixelBytes = static_cast<std::uint64_t>(reply.pitch) * FreeImage_GetHeight(bitmap);
 
+  std::size_t offset = 0;
+  if (const int own = allocator.fileOf(FreeImage_GetBits(bitmap), reply.pixelBytes, &offset); own >= 0) {
+    pixelsFd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (pixelsFd >= 0) {
+      reply.pixelsInOwnFile = 1;
+      reply.pixelsOffset = offset;
+      return ReaderAnswer::Decoded;
+    }
+  }
   const std::size_t total = kReaderPixelsOffset + reply.pixelBytes;
-  if (::ftruncate(kReaderAnswerFd, static_cast<off_t>(total)) != 0) return ReaderAnswer::NoRoom;
+  if (::ftruncate(answerFd, static_cast<off_t>(total)) != 0) return ReaderAnswer::NoRoom;
   // Populated at once: one call instead of a page fault for every page of the picture.
-  void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kReaderAnswerFd, 0);
+  void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, answerFd, 0);
   if (mapped == MAP_FAILED) return ReaderAnswer::OutOfMemory;
   std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, FreeImage_GetBits(bitmap), reply.pixelBytes);
   ::munmap(mapped, total);
   return ReaderAnswer::Decoded;
 }
 
-}  // namespace
-
-int PictureReaderMain(int argc, char** argv, bool (*allocationFailed)()) {
-  if (argc != 6) return 2;
-  const std::string mode = argv[1];
-  const auto format = static_cast<FREE_IMAGE_FORMAT>(std::atoi(argv[2]));
-  const int flags = std::atoi(argv[3]);
-  SetLimits(std::strtoull(argv[4], nullptr, 10), static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10)));
-  if (mode != "header" && mode != "picture") return 2;
-
-  const FreeImageLibrary library;
-  FreeImage_SetOutputMessage(CollectMessage);
-  std::FILE* file = ::fdopen(kReaderPictureFd, "rb");
-  if (!file) return 2;
-  ReadFile read{file};
-
+struct PictureAnswer {
   ReaderReply reply;
-  const bool header = mode == "header" && FreeImage_FIFSupportsNoPixels(format);
-  FreeImageBitmap bitmap(LoadFrom(read, format, header ? flags | FIF_LOAD_NOPIXELS : flags));
+  int pixelsFd = -1;  // the memory file holding the pixels, when they have one of their own
+};
+
+// Reads one picture from pictureFd (closed here) and writes the answer into answerFd.
+PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order, const ReaderAllocator& allocator) {
+  PictureAnswer answer;
+  ReaderReply& reply = answer.reply;
+  std::FILE* file = ::fdopen(pictureFd, "rb");
+  if (!file) {
+    ::close(pictureFd);
+    return answer;
+  }
+  ReadFile read{file};
+  const auto format = static_cast<FREE_IMAGE_FORMAT>(order.format);
+  const bool picture = order.mode == static_cast<std::int32_t>(ReaderMode::Picture);
+  const bool header = !picture && FreeImage_FIFSupportsNoPixels(format);
+  FreeImageBitmap bitmap(LoadFrom(read, format, header ? order.flags | FIF_LOAD_NOPIXELS : order.flags));
   if (!bitmap) {
-    reply.answer = allocationFailed() ? ReaderAnswer::OutOfMemory : ReaderAnswer::Unreadable;
+    reply.answer = allocator.refused() ? ReaderAnswer::OutOfMemory : ReaderAnswer::Unreadable;
   } else {
     reply.answer = ReaderAnswer::Decoded;
     reply.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
@@ -185,16 +219,101 @@ int PictureReaderMain(int argc, char** argv, bool (*allocationFailed)()) {
     reply.decodedBpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
     reply.endedEarly = read.shortRead && ReadsExactly(format, file) ? 1 : 0;
   }
+  std::fclose(file);
   CopyText(messages, reply.damage);
-  if (reply.answer == ReaderAnswer::Decoded && mode == "picture") {
+  if (reply.answer == ReaderAnswer::Decoded && picture) {
     bitmap = LayOverBlack(std::move(bitmap));
-    reply.answer = HandBack(bitmap.get(), reply);
+    reply.answer = HandBack(bitmap.get(), answerFd, allocator, reply, answer.pixelsFd);
   }
-  // Without pixels (or without room for them) the answer alone is written: a few kilobytes,
-  // below any file-size limit a program runs under.
-  if (::pwrite(kReaderAnswerFd, &reply, sizeof reply, 0) != static_cast<ssize_t>(sizeof reply)) return 3;
-  std::fflush(stderr);
-  return 0;
+  return answer;
+}
+
+// One order and its descriptors; false when the socket closed or sent something else.
+bool ReceiveOrder(ReaderOrder& order, int (&fds)[kReaderOrderFds]) {
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kReaderOrderFds)] = {};
+  iovec part{&order, sizeof order};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t got = -1;
+  do {
+    got = ::recvmsg(kReaderSocketFd, &message, MSG_CMSG_CLOEXEC);
+  } while (got < 0 && errno == EINTR);
+  const cmsghdr* header = CMSG_FIRSTHDR(&message);
+  if (got != static_cast<ssize_t>(sizeof order) || !header || header->cmsg_level != SOL_SOCKET ||
+      header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(sizeof(int) * kReaderOrderFds))
+    return false;
+  std::memcpy(fds, CMSG_DATA(header), sizeof fds);
+  return order.magic == kReaderMagic;
+}
+
+// The answer byte, with the memory file of the pixels when there is one.
+bool SendDone(char done, int pixelsFd) {
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  iovec part{&done, 1};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  if (pixelsFd >= 0) {
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &pixelsFd, sizeof pixelsFd);
+  }
+  ssize_t sent = -1;
+  do {
+    sent = ::sendmsg(kReaderSocketFd, &message, MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  return sent == 1;
+}
+
+}  // namespace
+
+int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
+  if (argc != 2 || std::string(argv[1]) != "serve") return 2;
+  SetLastingLimits();
+  const FreeImageLibrary library;
+  FreeImage_SetOutputMessage(CollectMessage);
+  const std::size_t heapAtStart = HeapInUse() + allocator.sharedBytes();
+
+  for (;;) {
+    ReaderOrder order;
+    int fds[kReaderOrderFds] = {-1, -1, -1};
+    if (!ReceiveOrder(order, fds)) return 0;
+    const auto [pictureFd, answerFd, errorsFd] = fds;
+    ::dup2(errorsFd, STDERR_FILENO);
+    ::close(errorsFd);
+    messages.clear();
+    allocator.reset();
+    SetLimits(order.memoryBytes, order.cpuSeconds);
+
+    const PictureAnswer answer = ReadPicture(pictureFd, answerFd, order, allocator);
+    ReaderReply reply = answer.reply;
+
+    // A reader that failed may have left memory or state behind: the next picture gets a fresh
+    // one, as does any picture after one that did not give back what it took.
+    ::malloc_trim(0);
+    const bool stays = reply.answer == ReaderAnswer::Decoded && reply.damage[0] == '\0' && !reply.endedEarly &&
+                       HeapInUse() + allocator.sharedBytes() <= heapAtStart + 4 * 1024 * 1024;
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    reply.cpuMicroseconds = static_cast<std::uint64_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000000 +
+                            static_cast<std::uint64_t>(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+    reply.peakKilobytes = static_cast<std::uint64_t>(used.ru_maxrss);
+    // Without pixels (or without room for them) the answer alone is written: a few kilobytes,
+    // below any file-size limit a program runs under.
+    const bool written = ::pwrite(answerFd, &reply, sizeof reply, 0) == static_cast<ssize_t>(sizeof reply);
+    ::close(answerFd);
+    if (!written) return 3;
+    const bool told = SendDone(stays ? kReaderStays : kReaderLeaves, answer.pixelsFd);
+    if (answer.pixelsFd >= 0) ::close(answer.pixelsFd);
+    if (!told || !stays) return 0;
+  }
 }
 
 }  // namespace album

@@ -3,9 +3,20 @@
 
 namespace album {
 
-// The reader's side: `zelvik-decode header|picture FORMAT FLAGS MEMORY_BYTES CPU_SECONDS`, the
-// picture open on descriptor 3, the memory file for the answer on descriptor 4.
-// allocationFailed tells whether an allocation was refused since the start.
-int PictureReaderMain(int argc, char** argv, bool (*allocationFailed)());
+#include <cstddef>
+
+// What the reader's allocator tells.
+struct ReaderAllocator {
+  bool (*refused)();  // whether an allocation was refused since the last reset
+  void (*reset)();
+  // The memory file holding the size bytes at address, and where they start in it; -1 when
+  // they do not lie in one.
+  int (*fileOf)(const void* address, std::size_t size, std::size_t* offset);
+  std::size_t (*sharedBytes)();  // in memory files now
+};
+
+// The reader's side: `zelvik-decode serve`, its socket on descriptor 3 (PictureReaderReply.h).
+// Reads pictures until the socket is closed or a picture leaves it unfit for the next one.
+int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator);
 
 }  // namespace album

@@ -1,7 +1,10 @@
-// The reader process's answer: this fixed record at the start of the memory file, the pixels
-// from kReaderPixelsOffset on, laid out as the FreeImage bitmap they came from (bottom row
-// first, `pitch` bytes a row). Both sides are this program's build; the record is still
-// checked like any input before it is believed.
+// The reader process stays for the pictures of one thread: it is sent a ReaderOrder over its
+// socket with three descriptors (the picture, the memory file for the answer, the file for its
+// error output) and answers with one byte on the socket once the answer is written. The
+// answer: this fixed record at the start of the memory file, the pixels from
+// kReaderPixelsOffset on, laid out as the FreeImage bitmap they came from (bottom row first,
+// `pitch` bytes a row). Both sides are this program's build; the record is still checked like
+// any input before it is believed.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +15,22 @@ namespace album {
 inline constexpr std::uint32_t kReaderMagic = 0x5a445231;  // "1RDZ"
 inline constexpr std::size_t kReaderPixelsOffset = 65536;  // a page boundary whatever the page size
 inline constexpr std::size_t kReaderTextBytes = 2048;
-inline constexpr int kReaderPictureFd = 3;
-inline constexpr int kReaderAnswerFd = 4;
+inline constexpr int kReaderSocketFd = 3;  // the reader's end of its socket
+inline constexpr int kReaderOrderFds = 3;  // picture, answer, error output, in this order
+
+struct ReaderOrder {
+  std::uint32_t magic = kReaderMagic;
+  std::int32_t mode = 0;  // ReaderMode
+  std::int32_t format = -1;
+  std::int32_t flags = 0;
+  std::uint64_t memoryBytes = 0;
+  std::uint32_t cpuSeconds = 0;
+};
+
+// The byte a reader sends when the answer is written (with the memory file holding the pixels,
+// when they have one of their own): whether it stays for the next picture.
+inline constexpr char kReaderStays = 'S';
+inline constexpr char kReaderLeaves = 'L';
 
 enum class ReaderAnswer : std::int32_t {
   Decoded = 1,
@@ -38,6 +55,13 @@ struct ReaderReply {
   std::uint32_t cmyk = 0;
   std::uint32_t endedEarly = 0;
   std::uint64_t pixelBytes = 0;
+  // Where the pixels are: in the memory file sent with the answer byte, from pixelsOffset on,
+  // when pixelsInOwnFile; else in the answer's file from kReaderPixelsOffset on.
+  std::uint32_t pixelsInOwnFile = 0;
+  std::uint64_t pixelsOffset = 0;
+  // What the reader process has used since it started, for benchmarks.
+  std::uint64_t cpuMicroseconds = 0;
+  std::uint64_t peakKilobytes = 0;
   char damage[kReaderTextBytes] = {};  // NUL-terminated
   char notes[kReaderTextBytes] = {};
 };

@@ -38,6 +38,7 @@
 #include "album/FreeImageBitmap.h"
 #include "album/PictureConversion.h"
 #include "album/PictureDecode.h"
+#include "album/PictureReader.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/SelectionPreview.h"
 #include "tests/support/SilentProgress.h"
@@ -90,8 +91,8 @@ Options ParseOptions(int argc, char** argv) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// CPU of the whole process (every thread, ended ones included) and of the picture reader
-// processes it waited for, so far, in seconds.
+// CPU of the whole process (every thread, ended ones included) and of its picture reader
+// processes, those it waited for and those still running, so far, in seconds.
 double ProcessCpu() {
   timespec now{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -99,14 +100,14 @@ double ProcessCpu() {
   ::getrusage(RUSAGE_CHILDREN, &readers);
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 + seconds(readers.ru_utime) +
-         seconds(readers.ru_stime);
+         seconds(readers.ru_stime) + album::RunningReadersUsage().cpuSeconds;
 }
 
-// The largest peak resident memory of the picture readers this process waited for, in MB.
+// The largest peak resident memory of the picture readers of this process, in MB.
 long ReaderPeakMb() {
   rusage readers{};
   ::getrusage(RUSAGE_CHILDREN, &readers);
-  return readers.ru_maxrss / 1024;
+  return std::max(readers.ru_maxrss, album::RunningReadersUsage().peakKilobytes) / 1024;
 }
 
 // Runs work(figures) in a child process; figures is a plain struct the child fills in and

@@ -2,15 +2,19 @@
 // picture and nothing else; every format comes back with FreeImage's own pixels; cut files
 // are told; lack of resources is told apart from a bad picture.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <filesystem>
 #include <future>
+#include <vector>
 
 #include "album/PictureDecode.h"
 #include "support/TestSupport.h"
@@ -201,6 +205,69 @@ TEST(ContainedDecode, LackOfResourcesIsToldApartFromABadPicture) {
       return album::DescribeDecodeFailure(decoded).rfind("not enough resources", 0) == 0 ? 0 : 2;
     });
     EXPECT_EQ(end, (ChildEnd{0, 0}));
+  }
+}
+
+// The processes this thread started: its picture reader.
+std::vector<pid_t> ThisThreadsChildren() {
+  std::ifstream list("/proc/self/task/" + std::to_string(::gettid()) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child = 0; list >> child;) children.push_back(child);
+  return children;
+}
+
+// A thread keeps its reader while pictures read well; a reader that crashed mid-way, was
+// killed while it waited or read a damaged file is replaced, and the next picture decodes as
+// FreeImage decodes it.
+TEST(ContainedDecode, AFailedReaderIsReplacedAndTheNextPictureDecodes) {
+  const TemporaryWorkingDirectory folder;
+  // A small picture comes back copied into the answer, a large one in the memory it was
+  // decoded into.
+  SavePicture("good.png", 30, 20, 1);
+  SavePicture("large.png", 900, 600, 2);
+  const album::FreeImageBitmap small = LoadPicture("good.png"), large = LoadPicture("large.png");
+  ASSERT_TRUE(small && large);
+  const auto decodesWell = [&small, &large] {
+    const album::DecodedPicture smallDecoded = Decode("good.png"), largeDecoded = Decode("large.png");
+    return smallDecoded.ok() && SamePixels(smallDecoded.bitmap.get(), small.get()) && largeDecoded.ok() &&
+           SamePixels(largeDecoded.bitmap.get(), large.get());
+  };
+  ASSERT_TRUE(decodesWell());
+  const std::vector<pid_t> first = ThisThreadsChildren();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_TRUE(decodesWell());
+  EXPECT_EQ(ThisThreadsChildren(), first);
+
+  for (const tools::HostilePicture& picture : tools::HostilePictures())
+    if (picture.kind == tools::HostileKind::ReaderCrash) tools::WriteBytes("crash.psd", picture.bytes);
+  for (const tools::FormatSample& sample : tools::FormatSamples())
+    if (fs::path(sample.file).extension() == ".bmp")
+      tools::WriteBytes("cut.bmp", tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"crashed mid-way",
+       [] { EXPECT_EQ(Decode("crash.psd").status, album::PictureFileStatus::ReaderFailed); }},
+      {"killed while it waited",
+       [] {
+         for (const pid_t reader : ThisThreadsChildren()) {
+           ASSERT_EQ(::kill(reader, SIGKILL), 0);
+           siginfo_t ended{};
+           ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(reader), &ended, WEXITED | WNOWAIT), 0);  // dead, not reaped
+         }
+       }},
+      {"read a cut file", [] { EXPECT_TRUE(Decode("cut.bmp").damaged()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<pid_t> before = ThisThreadsChildren();
+    c.spoil();
+    EXPECT_TRUE(decodesWell());
+    const std::vector<pid_t> after = ThisThreadsChildren();
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_NE(after, before);
   }
 }
 
