@@ -1,9 +1,9 @@
 // The picture reader process's side of PictureReader.h, run by the program zelvik-decode.
 #pragma once
 
-namespace album {
-
 #include <cstddef>
+
+namespace album {
 
 // What the reader's allocator tells.
 struct ReaderAllocator {

@@ -45,9 +45,9 @@ add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/c
 # lintian's overrides, each with its reason. Not uploaded to Debian, no package has a
 # request-for-package bug for its changelog to close.
 set(ZELVIK_LINTIAN_OVERRIDES_cli
-    "# The picture reader is built with _FORTIFY_SOURCE=2 and calls __memcpy_chk, which lintian\n"
-    "# does not count. Its only other fortifiable call, fread, reads into buffers FreeImage passes it,\n"
-    "# whose size the compiler cannot know, or into one it proves large enough and leaves unchecked.\n"
+    "# The picture reader is built with _FORTIFY_SOURCE=2, but its only fortifiable calls, memcpy and\n"
+    "# fread, write into buffers whose size the compiler cannot know (mapped memory files, buffers\n"
+    "# FreeImage passes it) or that it proves large enough, so none is turned into a checked call.\n"
     "zelvik-album: hardening-no-fortify-functions [usr/libexec/zelvik-album-builder/zelvik-decode]\n")
 foreach(component ${ZELVIK_COMPONENTS})
   set(package ${ZELVIK_PACKAGE_${component}})

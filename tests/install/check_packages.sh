@@ -90,10 +90,18 @@ for program in "$work"/root/usr/bin/* "$work"/root/usr/libexec/zelvik-album-buil
   grep -q "GNU_RELRO" <<<"$headers" || fail "$name has no RELRO"
   grep -q "BIND_NOW" <<<"$headers" || fail "$name is not linked with BIND_NOW"
   grep -q "__stack_chk_fail" <<<"$symbols" || fail "$name has no stack protector"
-  grep -qE "__[a-z]+_chk@" <<<"$symbols" || fail "$name uses no fortified functions"
+  # The picture reader is built fortified too, but its only fortifiable calls (memcpy, fread)
+  # write into buffers whose size the compiler cannot know, so none is checked: the same
+  # reason its lintian override gives.
+  fortify=""
+  if [ "$name" = zelvik-decode ]; then
+    fortify="--nofortify"
+  else
+    grep -qE "__[a-z]+_chk@" <<<"$symbols" || fail "$name uses no fortified functions"
+  fi
   if command -v hardening-check >/dev/null; then
     # Control-flow protection is beyond what Debian 12's own build flags give.
-    hardening-check --nocfprotection "$program" || fail "hardening-check $name"
+    hardening-check --nocfprotection $fortify "$program" || fail "hardening-check $name"
   fi
 done
 
