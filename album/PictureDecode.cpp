@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "JpegHeader.h"
+#include "ModernDecode.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -138,7 +139,11 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
   if (!HasFullyTransparentPixel(rgba)) return bitmap;
   RGBQUAD black{};
   FreeImageBitmap laid(FreeImage_Composite(rgba, FALSE, &black, nullptr));
-  return laid ? std::move(laid) : std::move(bitmap);
+  if (!laid) return bitmap;
+  // The colour profile stays with the pixels, for colour management.
+  if (const FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap.get()); icc && icc->size > 0)
+    FreeImage_CreateICCProfile(laid.get(), icc->data, icc->size);
+  return laid;
 }
 
 }  // namespace
@@ -147,6 +152,7 @@ PictureHeader ReadPictureHeader(const std::string& path) {
   PictureHeader header;
   const File file = OpenRegularFile(path, header.status);
   if (!file) return header;
+  if (auto modern = ReadModernHeader(file.get())) return *modern;
 
   FreeImageIO io = FileIO();
   FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file.get(), 0);
@@ -180,10 +186,15 @@ PictureHeader ReadPictureHeader(const std::string& path) {
   return header;
 }
 
-DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge) {
+DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge, unsigned threads) {
   DecodedPicture decoded;
   const File file = OpenRegularFile(path, decoded.status);
   if (!file) return decoded;
+  if (IsModernFormat(format)) {
+    decoded = DecodeModernPicture(file.get(), format, allowLarge, threads);
+    if (decoded.ok()) decoded.bitmap = LayOverBlack(std::move(decoded.bitmap));
+    return decoded;
+  }
   const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
     decoded.status = PictureFileStatus::NotAPicture;
@@ -236,7 +247,10 @@ std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
       return FormatText("the picture is very large (%ld x %ld) and was not allowed", static_cast<long>(decoded.width),
                         static_cast<long>(decoded.height));
     case PictureFileStatus::Unreadable:
-      return "the picture could not be loaded";
+      return decoded.messages.empty() ? "the picture could not be loaded"
+                                      : "the picture could not be loaded (" + decoded.messages + ")";
+    case PictureFileStatus::NotReadableHere:
+      return decoded.messages;
   }
   return {};
 }

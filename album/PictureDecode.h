@@ -24,6 +24,7 @@ enum class PictureFileStatus {
   NotAPicture,     // no format FreeImage reads claims it, by content or by name
   Unreadable,      // a picture format, but its header (or pixels) could not be read
   TooLarge,        // wider or higher than kLargePictureSide and not allowed
+  NotReadableHere, // a format known by its header that this machine's decoders cannot read
 };
 
 struct PictureHeader {
@@ -32,6 +33,7 @@ struct PictureHeader {
   std::int32_t width = 0;    // as seen: after the Exif orientation
   std::int32_t height = 0;
   std::int32_t bpp = 0;      // as the full decode will give it
+  std::string reason;        // NotReadableHere: "HEIC: cannot be read on this machine (...)"
 };
 
 // What a file is and how large, without decoding pixels. The format comes from the content,
@@ -46,14 +48,17 @@ struct DecodedPicture {
   std::int32_t height = 0;
   std::int32_t bpp = 0;      // as decoded, before being laid over black
   std::string messages;      // what the decoder said; on success the file is damaged
+  std::string notes;         // what was left aside without harm (an unusable colour profile)
 
   bool ok() const { return status == PictureFileStatus::Read; }
   bool damaged() const { return ok() && !messages.empty(); }
 };
 
 // Decodes the picture at path in the given format. The header is checked first: a picture
-// over kLargePictureSide is refused without decoding unless allowLarge.
-[[nodiscard]] DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge);
+// over kLargePictureSide is refused without decoding unless allowLarge. threads: how many
+// threads a decoder that can share out one picture may use.
+[[nodiscard]] DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge,
+                                           unsigned threads = 1);
 
 // Why a picture gave no bitmap, for a person ("the picture is too large ...").
 std::string DescribeDecodeFailure(const DecodedPicture& decoded);

@@ -28,13 +28,14 @@ bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path 
 PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer, unsigned threads) {
   PreparedPicture prepared;
   try {
-    const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
+    const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge, threads);
     if (!source.ok()) {
       prepared.whyNotLoaded = DescribeDecodeFailure(source);
       return prepared;
     }
     prepared.loaded = true;
     if (source.damaged()) prepared.damage = DescribeDamage(source);
+    if (!source.notes.empty()) observer.SetStatusLine(source.notes);
     prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
   } catch (const std::bad_alloc&) {
     // One picture too large for the memory there is: the others still go in.

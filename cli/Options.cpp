@@ -17,7 +17,7 @@ namespace {
 enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | kExtract };
 
 // Ids of options without a one-letter form lie above every character.
-enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kBest };
+enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kColourManaged, kBest };
 
 // getopt's own values: no_argument, required_argument, optional_argument (only as --name=VALUE).
 enum Value : int { kNoValue = no_argument, kValue = required_argument, kOptionalValue = optional_argument };
@@ -47,8 +47,12 @@ constexpr OptionRow kOptionTable[] = {
     {"dither", kDither, kOptionalValue, kBuild, "    --dither[=PERCENT]  spread each pixel's colour error to its neighbours, at\n"
                                                 "                          PERCENT strength (default 75); 0 turns it off"},
     {"brighten", kBrighten, kNoValue, kBuild, "    --brighten          lift shadows for the original handheld's unlit screen"},
+    {"colour-managed", kColourManaged, kNoValue, kBuild,
+     "    --colour-managed    bring JPEG, PNG, TIFF and WebP pictures whose colour profile\n"
+     "                          is not sRGB (Adobe RGB, Display P3) to sRGB first; HEIC,\n"
+     "                          AVIF and JPEG XL pictures always are"},
     {"best", kBest, kNoValue, kBuild, "    --best              the best-looking pictures: --shape=fill --colour=nearest\n"
-                                      "                          --dither (later options change it)"},
+                                      "                          --dither --colour-managed (later options change it)"},
     {"jobs", 'j', kValue, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
     {"viewer", kViewer, kValue, kAll, "    --viewer=FILE       the viewer program that heads each album (default viewer.bin)"},
     {"force", 'f', kNoValue, kBuild | kExtract, "-f, --force             replace a file that is not an album (build), or pictures\n"
@@ -163,6 +167,9 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     }
     case kBrighten:
       options.conversion.brighten = true;
+      break;
+    case kColourManaged:
+      options.conversion.colourManaged = true;
       break;
     case kBest:
       options.conversion = options.conversion.WithBestPicture();

@@ -59,6 +59,8 @@ const char* DescribeOutcome(AddOutcome outcome) {
       return "the album is full";
     case AddOutcome::BuildDestination:
       return "it is the album being built";
+    case AddOutcome::NotReadableHere:
+      return "a picture format this machine cannot read";
   }
   return "";
 }
@@ -121,10 +123,11 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     return 1;
   }
   if (!DecideProbe(examined.entry, examined.verdict, prompter_)) {
-    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture ? AddOutcome::DeclinedTooLarge
-                           : examined.verdict == ProbeVerdict::Unreadable ? AddOutcome::Unreadable
-                                                                          : AddOutcome::NotAPicture;
-    outcomes.push_back({examined.entry.path, why});
+    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture      ? AddOutcome::DeclinedTooLarge
+                           : examined.verdict == ProbeVerdict::Unreadable      ? AddOutcome::Unreadable
+                           : examined.verdict == ProbeVerdict::NotReadableHere ? AddOutcome::NotReadableHere
+                                                                               : AddOutcome::NotAPicture;
+    outcomes.push_back({examined.entry.path, why, examined.reason});
     return 1;
   }
   outcomes.push_back({examined.entry.path, AddOutcome::Added});

@@ -54,11 +54,15 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
   ditherCheck = FindControl<QCheckBox>(*this, res::IDC_DITHER);
   ditherStrength = FindControl<QSpinBox>(*this, res::IDC_DITHER_STRENGTH);
   brightenCheck = FindControl<QCheckBox>(*this, res::IDC_BRIGHTEN);
+  colourManagedCheck = FindControl<QCheckBox>(*this, res::IDC_COLOUR_MANAGED);
+  colourManagedCheck->setToolTip(
+      QStringLiteral("JPEG, PNG, TIFF and WebP pictures in another color space are brought to sRGB first; "
+                     "HEIC, AVIF and JPEG XL pictures always are"));
   Fill(*shapeCombo, kShapes);
   Fill(*colourCombo, kColours);
 
   auto* best = FindControl<QPushButton>(*this, res::IDC_BEST);
-  best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %")
+  best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %, colors by profile")
                        .arg(album::kDefaultDitherPercent));
   connect(best, &QPushButton::clicked, this, [this] { ShowSettings(Settings().WithBestPicture()); });
   connect(ditherCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnDitherToggled);
@@ -77,6 +81,7 @@ void PictureOptionsDialog::ShowSettings(const album::ConversionSettings& setting
   ditherStrength->setValue(dither ? settings.ditherPercent : album::kDefaultDitherPercent);
   ditherCheck->setChecked(dither);
   brightenCheck->setChecked(settings.brighten);
+  colourManagedCheck->setChecked(settings.colourManaged);
   OnDitherToggled();
 }
 
@@ -86,6 +91,7 @@ album::ConversionSettings PictureOptionsDialog::Settings() const {
   settings.colour = static_cast<album::ColourRule>(colourCombo->currentData().toInt());
   settings.ditherPercent = ditherCheck->isChecked() ? ditherStrength->value() : 0;
   settings.brighten = brightenCheck->isChecked();
+  settings.colourManaged = colourManagedCheck->isChecked();
   return settings;
 }
 

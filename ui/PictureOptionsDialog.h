@@ -29,6 +29,7 @@ class PictureOptionsDialog : public QDialog {
   QCheckBox* ditherCheck = nullptr;
   QSpinBox* ditherStrength = nullptr;
   QCheckBox* brightenCheck = nullptr;
+  QCheckBox* colourManagedCheck = nullptr;
 };
 
 }  // namespace ui

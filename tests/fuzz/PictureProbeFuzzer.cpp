@@ -1,9 +1,11 @@
 // Arbitrary bytes as a file added to the list. The first byte picks the file's extension,
-// which decides the format when the content names none.
+// which decides the format when the content names none. HEIC, AVIF and JPEG XL pictures the
+// probe accepts are decoded too: their decoders are ours to call.
 #include <array>
 
 #include "FuzzSupport.h"
 #include "album/FreeImageBitmap.h"
+#include "album/ModernDecode.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureProbe.h"
 
@@ -22,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(examined.entry.pictureCount >= 0);
     if (examined.entry.format != album::kAlbumFormat)
       fuzz::Require(examined.entry.width > 0 && examined.entry.height > 0 && examined.entry.pictureCount == 1);
+  }
+  if (examined.verdict == picturelist::ProbeVerdict::Accepted && album::IsModernFormat(examined.entry.format)) {
+    const album::DecodedPicture decoded = album::DecodePicture(file.string(), examined.entry.format, false);
+    if (decoded.ok())
+      fuzz::Require(decoded.bitmap && static_cast<std::int32_t>(FreeImage_GetWidth(decoded.bitmap.get())) == decoded.width &&
+                    static_cast<std::int32_t>(FreeImage_GetHeight(decoded.bitmap.get())) == decoded.height);
   }
   std::error_code ec;
   std::filesystem::remove(file, ec);

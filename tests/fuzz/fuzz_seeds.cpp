@@ -1,5 +1,5 @@
 // Writes a small starting corpus for each fuzz target: albums for the fuzz viewer, tiny
-// pictures in the formats FreeImage writes, desktop entries and command lines.
+// pictures in the formats FreeImage writes and in HEIC, AVIF and JPEG XL, desktop entries and command lines.
 //   fuzz-seeds CORPUS_ROOT   (makes CORPUS_ROOT/TARGET/seed-N for every target)
 #include <cstdio>
 #include <string>
@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "album/AlbumLayout.h"
 #include "album/FreeImageBitmap.h"
+#include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -40,6 +41,20 @@ std::vector<Bytes> Pictures() {
     if (!tools::SaveSamplePicture({f.name, 12, 8, f.format}, 7, file)) continue;
     std::ifstream in(file, std::ios::binary);
     pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Plain, turned, with alpha and 10 bits deep: each decoder's paths.
+  const album::FreeImageBitmap small = tools::MakeSamplePicture(12, 8, 7);
+  const album::FreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(small.get()));
+  for (const tools::ModernFormat format : {tools::ModernFormat::Heic, tools::ModernFormat::Avif, tools::ModernFormat::Jxl}) {
+    tools::ModernEncoding turned{format};
+    turned.orientation = 6;
+    tools::ModernEncoding deep{format};
+    deep.bitDepth = format == tools::ModernFormat::Jxl ? 8 : 10;
+    for (const auto& [bitmap, encoding] : {std::pair{small.get(), tools::ModernEncoding{format}}, std::pair{small.get(), turned},
+                                           std::pair{withAlpha.get(), tools::ModernEncoding{format}}, std::pair{small.get(), deep}}) {
+      const std::vector<std::uint8_t> bytes = tools::EncodeModern(bitmap, encoding);
+      if (!bytes.empty()) pictures.emplace_back(bytes.begin(), bytes.end());
+    }
   }
   return pictures;
 }
