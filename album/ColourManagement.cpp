@@ -1,6 +1,7 @@
 #include "ColourManagement.h"
 
 #include <lcms2.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdlib>
@@ -90,6 +91,55 @@ std::string ConvertToSrgb(FIBITMAP* bitmap, std::span<const std::uint8_t> profil
     cmsDoTransform(transform.get(), line, line, width);
   }
   return {};
+}
+
+namespace {
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The inflated iCCP chunk, if the PNG has one before its pixels.
+std::vector<std::uint8_t> ReadPngProfile(std::FILE* png) {
+  constexpr std::uint32_t kLargestProfile = 16u << 20;
+  if (std::fseek(png, 8, SEEK_SET) != 0) return {};
+  std::uint8_t head[8];
+  while (std::fread(head, 1, 8, png) == 8) {
+    const std::uint32_t length = BigEndian32(head);
+    const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+    if (type == "IDAT" || type == "IEND" || length > kLargestProfile) return {};
+    if (type != "iCCP") {
+      if (std::fseek(png, static_cast<long>(length) + 4, SEEK_CUR) != 0) return {};
+      continue;
+    }
+    std::vector<std::uint8_t> chunk(length);
+    if (std::fread(chunk.data(), 1, length, png) != length) return {};
+    // A name of up to 79 bytes ending in a zero, the compression method, the deflated profile.
+    std::size_t start = 0;
+    while (start < chunk.size() && chunk[start] != 0) ++start;
+    start += 2;
+    if (start >= chunk.size()) return {};
+    std::vector<std::uint8_t> profile(std::max<std::size_t>(4 * (chunk.size() - start), 4096));
+    for (;;) {
+      uLongf size = profile.size();
+      const int status = uncompress(profile.data(), &size, chunk.data() + start, chunk.size() - start);
+      if (status == Z_OK) {
+        profile.resize(size);
+        return profile;
+      }
+      if (status != Z_BUF_ERROR || profile.size() >= kLargestProfile) return {};
+      profile.resize(profile.size() * 4);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void KeepPngProfile(std::FILE* png, FIBITMAP* bitmap) {
+  if (!EmbeddedProfile(bitmap).empty()) return;
+  std::vector<std::uint8_t> profile = ReadPngProfile(png);
+  if (!profile.empty()) FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
 }
 
 std::span<const std::uint8_t> EmbeddedProfile(FIBITMAP* bitmap) {

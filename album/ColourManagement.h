@@ -5,6 +5,7 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,5 +38,9 @@ enum class ToneCurve {
 
 // The profile FreeImage keeps with a bitmap (empty when it has none).
 std::span<const std::uint8_t> EmbeddedProfile(FIBITMAP* bitmap);
+
+// FreeImage writes a PNG's profile (its iCCP chunk) but does not read it back: reads it from
+// the file's chunks and keeps it with the bitmap, when the bitmap has none.
+void KeepPngProfile(std::FILE* png, FIBITMAP* bitmap);
 
 }  // namespace album

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ColourManagement.h"
@@ -62,13 +63,27 @@ heif_compression_format CodingOf(std::int32_t format) {
 }
 const char* CodingName(std::int32_t format) { return format == kAvifFormat ? "AV1" : "HEVC"; }
 
+// libheif leaves out items of a coding it does not know: the primary mark then points at
+// nothing it kept.
+bool PrimaryLeftOut(const heif_error& error) {
+  return error.subcode == heif_suberror_Nonexisting_item_referenced && error.message &&
+         std::string_view(error.message).find("pitm") != std::string_view::npos;
+}
+
 bool IsUnsupported(const heif_error& error) {
   return error.code == heif_error_Unsupported_feature || error.code == heif_error_Unsupported_filetype ||
-         error.code == heif_error_Plugin_loading_error;
+         error.code == heif_error_Plugin_loading_error || PrimaryLeftOut(error);
+}
+
+std::string Reason(const heif_error& error) {
+  if (PrimaryLeftOut(error)) return "its picture is in a coding this machine's libheif does not know";
+  return error.message ? error.message : "libheif gave no reason";
 }
 
 // The file's boxes, parsed, with its primary picture's handle; the error when they cannot be.
 struct OpenedHeif {
+  // Read from until the context goes: kept where moving this does not move it.
+  std::unique_ptr<OpenFile> file;
   Context context;
   Handle primary;
   heif_error error{heif_error_Ok, heif_suberror_Unspecified, ""};
@@ -78,12 +93,12 @@ struct OpenedHeif {
 OpenedHeif OpenHeif(std::FILE* file) {
   StartLibheif();
   OpenedHeif opened;
-  opened.context.reset(heif_context_alloc());
-  OpenFile open{file, 0};
+  opened.file = std::make_unique<OpenFile>(OpenFile{file, 0});
   std::fseek(file, 0, SEEK_END);
-  open.size = ::ftello(file);
+  opened.file->size = ::ftello(file);
   std::rewind(file);
-  opened.error = heif_context_read_from_reader(opened.context.get(), &kFileReader, &open, nullptr);
+  opened.context.reset(heif_context_alloc());
+  opened.error = heif_context_read_from_reader(opened.context.get(), &kFileReader, opened.file.get(), nullptr);
   if (opened.error.code == heif_error_Ok) {
     heif_image_handle* handle = nullptr;
     opened.error = heif_context_get_primary_image_handle(opened.context.get(), &handle);
@@ -152,7 +167,7 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   const OpenedHeif heif = OpenHeif(file);
   if (heif.error.code != heif_error_Ok) {
     header.status = IsUnsupported(heif.error) ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    if (header.status == PictureFileStatus::NotReadableHere) header.reason = CannotReadHere(format, heif.message);
+    if (header.status == PictureFileStatus::NotReadableHere) header.reason = CannotReadHere(format, Reason(heif.error));
     return header;
   }
   header.width = heif_image_handle_get_width(heif.primary.get());
@@ -173,7 +188,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   if (heif.error.code != heif_error_Ok) {
     const bool unsupported = IsUnsupported(heif.error);
     decoded.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    decoded.messages = unsupported ? CannotReadHere(format, heif.message) : "damaged: " + heif.message;
+    decoded.messages = unsupported ? CannotReadHere(format, Reason(heif.error)) : "damaged: " + heif.message;
     return decoded;
   }
   const heif_image_handle* primary = heif.primary.get();

@@ -103,11 +103,13 @@ DecodedPicture DecodeJxl(std::FILE* file, bool allowLarge, unsigned threads) {
       }
       pixelFormat.num_channels = info.alpha_bits > 0 ? 4 : 3;
       pixelFormat.data_type = info.bits_per_sample > 8 ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8;
-      // Where the decoder chooses the colours (the usual lossy coding), it gives sRGB itself.
-      JxlColorEncoding srgb{};
-      JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-      JxlDecoderSetPreferredColorProfile(decoder.get(), &srgb);
     } else if (status == JXL_DEC_COLOR_ENCODING) {
+      // Where the decoder chooses the colours (the usual lossy coding), it gives sRGB itself.
+      if (!info.uses_original_profile) {
+        JxlColorEncoding srgb{};
+        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+        JxlDecoderSetPreferredColorProfile(decoder.get(), &srgb);
+      }
       std::size_t size = 0;
       if (JxlDecoderGetICCProfileSize(decoder.get(), &pixelFormat, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
               JXL_DEC_SUCCESS && size > 0) {

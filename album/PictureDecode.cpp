@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "ColourManagement.h"
 #include "JpegHeader.h"
 #include "ModernDecode.h"
 #include "TextFormat.h"
@@ -219,6 +220,7 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
     const MessageCapture capture(decoded.messages);
     bitmap.reset(LoadFrom(file.get(), fif, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
   }
+  if (bitmap && fif == FIF_PNG) KeepPngProfile(file.get(), bitmap.get());
   if (!bitmap) {
     decoded.status = PictureFileStatus::Unreadable;
     return decoded;

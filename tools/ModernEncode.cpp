@@ -103,6 +103,8 @@ std::vector<std::uint8_t> EncodeHeif(FIBITMAP* bitmap, const ModernEncoding& enc
   if (Failed(heif_context_get_encoder_for_format(context.get(), coding, &rawEncoder), error)) return {};
   std::unique_ptr<heif_encoder, HeifEncoderRelease> encoder(rawEncoder);
   heif_encoder_set_lossy_quality(encoder.get(), encoding.quality);
+  // 4:2:0, as phones write them (and the only chroma libaom takes deeper than 8 bits here).
+  heif_encoder_set_parameter_string(encoder.get(), "chroma", "420");
   if (encoding.speed > 0) {
     if (coding == heif_compression_HEVC)
       heif_encoder_set_parameter(encoder.get(), "preset", "ultrafast");
@@ -110,6 +112,9 @@ std::vector<std::uint8_t> EncodeHeif(FIBITMAP* bitmap, const ModernEncoding& enc
       heif_encoder_set_parameter_integer(encoder.get(), "speed", std::min(encoding.speed, 9));
   }
   std::unique_ptr<heif_encoding_options, HeifOptionsFree> options(heif_encoding_options_alloc());
+  // A picture whose size the coding pads is cropped by a 'clap' box, not wrapped in a grid:
+  // the file holds one coded picture a picture.
+  options->macOS_compatibility_workaround = 0;
   if (encoding.secondPicture) {
     // Stored first, yet not the primary picture: the reader must follow the primary mark.
     const auto second = HeifImageOf(encoding.secondPicture, encoding, error);

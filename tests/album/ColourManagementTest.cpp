@@ -196,7 +196,9 @@ TEST(ColourManagement, DamagedProfileInAHeicIsNotedNotFatal) {
   const TemporaryWorkingDirectory folder;
   const album::FreeImageBitmap picture = tools::MakeSamplePicture(64, 48, 2);
   tools::ModernEncoding encoding;
-  encoding.iccProfile = std::vector<std::uint8_t>(300, 0x17);
+  // A profile whose header is right and whose tags are garbage.
+  encoding.iccProfile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+  std::fill(encoding.iccProfile.begin() + 128, encoding.iccProfile.end(), 0xFF);
   ASSERT_TRUE(tools::SaveModern("noted.heic", picture.get(), encoding));
   const album::DecodedPicture decoded = album::DecodePicture("noted.heic", album::ReadPictureHeader("noted.heic").format, false);
   ASSERT_TRUE(decoded.ok()) << decoded.messages;

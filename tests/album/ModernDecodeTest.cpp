@@ -104,6 +104,7 @@ TEST_P(ModernFormatTest, StoredOrientationIsApplied) {
     const album::FreeImageBitmap stored = StoreForOrientation(scene.get(), orientation);
     tools::ModernEncoding encoding{GetParam().format};
     encoding.orientation = orientation;
+    encoding.quality = 98;  // the blocks' sharp edges, kept
     const std::string file = Save(std::string("turned") + GetParam().extension, stored.get(), encoding);
 
     const album::PictureHeader header = album::ReadPictureHeader(file);
@@ -159,12 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, ModernFormatTest, ::testing::ValuesIn(kFormats
 // HEIF's own pictures: deeper than 8 bits, several in one file.
 class HeifTest : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(HeifTest, TenBitPictureComesInEightBits) {
+// HEIC only: Debian 12's libaom stops on an assertion when asked for a 10-bit AVIF.
+TEST(HeicTest, TenBitPictureComesInEightBits) {
   const TemporaryWorkingDirectory folder;
   const album::FreeImageBitmap photo = tools::MakeSamplePicture(320, 240, 9);
-  tools::ModernEncoding encoding{GetParam().format};
+  tools::ModernEncoding encoding{ModernFormat::Heic};
   encoding.bitDepth = 10;
-  const std::string file = Save(std::string("deep") + GetParam().extension, photo.get(), encoding);
+  const std::string file = Save("deep.heic", photo.get(), encoding);
   const album::DecodedPicture decoded = Decode(file);
   ASSERT_TRUE(decoded.ok()) << decoded.messages;
   EXPECT_EQ(FreeImage_GetBPP(decoded.bitmap.get()), 24u);
@@ -188,33 +190,41 @@ TEST_P(HeifTest, FileOfTwoPicturesGivesThePrimaryOne) {
   EXPECT_LT(colour.rgbRed, 100);
 }
 
-// The picture size is in the 'ispe' box; a file claiming 60000x60000 there is asked about
-// from its header, and refused without decoding when not allowed.
-TEST_P(HeifTest, HugeClaimedSizeIsAskedAboutBeforeDecoding) {
+// The picture size is in the 'ispe' box. Above 8192 pixels the person is asked from the header,
+// and the picture refused without decoding when not allowed; a size beyond libheif's own limit
+// is refused from the header.
+TEST_P(HeifTest, LargeClaimedSizeIsDecidedBeforeDecoding) {
   const TemporaryWorkingDirectory folder;
   const album::FreeImageBitmap photo = tools::MakeSamplePicture(64, 48, 2);
   const std::string file = Save(std::string("huge") + GetParam().extension, photo.get(), {GetParam().format});
-  Bytes bytes = ReadFileBytes(file);
-  const Bytes ispe{'i', 's', 'p', 'e'};
-  int patched = 0;
-  for (auto at = std::search(bytes.begin(), bytes.end(), ispe.begin(), ispe.end()); at != bytes.end();
-       at = std::search(at + 4, bytes.end(), ispe.begin(), ispe.end()), ++patched) {
-    // version and flags, then width and height, big-endian.
-    for (const int offset : {8, 12}) {
-      at[offset] = 0, at[offset + 1] = 0, at[offset + 2] = 0xEA, at[offset + 3] = 0x60;
+  const Bytes original = ReadFileBytes(file);
+  for (const std::uint32_t side : {9000u, 60000u}) {
+    SCOPED_TRACE("claimed side " + std::to_string(side));
+    Bytes bytes = original;
+    const Bytes ispe{'i', 's', 'p', 'e'};
+    int patched = 0;
+    for (auto at = std::search(bytes.begin(), bytes.end(), ispe.begin(), ispe.end()); at != bytes.end();
+         at = std::search(at + 4, bytes.end(), ispe.begin(), ispe.end()), ++patched) {
+      // version and flags, then width and height, big-endian.
+      for (const int offset : {8, 12})
+        for (int i = 0; i < 4; ++i) at[offset + i] = static_cast<std::uint8_t>(side >> (24 - 8 * i));
+    }
+    ASSERT_GT(patched, 0);
+    WriteFileBytes(file, bytes);
+
+    const album::PictureHeader header = album::ReadPictureHeader(file);
+    const album::DecodedPicture refused = album::DecodePicture(file, GetParam().id, false);
+    EXPECT_FALSE(refused.bitmap);
+    if (side < 32768) {
+      ASSERT_EQ(header.status, album::PictureFileStatus::Read);
+      EXPECT_EQ(header.width, static_cast<std::int32_t>(side));
+      EXPECT_EQ(header.height, static_cast<std::int32_t>(side));
+      EXPECT_EQ(refused.status, album::PictureFileStatus::TooLarge);
+    } else {
+      EXPECT_EQ(header.status, album::PictureFileStatus::Unreadable);
+      EXPECT_EQ(refused.status, album::PictureFileStatus::Unreadable);
     }
   }
-  ASSERT_GT(patched, 0);
-  WriteFileBytes(file, bytes);
-
-  const album::PictureHeader header = album::ReadPictureHeader(file);
-  ASSERT_EQ(header.status, album::PictureFileStatus::Read);
-  EXPECT_EQ(header.width, 60000);
-  EXPECT_EQ(header.height, 60000);
-  EXPECT_TRUE(album::IsLargePicture(header.width, header.height));
-  const album::DecodedPicture refused = album::DecodePicture(file, header.format, false);
-  EXPECT_EQ(refused.status, album::PictureFileStatus::TooLarge);
-  EXPECT_FALSE(refused.bitmap);
 }
 
 // A coding libheif does not know, in an otherwise good file: a picture this machine cannot

@@ -49,7 +49,7 @@ std::vector<Bytes> Pictures() {
     tools::ModernEncoding turned{format};
     turned.orientation = 6;
     tools::ModernEncoding deep{format};
-    deep.bitDepth = format == tools::ModernFormat::Jxl ? 8 : 10;
+    deep.bitDepth = format == tools::ModernFormat::Heic ? 10 : 8;  // Debian 12's libaom stops on 10-bit AVIF
     for (const auto& [bitmap, encoding] : {std::pair{small.get(), tools::ModernEncoding{format}}, std::pair{small.get(), turned},
                                            std::pair{withAlpha.get(), tools::ModernEncoding{format}}, std::pair{small.get(), deep}}) {
       const std::vector<std::uint8_t> bytes = tools::EncodeModern(bitmap, encoding);
