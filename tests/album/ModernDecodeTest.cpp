@@ -231,15 +231,8 @@ TEST_P(HeifTest, LargeClaimedSizeIsDecidedBeforeDecoding) {
 // read, said so, not "not a picture".
 TEST_P(HeifTest, UnknownCodingCannotBeReadHere) {
   const TemporaryWorkingDirectory folder;
-  const album::FreeImageBitmap photo = tools::MakeSamplePicture(64, 48, 3);
-  const std::string file = Save(std::string("other") + GetParam().extension, photo.get(), {GetParam().format});
-  Bytes bytes = ReadFileBytes(file);
-  const std::string coding = GetParam().format == ModernFormat::Avif ? "av01" : "hvc1";
-  const Bytes type(coding.begin(), coding.end());
-  const auto at = std::search(bytes.begin(), bytes.end(), type.begin(), type.end());
-  ASSERT_NE(at, bytes.end());
-  std::copy_n("zzz1", 4, at);  // the primary item's type in its 'infe' box
-  WriteFileBytes(file, bytes);
+  const std::string file = std::string("other") + GetParam().extension;
+  SaveHeifOfUnknownCoding(file, GetParam().format == ModernFormat::Avif);
 
   const album::PictureHeader header = album::ReadPictureHeader(file);
   EXPECT_EQ(header.status, album::PictureFileStatus::NotReadableHere);
