@@ -114,6 +114,9 @@ TEST_P(WideGamutTest, ManagedRecordComesCloseToTheSrgbOriginals) {
       Psnr(RecordPicture(original.get(), managed).get(), RecordPicture(decoded.bitmap.get(), managed).get());
   const double unmanagedPsnr =
       Psnr(RecordPicture(original.get(), unmanaged).get(), RecordPicture(decoded.bitmap.get(), unmanaged).get());
+  // Kept in the test report (--gtest_output=xml) for the figures.
+  RecordProperty("managedPsnr", std::to_string(managedPsnr));
+  RecordProperty("unmanagedPsnr", std::to_string(unmanagedPsnr));
   EXPECT_GE(managedPsnr, 30.0) << "colour managed";
   if (containerCase.classic) {
     // Without management the wide colours are shown as if sRGB: visibly duller.
