@@ -19,6 +19,7 @@ std::optional<std::int32_t> FormatOfStart(std::FILE* file) {
   std::array<std::uint8_t, kStartBytes> start{};
   std::rewind(file);
   const std::size_t got = std::fread(start.data(), 1, start.size(), file);
+  std::rewind(file);  // whoever reads next starts at the start
   const std::span<const std::uint8_t> bytes(start.data(), got);
   if (IsJxlStart(bytes)) return kJxlFormat;
   return HeifFormatOf(bytes);
