@@ -57,7 +57,7 @@ inline constexpr int IDC_DITHER = 1033;
 inline constexpr int IDC_DITHER_STRENGTH = 1034;
 inline constexpr int IDC_BRIGHTEN = 1035;
 inline constexpr int IDC_BEST = 1036;
-inline constexpr int IDC_COLOUR_MANAGED = 1037;
+inline constexpr int IDC_COLOUR_MANAGED = 1038;
 inline constexpr int IDC_AS_ON_HANDHELD = 1037;
 
 // System menu command of the About item
