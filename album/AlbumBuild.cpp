@@ -1,7 +1,11 @@
 #include "AlbumBuild.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -9,6 +13,7 @@
 
 #include "AlbumLayout.h"
 #include "AlbumReader.h"
+#include "AlbumTrailer.h"
 #include "ByteOrder.h"
 #include "FileReplace.h"
 #include "FreeImageBitmap.h"
@@ -17,6 +22,24 @@
 #include "TextFormat.h"
 
 namespace album {
+
+std::optional<std::string> ExhaustedResource(int error) {
+  switch (error) {
+    case ENOMEM: return "not enough memory";
+    case EMFILE: return "too many open files for this program";
+    case ENFILE: return "too many open files on the system";
+    default: return std::nullopt;
+  }
+}
+
+std::string ExhaustedOpening(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  return ExhaustedResource(errno).value_or(std::string());
+}
 
 namespace {
 
@@ -125,13 +148,19 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
       return result;
     }
     const BuildItem item = list.Row(k);
-    const auto rowStart = out.tellp();
     try {
       if (item.format == kAlbumFormat) {
         progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
         std::string whyNot;
         const std::int32_t copied = CopyAlbum(item.path, out, area, nextSlot, total, viewer, progress, record, whyNot);
-        if (copied == 0 && !whyNot.empty()) result.leftOut.push_back({item.path, whyNot});
+        if (copied == 0 && !whyNot.empty()) {
+          if (std::string exhausted = ExhaustedOpening(item.path); !exhausted.empty()) {
+            result.outcome = BuildOutcome::ResourceExhausted;
+            result.detail = exhausted + " reading " + ShownName(item.path);
+            return result;
+          }
+          result.leftOut.push_back({item.path, whyNot});
+        }
         nextSlot += copied;
       } else {
         progress.SetTopLine(FormatText("Picture (%04ld/%04ld) : %s", static_cast<long>(k),
@@ -141,13 +170,16 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           result.leftOut.push_back({item.path, "the file is missing"});
         } else if (nextSlot >= total) {
           result.leftOut.push_back({item.path, "it was not counted at the start of the build"});
-        } else if (PreparedPicture prepared = lookahead.Take(k, item); prepared.outOfMemory) {
-          result.leftOut.push_back({item.path, "not enough memory"});
+        } else if (PreparedPicture prepared = lookahead.Take(k, item); !prepared.exhausted.empty()) {
+          result.outcome = BuildOutcome::ResourceExhausted;
+          result.detail = prepared.exhausted + " reading " + ShownName(item.path);
+          return result;
         } else if (!prepared.loaded) {
           result.leftOut.push_back({item.path, prepared.whyNotLoaded});
         } else if (!prepared.converted) {
           result.leftOut.push_back({item.path, "the picture could not be converted"});
         } else {
+          if (!prepared.notes.empty()) progress.Note(item.path + ": " + prepared.notes);
           if (!prepared.damage.empty()) result.damaged.push_back({item.path, prepared.damage});
           out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
           PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
@@ -155,10 +187,9 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
         }
       }
     } catch (const std::bad_alloc&) {
-      // This row is left out whole; the rows after it still go in.
-      out.seekp(rowStart);
-      ClearSlots(area, nextSlot, total);
-      result.leftOut.push_back({item.path, "not enough memory"});
+      result.outcome = BuildOutcome::ResourceExhausted;
+      result.detail = *ExhaustedResource(ENOMEM) + " reading " + ShownName(item.path);
+      return result;
     }
     progress.Advance(item.format == kAlbumFormat ? item.pictureCount : 1);
     progress.RowDone();
@@ -196,22 +227,59 @@ void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const
   report.leftOut = std::move(body.leftOut);
   report.damaged = std::move(body.damaged);
   report.outcome = body.outcome;
+  if (!body.detail.empty()) report.detail = std::move(body.detail);
   if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
 }
 
 // The header tells the truth about what follows it when some rows gave no record, and records
-// taken back after a short read leave no bytes past the album's end.
-void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t total, BuildReport& report) {
+// taken back after a short read leave no bytes past the album's end. Then come the trailer,
+// summing words of the album as written, and the padding asked for.
+void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t total, RomPadding padding,
+                 BuildReport& report) {
+  const auto magicOffset = static_cast<std::int64_t>(viewer.bytes.size());
   if (report.written != total) {
     std::array<std::uint8_t, 4> count{};
     WriteLittleEndian32(count.data(), static_cast<std::uint32_t>(report.written));
-    file.stream().seekp(static_cast<std::streamoff>(viewer.bytes.size() + kMagic.size()));
+    file.stream().seekp(static_cast<std::streamoff>(magicOffset + static_cast<std::int64_t>(kMagic.size())));
     file.stream().write(reinterpret_cast<const char*>(count.data()), count.size());
   }
-  if (const std::error_code ec = file.Truncate(AlbumEnd(viewer.bytes.size(), report.written))) {
+  const std::int64_t albumEnd = AlbumEnd(magicOffset, report.written);
+  const auto fail = [&report](const std::string& detail) {
     report.outcome = BuildOutcome::WriteFailed;
-    report.detail = ec.message();
+    report.detail = detail;
+  };
+  if (const std::error_code ec = file.Truncate(static_cast<std::uint64_t>(albumEnd))) return fail(ec.message());
+
+  std::int64_t romEnd = albumEnd;
+  if (TrailerFits(albumEnd)) {
+    const std::int64_t albumLength = albumEnd - magicOffset;
+    const auto sum = AlbumSampleSum(
+        [&file, magicOffset](std::int64_t offset) -> std::optional<std::uint32_t> {
+          std::array<std::uint8_t, 4> word{};
+          if (!file.ReadBack(static_cast<std::uint64_t>(magicOffset + offset), word.data(), word.size()))
+            return std::nullopt;
+          return ReadLittleEndian32(word.data());
+        },
+        albumLength);
+    if (!sum) return fail("the album could not be read back");
+    const AlbumTrailerBytes trailer =
+        MakeAlbumTrailer(static_cast<std::uint32_t>(albumLength), report.written, *sum);
+    file.stream().seekp(static_cast<std::streamoff>(albumEnd));
+    file.stream().write(reinterpret_cast<const char*>(trailer.data()), static_cast<std::streamsize>(trailer.size()));
+    romEnd += kAlbumTrailerSize;
   }
+  const std::int64_t padded = PaddedRomSize(romEnd, padding);
+  if (padded > romEnd) {
+    file.stream().seekp(static_cast<std::streamoff>(romEnd));
+    const std::vector<char> fill(static_cast<std::size_t>(std::min<std::int64_t>(padded - romEnd, 1 << 16)),
+                                 static_cast<char>(kPaddingByte));
+    for (std::int64_t left = padded - romEnd; left > 0;) {
+      const auto chunk = std::min<std::int64_t>(left, static_cast<std::int64_t>(fill.size()));
+      file.stream().write(fill.data(), static_cast<std::streamsize>(chunk));
+      left -= chunk;
+    }
+  }
+  if (const std::error_code ec = file.Truncate(static_cast<std::uint64_t>(padded))) return fail(ec.message());
 }
 
 // The finished album takes the destination's place.
@@ -248,7 +316,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
   try {
     WriteAlbumHeader(file.stream(), viewer, total);
     WritePictures(file.stream(), total, list, viewer, progress, report);
-    if (report.ok()) FinishAlbum(file, viewer, total, report);
+    if (report.ok()) FinishAlbum(file, viewer, total, progress.Padding(), report);
     if (report.ok()) PublishAlbum(file, report);
   } catch (const std::bad_alloc&) {
     report.outcome = BuildOutcome::OutOfMemory;
@@ -280,6 +348,8 @@ std::string DescribeBuild(const BuildReport& report) {
       return "Not one picture could be put in the album; nothing was written";
     case BuildOutcome::WriteFailed:
       return FormatText("Writing the album failed: %s; nothing was written", report.detail.c_str());
+    case BuildOutcome::ResourceExhausted:
+      return FormatText("The build ran out of resources: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::CopyFailed:
       return FormatText("The album could not be saved: %s; the destination is unchanged", report.detail.c_str());
   }

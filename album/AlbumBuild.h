@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ class BuildList {
   virtual void SetPictureCount(std::int32_t row, std::int32_t count) = 0;
 };
 
+// For an error that says the program as a whole ran out of something (memory, open files),
+// what ran out, for a person; nothing for any other error. Such a failure is no fault of the
+// file being read, and ends a build instead of leaving the file out.
+std::optional<std::string> ExhaustedResource(int error);
+// Whether opening the file for reading fails now for want of such a resource: asked when a
+// file could not be read, to tell the two kinds of failure apart.
+std::string ExhaustedOpening(const std::string& path);
+
 struct LeftOutPicture {
   std::string path;
   std::string reason;
@@ -46,6 +55,7 @@ enum class BuildOutcome {
   NothingConverted,    // not one row gave a picture: an empty album is nobody's album
   WriteFailed,         // writing the temporary file failed (a full disk, say)
   CopyFailed,          // the finished album could not be put in the destination's place
+  ResourceExhausted,   // memory, open files or processes ran out while reading a row; nothing written
 };
 
 struct BuildReport {
@@ -65,7 +75,8 @@ std::int32_t CountAlbumPictures(BuildList& list, const ViewerImage& viewer);
 void WarnOverCapacity(Prompter& prompter, std::int32_t capacity);
 
 struct BodyResult {
-  BuildOutcome outcome = BuildOutcome::Written;  // Written, Stopped or OutOfMemory
+  BuildOutcome outcome = BuildOutcome::Written;  // Written, Stopped, OutOfMemory or ResourceExhausted
+  std::string detail;                            // for ResourceExhausted: what ran out, and where
   std::int32_t written = 0;
   std::vector<LeftOutPicture> leftOut;
   std::vector<LeftOutPicture> damaged;

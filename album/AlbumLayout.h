@@ -52,6 +52,28 @@ constexpr std::int64_t ThumbnailSlotOffset(std::int64_t i) {
   return std::int64_t{kStripSize} * (i / kThumbsPerStrip) + std::int64_t{kThumbRowBytes} * (i % kThumbsPerStrip);
 }
 
+// What follows an album's trailer, for cartridge writers that want whole blocks: nothing,
+// 0xFF up to a multiple of 128 KiB, or 0xFF up to a power of two.
+enum class RomPadding { None, Multiple128K, PowerOfTwo };
+inline constexpr std::int64_t kPaddingBlock = 128 * 1024;
+inline constexpr std::uint8_t kPaddingByte = 0xFF;  // what erased flash reads as
+
+// The ROM's size once padded.
+constexpr std::int64_t PaddedRomSize(std::int64_t size, RomPadding padding) {
+  switch (padding) {
+    case RomPadding::None:
+      return size;
+    case RomPadding::Multiple128K:
+      return (size + kPaddingBlock - 1) / kPaddingBlock * kPaddingBlock;
+    case RomPadding::PowerOfTwo: {
+      std::int64_t power = 1;
+      while (power < size) power *= 2;
+      return power;
+    }
+  }
+  return size;
+}
+
 // 15-bit GBA colour: red in bits 0-4, green 5-9, blue 10-14; each channel keeps its top five bits.
 constexpr std::uint16_t GbaColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return static_cast<std::uint16_t>((red >> 3) | ((green >> 3) << 5) | ((blue >> 3) << 10));

@@ -5,10 +5,13 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <new>
 
 #include "AlbumLayout.h"
 #include "ByteOrder.h"
+#include "CartridgeHeader.h"
+#include "ViewerCheck.h"
 
 namespace album {
 
@@ -35,27 +38,70 @@ constexpr std::size_t kViewerIdEnd = 68;
 // one: further on, the file is not an album of this viewer.
 constexpr std::int64_t kSmallestSearch = 0x10000;
 
+// Scans the 512-byte blocks from the stream's start for the magic while their offset stays
+// below limit, which may grow with what the blocks show. startsAlbum judges the first block:
+// whether the file can hold an album at all. On success the stream stands at the magic.
+bool ScanForMagic(std::istream& in, const std::function<bool(const char* firstBlock)>& startsAlbum,
+                  const std::function<std::int64_t(std::int64_t offset, const char* block)>& limitAfter,
+                  const std::function<bool(std::int64_t offset)>& magicAllowedAt = {}) {
+  std::array<char, kBlockSize> block{};
+  std::int64_t off = 0;
+  if (!ReadBlock(in, block)) return false;
+  if (!startsAlbum(block.data())) return false;
+  for (;;) {
+    if (IsMagic(block.data())) {
+      if (magicAllowedAt && !magicAllowedAt(off)) return false;
+      in.seekg(-kBlockSize, std::ios::cur);
+      return static_cast<bool>(in);
+    }
+    const std::int64_t limit = limitAfter(off, block.data());
+    off += kBlockSize;
+    if (off >= limit) return false;
+    if (!ReadBlock(in, block)) return false;
+  }
+}
+
 }  // namespace
 
 bool LocateAlbum(std::istream& in, const ViewerImage& viewer) {
   // An empty viewer has nothing to identify its albums by; it recognises none.
   if (viewer.bytes.size() < kViewerIdEnd) return false;
-  std::array<char, kBlockSize> block{};
-  std::int64_t off = 0;
-  if (!ReadBlock(in, block)) return false;
   const std::int64_t limit = std::max<std::int64_t>(std::int64_t{viewer.rawSize} + kBlockSize, kSmallestSearch);
-  for (;;) {
-    if (off >= limit) return false;
-    if (off == 0 && std::memcmp(block.data() + kViewerIdFirst, viewer.bytes.data() + kViewerIdFirst,
-                                kViewerIdEnd - kViewerIdFirst) != 0)
-      return false;
-    off += kBlockSize;
-    if (IsMagic(block.data())) {
-      in.seekg(-kBlockSize, std::ios::cur);
-      return static_cast<bool>(in);
-    }
-    if (!ReadBlock(in, block)) return false;
-  }
+  if (limit <= 0) return false;
+  return ScanForMagic(
+      in,
+      [&viewer](const char* first) {
+        return std::memcmp(first + kViewerIdFirst, viewer.bytes.data() + kViewerIdFirst, kViewerIdEnd - kViewerIdFirst) ==
+               0;
+      },
+      [limit](std::int64_t, const char*) { return limit; });
+}
+
+bool LocateCarriedAlbum(std::istream& in) {
+  bool ours = false;
+  bool trailerSeen = false;
+  std::int64_t limit = kSmallestSearch;
+  // What was read so far, for our viewer's trailer, which may straddle two blocks.
+  std::vector<std::uint8_t> seen;
+  return ScanForMagic(
+      in,
+      [&ours](const char* first) {
+        const auto header = ReadCartridgeHeader({reinterpret_cast<const std::uint8_t*>(first), kBlockSize});
+        ours = header.ours();
+        return header.logo;
+      },
+      [&](std::int64_t off, const char* block) {
+        if (!ours || trailerSeen) return limit;
+        seen.insert(seen.end(), block, block + kBlockSize);
+        for (std::size_t end = static_cast<std::size_t>(off) + 1; end <= seen.size() && !trailerSeen; ++end)
+          if (const auto length = ViewerTrailerLengthEndingAt(seen, end)) {
+            trailerSeen = true;
+            limit = std::max<std::int64_t>(limit, std::int64_t{*length} + kBlockSize);
+          }
+        // Our viewer's trailer lies before its album: until it shows, look on for it.
+        return trailerSeen ? limit : static_cast<std::int64_t>(kMaxViewerSize) + kBlockSize;
+      },
+      [&limit](std::int64_t off) { return off < limit; });
 }
 
 std::int32_t ReadAlbumCount(std::istream& in) {
@@ -71,12 +117,19 @@ std::int64_t AlbumInfo::thumbnailsOffset() const {
   return recordsOffset() + std::int64_t{kRecordSize} * pictureCount;
 }
 
-std::optional<AlbumInfo> ReadAlbumInfo(std::istream& in, const ViewerImage& viewer) {
-  if (!LocateAlbum(in, viewer)) return std::nullopt;
+namespace {
+
+// After the magic was located: the count, and whether the file holds all it promises.
+std::optional<AlbumInfo> ReadLocatedAlbum(std::istream& in) {
   AlbumInfo info;
   info.magicOffset = static_cast<std::int64_t>(in.tellg());
   info.pictureCount = ReadAlbumCount(in);
   if (info.pictureCount < 0) return std::nullopt;
+  // More than the largest cartridge holds is no album, however long the file (a sparse one
+  // can claim any length without taking the room).
+  const std::int32_t mostPictures =
+      ComputeCapacity(kCartridgeSizeCount - 1, static_cast<std::int32_t>(info.magicOffset));
+  if (info.pictureCount > mostPictures) return std::nullopt;
   const auto recordsAt = in.tellg();
   in.seekg(0, std::ios::end);
   const auto fileSize = static_cast<std::int64_t>(in.tellg());
@@ -86,10 +139,22 @@ std::optional<AlbumInfo> ReadAlbumInfo(std::istream& in, const ViewerImage& view
   return info;
 }
 
+}  // namespace
+
+std::optional<AlbumInfo> ReadAlbumInfo(std::istream& in, const ViewerImage& viewer) {
+  if (!LocateAlbum(in, viewer)) return std::nullopt;
+  return ReadLocatedAlbum(in);
+}
+
 std::optional<AlbumInfo> ReadAlbumInfo(const std::filesystem::path& file, const ViewerImage& viewer) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   return ReadAlbumInfo(in, viewer);
+}
+
+std::optional<AlbumInfo> ReadCarriedAlbumInfo(std::istream& in) {
+  if (!LocateCarriedAlbum(in)) return std::nullopt;
+  return ReadLocatedAlbum(in);
 }
 
 std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem::path& file,
@@ -98,6 +163,16 @@ std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem
   reader->in_.open(file, std::ios::binary);
   if (!reader->in_) return std::nullopt;
   const auto info = ReadAlbumInfo(reader->in_, viewer);
+  if (!info) return std::nullopt;
+  reader->info_ = *info;
+  return reader;
+}
+
+std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem::path& file) {
+  std::optional<AlbumContentReader> reader(std::in_place);
+  reader->in_.open(file, std::ios::binary);
+  if (!reader->in_) return std::nullopt;
+  const auto info = ReadCarriedAlbumInfo(reader->in_);
   if (!info) return std::nullopt;
   reader->info_ = *info;
   return reader;

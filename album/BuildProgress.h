@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "AlbumLayout.h"
 #include "ConversionSettings.h"
 
 namespace album {
@@ -49,6 +50,11 @@ class BuildProgress : public ConversionObserver {
   // written are converted on other threads; their status texts are shown when their turn
   // comes, and AutoRotate is read when their conversion is started.
   virtual unsigned ConversionThreads() const { return 1; }
+  // What the finished album is padded with after its trailer.
+  virtual RomPadding Padding() const { return RomPadding::None; }
+  // What a picture's decoder said of a file that reads well (libtiff on tags it does not
+  // know): for those who asked for every detail, not a warning.
+  virtual void Note(std::string_view) {}
   // The build is over, whatever its outcome.
   virtual void End() {}
 };

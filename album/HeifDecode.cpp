@@ -166,8 +166,9 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   header.format = format;
   const OpenedHeif heif = OpenHeif(file);
   if (heif.error.code != heif_error_Ok) {
-    header.status = IsUnsupported(heif.error) ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    if (header.status == PictureFileStatus::NotReadableHere) header.reason = CannotReadHere(format, Reason(heif.error));
+    const bool unsupported = IsUnsupported(heif.error);
+    header.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
+    header.reason = unsupported ? CannotReadHere(format, Reason(heif.error)) : "damaged: " + heif.message;
     return header;
   }
   header.width = heif_image_handle_get_width(heif.primary.get());

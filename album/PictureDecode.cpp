@@ -5,13 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 
-#include "ColourManagement.h"
+#include "ClaimedSize.h"
+#include "FileIO.h"
 #include "JpegHeader.h"
 #include "ModernDecode.h"
 #include "TextFormat.h"
@@ -25,20 +27,28 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// 2^29: a 32768 x 16384 panorama still decodes.
+constexpr std::int64_t kMostDecodedPixels = std::int64_t{1} << 29;
+
+bool LacksResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
 // Opens the path for reading only if it is a regular file. The pipe or device check comes
 // before and after opening: opening without O_NONBLOCK would wait for a pipe's writer.
-File OpenRegularFile(const std::string& path, PictureFileStatus& status) {
+File OpenRegularFile(const std::string& path, PictureFileStatus& status, std::string& problem) {
   status = PictureFileStatus::NotARegularFile;
   if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) return nullptr;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    status = PictureFileStatus::Unreadable;
+    const int error = errno;
+    status = LacksResources(error) ? PictureFileStatus::OutOfResources : PictureFileStatus::Unreadable;
+    problem = "opening the picture: " + std::generic_category().message(error);
     return nullptr;
   }
   struct stat info {};
   std::FILE* file = nullptr;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = ::fdopen(fd, "rb");
   if (!file) {
+    if (errno == ENOMEM) status = PictureFileStatus::OutOfResources, problem = "opening the picture: out of memory";
     ::close(fd);
     return nullptr;
   }
@@ -46,54 +56,20 @@ File OpenRegularFile(const std::string& path, PictureFileStatus& status) {
   return File(file);
 }
 
-unsigned ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
+std::uintmax_t FileBytes(std::FILE* file) {
+  struct stat info {};
+  return ::fstat(::fileno(file), &info) == 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
 }
-unsigned WriteProc(void*, unsigned, unsigned, fi_handle) { return 0; }
-int SeekProc(fi_handle handle, long offset, int origin) {
-  return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
-}
-long TellProc(fi_handle handle) { return std::ftell(static_cast<std::FILE*>(handle)); }
-
-FreeImageIO FileIO() { return FreeImageIO{ReadProc, WriteProc, SeekProc, TellProc}; }
-
-FIBITMAP* LoadFrom(std::FILE* file, FREE_IMAGE_FORMAT format, int flags) {
-  std::rewind(file);
-  FreeImageIO io = FileIO();
-  return FreeImage_LoadFromHandle(format, &io, file, flags);
-}
-
-// FreeImage has one message handler for the whole process while pictures decode on several
-// threads: each thread collects into the sink of the decode it runs.
-thread_local std::string* messageSink = nullptr;
-
-void CollectMessage(FREE_IMAGE_FORMAT, const char* message) {
-  if (!messageSink || !message || messageSink->find(message) != std::string::npos) return;
-  if (!messageSink->empty()) *messageSink += "; ";
-  *messageSink += message;
-}
-
-class MessageCapture {
- public:
-  explicit MessageCapture(std::string& sink) : previous_(messageSink) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { FreeImage_SetOutputMessage(CollectMessage); });
-    messageSink = &sink;
-  }
-  ~MessageCapture() { messageSink = previous_; }
-  MessageCapture(const MessageCapture&) = delete;
-  MessageCapture& operator=(const MessageCapture&) = delete;
-
- private:
-  std::string* previous_;
-};
 
 struct HeaderSize {
   std::int32_t width = 0, height = 0, bpp = 0;
 };
 
-// The size without pixels, where the format allows it. Empty when the header cannot be read
-// alone: unreadable, or a format whose reader always decodes everything.
+// The size without pixels, where the format allows it: JPEG's and the formats of
+// ClaimedSize.h by our own code, the others by FreeImage's header-only reading, which stops
+// before the pixel data where the readers' faults lie (of 200 small mutations of a PSD, 31
+// crash the full decode, none the header-only one). Empty when the header cannot be read
+// here: unreadable, or a format whose header the reader process reads.
 std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT format, bool& formatReadsHeaders) {
   formatReadsHeaders = true;
   std::rewind(file);
@@ -103,60 +79,56 @@ std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT form
     // The decoder gives grey as 8 bits and converts CMYK to RGB.
     return HeaderSize{jpeg->UprightWidth(), jpeg->UprightHeight(), jpeg->components == 1 ? 8 : 24};
   }
-  if (!FreeImage_FIFSupportsNoPixels(format)) {
+  if (format == FIF_GIF || format == FIF_DDS || format == FIF_IFF || format == FIF_WBMP || format == FIF_SGI) {
+    const auto claimed = ReadClaimedSize(file, format);
+    if (!claimed) return std::nullopt;
+    return HeaderSize{claimed->width, claimed->height, claimed->bpp};
+  }
+  // libtiff writes its warnings (tags it does not know) straight to our error output: TIFF
+  // headers are read by the reader process, whose output is kept as notes.
+  if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_TIFF) {
     formatReadsHeaders = false;
     return std::nullopt;
   }
-  const FreeImageBitmap header(LoadFrom(file, format, FIF_LOAD_NOPIXELS));
+  ReadFile read{file};
+  const FreeImageBitmap header(LoadFrom(read, format, FIF_LOAD_NOPIXELS));
   if (!header) return std::nullopt;
   return HeaderSize{static_cast<std::int32_t>(FreeImage_GetWidth(header.get())),
                     static_cast<std::int32_t>(FreeImage_GetHeight(header.get())),
                     static_cast<std::int32_t>(FreeImage_GetBPP(header.get()))};
 }
 
-bool HasFullyTransparentPixel(FIBITMAP* rgba) {
-  const unsigned width = FreeImage_GetWidth(rgba), height = FreeImage_GetHeight(rgba);
-  for (unsigned y = 0; y < height; ++y) {
-    const BYTE* line = FreeImage_GetScanLine(rgba, static_cast<int>(y));
-    for (unsigned x = 0; x < width; ++x)
-      if (line[4 * x + FI_RGBA_ALPHA] == 0) return true;
+PictureFileStatus StatusOf(ReaderVerdict verdict) {
+  switch (verdict) {
+    case ReaderVerdict::Read:
+      return PictureFileStatus::Read;
+    case ReaderVerdict::Unreadable:
+      return PictureFileStatus::Unreadable;
+    case ReaderVerdict::Failed:
+      return PictureFileStatus::ReaderFailed;
+    case ReaderVerdict::TooLarge:
+      return PictureFileStatus::TooLargeToDecode;
+    case ReaderVerdict::NoResources:
+      return PictureFileStatus::OutOfResources;
+    case ReaderVerdict::NotReadableHere:
+      return PictureFileStatus::NotReadableHere;
   }
-  return false;
-}
-
-// The viewer's background is black: where a picture is fully transparent, whatever colour
-// the file keeps there (often plain white) is not part of the picture, so the picture is laid
-// over black. One that is nowhere fully transparent (a photo fading out) is taken with the
-// colours it stores, as before.
-FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
-  if (!FreeImage_IsTransparent(bitmap.get())) return bitmap;
-  FIBITMAP* rgba = bitmap.get();
-  FreeImageBitmap converted;
-  if (FreeImage_GetImageType(rgba) != FIT_BITMAP || FreeImage_GetBPP(rgba) != 32) {
-    converted.reset(FreeImage_ConvertTo32Bits(rgba));
-    if (!converted) return bitmap;
-    rgba = converted.get();
-  }
-  if (!HasFullyTransparentPixel(rgba)) return bitmap;
-  RGBQUAD black{};
-  FreeImageBitmap laid(FreeImage_Composite(rgba, FALSE, &black, nullptr));
-  if (!laid) return bitmap;
-  // The colour profile stays with the pixels, for colour management.
-  if (const FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap.get()); icc && icc->size > 0)
-    FreeImage_CreateICCProfile(laid.get(), icc->data, icc->size);
-  return laid;
+  return PictureFileStatus::ReaderFailed;
 }
 
 }  // namespace
 
 PictureHeader ReadPictureHeader(const std::string& path) {
   PictureHeader header;
-  const File file = OpenRegularFile(path, header.status);
+  const File file = OpenRegularFile(path, header.status, header.problem);
   if (!file) return header;
   if (auto modern = ReadModernHeader(file.get())) return *modern;
 
-  FreeImageIO io = FileIO();
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file.get(), 0);
+  // Telling the format reads a few bytes and never hangs: every cut of a file, the XBM whose
+  // reader spins included, is told at once (PictureDecodeTest shows it).
+  ReadFile read{file.get()};
+  FreeImageIO io = ReadFileIO();
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &read, 0);
   if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
     header.status = PictureFileStatus::NotAPicture;
@@ -175,65 +147,98 @@ PictureHeader ReadPictureHeader(const std::string& path) {
     header.status = PictureFileStatus::Unreadable;
     return header;
   }
-  // No header-only reading in this format: the size is known after decoding only.
-  const FreeImageBitmap bitmap(LoadFrom(file.get(), format, 0));
-  if (!bitmap) {
-    header.status = PictureFileStatus::Unreadable;
-    return header;
-  }
-  header.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
-  header.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
-  header.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
+  // No header-only reading in this format: the size is known after decoding only, which the
+  // reader process does under its limits.
+  ReaderRequest request;
+  request.mode = ReaderMode::Header;
+  request.format = format;
+  request.limits = LimitsFor(0, FileBytes(file.get()));
+  const ReaderResult result = RunPictureReader(::fileno(file.get()), request);
+  header.status = StatusOf(result.verdict);
+  header.problem = result.problem;
+  header.width = result.width;
+  header.height = result.height;
+  header.bpp = result.bpp;
   return header;
 }
 
-DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge, unsigned threads) {
+DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge, DecodeOptions options) {
   DecodedPicture decoded;
-  const File file = OpenRegularFile(path, decoded.status);
+  const File file = OpenRegularFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;
-  if (IsModernFormat(format)) {
-    decoded = DecodeModernPicture(file.get(), format, allowLarge, threads);
-    if (decoded.ok()) decoded.bitmap = LayOverBlack(std::move(decoded.bitmap));
-    return decoded;
-  }
+  const bool modern = IsModernFormat(format);
   const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
-  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
+  if (!modern && (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))) {
     decoded.status = PictureFileStatus::NotAPicture;
     return decoded;
   }
 
-  if (!allowLarge) {
-    // The file may have changed since it was added: ask its header again before decoding.
-    bool formatReadsHeaders = true;
-    const auto size = ReadHeaderSize(file.get(), fif, formatReadsHeaders);
-    if (size && IsLargePicture(size->width, size->height)) {
-      decoded.status = PictureFileStatus::TooLarge;
-      decoded.width = size->width;
-      decoded.height = size->height;
-      decoded.bpp = size->bpp;
+  // The file may have changed since it was added: ask its header again before decoding. The
+  // size it claims also sets the reader's limits.
+  std::optional<HeaderSize> size;
+  if (modern) {
+    const auto header = ReadModernHeader(file.get());
+    if (!header) {
+      decoded.status = PictureFileStatus::NotAPicture;
       return decoded;
     }
+    if (header->status != PictureFileStatus::Read) {
+      decoded.status = header->status;
+      decoded.messages = header->reason;
+      return decoded;
+    }
+    format = header->format;  // what the file holds now decides: HEIC or AVIF
+    size = HeaderSize{header->width, header->height, header->bpp};
+  } else {
+    bool formatReadsHeaders = true;
+    size = ReadHeaderSize(file.get(), fif, formatReadsHeaders);
+  }
+  if (size && !allowLarge && IsLargePicture(size->width, size->height)) {
+    decoded.status = PictureFileStatus::TooLarge;
+    decoded.width = size->width;
+    decoded.height = size->height;
+    decoded.bpp = size->bpp;
+    return decoded;
   }
 
-  FreeImageBitmap bitmap;
-  {
-    const MessageCapture capture(decoded.messages);
-    bitmap.reset(LoadFrom(file.get(), fif, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
-  }
-  if (bitmap && fif == FIF_PNG) KeepPngProfile(file.get(), bitmap.get());
-  if (!bitmap) {
-    decoded.status = PictureFileStatus::Unreadable;
+  // Allowed or not, no picture of more pixels than this is decoded: a GIF claiming 65535 x 65535
+  // would have its reader allocate and fill 4 GB for a minute, and the conversion after it more.
+  if (size && std::int64_t{size->width} * size->height > kMostDecodedPixels) {
+    decoded.status = PictureFileStatus::TooLargeToDecode;
+    decoded.width = size->width;
+    decoded.height = size->height;
     return decoded;
   }
-  decoded.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
-  decoded.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
-  decoded.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
+
+  ReaderRequest request;
+  request.mode = ReaderMode::Picture;
+  request.format = format;
+  if (fif == FIF_JPEG) request.flags = JPEG_EXIFROTATE | (std::clamp(options.reducedTo, 0, 0xFFFF) << 16);
+  // libheif and libjxl decode at full size only (no cheap reduced decode); they may share out
+  // one picture between threads.
+  if (modern) request.flags = static_cast<std::int32_t>(std::clamp(options.threads, 1u, 64u));
+  request.limits = LimitsFor(size ? std::int64_t{size->width} * size->height : 0, FileBytes(file.get()));
+  ReaderResult result = RunPictureReader(::fileno(file.get()), request);
+  decoded.status = StatusOf(result.verdict);
+  decoded.problem = std::move(result.problem);
+  decoded.messages = std::move(result.damage);
+  decoded.notes = std::move(result.notes);
+  decoded.endedEarly = result.endedEarly;
+  decoded.width = result.width;
+  decoded.height = result.height;
+  decoded.bpp = result.bpp;
+  if (!decoded.ok()) return decoded;
+  if (fif == FIF_JPEG && options.reducedTo > 0 && size) {
+    // The picture's own size, not the reduced bitmap's.
+    decoded.width = size->width;
+    decoded.height = size->height;
+  }
   if (!allowLarge && IsLargePicture(decoded.width, decoded.height)) {
-    decoded.status = PictureFileStatus::TooLarge;  // a format without header-only reading
+    decoded.status = PictureFileStatus::TooLarge;  // larger than its header said
     return decoded;
   }
-  decoded.bitmap = LayOverBlack(std::move(bitmap));
-  decoded.status = PictureFileStatus::Read;
+  decoded.pixels = std::move(result.pixels);
+  decoded.bitmap = std::move(result.bitmap);
   return decoded;
 }
 
@@ -251,14 +256,22 @@ std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
     case PictureFileStatus::Unreadable:
       return decoded.messages.empty() ? "the picture could not be loaded"
                                       : "the picture could not be loaded (" + decoded.messages + ")";
+    case PictureFileStatus::ReaderFailed:
+      return "could not be read: the reader failed (" + decoded.problem + ")";
+    case PictureFileStatus::TooLargeToDecode:
+      return "too large to decode";
     case PictureFileStatus::NotReadableHere:
       return decoded.messages;
+    case PictureFileStatus::OutOfResources:
+      return "not enough resources to read it (" + decoded.problem + ")";
   }
   return {};
 }
 
 std::string DescribeDamage(const DecodedPicture& decoded) {
-  return "damaged: " + decoded.messages + ", taken as far as it decodes";
+  std::string what = decoded.messages;
+  if (decoded.endedEarly) what = what.empty() ? "the file ends early" : "the file ends early; " + what;
+  return "damaged: " + what + ", taken as far as it decodes";
 }
 
 }  // namespace album

@@ -1,6 +1,7 @@
 #include "PictureLookahead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <new>
 
@@ -28,19 +29,25 @@ bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path 
 PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer, unsigned threads) {
   PreparedPicture prepared;
   try {
-    const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge, threads);
+    const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge, {.threads = threads});
+    prepared.notes = source.notes;
+    if (source.status == PictureFileStatus::OutOfResources) {
+      // Said as every resource failure of the build is, where opening the file tells which.
+      prepared.exhausted = ExhaustedOpening(item.path);
+      if (prepared.exhausted.empty()) prepared.exhausted = source.problem;
+      return prepared;
+    }
     if (!source.ok()) {
       prepared.whyNotLoaded = DescribeDecodeFailure(source);
+      if (source.status == PictureFileStatus::Unreadable) prepared.exhausted = ExhaustedOpening(item.path);
       return prepared;
     }
     prepared.loaded = true;
     if (source.damaged()) prepared.damage = DescribeDamage(source);
-    if (!source.notes.empty()) observer.SetStatusLine(source.notes);
     prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
   } catch (const std::bad_alloc&) {
-    // One picture too large for the memory there is: the others still go in.
     prepared.converted.reset();
-    prepared.outOfMemory = true;
+    prepared.exhausted = *ExhaustedResource(ENOMEM);
   }
   return prepared;
 }

@@ -15,9 +15,13 @@ namespace album {
 
 struct PreparedPicture {
   bool loaded = false;
-  bool outOfMemory = false;        // the picture could not get the memory its conversion needs
+  // What the program as a whole ran out of while reading or converting the picture ("not
+  // enough memory", "too many open files"; see ExhaustedResource): not the picture's fault,
+  // so the build ends rather than leave it out.
+  std::string exhausted;
   std::string whyNotLoaded;        // for a person, when not loaded
   std::string damage;              // for a person, when loaded from a damaged file
+  std::string notes;               // what the decoder's libraries said of a file that reads well
   std::vector<std::string> steps;  // status texts of the conversion, in order
   std::optional<ConvertedPicture> converted;
 };

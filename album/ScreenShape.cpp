@@ -7,8 +7,9 @@
 namespace album {
 
 CropBand ComputeCropBand(std::int32_t width, std::int32_t height) {
-  // In 64 bits: width x 160 overflows 32 bits from 13.4 million pixels wide.
-  const std::int64_t band = (std::int64_t{width} * kScreenHeight) / kScreenWidth;
+  // In 64 bits: width x 160 overflows 32 bits from 13.4 million pixels wide. At least one row:
+  // a picture one pixel wide keeps its middle row rather than nothing.
+  const std::int64_t band = std::max<std::int64_t>(1, (std::int64_t{width} * kScreenHeight) / kScreenWidth);
   if (band >= height) return {0, height, false};
   const auto top = static_cast<std::int32_t>((height - band) / 2);
   return {top, height - top, true};

@@ -18,4 +18,20 @@ std::string FormatText(const char* pattern, ...) {
   return text;
 }
 
+namespace {
+
+bool ContinuesACharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string ShownName(std::string_view name) {
+  constexpr std::size_t kLongest = 300, kEachEnd = 120;
+  if (name.size() <= kLongest) return std::string(name);
+  std::size_t headEnd = kEachEnd;
+  while (headEnd > 0 && ContinuesACharacter(name[headEnd])) --headEnd;
+  std::size_t tailStart = name.size() - kEachEnd;
+  while (tailStart < name.size() && ContinuesACharacter(name[tailStart])) ++tailStart;
+  return std::string(name.substr(0, headEnd)) + "..." + std::string(name.substr(tailStart));
+}
+
 }  // namespace album

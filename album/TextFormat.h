@@ -2,9 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace album {
 
 std::string FormatText(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// A name as a message shows it: whole when it is of a length a person reads, otherwise its
+// beginning and its end around "...", cut between characters. A line of a list can be any
+// length; a message should not be.
+std::string ShownName(std::string_view name);
 
 }  // namespace album

@@ -1,15 +1,21 @@
 #include "ViewerImage.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace album {
 
 ViewerLoadResult ReadViewerImage(const std::filesystem::path& file) {
   ViewerLoadResult result;
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return result;
+  if (!S_ISREG(status.st_mode)) {
+    result.status = ViewerLoadStatus::NotRegular;
+    return result;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) return result;
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return result;
   in.seekg(0, std::ios::end);
   const std::streamoff end = in.tellg();
   if (end < 0) return result;

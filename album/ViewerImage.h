@@ -24,6 +24,7 @@ enum class ViewerLoadStatus {
   NotOpened,  // missing or unreadable; nothing allocated
   ReadShort,  // fewer bytes than the file's size; the image holds what was read, zero-filled
   TooLarge,   // larger than kMaxViewerSize; nothing allocated
+  NotRegular, // a pipe, a device or a socket: never opened, as reading one could wait for ever
 };
 
 struct ViewerLoadResult {

@@ -1,6 +1,9 @@
 #include "BuilderArguments.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <string_view>
 
 const char* const kBuilderUsage =
     "Usage: zelvik-album-builder [OPTION]... [PATH]...\n"
@@ -17,11 +20,36 @@ const char* const kBuilderUsage =
     "\n"
     "The options of Qt (such as -platform or -style) are taken as well.\n";
 
+namespace {
+
+// The framework's own options, read by it when it starts (with one dash or two). Knowing them
+// lets the arguments be read before the framework, which needs a display, is started.
+constexpr std::array<std::string_view, 17> kFrameworkOptionsWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowtitle", "title", "qwindowicon", "icon", "session", "style", "stylesheet", "display",
+    "name", "visual", "ncols"};
+constexpr std::array<std::string_view, 7> kFrameworkFlags = {"reverse", "widgetcount", "nograb", "dograb",
+                                                            "sync", "cmap", "testability"};
+
+// 0: not the framework's; otherwise how many arguments it takes up, the option itself included.
+int FrameworkOptionLength(std::string_view arg) {
+  arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+  if (arg.starts_with("qmljsdebugger=")) return 1;
+  auto in = [arg](const auto& table) { return std::find(table.begin(), table.end(), arg) != table.end(); };
+  if (in(kFrameworkOptionsWithValue)) return 2;
+  return in(kFrameworkFlags) ? 1 : 0;
+}
+
+}  // namespace
+
 BuilderArguments ParseBuilderArguments(const std::vector<std::string>& args) {
   BuilderArguments parsed;
   bool help = false, version = false, onlyPaths = false;
+  int frameworkValues = 0;  // arguments still to pass over as a framework option's value
   for (const std::string& arg : args) {
-    if (onlyPaths || arg.empty() || arg[0] != '-' || arg == "-") {
+    if (frameworkValues > 0) {
+      --frameworkValues;
+    } else if (onlyPaths || arg.empty() || arg[0] != '-' || arg == "-") {
       std::error_code ec;
       const std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
       parsed.paths.push_back(ec ? arg : absolute.string());
@@ -31,6 +59,8 @@ BuilderArguments ParseBuilderArguments(const std::vector<std::string>& args) {
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (const int length = FrameworkOptionLength(arg); length > 0) {
+      frameworkValues = length - 1;
     } else if (parsed.error.empty()) {
       parsed.error = "unknown option '" + arg + "'";
     }

@@ -1,5 +1,6 @@
-// The window program's own command line: --help, --version and the paths to open. Qt takes its
-// own options (-platform, -style...) out before these are read.
+// The window program's own command line: --help, --version and the paths to open. It is read
+// before Qt starts (so that it needs no display); Qt's own options (-platform, -style...) and
+// their values are passed over here and left for Qt.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "album/FileReplace.h"
 #include "ui/CAlbumBuilderDlg.h"
 #include "ui/CDropFileList.h"
 #include "ui/CSplashWindow.h"
@@ -44,6 +45,8 @@ int CAlbumBuilderApp::InitInstance() {
   CSplashWindow::Enable(true);
   // Names where the window keeps its work between runs (the application's name is the program's).
   QCoreApplication::setOrganizationName(QStringLiteral("zelvik"));
+  // A file-size limit reached while an album is written is a failed build, not the window's end.
+  album::TakeWriteSignalsAsErrors();
 
   {
     CAlbumBuilderDlg dialog;

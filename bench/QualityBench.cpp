@@ -63,7 +63,9 @@ std::vector<Picture> Pictures(const std::vector<fs::path>& folders) {
       const album::PictureHeader header = album::ReadPictureHeader(file.string());
       if (header.status != album::PictureFileStatus::Read) continue;
       album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, true);
-      if (decoded.ok()) pictures.push_back({file.filename().string(), std::move(decoded.bitmap)});
+      // A copy: the decoded pixels live in the reader's mapping, which goes with `decoded`.
+      if (decoded.ok())
+        pictures.push_back({file.filename().string(), album::FreeImageBitmap(FreeImage_Clone(decoded.bitmap.get()))});
     }
   }
   return pictures;

@@ -3,9 +3,11 @@
 //
 //   zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N] [--formats-only]
 //   zelvik-bench --quality [FOLDER]...   (see QualityBench.h)
+//   zelvik-bench --hostile               (what pictures that hurt FreeImage's readers cost)
 //
 // For each set of pictures it prints:
 //   - probing, per file: CPU of reading the header only (FIF_LOAD_NOPIXELS) and of a full decode;
+//   - the window's picture preview, per file: CPU from the whole decode and from the reduced one;
 //   - conversion, per picture, on one thread: CPU of the decode, of the plain FreeImage pipeline
 //     (FreeImage_ConvertTo24Bits, _Rotate, _Copy, _Rescale twice, _ColorQuantize) and of ours,
 //     their ratio with and without the decode, the peak memory of each, and whether both gave
@@ -41,8 +43,10 @@
 #include "album/PictureConversion.h"
 #include "album/PictureDecode.h"
 #include "picturelist/PictureList.h"
+#include "picturelist/SelectionPreview.h"
 #include "tests/support/SilentProgress.h"
 #include "tools/FreeImagePipeline.h"
+#include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
@@ -96,11 +100,23 @@ Options ParseOptions(int argc, char** argv) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// CPU of the whole process (every thread, ended ones included) so far, in seconds.
+// CPU of the whole process (every thread, ended ones included) and of the picture reader
+// processes it waited for, so far, in seconds.
 double ProcessCpu() {
   timespec now{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  rusage readers{};
+  ::getrusage(RUSAGE_CHILDREN, &readers);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 + seconds(readers.ru_utime) +
+         seconds(readers.ru_stime);
+}
+
+// The largest peak resident memory of the picture readers this process waited for, in MB.
+long ReaderPeakMb() {
+  rusage readers{};
+  ::getrusage(RUSAGE_CHILDREN, &readers);
+  return readers.ru_maxrss / 1024;
 }
 
 // Runs work(figures) in a child process; figures is a plain struct the child fills in and
@@ -203,9 +219,39 @@ bool MeasureProbing(const std::vector<fs::path>& files, ProbeFigures& figures, l
   });
 }
 
+struct PreviewFigures {
+  double fullMs = 0;  // CPU per picture, whole decode
+  double reducedMs = 0;  // decoded only as large as the window's preview area
+};
+
+// The window's picture preview: the picture prepared and scaled into a 530 x 400 area, from the
+// whole decode and from the decode reduced to the area (album::DecodeOptions::reducedTo).
+bool MeasurePreview(const std::vector<fs::path>& files, PreviewFigures& figures, long& peak) {
+  return InChild(figures, peak, [&](PreviewFigures& out) {
+    constexpr int kAreaWidth = 530, kAreaHeight = 400;
+    const album::ViewerImage noViewer;
+    for (const bool reduced : {false, true}) {
+      const double start = ProcessCpu();
+      for (const fs::path& file : files) {
+        picturelist::PictureEntry entry;
+        entry.path = file.string();
+        entry.format = FreeImage_GetFileType(file.c_str(), 0);
+        entry.pictureCount = 1;
+        const album::FreeImageBitmap prepared =
+            picturelist::PreparePreviewBitmap(entry, noViewer, reduced ? kAreaWidth : 0);
+        if (!prepared) return false;
+        if (!picturelist::ScalePreview(prepared.get(), kAreaWidth, kAreaHeight).bitmap) return false;
+      }
+      (reduced ? out.reducedMs : out.fullMs) = (ProcessCpu() - start) * 1000 / static_cast<double>(files.size());
+    }
+    return true;
+  });
+}
+
 struct ConversionFigures {
-  double decode = 0;  // CPU seconds per picture, one thread
+  double decode = 0;  // CPU seconds per picture, one thread (ours: the reader process's too)
   double convert = 0;
+  long readerPeakMb = 0;
   std::uint64_t digest = 14695981039346656037u;  // of every record and thumbnail, in order (FNV-1a)
 };
 
@@ -213,18 +259,26 @@ void AddToDigest(std::uint64_t& digest, const void* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211u;
 }
 
-// Decodes and converts every file, the plain FreeImage way or ours, on one thread.
+// Decodes and converts every file, the plain FreeImage way or ours (through the one decoder,
+// in the reader process), on one thread.
 bool MeasureConversion(const std::vector<fs::path>& files, bool plain, ConversionFigures& figures, long& peak) {
   return InChild(figures, peak, [&](ConversionFigures& out) {
     for (const fs::path& file : files) {
       double start = ProcessCpu();
-      const album::FreeImageBitmap source(FreeImage_Load(FreeImage_GetFileType(file.c_str(), 0), file.c_str(), 0));
+      const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(file.c_str(), 0);
+      album::FreeImageBitmap plainSource;
+      album::DecodedPicture decoded;
+      if (plain)
+        plainSource.reset(FreeImage_Load(format, file.c_str(), 0));
+      else
+        decoded = album::DecodePicture(file.string(), format, true);
+      FIBITMAP* source = plain ? plainSource.get() : decoded.bitmap.get();
       if (!source) return false;
       out.decode += ProcessCpu() - start;
 
       start = ProcessCpu();
       if (plain) {
-        const tools::PipelinePicture picture = tools::RunFreeImagePipeline(source.get(), true);
+        const tools::PipelinePicture picture = tools::RunFreeImagePipeline(source, true);
         out.convert += ProcessCpu() - start;
         AddToDigest(out.digest, picture.record.data(), picture.record.size());
         for (const std::uint16_t colour : picture.thumb) {
@@ -234,7 +288,7 @@ bool MeasureConversion(const std::vector<fs::path>& files, bool plain, Conversio
         continue;
       }
       testing_support::SilentProgress observer;
-      const auto ours = album::ConvertPictureToRecord(source.get(), observer, 1);
+      const auto ours = album::ConvertPictureToRecord(source, observer, 1);
       out.convert += ProcessCpu() - start;
       if (!ours) return false;
       AddToDigest(out.digest, ours->record.data(), ours->record.size());
@@ -245,6 +299,7 @@ bool MeasureConversion(const std::vector<fs::path>& files, bool plain, Conversio
     }
     out.decode /= static_cast<double>(files.size());
     out.convert /= static_cast<double>(files.size());
+    out.readerPeakMb = ReaderPeakMb();
     return true;
   });
 }
@@ -313,15 +368,25 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
   else
     std::printf("probing: a file did not load\n");
 
+  PreviewFigures preview;
+  if (MeasurePreview(files, preview, peak))
+    std::printf("window preview, CPU each:  whole decode %8.2f ms   reduced decode %8.2f ms   (%.0f %%)\n",
+                preview.fullMs, preview.reducedMs, 100 * preview.reducedMs / std::max(preview.fullMs, 1e-6));
+  else
+    std::printf("window preview: a file did not load\n");
+
   ConversionFigures plain, ours;
   long plainPeak = 0, oursPeak = 0;
   if (MeasureConversion(files, true, plain, plainPeak) && MeasureConversion(files, false, ours, oursPeak)) {
     std::printf("conversion, CPU per picture on one thread:\n");
-    std::printf("  decode %.3f s | FreeImage pipeline %.3f s | ours %.3f s | ours/FreeImage %.2f\n",
-                (plain.decode + ours.decode) / 2, plain.convert, ours.convert, ours.convert / plain.convert);
+    std::printf("  decode: FreeImage %.3f s | ours, in the reader process %.3f s (%+.1f ms a picture)\n", plain.decode,
+                ours.decode, (ours.decode - plain.decode) * 1000);
+    std::printf("  conversion: FreeImage pipeline %.3f s | ours %.3f s | ours/FreeImage %.2f\n", plain.convert,
+                ours.convert, ours.convert / plain.convert);
     std::printf("  with the decode: FreeImage %.3f s | ours %.3f s | ours/FreeImage %.2f\n", plain.decode + plain.convert,
                 ours.decode + ours.convert, (ours.decode + ours.convert) / (plain.decode + plain.convert));
-    std::printf("  peak memory decoding and converting: FreeImage %ld MB | ours %ld MB\n", plainPeak, oursPeak);
+    std::printf("  peak memory decoding and converting: FreeImage %ld MB | ours %ld MB, its reader process %ld MB\n",
+                plainPeak, oursPeak, ours.readerPeakMb);
     std::printf("  records and thumbnails: %s\n", plain.digest == ours.digest ? "identical" : "DIFFERENT");
   } else {
     std::printf("conversion: a picture did not load or convert\n");
@@ -402,7 +467,7 @@ bool MeasureFormat(const fs::path& file, unsigned threads, FormatFigures& figure
     if (header.status != album::PictureFileStatus::Read) return false;
 
     start = ProcessCpu();
-    album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, true, 1);
+    album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, true);
     out.decode = ProcessCpu() - start;
     if (!decoded.ok()) return false;
     start = ProcessCpu();
@@ -414,7 +479,7 @@ bool MeasureFormat(const fs::path& file, unsigned threads, FormatFigures& figure
 
     start = ProcessCpu();
     const Clock::time_point wall = Clock::now();
-    decoded = album::DecodePicture(file.string(), header.format, true, threads);
+    decoded = album::DecodePicture(file.string(), header.format, true, {.threads = threads});
     out.decodeAllWall = Seconds(Clock::now() - wall);
     out.decodeAllCpu = ProcessCpu() - start;
     return decoded.ok();
@@ -451,9 +516,58 @@ void ReportFormats(const fs::path& root, const Options& options) {
   }
 }
 
+// What each picture that crashes, hangs or bombs FreeImage's readers costs a build: the wall
+// time, CPU and peak memory of decoding it (this process and its reader process), refused
+// as too large and, for the bombs, allowed.
+int RunHostileBench() {
+  std::string work = (fs::temp_directory_path() / "zelvik-hostile-XXXXXX").string();
+  if (!::mkdtemp(work.data())) Usage("cannot make a temporary folder");
+  std::printf("%-18s %-8s %-44s %8s %8s %10s %10s\n", "picture", "allowed", "outcome", "wall s", "CPU s", "peak MB",
+              "reader MB");
+  for (const tools::HostilePicture& picture : tools::HostilePictures()) {
+    const fs::path file = fs::path(work) / picture.file;
+    tools::WriteBytes(file, picture.bytes);
+    for (const bool allowLarge : {false, true}) {
+      if (allowLarge && picture.kind != tools::HostileKind::Bomb) continue;
+      struct Figures {
+        double wall = 0, cpu = 0;
+        long readerPeakMb = 0;
+        char outcome[45] = {};
+      } figures;
+      long peak = 0;
+      InChild(figures, peak, [&](Figures& out) {
+        const Clock::time_point start = Clock::now();
+        const double cpu = ProcessCpu();
+        const album::PictureHeader header = album::ReadPictureHeader(file.string());
+        std::string outcome;
+        if (header.status != album::PictureFileStatus::Read) {
+          outcome = "probe: " + (header.problem.empty() ? std::string("unreadable") : header.problem);
+        } else {
+          const album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, allowLarge);
+          outcome = decoded.ok() ? "decoded" : album::DescribeDecodeFailure(decoded);
+        }
+        out.wall = Seconds(Clock::now() - start);
+        out.cpu = ProcessCpu() - cpu;
+        out.readerPeakMb = ReaderPeakMb();
+        std::snprintf(out.outcome, sizeof out.outcome, "%s", outcome.c_str());
+        return true;
+      });
+      std::printf("%-18s %-8s %-44s %8.2f %8.2f %10ld %10ld\n", picture.file.c_str(), allowLarge ? "yes" : "no",
+                  figures.outcome, figures.wall, figures.cpu, peak, figures.readerPeakMb);
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--hostile") {
+    const album::FreeImageLibrary freeImage;
+    return RunHostileBench();
+  }
   if (argc > 1 && std::string(argv[1]) == "--quality") {
     const album::FreeImageLibrary freeImage;
     return bench::RunQualityBench(std::vector<fs::path>(argv + 2, argv + argc));

@@ -1,10 +1,16 @@
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <optional>
 
 #include "CommandLine.h"
@@ -15,7 +21,9 @@
 #include "ViewerOption.h"
 #include "album/AlbumBuild.h"
 #include "album/AlbumReader.h"
+#include "album/FileReplace.h"
 #include "album/FreeImageBitmap.h"
+#include "album/TextFormat.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureList.h"
 
@@ -25,25 +33,61 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Opens the list --files-from names, or says why not. A pipe the shell made (<(find ...)) is
+// welcome; a named pipe or a device is refused at once, as opening or reading it could wait
+// for ever for a writer that never comes (standard input stays the way to read one).
+int OpenList(const std::string& name, std::string& whyNot) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    whyNot = std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  struct statfs filesystem {};
+  if (::fstat(fd, &status) != 0 || ::fstatfs(fd, &filesystem) != 0) {
+    whyNot = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    whyNot = "it is a folder";
+  } else if (S_ISFIFO(status.st_mode) && filesystem.f_type != PIPEFS_MAGIC) {
+    whyNot = "it is a named pipe, which may wait for ever for a writer (give it on standard input: --files-from -)";
+  } else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    whyNot = "it is a device, not a list of files";
+  } else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    whyNot = "it is not a regular file";
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    return fd;
+  } else {
+    whyNot = std::strerror(errno);
+  }
+  ::close(fd);
+  return -1;
+}
+
 // The inputs named after the options, then those of --files-from, one per line.
 std::optional<std::vector<std::string>> GatherInputs(const Options& options) {
   std::vector<std::string> inputs = options.operands;
   if (options.filesFrom.empty()) return inputs;
-  // A pipe is welcome here (a list made on the fly by the shell).
-  std::ifstream file;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
   if (options.filesFrom != "-") {
-    std::error_code ec;
-    if (!fs::is_directory(options.filesFrom, ec)) file.open(options.filesFrom);
-    if (!file.is_open()) {
-      PrintError("cannot read the list " + options.filesFrom);
+    std::string whyNot;
+    const int fd = OpenList(options.filesFrom, whyNot);
+    if (fd >= 0) file.reset(::fdopen(fd, "r"));
+    if (!file) {
+      if (fd >= 0) ::close(fd);
+      PrintError("cannot read the list " + album::ShownName(options.filesFrom) + ": " + whyNot);
       return std::nullopt;
     }
   }
-  std::istream& in = options.filesFrom == "-" ? std::cin : file;
-  for (std::string line; std::getline(in, line);) {
+  std::FILE* in = file ? file.get() : stdin;
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  for (ssize_t length; (length = ::getline(&buffer, &capacity, in)) >= 0;) {
+    std::string line(buffer, static_cast<std::size_t>(length));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) inputs.push_back(line);
+    if (!line.empty()) inputs.push_back(std::move(line));
   }
+  std::free(buffer);
   return inputs;
 }
 
@@ -58,21 +102,27 @@ bool Inside(const fs::path& file, const fs::path& folder) {
 // Why the album may not be written at the destination, or nothing. An input is never
 // destroyed; an album there is replaced, as rebuilding is the usual case; any other file
 // only with --force.
+// A link the build would not follow, or a file it could not replace in the end, is refused
+// here, before anything else and whatever --force says.
 std::string RefuseDestination(const std::string& output, const std::vector<std::string>& inputs,
                               const album::ViewerImage& viewer, bool force) {
   std::error_code ec;
   const fs::path outputFolder = fs::path(output).has_parent_path() ? fs::path(output).parent_path() : ".";
-  if (fs::is_directory(output, ec)) return "it is a folder";
-  if (!fs::is_directory(outputFolder, ec)) return "no such folder " + outputFolder.string();
+  if (!fs::is_directory(outputFolder, ec)) return "no such folder " + album::ShownName(outputFolder.string());
+  fs::path target;
+  if (const std::error_code refused = album::ResolveDestination(output, target)) {
+    if (refused == std::errc::is_a_directory) return "it is a folder";
+    return refused.message();
+  }
   struct stat status {};
-  if (::stat(output.c_str(), &status) != 0) return {};  // a new file
+  if (::stat(target.c_str(), &status) != 0) return {};  // a new file
   for (const std::string& input : inputs)
-    if (!fs::is_directory(input, ec) && fs::equivalent(input, output, ec)) return "it is one of the inputs";
+    if (!fs::is_directory(input, ec) && fs::equivalent(input, target, ec)) return "it is one of the inputs";
   if (!S_ISREG(status.st_mode)) return "it is not a regular file";
-  if (album::ReadAlbumInfo(output, viewer)) return {};
+  if (album::ReadAlbumInfo(target, viewer)) return {};
   for (const std::string& input : inputs)
-    if (fs::is_directory(input, ec) && Inside(output, input))
-      return "it lies in the input folder " + input + " and is not an album";
+    if (fs::is_directory(input, ec) && Inside(target, input))
+      return "it lies in the input folder " + album::ShownName(input) + " and is not an album";
   return force ? std::string() : "it exists and is not an album (--force replaces it)";
 }
 
@@ -95,7 +145,8 @@ int RunBuild(const Options& options) {
   for (const std::string& input : *inputs) {
     struct stat status {};
     if (::stat(input.c_str(), &status) != 0) {
-      PrintError("no such file or folder: " + input);
+      PrintError(errno == ENOENT ? "no such file or folder: " + album::ShownName(input)
+                                 : "cannot read " + album::ShownName(input) + ": " + std::strerror(errno));
       return kExitFailure;
     }
   }
@@ -105,7 +156,7 @@ int RunBuild(const Options& options) {
   if (!viewer) return kExitFailure;
   // Found out before converting anything.
   if (const std::string why = RefuseDestination(options.output, *inputs, *viewer, options.force); !why.empty()) {
-    PrintError("cannot write " + options.output + ": " + why);
+    PrintError("cannot write " + album::ShownName(options.output) + ": " + why);
     return kExitFailure;
   }
 
@@ -125,7 +176,7 @@ int RunBuild(const Options& options) {
   const picturelist::AddReport added = list.AddPaths(paths);
   for (const picturelist::PathOutcome& item : added.paths)
     if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
-      PrintError("left out " + item.path + ": " + Reason(item));
+      PrintError("left out " + album::ShownName(item.path) + ": " + Reason(item));
   if (rows.Count() == 0) {
     PrintError("There is no Picture in your List");
     return kExitFailure;
@@ -134,18 +185,19 @@ int RunBuild(const Options& options) {
   if (!options.conversion.IsClassic() && options.verbosity != Verbosity::Quiet)
     PrintError("pictures made " + album::DescribeSettings(options.conversion));
   ConsoleProgress progress(options.autoRotate, options.conversion, options.verbosity, options.jobs);
+  progress.SetPadding(options.padding);
   const album::BuildReport report =
       album::BuildAlbum(options.output, list, *viewer, list.pictureCapacity(), progress, prompter);
   for (const album::LeftOutPicture& picture : report.leftOut)
-    PrintError("left out " + picture.path + ": " + picture.reason);
+    PrintError("left out " + album::ShownName(picture.path) + ": " + picture.reason);
   for (const album::LeftOutPicture& picture : report.damaged)
-    PrintError("damaged " + picture.path + ": " + picture.reason);
+    PrintError("damaged " + album::ShownName(picture.path) + ": " + picture.reason);
   if (!report.ok()) {
     PrintError(album::DescribeBuild(report));
     return kExitFailure;
   }
   if (options.verbosity != Verbosity::Quiet)
-    PrintError(album::DescribeBuild(report) + " to " + options.output);
+    PrintError(album::DescribeBuild(report) + " to " + album::ShownName(options.output));
   const bool everyInput = added.AllAdded() && report.leftOut.empty() && report.damaged.empty();
   return everyInput ? kExitOk : kExitLeftOut;
 }

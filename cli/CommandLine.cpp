@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "Options.h"
+#include "album/FileReplace.h"
 #include "album/ProjectInfo.h"
 
 namespace cli {
@@ -30,6 +31,10 @@ std::string WhyUnreadable(const std::string& file) {
 }
 
 int RunCommandLine(int argc, char** argv) {
+  // A closed pipe (build ... 2>&1 | head -1) or a file-size limit is a write error to report,
+  // the work taken back; and a message nobody reads stops nothing.
+  album::TakeWriteSignalsAsErrors();
+  album::OpenClosedStandardStreams();
   if (argc < 2) return UsageError("no command given");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {

@@ -36,6 +36,12 @@ void ConsoleProgress::SetStatusLine(std::string_view text) {
     std::fprintf(out_, "  %s\n", statusLine_.c_str());
 }
 
+void ConsoleProgress::Note(std::string_view text) {
+  if (verbosity_ != Verbosity::Verbose) return;
+  if (terminal_) std::fputc('\n', out_);
+  std::fprintf(out_, "  %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 void ConsoleProgress::Advance(std::int32_t amount) {
   position_ += amount;
   if (terminal_ && verbosity_ != Verbosity::Quiet) Redraw();

@@ -27,6 +27,9 @@ class ConsoleProgress : public album::BuildProgress {
   bool GoOn() override { return true; }
   unsigned ConversionThreads() const override { return jobs_ > 0 ? jobs_ : album::EveryCore(); }
   void End() override;
+  album::RomPadding Padding() const override { return padding_; }
+  void SetPadding(album::RomPadding padding) { padding_ = padding; }
+  void Note(std::string_view text) override;
 
  private:
   void Redraw();
@@ -37,6 +40,7 @@ class ConsoleProgress : public album::BuildProgress {
   unsigned jobs_;
   std::FILE* out_;
   bool terminal_;
+  album::RomPadding padding_ = album::RomPadding::None;
   std::int32_t total_ = 0;
   std::int32_t position_ = 0;
   std::string topLine_;

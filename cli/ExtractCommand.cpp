@@ -10,45 +10,30 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "ViewerOption.h"
+#include "InterruptCleanup.h"
+#include "album/AlbumInspect.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
+#include "album/FileReplace.h"
 #include "album/TextFormat.h"
 
 namespace cli {
 
 namespace {
 
-struct FolderHandle {
-  int fd = -1;
-  ~FolderHandle() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 struct MemoryCloser {
   void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
 };
 
-bool WriteAll(int fd, const BYTE* data, DWORD size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<DWORD>(written);
-  }
-  return true;
-}
-
-// Writes the bitmap as a PNG named name in the folder. The file is created anew and no link
-// is followed, so a link planted in the folder cannot send the picture anywhere else; with
-// force an existing entry of that name (a link included) is removed first, never written
-// through.
-bool SavePng(FIBITMAP* bitmap, const FolderHandle& folder, const std::filesystem::path& shownFolder,
-             const std::string& name, bool force) {
-  const std::string shown = (shownFolder / name).string();
+// Writes the bitmap as a PNG named name in the folder, through a temporary file that takes the
+// name only once it is whole: a write that fails (a full disk, a file-size limit) leaves
+// nothing behind to block the next extract. What is already there under the name is never
+// written through: without force it stays (the picture fails), with force the entry itself,
+// a link included, is replaced.
+bool SavePng(FIBITMAP* bitmap, const std::filesystem::path& folder, const std::string& name, bool force) {
+  const std::filesystem::path path = folder / name;
+  const std::string shown = album::ShownName(path.string());
   const std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory());
   BYTE* data = nullptr;
   DWORD size = 0;
@@ -57,21 +42,18 @@ bool SavePng(FIBITMAP* bitmap, const FolderHandle& folder, const std::filesystem
     PrintError("could not make " + shown);
     return false;
   }
-  if (force && ::unlinkat(folder.fd, name.c_str(), 0) != 0 && errno != ENOENT) {
-    PrintError("could not replace " + shown + ": " + std::strerror(errno));
-    return false;
+  album::ReplaceOptions options;
+  options.followLinks = false;
+  options.replaceExisting = force;
+  album::ReplacementFile file;
+  std::error_code ec = file.Open(path, options);
+  if (!ec) {
+    file.stream().write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ec = file.Commit();
   }
-  const int fd = ::openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    PrintError("could not write " + shown + ": " +
-               (errno == EEXIST ? std::string("it exists (--force replaces it)") : std::strerror(errno)));
-    return false;
-  }
-  const bool written = WriteAll(fd, data, size);
-  const bool closed = ::close(fd) == 0;
-  if (written && closed) return true;
-  PrintError("could not write " + shown + ": " + std::strerror(errno));
-  ::unlinkat(folder.fd, name.c_str(), 0);
+  if (!ec) return true;
+  PrintError("could not write " + shown + ": " +
+             (ec == std::errc::file_exists ? std::string("it exists (--force replaces it)") : ec.message()));
   return false;
 }
 
@@ -81,27 +63,30 @@ int RunExtract(const Options& options) {
   if (options.operands.size() != 2) return UsageError("extract takes an album and a folder");
   const std::string& file = options.operands[0];
   if (const std::string why = WhyUnreadable(file); !why.empty()) {
-    PrintError(file + ": " + why);
+    PrintError(album::ShownName(file) + ": " + why);
     return kExitFailure;
   }
   const album::FreeImageLibrary freeImage;
-  const auto viewer = LoadViewerOption(options.viewer);
-  if (!viewer) return kExitFailure;
-
-  auto contents = album::AlbumContentReader::Open(file, *viewer);
+  // Found through the viewer it carries: no viewer.bin is needed.
+  auto contents = album::AlbumContentReader::Open(file);
   if (!contents) {
-    PrintError(file + ": not an album for " + options.viewer);
+    const auto inspected = album::InspectAlbum(file);
+    if (inspected && inspected->cutShort())
+      PrintError(file + ": the album is cut short (" + std::to_string(inspected->fileSize) + " bytes of " +
+                 std::to_string(inspected->albumEnd()) + "); nothing was extracted");
+    else
+      PrintError(file + ": not an album for " + album::kViewerFileName);
     return kExitFailure;
   }
   const std::filesystem::path folderPath = options.operands[1];
   std::error_code ec;
   std::filesystem::create_directories(folderPath, ec);
-  FolderHandle folder;
-  if (!ec) folder.fd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (ec || folder.fd < 0) {
-    PrintError("could not create " + folderPath.string() + ": " + (ec ? ec.message() : std::strerror(errno)));
+  if (!ec && !std::filesystem::is_directory(folderPath, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) {
+    PrintError("could not create " + album::ShownName(folderPath.string()) + ": " + ec.message());
     return kExitFailure;
   }
+  RemoveTemporaryFileOnInterrupt();
 
   const std::int32_t count = contents->info().pictureCount;
   std::vector<std::string> names;
@@ -111,8 +96,8 @@ int RunExtract(const Options& options) {
   if (!options.force) {
     for (const std::string& name : names) {
       struct stat status {};
-      if (::fstatat(folder.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        PrintError((folderPath / name).string() + " exists (--force replaces it)");
+      if (::lstat((folderPath / name).c_str(), &status) == 0) {
+        PrintError(album::ShownName((folderPath / name).string()) + " exists (--force replaces it)");
         return kExitFailure;
       }
     }
@@ -125,11 +110,11 @@ int RunExtract(const Options& options) {
       return kExitFailure;
     }
     const album::FreeImageBitmap picture = album::RecordToBitmap(record.data());
-    if (!SavePng(picture.get(), folder, folderPath, names[static_cast<std::size_t>(i)], options.force)) return kExitFailure;
+    if (!SavePng(picture.get(), folderPath, names[static_cast<std::size_t>(i)], options.force)) return kExitFailure;
   }
   if (count > 0) {
     const album::FreeImageBitmap sheet = album::ThumbnailsToBitmap(*contents);
-    if (!SavePng(sheet.get(), folder, folderPath, names.back(), options.force)) return kExitFailure;
+    if (!SavePng(sheet.get(), folderPath, names.back(), options.force)) return kExitFailure;
   }
   if (options.verbosity != Verbosity::Quiet)
     std::printf("%ld pictures written to %s\n", static_cast<long>(count), folderPath.c_str());

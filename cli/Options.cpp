@@ -17,7 +17,7 @@ namespace {
 enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | kExtract };
 
 // Ids of options without a one-letter form lie above every character.
-enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kColourManaged, kBest };
+enum : int { kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kColourManaged, kBest, kPad };
 
 // getopt's own values: no_argument, required_argument, optional_argument (only as --name=VALUE).
 enum Value : int { kNoValue = no_argument, kValue = required_argument, kOptionalValue = optional_argument };
@@ -53,8 +53,13 @@ constexpr OptionRow kOptionTable[] = {
      "                          AVIF and JPEG XL pictures always are"},
     {"best", kBest, kNoValue, kBuild, "    --best              the best-looking pictures: --shape=fill --colour=nearest\n"
                                       "                          --dither --colour-managed (later options change it)"},
+    {"pad", kPad, kValue, kBuild, "    --pad=BLOCKS        fill the album with 0xFF after its end, for cartridge writers\n"
+                                  "                          that want whole blocks: 128k (a multiple of 128 KiB), pow2\n"
+                                  "                          (a power of two) or none (the default)"},
     {"jobs", 'j', kValue, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
-    {"viewer", kViewer, kValue, kAll, "    --viewer=FILE       the viewer program that heads each album (default viewer.bin)"},
+    {"viewer", kViewer, kValue, kAll, "    --viewer=FILE       the viewer program that heads each album (default: viewer.bin,\n"
+                                      "                          looked for as the manual page says); info and extract read\n"
+                                      "                          the viewer each album carries"},
     {"force", 'f', kNoValue, kBuild | kExtract, "-f, --force             replace a file that is not an album (build), or pictures\n"
                                              "                          already in DIR (extract)"},
     {"quiet", 'q', kNoValue, kAll, "-q, --quiet             errors only"},
@@ -73,7 +78,9 @@ constexpr const char* kHelpHead =
     "           (walked with their sub-folders) and albums built earlier; the album being\n"
     "           written is never read as one of its own inputs\n"
     "  info     tell whether FILE.gba is an album, how many pictures it holds and how many\n"
-    "           fit on each cartridge size\n"
+    "           fit on each cartridge size; also whether the handheld will start it (header),\n"
+    "           its title, game code and save type, the sizes of its viewer and album, its\n"
+    "           trailer and padding, and whether the file is cut short\n"
     "  extract  write each picture of the album as DIR/picture-NNNN.png, as the handheld shows\n"
     "           it, and the thumbnail strips as DIR/thumbnails.png; existing files are kept\n"
     "           unless --force is given\n"
@@ -86,9 +93,10 @@ constexpr const char* kHelpTail =
     "picture. Every input left out of the album is named on standard error with the reason.\n"
     "\n"
     "Exit status:\n"
-    "  0  the album was written with every input (build); the file is an album (info);\n"
-    "     the pictures were written (extract)\n"
-    "  1  no album was written, or the file could not be read or is not an album\n"
+    "  0  the album was written with every input (build); the file is a whole album the\n"
+    "     handheld will start (info); the pictures were written (extract)\n"
+    "  1  no album was written, or the file could not be read or is not an album; info:\n"
+    "     also an album cut short, with a wrong header or with a damaged trailer or viewer\n"
     "  2  wrong usage: an unknown option, a missing value, a missing input\n"
     "  3  the album was written, but inputs were left out: not a picture, not loadable,\n"
     "     damaged, declined as too large, or beyond the cartridge's capacity\n";
@@ -173,6 +181,16 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
       break;
     case kBest:
       options.conversion = options.conversion.WithBestPicture();
+      break;
+    case kPad:
+      if (value == "none")
+        options.padding = album::RomPadding::None;
+      else if (value == "128k")
+        options.padding = album::RomPadding::Multiple128K;
+      else if (value == "pow2")
+        options.padding = album::RomPadding::PowerOfTwo;
+      else
+        return "--pad takes 128k, pow2 or none, not '" + value + "'";
       break;
     case 'j': {
       const auto jobs = WholeNumber(value);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "album/AlbumLayout.h"
 #include "album/ConversionSettings.h"
 #include "album/ViewerImage.h"
 
@@ -30,6 +31,7 @@ struct Options {
   bool force = false;
   std::string filesFrom;  // "-" for standard input
   unsigned jobs = 0;      // 0: one conversion per core
+  album::RomPadding padding = album::RomPadding::None;
   Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> operands;  // inputs of build, FILE (and DIR) of info and extract
 };

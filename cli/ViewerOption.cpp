@@ -8,23 +8,18 @@ namespace cli {
 std::optional<album::ViewerImage> LoadViewerOption(const std::string& file) {
   // A file named with --viewer is read as it is; the default name is looked for in every place
   // the viewer may be.
-  album::ViewerSearch search = file == album::kViewerFileName
-                                   ? album::FindViewerImage()
-                                   : album::FindViewerImage({std::filesystem::path(file)});
-  switch (search.loaded.status) {
-    case album::ViewerLoadStatus::Loaded:
-      return std::move(search.loaded.image);
-    case album::ViewerLoadStatus::NotOpened:
-      PrintError("File not found : " + file + " (the viewer program that heads every album; see --viewer)\n" +
-                 "looked in:\n" + album::ViewerPlacesText(search.places));
-      return std::nullopt;
-    case album::ViewerLoadStatus::ReadShort:
-      PrintError("could not read the whole of " + search.file.string());
-      return std::nullopt;
-    case album::ViewerLoadStatus::TooLarge:
-      PrintError(file + " is larger than the largest cartridge (32 MB); it cannot be a viewer");
-      return std::nullopt;
+  album::ViewerSearch search = file == album::kViewerFileName ? album::FindViewerImage()
+                                                              : album::LoadNamedViewer(std::filesystem::path(file));
+  // A place that only happened to hold something else is passed over, but never silently.
+  for (const album::ViewerRefusal& skipped : search.skipped)
+    PrintError("warning: " + album::DescribeRefusal(skipped) + "; looking further");
+  if (search.refused) {
+    PrintError(album::DescribeRefusal(*search.refused));
+    return std::nullopt;
   }
+  if (search.loaded.ok()) return std::move(search.loaded.image);
+  PrintError("File not found : " + file + " (the viewer program that heads every album; see --viewer)\n" +
+             "looked in:\n" + album::ViewerPlacesText(search.places, search.skipped));
   return std::nullopt;
 }
 

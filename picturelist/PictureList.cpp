@@ -34,6 +34,13 @@ void PictureList::ChangeCartridgeSize(int sizeIndex) {
   if (totalPictures_ >= pictureCapacity_) WarnListFull();
 }
 
+std::optional<int> PictureList::SizeHolding(std::int32_t morePictures) const {
+  for (int size = 0; size < album::kCartridgeSizeCount; ++size)
+    if (album::ComputeCapacity(size, static_cast<std::int32_t>(viewer_.paddedSize)) >= totalPictures_ + morePictures)
+      return size;
+  return std::nullopt;
+}
+
 void PictureList::WarnListFull() {
   prompter_.Warn("Too Many Pictures",
                  album::FormatText("You've already reached the maximum amount of pictures (%ld Pics)\n"
@@ -53,12 +60,18 @@ const char* DescribeOutcome(AddOutcome outcome) {
       return "not a picture, nor an album for this viewer";
     case AddOutcome::Unreadable:
       return "cannot be read or decoded";
+    case AddOutcome::ReaderFailed:
+      return "could not be read: the reader failed";
+    case AddOutcome::TooLargeToDecode:
+      return "too large to decode";
     case AddOutcome::DeclinedTooLarge:
       return "larger than 8192 pixels";
     case AddOutcome::ListFull:
       return "the album is full";
     case AddOutcome::BuildDestination:
       return "it is the album being built";
+    case AddOutcome::NotFound:
+      return "not found";
     case AddOutcome::NotReadableHere:
       return "a picture format this machine cannot read";
   }
@@ -123,10 +136,12 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     return 1;
   }
   if (!DecideProbe(examined.entry, examined.verdict, prompter_)) {
-    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture      ? AddOutcome::DeclinedTooLarge
-                           : examined.verdict == ProbeVerdict::Unreadable      ? AddOutcome::Unreadable
-                           : examined.verdict == ProbeVerdict::NotReadableHere ? AddOutcome::NotReadableHere
-                                                                               : AddOutcome::NotAPicture;
+    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture       ? AddOutcome::DeclinedTooLarge
+                           : examined.verdict == ProbeVerdict::Unreadable       ? AddOutcome::Unreadable
+                           : examined.verdict == ProbeVerdict::ReaderFailed     ? AddOutcome::ReaderFailed
+                           : examined.verdict == ProbeVerdict::TooLargeToDecode ? AddOutcome::TooLargeToDecode
+                           : examined.verdict == ProbeVerdict::NotReadableHere  ? AddOutcome::NotReadableHere
+                                                                                : AddOutcome::NotAPicture;
     outcomes.push_back({examined.entry.path, why, examined.reason});
     return 1;
   }

@@ -35,9 +35,12 @@ enum class AddOutcome {
   Added,
   NotAPicture,       // neither a picture nor an album for this viewer
   Unreadable,        // cannot be opened, is no regular file, or does not decode
+  ReaderFailed,      // the format's reader crashed or ran out of time on it
+  TooLargeToDecode,  // its reader needed more memory than a picture of its size may take
   DeclinedTooLarge,  // the large-picture question was answered no
   ListFull,          // no room left on the list
   BuildDestination,  // the file the album is being written to; never its own input
+  NotFound,          // nothing is there (named by a person, not met in a folder)
   NotReadableHere,   // a picture in a format this machine's decoders cannot read
 };
 
@@ -88,6 +91,9 @@ class PictureList : public album::BuildList {
   // A new cartridge size chosen by the person: as SetCartridgeSize, warning when the list is full.
   void ChangeCartridgeSize(int sizeIndex);
   FillStatus GetFillStatus() const { return ComputeFillStatus(totalPictures_, pictureCapacity_); }
+  // The smallest cartridge size (index) that would hold the list and `morePictures` besides;
+  // nothing when not even the largest would.
+  std::optional<int> SizeHolding(std::int32_t morePictures) const;
   void WarnListFull();
 
   bool ProbePictureEntry(PictureEntry& entry);

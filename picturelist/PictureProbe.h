@@ -15,6 +15,8 @@ enum class ProbeVerdict {
   Unreadable,    // not a regular file, not readable, or a picture that does not decode
   Accepted,
   LargePicture,  // a picture wider or higher than 8192 pixels: the person decides
+  ReaderFailed,  // the format's reader crashed or ran out of time on it
+  TooLargeToDecode,  // its reader needed more memory than a picture of its size may take
   NotReadableHere,  // a picture format this machine's decoders cannot read
 };
 

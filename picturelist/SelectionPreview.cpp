@@ -43,9 +43,10 @@ album::FreeImageBitmap AlbumSheet(PictureEntry& entry, const album::ViewerImage&
   return album::FreeImageBitmap(FreeImage_ConvertTo32Bits(sheet.get()));
 }
 
-album::FreeImageBitmap PictureImage(PictureEntry& entry) {
+album::FreeImageBitmap PictureImage(PictureEntry& entry, std::int32_t reducedTo) {
   // Upright and laid over black, as the album will show it.
-  const album::DecodedPicture picture = album::DecodePicture(entry.path, entry.format, entry.allowLarge);
+  const album::DecodedPicture picture =
+      album::DecodePicture(entry.path, entry.format, entry.allowLarge, {.reducedTo = reducedTo});
   if (!picture.ok()) return nullptr;
   entry.width = picture.width;
   entry.height = picture.height;
@@ -55,8 +56,9 @@ album::FreeImageBitmap PictureImage(PictureEntry& entry) {
 
 }  // namespace
 
-album::FreeImageBitmap PreparePreviewBitmap(PictureEntry& entry, const album::ViewerImage& viewer) {
-  album::FreeImageBitmap bitmap = entry.IsAlbum() ? AlbumSheet(entry, viewer) : PictureImage(entry);
+album::FreeImageBitmap PreparePreviewBitmap(PictureEntry& entry, const album::ViewerImage& viewer,
+                                            std::int32_t reducedTo) {
+  album::FreeImageBitmap bitmap = entry.IsAlbum() ? AlbumSheet(entry, viewer) : PictureImage(entry, reducedTo);
   if (bitmap) FreeImage_FlipVertical(bitmap.get());
   return bitmap;
 }

@@ -16,8 +16,10 @@ inline constexpr std::int32_t kAlbumSheetHeight = 148;  // four strips of 37 row
 
 // A 32-bit bitmap whose first row in memory is the top row, or null when the file no longer
 // gives one. Refreshes the entry from the file: size and depth of a picture, count and depth
-// (8) of an album.
-album::FreeImageBitmap PreparePreviewBitmap(PictureEntry& entry, const album::ViewerImage& viewer);
+// (8) of an album. With `reducedTo`, a picture may come smaller, its longer side no shorter
+// than that (see album::DecodeOptions).
+album::FreeImageBitmap PreparePreviewBitmap(PictureEntry& entry, const album::ViewerImage& viewer,
+                                            std::int32_t reducedTo = 0);
 
 struct ScaledPreview {
   PreviewPlacement placement;

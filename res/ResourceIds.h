@@ -57,8 +57,16 @@ inline constexpr int IDC_DITHER = 1033;
 inline constexpr int IDC_DITHER_STRENGTH = 1034;
 inline constexpr int IDC_BRIGHTEN = 1035;
 inline constexpr int IDC_BEST = 1036;
-inline constexpr int IDC_COLOUR_MANAGED = 1038;
 inline constexpr int IDC_AS_ON_HANDHELD = 1037;
+// What the chosen shape and colour rule do, in plain words.
+inline constexpr int IDC_SHAPE_EXPLAINED = 1038;
+inline constexpr int IDC_COLOUR_EXPLAINED = 1039;
+// The viewer-not-found dialog's way to point at a viewer program.
+inline constexpr int IDC_CHOOSE_VIEWER = 1043;
+// The empty list's hint.
+inline constexpr int IDC_EMPTY_LIST_HINT = 1044;
+// Picture Options' tick for colour management by the picture's profile.
+inline constexpr int IDC_COLOUR_MANAGED = 1045;
 
 // System menu command of the About item
 inline constexpr int IDM_ABOUTBOX = 0x0010;

@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${ZELVIK_ASAN_BUILD:-build-asan}
+# The test programs already run while they are built (their cases are listed then).
+export LSAN_OPTIONS="suppressions=$PWD/tests/freeimage-leaks.supp"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVIK_SANITIZE=address,undefined
 cmake --build "$build"
 

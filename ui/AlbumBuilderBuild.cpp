@@ -76,6 +76,7 @@ album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& des
 
   ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); },
                                    album::EveryCore(), pictureOptions);
+  progress.SetPadding(padding);
   return album::BuildAlbum(destination, *pictures, viewer, pictureCapacity(), progress, prompter);
 }
 
@@ -84,8 +85,8 @@ void CAlbumBuilderDlg::EnableListCommands(bool enable) {
                                                           clearButton, romSizeCombo, buildButton, addPicturesButton,
                                                           addFolderButton, pictureOptionsButton})
     control->setEnabled(enable);
-  // The build reads the options once; they stay as they are until it ends.
-  for (QAction* action : {addPicturesAction, addFolderAction, pictureOptionsAction}) action->setEnabled(enable);
+  // Their keys too.
+  for (QAction* action : {addPicturesAction, addFolderAction}) action->setEnabled(enable);
   // The list itself stays live: its selection still shows the preview.
   pictureList->setAcceptDrops(enable);
   pictureList->viewport()->setAcceptDrops(enable);

@@ -22,6 +22,7 @@
 #include "PreviewWorker.h"
 #include "PumpMessages.h"
 #include "SavedWork.h"
+#include "UserPrompts.h"
 #include "album/AlbumLayout.h"
 #include "picturelist/SelectionInfo.h"
 
@@ -60,10 +61,18 @@ std::int32_t CAlbumBuilderDlg::AddPath(CDropFileList& list, const std::string& p
   return dialog->pictures->AddPath(path, kind).goOn;
 }
 
-std::int32_t CAlbumBuilderDlg::AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths) {
+std::int32_t CAlbumBuilderDlg::AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths,
+                                       const std::vector<picturelist::PathOutcome>& refused) {
   auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
   if (!dialog || dialog->life == Life::Building) return 0;
-  return dialog->pictures->AddPaths(paths).goOn;
+  const picturelist::AddReport report = dialog->pictures->AddPaths(paths);
+  std::vector<picturelist::PathOutcome> notAdded;
+  for (const picturelist::PathOutcome& item : report.paths)
+    if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
+      notAdded.push_back(item);
+  notAdded.insert(notAdded.end(), refused.begin(), refused.end());
+  if (!notAdded.empty()) ui::ShowNotAdded(dialog, notAdded, *dialog->pictures);
+  return report.goOn;
 }
 
 bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures->ProbePictureEntry(entry); }
@@ -138,13 +147,25 @@ void CAlbumBuilderDlg::AddDroppedPaths(const QStringList& paths) {
 }
 
 // --- work kept between runs ----------------------------------------------------------------
+// (the list, the name, the size, the ticks, the window's size and place)
 
 void CAlbumBuilderDlg::RestoreWork() {
+  if (const QString problem = ui::KeepSettingsFromBlocking(); !problem.isEmpty()) {
+    QTimer::singleShot(0, this, [this, problem] {
+      ui::Prompts().ShowMessage({this, QStringLiteral("Settings not read"), problem, ui::BoxIcon::Warning});
+    });
+  }
   pictureOptions = ui::LoadPictureOptions();  // kept as soon as they are chosen
+  padding = ui::LoadPadding();
+  for (const auto& [action, choice] : paddingActions) action->setChecked(choice == padding);
   const std::optional<ui::SavedWork> saved = ui::LoadSavedWork();
   if (!saved) return;
   albumNameEdit->setText(saved->albumName);
   autoRotateCheck->setChecked(saved->autoRotate);
+  asOnHandheldCheck->setChecked(saved->asOnHandheld);
+  // Where it was left; the window is fitted into the screen it comes back on afterwards (the
+  // screen may be smaller now).
+  if (!saved->windowGeometry.isEmpty()) restoreGeometry(saved->windowGeometry);
   // Every row comes back, even those beyond what the chosen size takes: the list is added
   // with the largest size, and the chosen one is set again afterwards.
   pictures->SetCartridgeSize(album::kCartridgeSizeCount - 1);
@@ -160,7 +181,8 @@ void CAlbumBuilderDlg::RestoreWork() {
 }
 
 void CAlbumBuilderDlg::SaveWork() const {
-  ui::SavedWork work{{}, albumNameEdit->text(), romSizeCombo->currentIndex(), autoRotateCheck->isChecked()};
+  ui::SavedWork work{{}, albumNameEdit->text(), romSizeCombo->currentIndex(), autoRotateCheck->isChecked(),
+                     asOnHandheldCheck->isChecked(), saveGeometry()};
   for (std::int32_t row = 0; row < rows->Count(); ++row) work.pictures << FromLocal(rows->EntryAt(row).path);
   ui::SaveWork(work);
 }
@@ -179,7 +201,7 @@ void CAlbumBuilderDlg::RefreshSelectionDisplay() {
   }
   auto& item = static_cast<ui::PictureItem&>(*selected.front());
   // An album shows its thumbnails either way.
-  if (asOnHandheldCheck->isChecked() && !item.entry->IsAlbum()) {
+  if ((asOnHandheldCheck->isChecked() || previewingOptions) && !item.entry->IsAlbum()) {
     RequestPreview(item, ui::PreviewKind::Screen);
   } else if (previewFrame->Shows(item.serial)) {
     previewWorker->Forget();  // shown as it is, without reading the file again

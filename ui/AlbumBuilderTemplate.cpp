@@ -77,7 +77,7 @@ constexpr std::array<int, 16> kTabOrder = {
     res::IDC_ROM_SIZE,     res::IDC_ALBUM_NAME,   kIdPictureOptions,  res::IDC_BUILD,
 };
 
-constexpr std::array<ControlToolTip, 12> kToolTips = {{
+constexpr std::array<ControlToolTip, 16> kToolTips = {{
     {res::IDC_PICTURE_LIST, "Pictures List: Drag and drop Pictures Files, Directories or GBA Albums here."},
     {res::IDC_BUILD, "Build GBA Album"},
     {res::IDC_ROM_SIZE, "Maximum desired GBA rom size"},
@@ -90,6 +90,11 @@ constexpr std::array<ControlToolTip, 12> kToolTips = {{
     {res::IDC_CLEAR, "Clear Pictures List"},
     {res::IDC_PREVIEW, "Picture / Album Preview"},
     {res::IDC_INFO_TEXT, "Picture / Album Infos"},
+    // Added to the window's own.
+    {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
+    {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
+    {kIdPictureOptions, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
+    {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},
 }};
 
 }  // namespace

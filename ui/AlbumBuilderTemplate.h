@@ -26,7 +26,8 @@ struct ControlToolTip {
 // The images of the Top, Up, Del, Down and Bottom buttons: {button id, bitmap id}.
 extern const std::array<std::pair<int, int>, 5> kAlbumBuilderButtonImages;
 
-// The window's twelve tooltips, by control id.
+// The window's tooltips, by control id: the twelve of its design, then those of the controls
+// added to it.
 std::span<const ControlToolTip> AlbumBuilderToolTips();
 
 }  // namespace ui

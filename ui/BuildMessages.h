@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
+
+#include "picturelist/PictureList.h"
 
 class QWidget;
 
@@ -16,5 +19,11 @@ void ShowAlbumWritten(QWidget* owner, const QString& albumFile, std::int32_t pic
 
 // At start, the rows of the last run whose files have gone: one notice naming them.
 void ShowPicturesGone(QWidget* owner, const QStringList& paths);
+
+// After one request to add (a drop, Add Pictures, Add Folder, the paths given at start) that
+// left inputs out: one warning naming each and why; for those left out for want of room, how
+// many they are and which cartridge size would hold them all.
+void ShowNotAdded(QWidget* owner, const std::vector<picturelist::PathOutcome>& notAdded,
+                  const picturelist::PictureList& list);
 
 }  // namespace ui

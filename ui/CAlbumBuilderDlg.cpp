@@ -20,6 +20,7 @@
 #include "CPreviewFrame.h"
 #include "CSplashWindow.h"
 #include "CViewerNotFoundDlg.h"
+#include "ChosenViewer.h"
 #include "FitToScreen.h"
 #include "PreviewWorker.h"
 #include "PumpMessages.h"
@@ -133,6 +134,7 @@ bool CAlbumBuilderDlg::OnInitDialog() {
   pictureList->SetDropSettings(
       {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, std::string(), &AddPath, &AddPaths});
   ClearPictureList();  // no rows, and totalPictures 0
+  pictureList->SetEmptyHint(QStringLiteral("Drop pictures here, or use Add Pictures"));
 
   SetButtonImages();
   autoRotateCheck->setChecked(true);
@@ -147,11 +149,13 @@ bool CAlbumBuilderDlg::OnInitDialog() {
 
   if (!LoadViewerImage()) {
     ui::Prompts().Beep();
-    CViewerNotFoundDlg notFound(viewerPlaces);
-    ui::Prompts().RunModal(notFound);
-    life = Life::QuitAsked;
-    ui::PostQuitMessage(-1);
-    return true;
+    CViewerNotFoundDlg notFound(viewerPlaces, viewerRefusals);
+    // A viewer chosen there (and kept for the next starts) lets the window go on at once.
+    if (ui::Prompts().RunModal(notFound) != CViewerNotFoundDlg::kViewerChosen || !LoadViewerImage()) {
+      life = Life::QuitAsked;
+      ui::PostQuitMessage(-1);
+      return true;
+    }
   }
 
   if (!systemMenu->actions().isEmpty()) {
@@ -188,13 +192,24 @@ void CAlbumBuilderDlg::SetToolTips(bool on) {
 }
 
 bool CAlbumBuilderDlg::LoadViewerImage() {
-  album::ViewerSearch search = album::FindViewerImage();
+  // The viewer the person chose once comes first; named by the person, it must pass the checks.
+  const std::filesystem::path chosen = ui::ChosenViewer();
+  album::ViewerSearch search = chosen.empty() ? album::FindViewerImage() : album::LoadNamedViewer(chosen);
   viewerPlaces = std::move(search.places);
-  if (search.loaded.status == album::ViewerLoadStatus::NotOpened) return false;
+  viewerRefusals = album::ViewerRefusals(search);
+  if (!search.ok()) return false;
   viewerFile = search.file;  // absolute: a build tests it whatever the working folder is then
   viewer = std::move(search.loaded.image);
   pictures->SetCartridgeSize(romSizeCombo->currentIndex());
-  return search.loaded.ok();
+  // A file passed over is named, so a junk viewer.bin does not go unnoticed.
+  if (!viewerRefusals.empty()) {
+    std::string text;
+    for (const album::ViewerRefusal& refusal : viewerRefusals) text += album::DescribeRefusal(refusal) + ".\n";
+    text += "The viewer in " + viewerFile.parent_path().string() + " is used.";
+    ui::Prompts().ShowMessage({this, QStringLiteral("Viewer"), QString::fromStdString(text), ui::BoxIcon::Warning,
+                               ui::BoxButtons::Ok, false});
+  }
+  return true;
 }
 
 std::int32_t CAlbumBuilderDlg::ComputeCapacity(int sizeIndex) const {

@@ -30,6 +30,7 @@
 #include "album/ConversionSettings.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
+#include "album/ViewerLocation.h"
 #include "picturelist/PictureList.h"
 
 class CFillGauge;
@@ -66,8 +67,10 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
 
   // The list's operations under the names the rest of the program knows.
   static std::int32_t AddPath(CDropFileList& list, const std::string& path, DroppedKind kind);
-  // A whole drop: warns once when it fills the list.
-  static std::int32_t AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths);
+  // A whole drop (or the Add buttons' choice, or the paths given at start): warns once when it
+  // fills the list, and names in one message every path not added, `refused` among them.
+  static std::int32_t AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths,
+                               const std::vector<picturelist::PathOutcome>& refused = {});
   bool LoadViewerImage();
   std::int32_t ComputeCapacity(int sizeIndex) const;
   bool ProbePictureEntry(picturelist::PictureEntry& entry);
@@ -87,6 +90,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   const album::ViewerImage& viewerImage() const { return viewer; }
   // How the build converts pictures, as the person last chose them.
   const album::ConversionSettings& PictureOptions() const { return pictureOptions; }
+  album::RomPadding Padding() const { return padding; }
 
   // Handlers, in the order they are connected.
   void OnSysCommand(int commandId);
@@ -180,6 +184,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   // Where the viewer was read from at start, and every place it was looked for.
   std::filesystem::path viewerFile;
   std::vector<std::filesystem::path> viewerPlaces;
+  std::vector<album::ViewerRefusal> viewerRefusals;  // places that held something else, and why
   QLabel* fillText = nullptr;
   CFillGauge* fillGauge = nullptr;
   QComboBox* romSizeCombo = nullptr;
@@ -192,8 +197,12 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QAction* addFolderAction = nullptr;    // Ctrl+Shift+O
   QCheckBox* asOnHandheldCheck = nullptr;  // the preview shows the record, not the picture
   QPushButton* pictureOptionsButton = nullptr;
-  QAction* pictureOptionsAction = nullptr;  // in the list's context menu
+  bool previewingOptions = false;  // Picture Options is open: the preview shows the record
   album::ConversionSettings pictureOptions;
+  // What follows the album, for cartridge writers that want whole blocks; a checked item of
+  // the list's context menu, kept between runs.
+  album::RomPadding padding = album::RomPadding::None;
+  std::vector<std::pair<QAction*, album::RomPadding>> paddingActions;
   ui::PreviewWorker* previewWorker = nullptr;  // a child, so its results come to this thread
   std::uint64_t previewSerial = 0;             // the row whose preview was asked for last
   QMenu* listMenu = nullptr;             // the list's context menu

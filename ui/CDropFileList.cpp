@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 #include <filesystem>
 #include <optional>
@@ -63,10 +65,8 @@ CDropFileList::CDropFileList(QWidget* parent) : QTreeWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setAcceptDrops(true);
   setDropIndicatorShown(false);
-  // Rows can be dragged to a new place. Overwrite mode keeps the view from taking the dragged
-  // rows out itself once the drop is done: the owner moves them.
+  // Rows can be dragged to a new place (startDrag leaves moving them to the owner).
   setDragEnabled(true);
-  setDragDropOverwriteMode(true);
 }
 
 bool CDropFileList::SetDropSettings(const DropSettings& settings) {
@@ -110,15 +110,29 @@ void CDropFileList::dropEvent(QDropEvent* event) {
   QMetaObject::invokeMethod(this, [this, paths = std::move(paths)] { OnDropFiles(paths); }, Qt::QueuedConnection);
 }
 
+void CDropFileList::startDrag(Qt::DropActions supportedActions) {
+  const QModelIndexList dragged = selectedIndexes();
+  if (dragged.isEmpty()) return;
+  auto* drag = new QDrag(this);  // deletes itself once the drag is over
+  drag->setMimeData(model()->mimeData(dragged));
+  drag->exec(supportedActions | Qt::MoveAction, Qt::MoveAction);
+}
+
 void CDropFileList::OnDropFiles(const std::vector<std::string>& paths) {
   // Everything about this drop stays local: a nested drop may run while the callback works.
   std::vector<picturelist::PathToAdd> accepted;
+  std::vector<picturelist::PathOutcome> refused;
   for (const std::string& dropped : paths) {
     std::string current = dropped;
     const std::string target = ResolveShortcut(current);
     if (!target.empty()) current = target;
     DroppedKind kind{};
-    if (!ClassifyDroppedPath(current, kind)) continue;
+    if (!ClassifyDroppedPath(current, kind)) {
+      struct stat status {};
+      refused.push_back({current, ::stat(current.c_str(), &status) != 0 ? picturelist::AddOutcome::NotFound
+                                                                          : picturelist::AddOutcome::NotAPicture});
+      continue;
+    }
     if (settings_.flags & DropFlag::Callback) {
       if (settings_.callbackAll)
         accepted.push_back({current, kind});
@@ -128,7 +142,8 @@ void CDropFileList::OnDropFiles(const std::vector<std::string>& paths) {
       AddDroppedPath(current);
     }
   }
-  if (!accepted.empty()) settings_.callbackAll(*this, accepted);
+  if ((settings_.flags & DropFlag::Callback) && settings_.callbackAll && (!accepted.empty() || !refused.empty()))
+    settings_.callbackAll(*this, accepted, refused);
 }
 
 std::string CDropFileList::ResolveShortcut(const std::string& path) {
@@ -168,6 +183,19 @@ std::int32_t CDropFileList::AddDroppedPath(const std::string& path) {
   auto* item = new QTreeWidgetItem(QStringList{text});  // the list owns its rows
   insertTopLevelItem(0, item);
   return indexOfTopLevelItem(item);
+}
+
+void CDropFileList::SetEmptyHint(const QString& hint) {
+  emptyHint_ = hint;
+  viewport()->update();
+}
+
+void CDropFileList::paintEvent(QPaintEvent* event) {
+  QTreeWidget::paintEvent(event);
+  if (topLevelItemCount() > 0 || emptyHint_.isEmpty()) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyHint_);
 }
 
 int CDropFileList::DropRow(QPoint point) const {

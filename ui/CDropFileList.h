@@ -3,6 +3,7 @@
 // accept and hands each one on, in drop order, to its owner's callback or to AddDroppedPath.
 #pragma once
 
+#include <QString>
 #include <QTreeWidget>
 #include <cstdint>
 #include <string>
@@ -27,8 +28,11 @@ using DroppedKind = picturelist::DroppedKind;
 
 // The owner's function for accepted paths; its result is not looked at.
 using DropCallback = std::int32_t (*)(CDropFileList& list, const std::string& path, DroppedKind kind);
-// The same for all accepted paths of one drop at once, so that the drop is one request.
-using DropAllCallback = std::int32_t (*)(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths);
+// The same for all accepted paths of one drop at once, so that the drop is one request; with
+// them come the paths the settings refused (not there, or neither file nor folder), so that
+// the owner can say what it was not given.
+using DropAllCallback = std::int32_t (*)(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths,
+                                         const std::vector<picturelist::PathOutcome>& refused);
 
 struct DropSettings {
   std::uint32_t flags = DropFlag::Files | DropFlag::Folders;
@@ -48,6 +52,10 @@ class CDropFileList : public QTreeWidget {
 
   // The dropped paths, in drop order: each is resolved, classified and handed on.
   void OnDropFiles(const std::vector<std::string>& paths);
+  // A line shown in the middle of the list while it has no rows; none when empty.
+  void SetEmptyHint(const QString& hint);
+  const QString& EmptyHint() const { return emptyHint_; }
+
   // The row a drop at `point` (viewport coordinates) goes before.
   int DropRow(QPoint point) const;
 
@@ -74,8 +82,13 @@ class CDropFileList : public QTreeWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Rows dragged within the list are moved by the owner: the view takes nothing out and clears
+  // nothing when the drag ends (its own ending would blank the moved rows).
+  void startDrag(Qt::DropActions supportedActions) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   DropSettings settings_;
+  QString emptyHint_;
 };

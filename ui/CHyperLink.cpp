@@ -21,7 +21,7 @@ namespace {
 
 // Text and background at least this far apart (the ratio of their luminances, as the web's
 // accessibility guidelines measure it) count as readable.
-constexpr double kLeastContrast = 3.0;
+constexpr double kLeastContrast = 4.5;
 
 double Luminance(const QColor& colour) {
   auto channel = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
@@ -128,8 +128,18 @@ QColor CHyperLink::TextColour() const {
   const QColor background = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
                                            : palette().color(QPalette::Window);
   const QColor link = palette().color(QPalette::Link);
+  // The wanted colour if it can be read. Otherwise on a dark background the palette's, on a
+  // light one the wanted colour, made lighter or darker a step at a time until it can.
+  const bool darkBackground = Luminance(background) < 0.18;
   auto readable = [&](const QColor& wanted, const QColor& standIn) {
-    return ContrastRatio(wanted, background) >= kLeastContrast ? wanted : standIn;
+    if (ContrastRatio(wanted, background) >= kLeastContrast) return wanted;
+    if (darkBackground && ContrastRatio(standIn, background) >= kLeastContrast) return standIn;
+    QColor colour = (darkBackground ? standIn : wanted).toHsl();
+    for (int step = 0; step < 64 && ContrastRatio(colour, background) < kLeastContrast; ++step) {
+      const int lightness = std::clamp(colour.lightness() + (darkBackground ? 4 : -4), 0, 255);
+      colour.setHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+    }
+    return colour.toRgb();
   };
   if (hovering && (linkStyle & HLS_HOVER_COLOUR)) return readable(colourHover, link.lighter(150));
   if (armed && (linkStyle & HLS_NO_FOCUS_COLOUR) == 0) return readable(colourFocused, link.lighter(130));

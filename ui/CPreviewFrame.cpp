@@ -7,8 +7,14 @@
 
 namespace {
 
+// The line around a handheld screen, so that its edge shows even where the picture's own
+// borders are black like the area.
+const QColor kScreenEdge(128, 128, 128);
+
 QRect ScreenPlacement(QSize screen, QSize area) {
-  const int scale = std::min(area.width() / std::max(1, screen.width()), area.height() / std::max(1, screen.height()));
+  // Room is kept for the edge line on each side.
+  const int scale = std::min((area.width() - 2) / std::max(1, screen.width()),
+                             (area.height() - 2) / std::max(1, screen.height()));
   if (scale < 1) {
     const picturelist::PreviewPlacement at =
         picturelist::ComputePreviewPlacement(screen.width(), screen.height(), area.width(), area.height());
@@ -72,6 +78,8 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
     if (scaledScreen_.size() != place.size())
       scaledScreen_ = image_.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     painter.drawImage(place.topLeft() + area.topLeft(), scaledScreen_);
+    painter.setPen(kScreenEdge);
+    painter.drawRect(place.translated(area.topLeft()).adjusted(-1, -1, 0, 0));
   } else {
     painter.drawImage(placement_.topLeft() + area.topLeft(), image_);
   }

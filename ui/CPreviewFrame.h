@@ -24,7 +24,8 @@ class CPreviewFrame : public QFrame {
   bool Shows(std::uint64_t key) const { return key != 0 && key == shownKey_ && AreaSize() == shownArea_; }
   // A handheld screen (240x160) at the largest whole scale that fits the area, each of its
   // pixels a square block, so that it shows its true proportions; shrunk to fit an area
-  // smaller than itself. It follows the area's size.
+  // smaller than itself. It follows the area's size. A grey line just around it marks the
+  // screen's edge.
   void ShowScreen(QImage screen);
   // A short text in the middle of the black area, while there is nothing else to show yet.
   void ShowNotice(QString text);

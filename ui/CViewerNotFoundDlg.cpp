@@ -9,6 +9,9 @@
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "album/ViewerLocation.h"
+#include "ui/ChosenViewer.h"
+#include "ui/LocalText.h"
+#include "ui/UserPrompts.h"
 #include "ui/CHyperLink.h"
 #include "ui/DialogUnits.h"
 #include "ui/PictureFrame.h"
@@ -19,6 +22,8 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
 
   auto* ok = ui::FindControl<QPushButton>(*this, res::IDOK);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ui::FindControl<QPushButton>(*this, res::IDC_CHOOSE_VIEWER), &QPushButton::clicked, this,
+          &CViewerNotFoundDlg::OnChooseViewer);
 
   link = ui::FindControl<CHyperLink>(*this, res::IDC_VIEWER_LINK);
   picture = ui::FindControl<QLabel>(*this, res::IDC_VIEWER_PICTURE);
@@ -29,18 +34,20 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
   ok->setFocus();
 }
 
-CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places, QWidget* parent)
+CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places,
+                                       const std::vector<album::ViewerRefusal>& refusals, QWidget* parent)
     : CViewerNotFoundDlg(parent) {
-  if (!places.empty()) ShowPlaces(places);
+  if (!places.empty()) ShowPlaces(places, refusals);
 }
 
 // The places go under the template's controls, as wide as the longest path needs (up to the
 // screen's width): the dialog grows down and, if need be, to the right; the template's
 // controls keep their places.
-void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places) {
+void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places,
+                                    const std::vector<album::ViewerRefusal>& refusals) {
   const ui::DialogUnits units;
   const QString text = QStringLiteral("Looked for it in:\n") +
-                       QString::fromStdString(album::ViewerPlacesText(places));
+                       QString::fromStdString(album::ViewerPlacesText(places, refusals));
   placesText = new QLabel(text, this);
   placesText->setObjectName(QStringLiteral("viewerPlaces"));
   placesText->setTextFormat(Qt::PlainText);
@@ -56,4 +63,19 @@ void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& pl
   const int textHeight = metrics.lineSpacing() * int(text.count(u'\n') + 1);
   placesText->setGeometry(margin, top, dialogWidth - 2 * margin, textHeight);
   setFixedSize(dialogWidth, top + textHeight + units.ToPixelsY(7));
+}
+
+void CViewerNotFoundDlg::OnChooseViewer() {
+  const QStringList files = ui::Prompts().AskOpenFiles(
+      {this, QStringLiteral("Choose Viewer"), QString(), QStringLiteral("GBA Viewer (*.bin *.gba);;All Files (*)")});
+  if (files.isEmpty()) return;
+  const std::filesystem::path file = ui::ToLocal(files.first());
+  const std::string refused = ui::CheckChosenViewer(file);
+  if (!refused.empty()) {
+    ui::Prompts().ShowMessage({this, windowTitle(), ui::FromLocal(refused), ui::BoxIcon::Warning, ui::BoxButtons::Ok,
+                               false});
+    return;
+  }
+  ui::SetChosenViewer(file);
+  done(kViewerChosen);
 }

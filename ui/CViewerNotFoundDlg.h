@@ -1,11 +1,17 @@
 // Tells the person that viewer.bin, which heads every album, is missing, and where to get it.
-// Given the places it was looked for, it lists them under the template's controls.
+// Given the places it was looked for, it lists them under the template's controls, each
+// file that was there but is no viewer program with the reason. "Choose Viewer..." asks for a
+// viewer program kept elsewhere: one that passes the checks is kept for the next starts and
+// the dialog ends with kViewerChosen; a file that fails them is refused with a message saying
+// why, and the dialog stays.
 #pragma once
 
 #include <QDialog>
 #include <QPixmap>
 #include <filesystem>
 #include <vector>
+
+#include "album/ViewerLocation.h"
 
 class CHyperLink;
 class QLabel;
@@ -15,10 +21,16 @@ class CViewerNotFoundDlg : public QDialog {
 
  public:
   explicit CViewerNotFoundDlg(QWidget* parent = nullptr);
-  explicit CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places, QWidget* parent = nullptr);
+  explicit CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places,
+                              const std::vector<album::ViewerRefusal>& refusals = {}, QWidget* parent = nullptr);
+
+  // The result of a run that ended with a viewer chosen (OK gives QDialog::Accepted).
+  static constexpr int kViewerChosen = 2;
+
+  void OnChooseViewer();
 
  private:
-  void ShowPlaces(const std::vector<std::filesystem::path>& places);
+  void ShowPlaces(const std::vector<std::filesystem::path>& places, const std::vector<album::ViewerRefusal>& refusals);
 
   CHyperLink* link;   // 1023
   QPixmap bitmap;     // IDB_SHRUG

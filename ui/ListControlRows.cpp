@@ -1,6 +1,7 @@
 #include "ListControlRows.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -11,6 +12,22 @@
 
 namespace ui {
 
+namespace {
+
+// Every row's picture sits in a cell of one size, centred, so that the names line up whatever
+// a picture's shape, and a row is as high before its thumbnail comes (or without one) as after.
+QIcon ThumbnailCell(int side, const QImage& thumbnail = QImage()) {
+  QPixmap cell(side, side);
+  cell.fill(Qt::transparent);
+  if (!thumbnail.isNull()) {
+    QPainter painter(&cell);
+    painter.drawImage((side - thumbnail.width()) / 2, (side - thumbnail.height()) / 2, thumbnail);
+  }
+  return QIcon(cell);
+}
+
+}  // namespace
+
 PictureItem::PictureItem(std::unique_ptr<picturelist::PictureEntry> rowEntry, std::uint64_t rowSerial)
     : QTreeWidgetItem(kType), entry(std::move(rowEntry)), serial(rowSerial) {
   setText(0, FromLocal(picturelist::RowText(entry->path)));
@@ -20,10 +37,10 @@ PictureItem::PictureItem(std::unique_ptr<picturelist::PictureEntry> rowEntry, st
 ListControlRows::ListControlRows(QTreeWidget& list, std::function<void()> selectionGone)
     : list_(list), selectionGone_(std::move(selectionGone)) {
   // As high as a row's text, so the rows stay as they were.
-  const int side = list_.fontMetrics().height();
-  list_.setIconSize(QSize(side, side));
-  thumbnails_ = std::make_unique<RowThumbnails>(side, [this](std::uint64_t serial, const QImage& thumbnail) {
-    if (PictureItem* item = FindSerial(serial)) item->setIcon(0, QIcon(QPixmap::fromImage(thumbnail)));
+  cellSide_ = list_.fontMetrics().height();
+  list_.setIconSize(QSize(cellSide_, cellSide_));
+  thumbnails_ = std::make_unique<RowThumbnails>(cellSide_, [this](std::uint64_t serial, const QImage& thumbnail) {
+    if (PictureItem* item = FindSerial(serial)) item->setIcon(0, ThumbnailCell(cellSide_, thumbnail));
   });
 }
 
@@ -49,6 +66,7 @@ bool ListControlRows::IsSelected(std::int32_t row) const { return list_.topLevel
 
 void ListControlRows::Append(std::unique_ptr<picturelist::PictureEntry> entry) {
   auto* item = new PictureItem(std::move(entry), nextSerial_++);  // the list owns its rows
+  item->setIcon(0, ThumbnailCell(cellSide_));
   if (item->entry->format != album::kAlbumFormat) thumbnails_->Request(item->serial, item->entry->path, item->entry->format);
   list_.addTopLevelItem(item);
   list_.scrollToItem(item, QAbstractItemView::EnsureVisible);

@@ -51,6 +51,7 @@ class ListControlRows : public picturelist::PictureRows {
   QTreeWidget& list_;
   std::function<void()> selectionGone_;
   std::uint64_t nextSerial_ = 1;
+  int cellSide_ = 0;  // the thumbnails' cell, square
   std::unique_ptr<RowThumbnails> thumbnails_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QSpinBox>
 #include <algorithm>
@@ -15,21 +17,39 @@ namespace ui {
 
 namespace {
 
-// The choices in the order the boxes list them.
-constexpr std::array<std::pair<album::PictureShape, const char*>, 3> kShapes = {{
-    {album::PictureShape::Classic, "as classic (crop tall pictures, stretch wide ones)"},
-    {album::PictureShape::Fill, "fill the screen (crop, never stretch)"},
-    {album::PictureShape::Fit, "fit whole picture (black borders)"},
+// The choices in the order the boxes list them: the box's text, then what it does in plain words.
+struct Choice {
+  int value;
+  const char* text;
+  const char* explained;
+};
+constexpr std::array<Choice, 3> kShapes = {{
+    {static_cast<int>(album::PictureShape::Classic), "as the classic conversion: tall pictures cropped, wide ones stretched",
+     "The picture is made as wide as the screen; a tall one loses its top and bottom, a wide one is squeezed to fit."},
+    {static_cast<int>(album::PictureShape::Fill), "fill the screen (crop, never stretch)",
+     "The picture covers the whole screen; what sticks out is cut off. Nothing is stretched."},
+    {static_cast<int>(album::PictureShape::Fit), "fit whole picture (black borders)",
+     "All of the picture shows, never stretched; the screen around it stays black."},
 }};
-constexpr std::array<std::pair<album::ColourRule, const char*>, 2> kColours = {{
-    {album::ColourRule::Truncate, "as classic (cut to the screen's colors)"},
-    {album::ColourRule::Nearest, "nearest screen colors"},
+constexpr std::array<Choice, 2> kColours = {{
+    {static_cast<int>(album::ColourRule::Truncate), "as the classic conversion: colors cut to the screen's",
+     "Each color is cut down to a screen color below it, as the classic conversion does: a little darker."},
+    {static_cast<int>(album::ColourRule::Nearest), "nearest screen colors",
+     "Each color becomes the screen color closest to it."},
 }};
 
 template <typename Table>
 void Fill(QComboBox& combo, const Table& table) {
   combo.setEditable(false);  // a choice, not a text
-  for (const auto& [value, text] : table) combo.addItem(QString::fromUtf8(text), static_cast<int>(value));
+  for (const Choice& choice : table) combo.addItem(QString::fromUtf8(choice.text), choice.value);
+}
+
+// What the box's current choice does.
+template <typename Table>
+QString Explained(const QComboBox& combo, const Table& table) {
+  for (const Choice& choice : table)
+    if (choice.value == combo.currentData().toInt()) return QString::fromUtf8(choice.explained);
+  return {};
 }
 
 template <typename Value>
@@ -65,7 +85,21 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
   best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %, colors by profile")
                        .arg(album::kDefaultDitherPercent));
   connect(best, &QPushButton::clicked, this, [this] { ShowSettings(Settings().WithBestPicture()); });
+  ditherCheck->setToolTip(QStringLiteral(
+      "Mixes neighbouring screen colors in a fine pattern, so that smooth skies and shadows show no steps"));
+  brightenCheck->setToolTip(QStringLiteral(
+      "The original handheld's screen has no light of its own and shows pictures darker: this lifts them"));
+  shapeExplained = FindControl<QLabel>(*this, res::IDC_SHAPE_EXPLAINED);
+  colourExplained = FindControl<QLabel>(*this, res::IDC_COLOUR_EXPLAINED);
+
   connect(ditherCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnDitherToggled);
+  // Every change is announced, so that the window can show its effect at once.
+  connect(shapeCombo, &QComboBox::currentIndexChanged, this, &PictureOptionsDialog::OnChanged);
+  connect(colourCombo, &QComboBox::currentIndexChanged, this, &PictureOptionsDialog::OnChanged);
+  connect(ditherCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
+  connect(ditherStrength, &QSpinBox::valueChanged, this, &PictureOptionsDialog::OnChanged);
+  connect(brightenCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
+  connect(colourManagedCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
   connect(FindControl<QPushButton>(*this, res::IDOK), &QPushButton::clicked, this, &QDialog::accept);
   connect(FindControl<QPushButton>(*this, res::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 
@@ -74,6 +108,15 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
 }
 
 void PictureOptionsDialog::ShowSettings(const album::ConversionSettings& settings) {
+  {
+    const QSignalBlocker quietShape(shapeCombo), quietColour(colourCombo), quietDither(ditherCheck),
+        quietStrength(ditherStrength), quietBrighten(brightenCheck), quietColourManaged(colourManagedCheck);
+    ShowControls(settings);
+  }
+  OnChanged();
+}
+
+void PictureOptionsDialog::ShowControls(const album::ConversionSettings& settings) {
   Choose(*shapeCombo, settings.shape);
   Choose(*colourCombo, settings.colour);
   // Turned off, the box keeps the strength it will have when turned on again.
@@ -96,5 +139,14 @@ album::ConversionSettings PictureOptionsDialog::Settings() const {
 }
 
 void PictureOptionsDialog::OnDitherToggled() { ditherStrength->setEnabled(ditherCheck->isChecked()); }
+
+void PictureOptionsDialog::OnChanged() {
+  shapeExplained->setText(Explained(*shapeCombo, kShapes));
+  colourExplained->setText(Explained(*colourCombo, kColours));
+  const album::ConversionSettings now = Settings();
+  if (announced_ && *announced_ == now) return;
+  announced_ = now;
+  emit settingsChanged(now);
+}
 
 }  // namespace ui

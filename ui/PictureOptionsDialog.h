@@ -1,14 +1,16 @@
 // How the build turns pictures into screens: shape, colours, dithering and brightening, with a
-// preset for the closest result. Shows the settings it is given; Settings() is what the person
-// chose.
+// preset for the closest result, each choice explained in plain words. Shows the settings it is
+// given; Settings() is what the person chose, announced by settingsChanged as it changes.
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 #include "album/ConversionSettings.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QSpinBox;
 
 namespace ui {
@@ -21,8 +23,15 @@ class PictureOptionsDialog : public QDialog {
   void ShowSettings(const album::ConversionSettings& settings);
   album::ConversionSettings Settings() const;
 
+ signals:
+  // The settings the controls show now differ from those last announced (the first time: the
+  // ones the dialog was given).
+  void settingsChanged(const album::ConversionSettings& settings);
+
  private:
+  void ShowControls(const album::ConversionSettings& settings);
   void OnDitherToggled();
+  void OnChanged();
 
   QComboBox* shapeCombo = nullptr;
   QComboBox* colourCombo = nullptr;
@@ -30,6 +39,9 @@ class PictureOptionsDialog : public QDialog {
   QSpinBox* ditherStrength = nullptr;
   QCheckBox* brightenCheck = nullptr;
   QCheckBox* colourManagedCheck = nullptr;
+  QLabel* shapeExplained = nullptr;
+  QLabel* colourExplained = nullptr;
+  std::optional<album::ConversionSettings> announced_;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "PreviewWorker.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <filesystem>
 
 #include "BitmapImage.h"
@@ -42,7 +43,9 @@ PreviewResult PreviewWorker::Make(const PreviewRequest& request) {
     return result;
   }
   if (!request.viewer) return result;
-  const album::FreeImageBitmap prepared = picturelist::PreparePreviewBitmap(result.entry, *request.viewer);
+  // A large JPEG is decoded only as large as the area needs: a fraction of the work.
+  const album::FreeImageBitmap prepared = picturelist::PreparePreviewBitmap(
+      result.entry, *request.viewer, std::max(request.area.width(), request.area.height()));
   if (!prepared) return result;
   const picturelist::ScaledPreview scaled =
       picturelist::ScalePreview(prepared.get(), request.area.width(), request.area.height());

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "BitmapImage.h"
-#include "album/FreeImageBitmap.h"
+#include "album/PictureDecode.h"
 
 namespace ui {
 
@@ -34,13 +34,12 @@ void RowThumbnails::Stop() {
 }
 
 QImage RowThumbnails::Make(const std::string& path, int format, int side) {
-  const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
-  // A JPEG can be decoded at a fraction of its size straight away (the size goes in the flags'
-  // upper half); other formats load whole.
-  const int flags = fif == FIF_JPEG ? (std::clamp(side, 1, 0xFFFF) << 16) : 0;
-  const album::FreeImageBitmap loaded(FreeImage_Load(fif, path.c_str(), flags));
-  if (!loaded) return {};
-  const album::FreeImageBitmap small(FreeImage_MakeThumbnail(loaded.get(), side, TRUE));
+  // Through the one decoder, so a picture whose reader crashes or spins costs its thumbnail
+  // only. A row's picture was taken into the list, large or not; a JPEG decodes straight at a
+  // fraction of its size.
+  const album::DecodedPicture loaded = album::DecodePicture(path, format, true, {.reducedTo = std::max(side, 1)});
+  if (!loaded.ok()) return {};
+  const album::FreeImageBitmap small(FreeImage_MakeThumbnail(loaded.bitmap.get(), side, TRUE));
   if (!small) return {};
   return ImageOfBitmap(small.get());
 }

@@ -11,8 +11,10 @@ namespace {
 
 using K = ControlKind;
 
-constexpr std::array<DialogControl, 5> kControls = {{
+constexpr std::array<DialogControl, 6> kControls = {{
     {res::IDOK, K::PushButton, "OK", 162, 57, 50, 14, kDefaultButton},
+    // Added: a viewer kept elsewhere is pointed at, and the window starts with it.
+    {res::IDC_CHOOSE_VIEWER, K::PushButton, "Choose Viewer...", 216, 57, 63, 14},
     {kNoControlId, K::StaticText, "File not found : viewer.bin\n\nGo to", 100, 7, 179, 24, kStaticCentre},
     {res::IDC_VIEWER_LINK, K::HyperLink, kProjectAddress, 100, 32, 179, 10, kStaticCentre},
     {kNoControlId, K::StaticText, "to download it", 100, 45, 179, 8, kStaticCentre},

@@ -32,6 +32,8 @@ class WindowBuildProgress : public album::BuildProgress {
   void RowDone() override;
   unsigned ConversionThreads() const override { return conversionThreads_; }
   void End() override;
+  album::RomPadding Padding() const override { return padding_; }
+  void SetPadding(album::RomPadding padding) { padding_ = padding; }
 
  private:
   CAddImageDlg& progressDlg_;
@@ -39,6 +41,7 @@ class WindowBuildProgress : public album::BuildProgress {
   std::function<bool()> autoRotate_;
   unsigned conversionThreads_;
   album::ConversionSettings settings_;
+  album::RomPadding padding_ = album::RomPadding::None;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 // The album that the builder appends to the viewer: "Kav!", the picture count, the picture
-// records (palette + 240x160 indices) and the thumbnail strips, all in cartridge ROM.
+// records (palette + 240x160 indices) and the thumbnail strips, all in cartridge ROM; then, from
+// our builder, a trailer that tells whether the album reached the cartridge whole.
 #ifndef VIEWER_ALBUM_H
 #define VIEWER_ALBUM_H
 
@@ -20,6 +21,8 @@ typedef enum AlbumState {
   ALBUM_MISSING,  // no magic where the album belongs
   ALBUM_EMPTY,    // 0 pictures
   ALBUM_DAMAGED,  // a count that reaches beyond the cartridge
+  ALBUM_CUT_SHORT,  // its end is missing: a copy that stopped early
+  ALBUM_CHANGED,    // its trailer is whole, but its bytes are not those it was built with
   ALBUM_READY,
 } AlbumState;
 
@@ -30,7 +33,7 @@ typedef struct Album {
   const uint8_t* strips;   // strip k at strips + STRIP_BYTES * k
 } Album;
 
-// Looks at the album right after the viewer's own image.
+// Looks at the album right after the viewer's own image, and at its trailer.
 Album OpenAlbum(void);
 
 static inline const uint8_t* PictureRecord(const Album* album, uint32_t picture) {

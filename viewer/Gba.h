@@ -87,9 +87,11 @@
 #define DMA_32BIT (1u << 26)
 #define DMA_ENABLE (1u << 31)
 
-// WAITCNT: cartridge ROM at 3 cycles first access, 1 cycle sequential, with the prefetch buffer.
-#define WAIT_ROM_FIRST_3 0x0004u
-#define WAIT_ROM_SEQUENTIAL_1 0x0010u
+// WAITCNT: save memory at 8 cycles; cartridge ROM at 4 cycles first access, 2 sequential (the
+// power-on speeds, which the slowest flash cartridges need); the prefetch buffer on.
+#define WAIT_SRAM_8 0x0003u
+#define WAIT_ROM_FIRST_4 0x0000u
+#define WAIT_ROM_SEQUENTIAL_2 0x0000u
 #define WAIT_PREFETCH 0x4000u
 
 // Keys, as bits of KEYINPUT (a pressed key reads 0).

@@ -23,6 +23,7 @@ enum {
   FADE_FRAMES = 16,  // darker for half of them, the new picture at black, then lighter
   FADE_HALF = FADE_FRAMES / 2,
   BADGE_FRAMES = FRAMES_PER_SECOND,
+  SLIDESHOW_SAVE_FRAMES = 60 * FRAMES_PER_SECOND,  // during a show, the record at most this often
   INTERVALS = 4,
   DEFAULT_INTERVAL = 1,
   MAX_PICTURES = ROM_SPACE_SIZE / RECORD_BYTES + 1,
@@ -50,6 +51,19 @@ static uint32_t badgeFrames;          // until the badge goes
 static uint32_t fadeStep;             // 0 when no fade runs
 static uint32_t fadeTarget;
 static uint32_t frameCount;
+static int savePending;                      // settings changed but not yet written
+static uint32_t lastSaveFrame = -SLIDESHOW_SAVE_FRAMES;  // so that the first one goes at once
+
+// Some cartridges copy save memory to flash after every write: a running slideshow writes the
+// record at most once a minute, and once more when it stops.
+static void SaveSettings(void) {
+  if (slideshow && frameCount - lastSaveFrame < SLIDESHOW_SAVE_FRAMES) {
+    savePending = 1;
+    return;
+  }
+  savePending = 0;
+  if (SaveResume(&album, &settings)) lastSaveFrame = frameCount;
+}
 
 // --- Keys ----------------------------------------------------------------------------------
 
@@ -71,6 +85,20 @@ static uint16_t PollKeys(void) {
 }
 
 // --- Sheet ---------------------------------------------------------------------------------
+
+// The status line without its number, drawn when shuffle changes: a page's drawing copies it
+// and adds only the number, so that the line is finished well before the display reaches it.
+static uint16_t statusKeys[STATUS_HEIGHT * SCREEN_WIDTH];
+
+static void PrepareStatusLine(void) {
+  const Canvas canvas = {statusKeys, SCREEN_WIDTH, STATUS_HEIGHT, SCREEN_WIDTH};
+  DrawStatusKeys(&canvas, 0, settings.shuffle);
+}
+
+static void DrawStatus(void) {
+  DmaCopy32(MODE3_SCREEN + STATUS_TOP * SCREEN_WIDTH, statusKeys, sizeof statusKeys / 4);
+  DrawStatusNumber(&kScreen, STATUS_TOP, selected + 1, album.count);
+}
 
 static uint32_t PageOf(uint32_t picture) { return picture / THUMBS_PER_PAGE; }
 static int SlotOf(uint32_t picture) { return (int)(picture % THUMBS_PER_PAGE); }
@@ -106,7 +134,7 @@ static void ShowSheetPage(uint32_t page) {
     }
     if (strip == (uint32_t)slot / THUMBS_PER_STRIP) DrawSelectionFrame(&kScreen, slot);
   }
-  DrawStatusLine(&kScreen, selected + 1, album.count, settings.shuffle);
+  DrawStatus();
   sheetPage = page;
 }
 
@@ -131,7 +159,7 @@ static void ShowSheet(uint32_t picture) {
   if (before == picture) return;
   RestoreThumbnail(before);
   DrawSelectionFrame(&kScreen, SlotOf(picture));
-  DrawStatusLine(&kScreen, picture + 1, album.count, settings.shuffle);
+  DrawStatus();
 }
 
 // --- Pictures ------------------------------------------------------------------------------
@@ -143,24 +171,27 @@ static void PictureShown(uint32_t picture) {
   selected = picture;
   if (barShown) ShowBar();
   settings.picture = picture;
-  SaveResume(&album, &settings);
+  SaveSettings();
 }
 
 static uint32_t PictureDisplay(int page) {
   return DCNT_MODE4 | DCNT_BG2 | DCNT_OBJ | DCNT_OBJ_1D | (page ? DCNT_PAGE : 0);
 }
 
-// From the sheet (or at power-on), whose pixels fill both mode-4 pages: switch at this vertical
-// blank and copy the record ahead of the display.
+static void SignalSlideshow(void);
+
+// From the sheet (or at power-on), whose pixels fill both mode-4 pages: mode, palette and
+// panels change at this vertical blank, then the record is copied ahead of the display.
 static void ShowPictureAtOnce(uint32_t picture) {
   const uint8_t* record = PictureRecord(&album, picture);
   REG_DISPCNT = PictureDisplay(0);
   DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
-  DmaCopy32(MODE4_PAGE(0), record + PALETTE_BYTES, PICTURE_WORDS);
   shownModePage = 0;
   sheetPage = NO_PAGE;
   view = VIEW_PICTURE;
   PictureShown(picture);
+  if (slideshow) SignalSlideshow();  // a show that starts with this picture
+  DmaCopy32(MODE4_PAGE(0), record + PALETTE_BYTES, PICTURE_WORDS);
 }
 
 // The hidden page holds the target: palette and page change together, while the screen is
@@ -194,13 +225,25 @@ static void FinishFade(void) {
   EndFade();
 }
 
-static void FadeTo(uint32_t picture) {
-  if (picture == selected) return;
-  fadeTarget = picture;
+static int targetCopyDue;
+static uint32_t ShowNeighbour(int step);
+
+// To the picture after (1) or before (-1) in the show's order: the brightness first, at
+// vertical blank, then the neighbour, which may take a new shuffle round.
+static void FadeToNeighbour(int step) {
+  if (album.count < 2) return;
   fadeStep = 0;
   REG_BLDCNT = BLD_BG2 | BLD_BACKDROP | BLD_DARKEN;  // not the sprites: the bar stays put
   AdvanceFade();
-  DmaCopy32(MODE4_PAGE(1 - shownModePage), PictureRecord(&album, picture) + PALETTE_BYTES, PICTURE_WORDS);
+  fadeTarget = ShowNeighbour(step);
+  targetCopyDue = 1;
+}
+
+// Into the hidden page, after this frame's changes to the screen: the copy takes most of a
+// vertical blank.
+static void CopyTarget(void) {
+  DmaCopy32(MODE4_PAGE(1 - shownModePage), PictureRecord(&album, fadeTarget) + PALETTE_BYTES, PICTURE_WORDS);
+  targetCopyDue = 0;
 }
 
 // --- Slideshow -----------------------------------------------------------------------------
@@ -209,15 +252,17 @@ static uint16_t showOrder[MAX_PICTURES];  // with shuffle: this round's order
 static uint32_t showAt;
 static uint32_t randomState = 1;
 
-static uint32_t Random(uint32_t below) {
+// 0 .. below-1, scaled by a multiplication: a library division from the cartridge would take
+// longer than a frame for a round of a large album.
+FAST_CODE static uint32_t Random(uint32_t below) {
   randomState ^= randomState << 13;
   randomState ^= randomState >> 17;
   randomState ^= randomState << 5;
-  return randomState % below;
+  return (uint32_t)(((uint64_t)randomState * below) >> 32);
 }
 
 // A round of every picture once, first at its start, the rest in random order.
-static void ShuffleRound(uint32_t first) {
+FAST_CODE static void ShuffleRound(uint32_t first) {
   for (uint32_t i = 0; i < album.count; ++i) showOrder[i] = (uint16_t)i;
   showOrder[0] = (uint16_t)first;
   showOrder[first] = 0;
@@ -233,12 +278,16 @@ static void ShuffleRound(uint32_t first) {
 // The picture after (step 1) or before (step -1) the one shown, in the show's order.
 static uint32_t ShowNeighbour(int step) {
   const uint32_t count = album.count;
-  if (!slideshow || !settings.shuffle || count < 2)
-    return step > 0 ? (selected + 1) % count : (selected + count - 1) % count;
+  if (!slideshow || !settings.shuffle || count < 2) {
+    if (step > 0) return selected + 1 == count ? 0 : selected + 1;
+    return selected == 0 ? count - 1 : selected - 1;
+  }
   if (step < 0) {
     showAt = showAt == 0 ? count - 1 : showAt - 1;
   } else if (++showAt == count) {
-    ShuffleRound((selected + 1 + Random(count - 1)) % count);  // never the same one twice running
+    uint32_t first = selected + 1 + Random(count - 1);  // never the same one twice running
+    if (first >= count) first -= count;
+    ShuffleRound(first);
   }
   return showOrder[showAt];
 }
@@ -249,6 +298,7 @@ static void SignalSlideshow(void) {
   if (barShown) ShowBar();  // its keys change with the show
 }
 
+// After the screen has changed: the shuffle is the longest work a key starts.
 static void BeginSlideshow(void) {
   slideshow = 1;
   slideshowFrames = 0;
@@ -262,7 +312,7 @@ static void ChangeInterval(int step) {
   if (step < 0 && settings.interval > 0) --settings.interval;
   slideshowFrames = 0;
   SignalSlideshow();
-  SaveResume(&album, &settings);
+  SaveSettings();
 }
 
 // --- Input ---------------------------------------------------------------------------------
@@ -296,13 +346,14 @@ static void OnSheetKeys(uint16_t keys) {
       target = last;
   } else if (keys & KEY_SELECT) {
     settings.shuffle = !settings.shuffle;
-    DrawStatusLine(&kScreen, selected + 1, album.count, settings.shuffle);
-    SaveResume(&album, &settings);
+    PrepareStatusLine();
+    DrawStatus();
+    SaveSettings();
     return;
   } else if (keys & (KEY_A | KEY_START)) {
-    if (keys & KEY_START) BeginSlideshow();  // first, so that the bar is drawn once, with its keys
+    slideshow = (keys & KEY_START) != 0;  // first, so that the bar is drawn once, with its keys
     ShowPictureAtOnce(selected);
-    if (slideshow) SignalSlideshow();
+    if (slideshow) BeginSlideshow();
     return;
   }
   ShowSheet(target);
@@ -332,27 +383,25 @@ static void OnPictureKeys(uint16_t keys) {
   }
   if (keys & (KEY_RIGHT | KEY_R | KEY_LEFT | KEY_L)) {
     slideshowFrames = 0;
-    FadeTo(ShowNeighbour(keys & (KEY_RIGHT | KEY_R) ? 1 : -1));
+    FadeToNeighbour(keys & (KEY_RIGHT | KEY_R) ? 1 : -1);
   } else if (keys & KEY_START) {
-    if (slideshow)
-      slideshow = 0;
-    else
-      BeginSlideshow();
-    SignalSlideshow();
+    slideshow = !slideshow;
+    SignalSlideshow();  // the badge at vertical blank, the shuffle after it
+    if (slideshow) BeginSlideshow();
   } else if (slideshow && (keys & (KEY_UP | KEY_DOWN))) {
     ChangeInterval(keys & KEY_UP ? 1 : -1);
   }
   if (badgeFrames != 0 && --badgeFrames == 0) HideBadge();
   if (slideshow && ++slideshowFrames >= kIntervalSeconds[settings.interval] * (uint32_t)FRAMES_PER_SECOND) {
     slideshowFrames = 0;
-    FadeTo(ShowNeighbour(1));
+    FadeToNeighbour(1);
   }
 }
 
 // --- Start ---------------------------------------------------------------------------------
 
 static void InitHardware(void) {
-  REG_WAITCNT = WAIT_ROM_FIRST_3 | WAIT_ROM_SEQUENTIAL_1 | WAIT_PREFETCH;
+  REG_WAITCNT = WAIT_SRAM_8 | WAIT_ROM_FIRST_4 | WAIT_ROM_SEQUENTIAL_2 | WAIT_PREFETCH;
   BIOS_IRQ_HANDLER = IrqHandler;
   REG_DISPSTAT = DSTAT_VBLANK_IRQ;
   REG_IE = IRQ_VBLANK;
@@ -376,11 +425,16 @@ int main(void) {
       ShowMessage(MESSAGE_EMPTY_TITLE, MESSAGE_EMPTY_DETAIL);
     case ALBUM_DAMAGED:
       ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_DAMAGED_DETAIL);
+    case ALBUM_CUT_SHORT:
+      ShowMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL);
+    case ALBUM_CHANGED:
+      ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL);
     case ALBUM_READY:
       break;
   }
   settings = LoadResume(&album, INTERVALS, DEFAULT_INTERVAL);
   InitOverlay();
+  PrepareStatusLine();
 
   WaitForVBlank();
   view = VIEW_SHEET;
@@ -396,5 +450,9 @@ int main(void) {
       OnSheetKeys(keys);
     else
       OnPictureKeys(keys);
+    // What the display does not show yet, or shows only lower down.
+    if (targetCopyDue) CopyTarget();
+    DrawPanels();
+    if (savePending) SaveSettings();
   }
 }

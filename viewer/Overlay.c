@@ -78,22 +78,23 @@ FAST_CODE static void PanelToTiles(const Panel* panel, const Canvas* canvas) {
       }
 }
 
-static void ShowPanel(const Panel* panel, const Canvas* canvas) {
-  PanelToTiles(panel, canvas);
-  SetSprites(panel, 0);
-}
-
 void InitOverlay(void) {
   for (uint32_t i = 0; i < COLOURS; ++i) OBJ_PALETTE[i + 1] = kColours[i];
   for (int i = 0; i < OAM_ENTRIES; ++i) OAM[4 * i] = ATTR0_HIDE;
 }
 
-// What the bar shows, so that it is drawn again only when that changes.
+// What the bar shows, so that it is drawn again only when that changes; what the badge shows.
 static struct {
   int shown;
   uint32_t number, count;
   int slideshow;
+  int due;  // its tiles are still to be drawn
 } bar;
+
+static struct {
+  int shuffle, seconds;
+  int due;
+} badge;
 
 void ShowInfoBar(uint32_t number, uint32_t count, int slideshow) {
   if (bar.shown && bar.number == number && bar.count == count && bar.slideshow == slideshow) return;
@@ -101,19 +102,39 @@ void ShowInfoBar(uint32_t number, uint32_t count, int slideshow) {
   bar.number = number;
   bar.count = count;
   bar.slideshow = slideshow;
-  const Canvas canvas = PanelCanvas(&kBar);
-  DrawInfoBar(&canvas, 0, 0, number, count, slideshow);
-  ShowPanel(&kBar, &canvas);
+  bar.due = 1;
+  SetSprites(&kBar, 0);
 }
 
 void ShowBadge(int shuffle, int seconds) {
-  const Canvas canvas = PanelCanvas(&kBadge);
-  DrawBadge(&canvas, 0, 0, shuffle, seconds);
-  ShowPanel(&kBadge, &canvas);
+  badge.shuffle = shuffle;
+  badge.seconds = seconds;
+  badge.due = 1;
+  SetSprites(&kBadge, 0);
 }
 
 void HideInfoBar(void) {
   bar.shown = 0;
+  bar.due = 0;
   SetSprites(&kBar, ATTR0_HIDE);
 }
-void HideBadge(void) { SetSprites(&kBadge, ATTR0_HIDE); }
+
+void HideBadge(void) {
+  badge.due = 0;
+  SetSprites(&kBadge, ATTR0_HIDE);
+}
+
+void DrawPanels(void) {
+  if (bar.due) {
+    const Canvas canvas = PanelCanvas(&kBar);
+    DrawInfoBar(&canvas, 0, 0, bar.number, bar.count, bar.slideshow);
+    PanelToTiles(&kBar, &canvas);
+    bar.due = 0;
+  }
+  if (badge.due) {
+    const Canvas canvas = PanelCanvas(&kBadge);
+    DrawBadge(&canvas, 0, 0, badge.shuffle, badge.seconds);
+    PanelToTiles(&kBadge, &canvas);
+    badge.due = 0;
+  }
+}

@@ -8,12 +8,16 @@
 // Sprite palette set, every sprite hidden.
 void InitOverlay(void);
 
-// Draw and show (the bar only when what it says changes). Called at vertical blank; the panels
-// sit low on the screen, so they are finished before the display reaches them.
+// Show and hide at vertical blank: these change only the sprites' places, at once; what the
+// panels say is drawn by DrawPanels (the bar only when that changes).
 void ShowInfoBar(uint32_t number, uint32_t count, int slideshow);
 void ShowBadge(int shuffle, int seconds);
 
 void HideInfoBar(void);
 void HideBadge(void);
+
+// Draws what the panels shown since the last call say. Called after the frame's changes to the
+// screen: the panels sit low, so they are finished before the display reaches them.
+void DrawPanels(void);
 
 #endif

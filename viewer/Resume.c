@@ -1,9 +1,11 @@
 #include "Resume.h"
 
+#include "Canvas.h"
 #include "Gba.h"
 
-// Flash cartridges and emulators pick the save type from this text in the ROM.
-__attribute__((used, section(".rodata.savetype"), aligned(4))) static const char kSaveType[12] = "SRAM_V100";
+// Flash cartridges and emulators pick the save type from this text in the ROM; some loaders
+// take only the versions 110-113 of it.
+__attribute__((used, section(".rodata.savetype"), aligned(4))) static const char kSaveType[12] = "SRAM_V113";
 
 enum {
   AT_MAGIC = 0,
@@ -49,11 +51,29 @@ static uint32_t Get32(const uint8_t* bytes) {
 
 static uint8_t written[RECORD_SIZE];
 
+// Save memory is 8 bits wide and shares the cartridge bus with the ROM: it is read and written
+// a byte at a time by code running from internal RAM (FAST_CODE), with its wait at 8 cycles
+// (WAITCNT).
+FAST_CODE static void ReadSave(uint8_t* bytes, uint32_t size) {
+  for (uint32_t i = 0; i < size; ++i) bytes[i] = SRAM[i];
+}
+
+// Writes the bytes that differ from what save memory holds; gives how many.
+FAST_CODE static uint32_t WriteSaveChanges(const uint8_t* bytes, uint8_t* held, uint32_t size) {
+  uint32_t changed = 0;
+  for (uint32_t i = 0; i < size; ++i)
+    if (bytes[i] != held[i]) {
+      SRAM[i] = bytes[i];
+      held[i] = bytes[i];
+      ++changed;
+    }
+  return changed;
+}
+
 Resume LoadResume(const Album* album, uint32_t intervals, uint32_t defaultInterval) {
   Resume resume = {RESUME_NO_PICTURE, defaultInterval, 0};
   albumHash = HashFirstRecord(album);
-  // Save memory is 8 bits wide: byte reads only.
-  for (int i = 0; i < RECORD_SIZE; ++i) written[i] = SRAM[i];
+  ReadSave(written, RECORD_SIZE);
   for (int i = 0; i < MAGIC_SIZE; ++i)
     if (written[AT_MAGIC + i] != kMagic[i]) return resume;
   if (Get32(written + AT_CHECKSUM) != HashBytes(written, AT_CHECKSUM)) return resume;
@@ -68,7 +88,7 @@ Resume LoadResume(const Album* album, uint32_t intervals, uint32_t defaultInterv
   return resume;
 }
 
-void SaveResume(const Album* album, const Resume* resume) {
+int SaveResume(const Album* album, const Resume* resume) {
   uint8_t record[RECORD_SIZE] = {0};
   for (int i = 0; i < MAGIC_SIZE; ++i) record[AT_MAGIC + i] = kMagic[i];
   Put32(record + AT_COUNT, album->count);
@@ -77,9 +97,5 @@ void SaveResume(const Album* album, const Resume* resume) {
   record[AT_INTERVAL] = (uint8_t)resume->interval;
   record[AT_SHUFFLE] = (uint8_t)(resume->shuffle != 0);
   Put32(record + AT_CHECKSUM, HashBytes(record, AT_CHECKSUM));
-  for (int i = 0; i < RECORD_SIZE; ++i)
-    if (record[i] != written[i]) {
-      SRAM[i] = record[i];
-      written[i] = record[i];
-    }
+  return WriteSaveChanges(record, written, RECORD_SIZE) != 0;
 }

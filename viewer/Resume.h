@@ -19,7 +19,7 @@ typedef struct Resume {
 // The album's identity is its count and a hash of its first picture record.
 Resume LoadResume(const Album* album, uint32_t intervals, uint32_t defaultInterval);
 
-// Writes the record (only when it changed).
-void SaveResume(const Album* album, const Resume* resume);
+// Writes the record (only the bytes that changed); gives whether anything was written.
+int SaveResume(const Album* album, const Resume* resume);
 
 #endif

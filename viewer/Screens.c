@@ -28,15 +28,22 @@ void DrawSelectionFrame(const Canvas* canvas, int slot) {
 
 void ClearAroundThumbnail(const Canvas* canvas, int slot) { DrawRing(canvas, slot, -1, COLOUR_BACKGROUND); }
 
-// Decimal digits of value at text; gives the end.
+// Decimal digits of value at text; gives the end. By subtraction: the handheld has no divide
+// instruction, and the library's division, run from the cartridge, is slow while the display waits.
 static char* PutNumber(char* text, uint32_t value) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = (char)('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) *text++ = digits[--count];
+  static const uint32_t kPowersOfTen[] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
+                                          10000u,      1000u,      100u,      10u,      1u};
+  enum { POWERS = sizeof kPowersOfTen / sizeof kPowersOfTen[0] };
+  int started = 0;
+  for (int i = 0; i < POWERS; ++i) {
+    char digit = '0';
+    while (value >= kPowersOfTen[i]) {
+      value -= kPowersOfTen[i];
+      ++digit;
+    }
+    started = started || digit != '0' || i == POWERS - 1;
+    if (started) *text++ = digit;
+  }
   return text;
 }
 
@@ -54,15 +61,23 @@ static void DrawNumber(const Canvas* canvas, int left, int top, uint32_t number,
   DrawText(canvas, left + TEXT_MARGIN, top, text, COLOUR_TEXT, 1);
 }
 
-void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count, int shuffle) {
-  FillRect(canvas, 0, STATUS_TOP, canvas->width, canvas->height - STATUS_TOP, COLOUR_BACKGROUND);
-  DrawNumber(canvas, 0, STATUS_TOP, number, count);
+void DrawStatusKeys(const Canvas* canvas, int top, int shuffle) {
+  FillRect(canvas, 0, top, canvas->width, STATUS_HEIGHT, COLOUR_BACKGROUND);
   // The keys right-aligned, the shuffle key last and in the frame's colour while it is on.
   const char* shuffleKey = shuffle ? SHEET_SHUFFLE_ON : SHEET_SHUFFLE_OFF;
   const int shuffleLeft = canvas->width - TEXT_MARGIN - TextWidth(shuffleKey, 1);
   const int keysLeft = shuffleLeft - TextWidth(SHEET_KEYS, 1) - (GLYPH_ADVANCE - GLYPH_WIDTH);
-  DrawText(canvas, keysLeft, STATUS_TOP, SHEET_KEYS, COLOUR_DETAIL, 1);
-  DrawText(canvas, shuffleLeft, STATUS_TOP, shuffleKey, shuffle ? COLOUR_FRAME : COLOUR_DETAIL, 1);
+  DrawText(canvas, keysLeft, top, SHEET_KEYS, COLOUR_DETAIL, 1);
+  DrawText(canvas, shuffleLeft, top, shuffleKey, shuffle ? COLOUR_FRAME : COLOUR_DETAIL, 1);
+}
+
+void DrawStatusNumber(const Canvas* canvas, int top, uint32_t number, uint32_t count) {
+  DrawNumber(canvas, 0, top, number, count);
+}
+
+void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count, int shuffle) {
+  DrawStatusKeys(canvas, STATUS_TOP, shuffle);
+  DrawStatusNumber(canvas, STATUS_TOP, number, count);
 }
 
 void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint32_t count, int slideshow) {

@@ -64,6 +64,10 @@ void FormatPictureNumber(char* text, uint32_t number, uint32_t count);
 // The line under the thumbnails: cleared, the picture number and count on the left, the
 // sheet's keys on the right; while shuffle is on, in place of its key, the word that says so.
 void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count, int shuffle);
+// Its two halves, the line's top row at `top`: the keys, on a cleared line; then the number,
+// over the blank left end the keys leave.
+void DrawStatusKeys(const Canvas* canvas, int top, int shuffle);
+void DrawStatusNumber(const Canvas* canvas, int top, uint32_t number, uint32_t count);
 
 // The bar over a full-screen picture, its top-left corner at (left, top): number and count,
 // and the keys of the picture or of the running slideshow.
@@ -82,6 +86,9 @@ void DrawMessageScreen(const Canvas* canvas, const char* title, const char* deta
 #define MESSAGE_EMPTY_DETAIL "This album has no pictures"
 #define MESSAGE_DAMAGED_TITLE "Damaged album"
 #define MESSAGE_DAMAGED_DETAIL "It holds more than a cartridge can"
+#define MESSAGE_CUT_SHORT_TITLE "Album cut short"
+#define MESSAGE_CUT_SHORT_DETAIL "Copy the whole file to the cart again"
+#define MESSAGE_CHANGED_DETAIL "Its bytes changed since it was built"
 
 #define SHEET_KEYS "A:open START:show "
 #define SHEET_SHUFFLE_OFF "SEL:shuffle"

@@ -1,5 +1,5 @@
 /* The viewer runs from cartridge ROM; its data and stacks live in IWRAM. The album that the
-   builder appends starts at the image's end rounded up to 512 bytes: __album_start. */
+   builder appends starts at viewer.bin's end rounded up to 512 bytes: __album_start. */
 OUTPUT_FORMAT("elf32-littlearm")
 OUTPUT_ARCH(arm)
 ENTRY(_start)
@@ -36,7 +36,9 @@ SECTIONS {
   } > iwram
 
   __image_end = LOADADDR(.data) + SIZEOF(.data);
-  __album_start = ALIGN(__image_end, 512);
+  /* viewer.bin ends in the trailer viewer-header appends (12 bytes, after padding to 4), and the
+     builder puts the album at the next 512 bytes after the whole file. */
+  __album_start = ALIGN(ALIGN(__image_end, 4) + 12, 512);
 
   /DISCARD/ : { *(.ARM.exidx* .ARM.extab* .comment .note*) }
 }

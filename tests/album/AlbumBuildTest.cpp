@@ -1,5 +1,9 @@
 // Whole builds: the bytes of the album, rebuilding from albums, and every way a build can fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -484,7 +488,11 @@ TEST_F(AlbumBuildTest, WriteFailureOfTheTemporaryFileKeepsTheOldAlbum) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(album::BuildOutcome::WriteFailed));
+  // The limit also bounds the memory file the picture reader hands the pixels back in: the
+  // build stops at the first picture for want of it, or later at writing the album.
+  EXPECT_TRUE(WEXITSTATUS(status) == static_cast<int>(album::BuildOutcome::WriteFailed) ||
+              WEXITSTATUS(status) == static_cast<int>(album::BuildOutcome::ResourceExhausted))
+      << WEXITSTATUS(status);
   EXPECT_EQ(ReadFileBytes("out.gba"), old);
   EXPECT_EQ(FolderNames("."), before);
 }
@@ -587,7 +595,7 @@ TEST_F(AlbumBuildTest, SymlinkedDestinationReplacesTheFileItLeadsTo) {
     const char* link;
     std::string linkTo;
     const char* target;
-    bool targetExists;
+    bool targetExists;  // a link to nothing makes no file where it points
   };
   const Case cases[] = {
       {"links/relative.gba", "../albums/kept/a.gba", "albums/kept/a.gba", true},
@@ -602,6 +610,16 @@ TEST_F(AlbumBuildTest, SymlinkedDestinationReplacesTheFileItLeadsTo) {
       fs::permissions(c.target, fs::perms::owner_read | fs::perms::owner_write);
     }
     fs::create_symlink(c.linkTo, c.link);
+    if (!c.targetExists) {
+      ListSession session(viewer_);
+      ASSERT_EQ(session.Add(Picture(1)), 1);
+      const album::BuildReport report = session.Build(c.link);
+      EXPECT_EQ(report.outcome, album::BuildOutcome::TemporaryFileFailed);
+      EXPECT_NE(album::DescribeBuild(report).find("a link to a file that does not exist"), std::string::npos);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.target)));
+      EXPECT_EQ(TemporaryFilesLeft("albums"), std::vector<std::string>{});
+      continue;
+    }
     BuildOf({Picture(1), Picture(2)}, c.link);
 
     ASSERT_TRUE(fs::is_symlink(c.link));
@@ -617,22 +635,24 @@ TEST_F(AlbumBuildTest, SymlinkedDestinationReplacesTheFileItLeadsTo) {
   }
 }
 
-TEST_F(AlbumBuildTest, StaleTemporaryFilesOfTheDestinationWhoseProcessIsGoneAreRemoved) {
+// A process id tells nothing of a writer (it may be another PID namespace's, or reused): the
+// lock a live writer holds does (see ReplacementFileTest), so an unlocked leftover goes
+// whichever id its name holds.
+TEST_F(AlbumBuildTest, StaleTemporaryFilesOfTheDestinationThatNoWriterHoldsAreRemoved) {
   const std::string dead = std::to_string(DeadProcessId());
   const std::string alive = std::to_string(::getppid());
-  const std::string removed = ".out.gba." + dead + ".0.part";
+  const std::vector<std::string> removed = {".out.gba." + dead + ".0.part", ".out.gba." + alive + ".0.part"};
   const std::vector<std::string> kept = {
-      ".out.gba." + alive + ".0.part",  // another build still running
       ".other.gba." + dead + ".0.part",  // another destination's
       ".out.gba." + dead + ".x.part",    // not a name the build gives
       "out.gba." + dead + ".0.part",
       ".out.gba." + dead + ".0.part.keep",
   };
   for (const std::string& name : kept) WriteFileBytes(name, {'k'});
-  WriteFileBytes(removed, {'s', 't', 'a', 'l', 'e'});
+  for (const std::string& name : removed) WriteFileBytes(name, {'s', 't', 'a', 'l', 'e'});
 
   BuildOf({Picture(0)}, "out.gba");
-  EXPECT_FALSE(fs::exists(removed));
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(name), Bytes{'k'}) << name;
 }
 
@@ -690,6 +710,154 @@ TEST(ReplacementFileTest, WritesAFreshPrivateFileAndReplacesOnlyOnCommit) {
     EXPECT_EQ(ReadFileBytes("victim.txt"), Bytes{'v'});
     EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{ours + ".0.part"});
     fs::remove(ours + ".0.part");
+  }
+}
+
+// Leftovers of earlier writers go only when they are surely ours and dead: a regular file of
+// this user, of exactly the shape the writer makes, that no live writer holds locked. The ids
+// in the names are of a process gone, as a writer in another PID namespace looks from here.
+TEST(ReplacementFileTest, CleanupRemovesOnlyOurOwnLeftoversNoLiveWriterHolds) {
+  const TemporaryWorkingDirectory folder;
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string stale = ".out.gba." + dead + ".0.part";
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    bool removed;
+  };
+  const auto plain = [](const std::string& name) { WriteFileBytes(name, {'p'}); };
+  std::vector<Case> cases{
+      {stale, plain, true},
+      {".out.gba." + dead + ".17.part", plain, true},
+      {".out.gba.0" + dead + ".0.part", plain, false},  // a leading zero: never written so
+      {".out.gba." + dead + ".00.part", plain, false},
+      {".out.gba." + dead + ".part", plain, false},
+      {".out.gba." + dead + ".0.part.keep", plain, false},
+      {".out.gba.+" + dead + ".0.part", plain, false},
+      {".other.gba." + dead + ".0.part", plain, false},
+      {".out.gba." + dead + ".1.part", [](const std::string& name) { ::mkfifo(name.c_str(), 0600); }, false},
+      {".out.gba." + dead + ".2.part", [](const std::string& name) { fs::create_directory(name); }, false},
+  };
+  if (root) {
+    cases.push_back({".out.gba." + dead + ".3.part",
+                     [](const std::string& name) {
+                       WriteFileBytes(name, {'u'});
+                       ASSERT_EQ(::chown(name.c_str(), 54321, 54321), 0);  // another user's private file
+                     },
+                     false});
+  }
+  for (const Case& c : cases) c.make(c.name);
+
+  {
+    album::ReplacementFile file;
+    ASSERT_FALSE(file.Open("out.gba"));
+  }
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(c.name)), !c.removed) << c.name;
+
+  // A live writer's file, held by another process, stays; once that process is gone it goes.
+  WriteFileBytes(stale, {'l'});
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(stale.c_str(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char said = 0;
+  ASSERT_EQ(::read(ready[0], &said, 1), 1);
+  {
+    album::ReplacementFile file;
+    ASSERT_FALSE(file.Open("out.gba"));
+  }
+  EXPECT_TRUE(fs::exists(stale));
+  ::kill(holder, SIGKILL);
+  WaitForChild(holder);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  {
+    album::ReplacementFile file;
+    ASSERT_FALSE(file.Open("out.gba"));
+  }
+  EXPECT_FALSE(fs::exists(stale));
+  if (!root) GTEST_SKIP() << "another user's leftover needs root to make (chown); that case did not run";
+}
+
+// Our own writer's temporary file is locked while it lives, named or not, so that a cleanup
+// started by another writer of the same destination leaves it.
+TEST(ReplacementFileTest, ATemporaryFileIsLockedWhileItLives) {
+  const TemporaryWorkingDirectory folder;
+  album::ReplacementFile writer;
+  ASSERT_FALSE(writer.Open("out.gba", album::TemporaryNaming::AlwaysNamed));
+  const fs::path name = writer.temporaryPath();
+  ASSERT_FALSE(name.empty());
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+  {
+    album::ReplacementFile other;
+    ASSERT_FALSE(other.Open("out.gba"));
+  }
+  EXPECT_TRUE(fs::exists(name));
+  writer.stream() << "whole";
+  ASSERT_FALSE(writer.Commit());
+  EXPECT_EQ(ReadFileBytes("out.gba"), (Bytes{'w', 'h', 'o', 'l', 'e'}));
+}
+
+// A destination name whose temporary name would be too long still gets one (the name is cut
+// in it); a name too long for the filesystem itself is refused before anything is written.
+TEST(ReplacementFileTest, LongNamesAreCutInTheTemporaryNameOrRefusedAtOnce) {
+  const TemporaryWorkingDirectory folder;
+  const std::string longest(255, 'n');
+  for (const album::TemporaryNaming naming :
+       {album::TemporaryNaming::UnnamedWhereOffered, album::TemporaryNaming::AlwaysNamed}) {
+    SCOPED_TRACE(static_cast<int>(naming));
+    album::ReplacementFile file;
+    ASSERT_FALSE(file.Open(longest, naming));
+    file.stream() << "x";
+    ASSERT_FALSE(file.Commit());
+    EXPECT_EQ(ReadFileBytes(longest), Bytes{'x'});
+  }
+  album::ReplacementFile tooLong;
+  EXPECT_EQ(tooLong.Open(std::string(256, 'n')), std::errc::filename_too_long);
+  EXPECT_EQ(FolderNames("."), std::vector<std::string>{longest});
+}
+
+// A new file's permissions follow the umask, read from /proc where there is one and without it
+// where there is none (a container, a chroot).
+TEST(ReplacementFileTest, ANewFileFollowsTheUmaskWithAndWithoutProc) {
+  const TemporaryWorkingDirectory folder;
+  struct Case {
+    bool hideProc;
+    mode_t mask;
+    fs::perms expected;
+  };
+  const Case cases[] = {
+      {false, 077, fs::perms::owner_read | fs::perms::owner_write},
+      {false, 022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+      {true, 077, fs::perms::owner_read | fs::perms::owner_write},
+      {true, 027, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hideProc) + " " + std::to_string(c.mask));
+    fs::remove("new.gba");
+    const ChildEnd end = RunInChild([&c] {
+      // /proc leaves this process's view only: a mount namespace of its own, where it is unmounted.
+      if (c.hideProc && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                         ::umount2("/proc", MNT_DETACH) != 0))
+        return 77;
+      if (c.hideProc && fs::exists("/proc/self/status")) return 78;
+      ::umask(c.mask);
+      album::ReplacementFile file;
+      if (file.Open("new.gba") || !(file.stream() << "n") || file.Commit()) return 1;
+      return 0;
+    });
+    if (end == ChildEnd{77}) GTEST_SKIP() << "hiding /proc needs a mount namespace of its own (root)";
+    ASSERT_EQ(end, ChildEnd{0});
+    EXPECT_EQ(fs::status("new.gba").permissions() & fs::perms::all, c.expected);
   }
 }
 

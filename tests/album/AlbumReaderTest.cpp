@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                    },
                    true, 3072},
-        LocateCase{"OtherViewer", 3000, [](const auto&) { return MakeAlbumBytes(MakeViewer(3000, 99), 2); }, false, 0},
+        LocateCase{"OtherViewer", 3000, [](const auto&) { return MakeAlbumBytes(MakeViewer(MakeNoiseBytes(3000, 99)), 2); },
+                   false, 0},
         LocateCase{"OtherViewerSameBytes4To67", 3000,
                    [](const auto& v) {
                      Bytes b = MakeAlbumBytes(v, 2);
@@ -182,7 +183,7 @@ TEST(AlbumContentReader, ReadsEachRecordAndThumbnailRowWhereTheLayoutPutsIt) {
   EXPECT_FALSE(reader->ReadRecord(5, record.data()));
   EXPECT_FALSE(reader->ReadRecord(-1, record.data()));
   EXPECT_FALSE(reader->ReadThumbnailRow(74, row.data()));
-  EXPECT_FALSE(album::AlbumContentReader::Open("five.gba", MakeViewer(3000, 8)));
+  EXPECT_FALSE(album::AlbumContentReader::Open("five.gba", MakeViewer(MakeNoiseBytes(3000, 8))));
 }
 
 // An album claiming 110,000 pictures (a sparse file of 4.8 GB): its pictures are read one at a
@@ -191,7 +192,8 @@ TEST(AlbumContentReader, AnAlbumOfMorePicturesThanMemoryIsReadOneAtATime) {
   if (kAddressSanitizer) GTEST_SKIP() << "address-space and thread limits do not apply to a sanitized program";
   const TemporaryWorkingDirectory folder;
   const album::ViewerImage viewer = MakeViewer(3000);
-  constexpr std::int32_t kCount = 110000;
+  // As many as the largest cartridge holds: no album has more.
+  const std::int32_t kCount = album::ComputeCapacity(album::kCartridgeSizeCount - 1, 3072);
   Bytes head = viewer.bytes;
   for (const char c : std::string("Kav!")) head.push_back(static_cast<std::uint8_t>(c));
   for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(kCount >> (8 * i)));
@@ -207,11 +209,11 @@ TEST(AlbumContentReader, AnAlbumOfMorePicturesThanMemoryIsReadOneAtATime) {
   if (ec) GTEST_SKIP() << "no room for a sparse file here: " << ec.message();
 
   const ChildEnd end = RunInChild([&] {
-    // What the process uses now and 64 MB more: far below the 4.8 GB of the whole album.
+    // What the process uses now and 16 MB more: well below the 33 MB of the whole album.
     std::ifstream statm("/proc/self/statm");
     rlim_t pages = 0;
     statm >> pages;
-    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
     const rlimit memory{limit, limit};
     if (::setrlimit(RLIMIT_AS, &memory) != 0) return 101;
     auto reader = album::AlbumContentReader::Open("huge.gba", viewer);

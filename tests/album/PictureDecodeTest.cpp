@@ -221,3 +221,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+// A reduced decode: a JPEG comes scaled by the decoder (1/2, 1/4 or 1/8), its longer side no
+// shorter than asked and upright by its tag, while width and height stay the picture's own;
+// other formats and requests as large as the picture come whole.
+TEST(PictureDecode, ReducedDecodeScalesOnlyJpegsAndKeepsTheirSize) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("wide.jpg", 1600, 1200, 5, FIF_JPEG);
+  SavePicture("wide.png", 800, 600, 6, FIF_PNG);
+  const album::FreeImageBitmap tall = MakeBitmap(1200, 1600, [](int x, int y) { return (x < 600) == (y < 800) ? 0xFFFFFFu : 0u; });
+  const album::FreeImageBitmap stored = StoreForOrientation(tall.get(), 6);
+  SaveJpegWithOrientation("tagged.jpg", stored.get(), 6);
+  struct Case {
+    const char* file;
+    std::int32_t reducedTo;
+    int bitmapWidth, bitmapHeight;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"wide.jpg", 0, 1600, 1200, 1600, 1200},    {"wide.jpg", 300, 400, 300, 1600, 1200},
+      {"wide.jpg", 200, 200, 150, 1600, 1200},    {"wide.jpg", 700, 800, 600, 1600, 1200},
+      {"wide.jpg", 1600, 1600, 1200, 1600, 1200}, {"wide.png", 100, 800, 600, 800, 600},
+      {"tagged.jpg", 300, 300, 400, 1200, 1600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " reduced to " + std::to_string(c.reducedTo));
+    const album::DecodedPicture decoded =
+        album::DecodePicture(c.file, FreeImage_GetFileType(c.file, 0), false, {.reducedTo = c.reducedTo});
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(static_cast<int>(FreeImage_GetWidth(decoded.bitmap.get())), c.bitmapWidth);
+    EXPECT_EQ(static_cast<int>(FreeImage_GetHeight(decoded.bitmap.get())), c.bitmapHeight);
+    EXPECT_EQ(decoded.width, c.width);
+    EXPECT_EQ(decoded.height, c.height);
+  }
+  // Upright: the tall picture's top left quarter is white (FreeImage keeps the bottom row first).
+  const album::DecodedPicture reduced =
+      album::DecodePicture("tagged.jpg", FIF_JPEG, false, {.reducedTo = 300});
+  ASSERT_TRUE(reduced.ok());
+  RGBQUAD topLeft{}, bottomLeft{};
+  FreeImage_GetPixelColor(reduced.bitmap.get(), 40, 399 - 40, &topLeft);
+  FreeImage_GetPixelColor(reduced.bitmap.get(), 40, 40, &bottomLeft);
+  EXPECT_GT(topLeft.rgbRed, 200);
+  EXPECT_LT(bottomLeft.rgbRed, 50);
+}

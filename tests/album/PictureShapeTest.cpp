@@ -194,3 +194,23 @@ TEST(PictureShapes, ClassicStretchesWhatIsWiderAndFillCutsItsSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// One pixel wide or high, turned or not: every shape makes a record and a thumbnail of the
+// picture's colour (a cropping shape keeps at least one row of it).
+TEST(PictureShapes, PicturesOnePixelAcrossConvertInEveryShape) {
+  for (const auto& [width, height] : {std::pair{1, 50}, std::pair{50, 1}, std::pair{1, 1}}) {
+    const album::FreeImageBitmap picture = testing_support::MakeBitmap(width, height, [](int, int) { return 0xC83C1Eu; });
+    for (const album::PictureShape shape : {album::PictureShape::Classic, album::PictureShape::Fill, album::PictureShape::Fit})
+      for (const bool autoRotate : {true, false}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " shape " +
+                     std::to_string(static_cast<int>(shape)) + (autoRotate ? " turned" : ""));
+        const auto converted = Convert(picture.get(), shape, autoRotate);
+        ASSERT_TRUE(converted);
+        EXPECT_TRUE(converted->thumbnail);
+      }
+  }
+}
+
+}  // namespace

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 using testing_support::MakeViewerBytes;
 using testing_support::WriteFileBytes;
 
-TEST(ViewerLocationTest, PlacesAreTheWorkingFolderThenTheVariableThenBesideTheProgram) {
+TEST(ViewerLocationTest, PlacesAreTheWorkingFolderThenTheVariableThenTheInstalledDataThenTheProgramsFolder) {
   struct Case {
     const char* name;
     const char* variable;
@@ -21,15 +21,18 @@ TEST(ViewerLocationTest, PlacesAreTheWorkingFolderThenTheVariableThenBesideThePr
   };
   const Case cases[] = {
       {"installed under /usr", nullptr, "/usr/bin/zelvik-album",
-       {"/home/ann/viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin"}},
+       {"/home/ann/viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin", "/usr/bin/viewer.bin"}},
       {"installed under any prefix", nullptr, "/opt/z/bin/zelvik-album-builder",
-       {"/home/ann/viewer.bin", "/opt/z/share/zelvik-album-builder/viewer.bin"}},
+       {"/home/ann/viewer.bin", "/opt/z/share/zelvik-album-builder/viewer.bin", "/opt/z/bin/viewer.bin"}},
       {"the variable comes second", "/srv/v/my-viewer.bin", "/usr/bin/zelvik-album",
-       {"/home/ann/viewer.bin", "/srv/v/my-viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin"}},
+       {"/home/ann/viewer.bin", "/srv/v/my-viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin",
+        "/usr/bin/viewer.bin"}},
       {"an empty variable is unset", "", "/usr/bin/zelvik-album",
-       {"/home/ann/viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin"}},
+       {"/home/ann/viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin", "/usr/bin/viewer.bin"}},
       {"a place named twice is looked at once", "/home/ann/viewer.bin", "/usr/bin/zelvik-album",
-       {"/home/ann/viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin"}},
+       {"/home/ann/viewer.bin", "/usr/share/zelvik-album-builder/viewer.bin", "/usr/bin/viewer.bin"}},
+      {"the build folder: the program's folder", nullptr, "/src/z/build/zelvik-album",
+       {"/home/ann/viewer.bin", "/src/z/share/zelvik-album-builder/viewer.bin", "/src/z/build/viewer.bin"}},
       {"the program unknown", nullptr, fs::path(), {"/home/ann/viewer.bin"}},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include "album/PictureConversion.h"
 #include "cli/InterruptCleanup.h"
 #include "support/TestSupport.h"
+#include "tools/HostilePictures.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 // Starts zelvik-album with the arguments in the working directory, input on its stdin. inChild
 // runs in the child just before the program starts (limits, another user).
 StartedProgram StartZelvik(const std::vector<std::string>& args, const std::function<void()>& inChild = {},
-                           const std::string& input = {}) {
-  std::vector<std::string> argv{ZELVIK_ALBUM_PROGRAM};
+                           const std::string& input = {}, const std::string& program = ZELVIK_ALBUM_PROGRAM) {
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   return StartProgram(
       argv,
@@ -50,7 +51,24 @@ ProgramRun Zelvik(const std::vector<std::string>& args, const std::string& input
   return FinishProgram(StartZelvik(args, {}, input));
 }
 
+// The program copied into bin/ of the working folder: no viewer.bin beside it, as the build
+// folder has, and none installed beside that bin.
+ProgramRun ZelvikAway(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
+  fs::create_directories("bin");
+  fs::copy_file(ZELVIK_ALBUM_PROGRAM, "bin/zelvik-album", fs::copy_options::overwrite_existing);
+  return FinishProgram(StartZelvik(args, inChild, {}, (fs::current_path() / "bin/zelvik-album").string()));
+}
+
+// The viewer the build made, beside the program; empty when the viewer is not built.
+Bytes BuiltViewer() {
+  const fs::path file = fs::path(ZELVIK_ALBUM_PROGRAM).parent_path() / "viewer.bin";
+  return fs::exists(file) ? ReadFileBytes(file) : Bytes{};
+}
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A user the tests run programs as where a second user is needed (they run as root in CI).
+constexpr uid_t kOtherUser = 54321;
 
 class ZelvikAlbumTest : public ::testing::Test {
  protected:
@@ -255,7 +273,7 @@ TEST_F(ZelvikAlbumTest, MissingInputOrViewerWritesNothing) {
   EXPECT_TRUE(Contains(missing.err, "gone.png")) << missing.err;
 
   fs::rename("viewer.bin", "other.bin");
-  const ProgramRun noViewer = Zelvik({"build", "-o", "out.gba", "a.png"});
+  const ProgramRun noViewer = ZelvikAway({"build", "-o", "out.gba", "a.png"});
   EXPECT_EQ(noViewer.status, 1);
   EXPECT_TRUE(Contains(noViewer.err, "viewer.bin")) << noViewer.err;
   // Each place looked at is named, the working folder's first.
@@ -379,19 +397,23 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   ASSERT_EQ(Zelvik(args).status, 0);
   const Bytes free = ReadFileBytes("free.gba");
 
-  // One process for the user and no more: the program runs, its threads cannot. The system
+  // One process for the user and no more: the program runs, its threads and its picture reader
+  // cannot. No picture can be read, so the build stops and the old album stays. The system
   // administrator has no such limit, so the program runs as a user with no other process.
   fs::permissions(".", fs::perms::all);
+  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
   args[2] = "threads.gba";
+  WriteFileBytes("threads.gba", old);
+  fs::permissions("threads.gba", fs::perms::all);
   const ProgramRun threads = Zelvik(args, [] {
     const rlimit one{1, 1};
     ::setrlimit(RLIMIT_NPROC, &one);
     if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)) ::_exit(126);
   });
-  EXPECT_EQ(threads.status, 0) << threads.err;
-  EXPECT_TRUE(ReadFileBytes("threads.gba") == free);
+  EXPECT_EQ(threads.status, 1) << threads.err;
+  EXPECT_TRUE(Contains(threads.err, "The build ran out of resources: the picture reader")) << threads.err;
+  EXPECT_TRUE(ReadFileBytes("threads.gba") == old);
 
-  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
   args[2] = "memory.gba";
   int complete = 0;
   for (rlim_t megabytes = 16; megabytes <= 64; megabytes += 4) {
@@ -405,18 +427,82 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
     if (run.status == 0) {
       ++complete;
       EXPECT_TRUE(ReadFileBytes("memory.gba") == free);
-    } else if (run.status == 3) {
-      // Written, with a picture left out for want of memory: a whole album all the same.
-      const AlbumFile album = AlbumFile::Read("memory.gba", 3072);
-      EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
     } else {
-      // Too little to start (127), or to put one picture in (1): the old album stays.
+      // Too little to start (127), or to read or convert a picture (1): the old album stays.
+      // A picture is never left out for want of memory: the album would lack it for no fault
+      // of its own.
       EXPECT_TRUE(run.status == 1 || run.status == 127) << run.status << "\n" << run.err;
       EXPECT_TRUE(ReadFileBytes("memory.gba") == old);
     }
     EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
   }
   EXPECT_GT(complete, 0);
+}
+
+// Each picture that crashes, hangs or bombs FreeImage's readers is left out with its reason;
+// the others make the album.
+TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
+  SavePicture("a.png", 30, 20, 1);
+  for (const tools::HostilePicture& picture : tools::HostilePictures()) {
+    SCOPED_TRACE(picture.file);
+    tools::WriteBytes(picture.file, picture.bytes);
+    fs::remove("out.gba");
+    const ProgramRun run = Zelvik({"build", "-o", "out.gba", picture.file, "a.png"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    const std::string why = picture.kind == tools::HostileKind::Bomb
+                                ? "left out " + picture.file + ": larger than 8192 pixels"
+                                : "left out " + picture.file + ": could not be read: the reader failed";
+    EXPECT_TRUE(Contains(run.err, why)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Album written with 1 picture to out.gba")) << run.err;
+    const AlbumFile album = AlbumFile::Read("out.gba", 3072);
+    EXPECT_EQ(album.Count(), 1);
+  }
+}
+
+// A picture cut short is damaged in every format that can tell, as a JPEG is.
+TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
+  for (const tools::FormatSample& sample : tools::FormatSamples()) {
+    const std::string extension = fs::path(sample.file).extension().string();
+    if (extension != ".bmp" && extension != ".sgi" && extension != ".psd" && sample.file != "sample.tga" &&
+        sample.file != "sample-raw.ppm")
+      continue;
+    SCOPED_TRACE(sample.file);
+    tools::WriteBytes(sample.file, tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
+    const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Contains(run.err, "damaged " + sample.file + ": damaged: the file ends early")) << run.err;
+  }
+}
+
+// A reader that cannot be started is the build's trouble: it stops and keeps the old album.
+TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
+  WriteFileBytes("out.gba", old);
+  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The build ran out of resources: the picture reader /nonexistent/zelvik-decode")) << run.err;
+  EXPECT_TRUE(ReadFileBytes("out.gba") == old);
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// libtiff's words on tags it does not know are for -v only.
+TEST_F(ZelvikAlbumTest, ReaderNotesOnAGoodPictureOnlyWhenVerbose) {
+  tools::FileBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
+  const std::uint16_t entries[][3] = {{256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                                      {273, 4, 8 + 2 + 12 * 10 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, 4},
+                                      {65000, 3, 7}};
+  for (const auto& [tag, type, value] : entries)
+    for (const std::uint32_t word : {std::uint32_t{tag} | std::uint32_t{type} << 16, 1u, std::uint32_t{value}})
+      for (int shift = 0; shift < 32; shift += 8) tiff.push_back(static_cast<std::uint8_t>(word >> shift));
+  tiff.insert(tiff.end(), {0, 0, 0, 0, 0, 80, 160, 255});
+  tools::WriteBytes("tagged.tif", tiff);
+  const ProgramRun plain = Zelvik({"build", "-o", "out.gba", "tagged.tif"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(Contains(plain.err, "65000")) << plain.err;
+  const ProgramRun verbose = Zelvik({"build", "-v", "-o", "out.gba", "tagged.tif"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_TRUE(Contains(verbose.err, "tagged.tif: TIFFReadDirectory: Warning, Unknown field with tag 65000")) << verbose.err;
 }
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -554,6 +640,254 @@ TEST_F(ZelvikAlbumTest, DestinationThatWouldDestroyAFileIsRefused) {
   EXPECT_EQ(AlbumFile::Read("notes.txt", 3072).Count(), 1);
 }
 
+// Runs in the child before the program: from here on it is a user with no other process and
+// no group, who owns none of the test's files.
+void BecomeAnotherUser() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(126);
+}
+
+// A link at the destination is followed only where the kernel's protection of shared folders
+// would follow it: in a sticky folder all may write to, another user's link could send the
+// album (or with --force any file) anywhere. A link to nothing makes no file, anyone's.
+TEST_F(ZelvikAlbumTest, LinksAtTheDestinationAreFollowedOnlyWhereTheSystemWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root (lchown)";
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 2);
+  const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
+  fs::create_directory("mine");
+  fs::create_directory("shared");
+  fs::permissions("shared", shared);
+  fs::create_directory("theirs");  // a sticky folder of the other user's
+  fs::permissions("theirs", shared);
+  ASSERT_EQ(::chown("theirs", kOtherUser, kOtherUser), 0);
+
+  struct Case {
+    std::string link;     // in a sticky folder all may write to
+    std::string points;   // from the folder
+    uid_t owner;
+    bool force;
+    std::string said;     // empty: the link is followed
+  };
+  const std::string planted = "it is a link in a folder all may write to, made by another user; such a link is not followed";
+  const Case cases[] = {
+      {"shared/other.gba", "../mine/album.gba", kOtherUser, false, planted},
+      {"shared/other.gba", "../mine/notes.txt", kOtherUser, true, planted},
+      {"shared/other.gba", "../mine/new.gba", kOtherUser, false, planted},
+      {"shared/own.gba", "../mine/new.gba", 0, false, "it is a link to a file that does not exist"},
+      {"shared/own.gba", "../mine/new.gba", 0, true, "it is a link to a file that does not exist"},
+      {"own.gba", "mine/new.gba", 0, false, "it is a link to a file that does not exist"},
+      {"shared/own.gba", "../mine/album.gba", 0, false, ""},
+      {"theirs/owners.gba", "../mine/album.gba", kOtherUser, false, ""},  // the folder's owner's own link
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " -> " + c.points + (c.force ? " --force" : ""));
+    WriteFileBytes("mine/album.gba", oldAlbum);
+    WriteFileBytes("mine/notes.txt", TextBytes("my notes"));
+    fs::remove("mine/new.gba");
+    fs::remove(c.link);
+    fs::create_symlink(c.points, c.link);
+    ASSERT_EQ(::lchown(c.link.c_str(), c.owner, c.owner), 0);
+    const fs::path linkFolder = fs::path(c.link).parent_path().empty() ? "." : fs::path(c.link).parent_path();
+    const std::vector<std::string> linkFolderBefore = FolderNames(linkFolder);
+
+    std::vector<std::string> args = {"build", "-o", c.link, "a.png"};
+    if (c.force) args.insert(args.begin() + 1, "--force");
+    const ProgramRun run = Zelvik(args);
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    EXPECT_EQ(FolderNames(linkFolder), linkFolderBefore);
+    EXPECT_TRUE(ReadFileBytes("mine/notes.txt") == TextBytes("my notes"));
+    if (c.said.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(AlbumFile::Read("mine/album.gba", 3072).Count(), 1);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot write " + c.link + ": " + c.said)) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
+    EXPECT_TRUE(ReadFileBytes("mine/album.gba") == oldAlbum);
+    EXPECT_EQ(FolderNames("mine"), (std::vector<std::string>{"album.gba", "notes.txt"}));
+  }
+}
+
+// What would make the final rename fail is found before any picture is converted: a name too
+// long for the filesystem, and another user's file in a sticky folder (which the rename
+// could not replace).
+TEST_F(ZelvikAlbumTest, ADestinationThatCannotBeReplacedIsRefusedBeforeConverting) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 2);
+  fs::create_directory("shared");
+  fs::permissions("shared", fs::perms::all | fs::perms::sticky_bit);
+  WriteFileBytes("shared/root.gba", oldAlbum);
+  fs::permissions("shared/root.gba", fs::perms::all);  // writable by all: only the folder stops it
+  fs::permissions(".", fs::perms::all);                 // the other user reads the pictures
+  struct Case {
+    std::string output;
+    bool asAnotherUser;
+    std::string said;
+  };
+  std::vector<Case> cases{{std::string(256, 'n') + ".gba", false, "File name too long"}};
+  if (::geteuid() == 0)
+    cases.push_back({"shared/root.gba", true, "it belongs to another user in a folder all may write to"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const ProgramRun run = Zelvik({"build", "-v", "-o", c.output, "a.png"}, c.asAnotherUser ? BecomeAnotherUser : nullptr);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
+    EXPECT_TRUE(ReadFileBytes("shared/root.gba") == oldAlbum);
+    EXPECT_EQ(FolderNames("shared"), std::vector<std::string>{"root.gba"});
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "building as another user needs root; that case did not run";
+}
+
+// A reader gone from the pipe or a file-size limit is a write error like any other: the album
+// is whole or not there, an extracted picture whole or not there, and nothing is left to stop
+// the next run.
+TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.png", 20, 30, 2);
+  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  const Bytes whole = ReadFileBytes("whole.gba");
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
+  const auto noReader = [] {  // standard output and error: a pipe whose reader has gone
+    int ends[2];
+    if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 1) < 0 || ::dup2(ends[1], 2) < 0) ::_exit(125);
+  };
+  // 2>&-: the album's file would take the number, and the messages with it, unless reopened.
+  const auto closedErrors = [] { ::close(2); };
+  const auto smallFiles = [] {
+    const rlimit size{16384, 16384};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  };
+  const std::string zelvik = ZELVIK_ALBUM_PROGRAM;
+
+  struct Case {
+    const char* name;
+    std::function<ProgramRun()> run;
+    int status;
+    std::string said;  // on standard error, where it can be read
+  };
+  const Case cases[] = {
+      {"no reader", [&] { return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, noReader); }, 0, ""},
+      {"2>&-", [&] { return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, closedErrors); }, 0, ""},
+      {"2>&1 | head -1",
+       [&] {
+         return RunProgram({"/bin/bash", "-c", "\"$0\" build -v -o out.gba a.png b.png 2>&1 | head -1 >/dev/null; "
+                                               "exit ${PIPESTATUS[0]}", zelvik});
+       },
+       0, ""},
+      {"file-size limit", [&] { return Zelvik({"build", "-o", "out.gba", "a.png", "b.png"}, smallFiles); }, 1,
+       // at writing the album, or at the picture reader's memory file that the limit also bounds
+       "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes("out.gba", oldAlbum);
+    const ProgramRun run = c.run();
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_TRUE(ReadFileBytes("out.gba") == (c.status == 0 ? whole : oldAlbum));
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+
+  // A picture cut by the limit is not left to block the next extract.
+  const ProgramRun limited = Zelvik({"extract", "whole.gba", "back"}, [] {
+    const rlimit size{2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  });
+  EXPECT_EQ(limited.signal, 0);
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_TRUE(Contains(limited.err, "could not write back/picture-0001.png: File too large")) << limited.err;
+  EXPECT_EQ(FolderNames("back"), std::vector<std::string>{});
+  const ProgramRun again = Zelvik({"extract", "whole.gba", "back"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
+}
+
+// A list that is a named pipe or a device would keep the build waiting (or reading) for ever:
+// refused at once. A pipe the shell makes for the list is read, and so is standard input. A
+// line of any length is shown cut.
+TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_EQ(::mkfifo("list.fifo", 0600), 0);
+  fs::create_symlink("/dev/zero", "zeros");
+  WriteFileBytes("long.txt", TextBytes(std::string(1 << 20, 'x') + "\na.png\n"));
+  const std::string zelvik = ZELVIK_ALBUM_PROGRAM;
+  struct Case {
+    const char* name;
+    std::function<ProgramRun()> run;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"named pipe", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "list.fifo"}); }, 1,
+       "cannot read the list list.fifo: it is a named pipe"},
+      {"device", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "zeros"}); }, 1,
+       "cannot read the list zeros: it is a device"},
+      {"long line", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "long.txt"}); }, 1,
+       "File name too long"},
+      {"shell's pipe",
+       [&] { return RunProgram({"/bin/bash", "-c", "\"$0\" build -o out.gba --files-from <(echo a.png)", zelvik}); },
+       0, "Album written with 1 picture"},
+      {"standard input", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "-"}, std::string("a.png\n")); },
+       0, "Album written with 1 picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("out.gba");
+    const ProgramRun run = c.run();
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err.substr(0, 2000);
+    EXPECT_LT(run.err.size(), 2000u) << "a name shown whole";
+    EXPECT_EQ(fs::exists("out.gba"), c.status == 0);
+  }
+}
+
+// Running out of open files is the program's trouble, not the pictures': the build ends saying
+// so and the old album stays, instead of an album with the pictures "left out".
+TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
+  // The sanitizers' runtime opens files of its own (its type checks among them) and fails
+  // spuriously with no descriptor to spare.
+  if (testing_support::kAddressSanitizer) GTEST_SKIP() << "four descriptors leave the sanitizer runtime none";
+  std::vector<std::string> args = {"build", "-o", "out.gba"};
+  for (std::uint32_t i = 0; i < 3; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 60, 40, 700 + i));
+  WriteFileBytes("two.gba", MakeAlbumBytes(MakeViewer(3000), 2));
+  args.push_back("two.gba");
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
+  WriteFileBytes("out.gba", oldAlbum);
+  // Standard input, output and error, and room for one more: the album's own file.
+  const ProgramRun run = Zelvik(args, [] {
+    ::close_range(3, ~0u, 0);
+    const rlimit files{4, 4};
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The build ran out of resources: too many open files for this program reading p0.png"))
+      << run.err;
+  EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
+  EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
+  EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// A count no cartridge holds is no album, even in a file long enough for it (a sparse one
+// costs nothing to make).
+TEST_F(ZelvikAlbumTest, InfoRefusesCountsNoCartridgeHolds) {
+  const album::ViewerImage viewer = MakeViewer(3000);
+  const std::int32_t most = Capacity(album::kCartridgeSizeCount - 1);
+  for (const std::int32_t count : {most, most + 1, 100000}) {
+    SCOPED_TRACE(count);
+    Bytes bytes = MakeAlbumBytes(viewer, 0);
+    for (int i = 0; i < 4; ++i) bytes[viewer.bytes.size() + 4 + i] = static_cast<std::uint8_t>(count >> (8 * i));
+    WriteFileBytes("sparse.gba", bytes);
+    fs::resize_file("sparse.gba", static_cast<std::uintmax_t>(album::AlbumEnd(viewer.bytes.size(), count)));
+    const ProgramRun run = Zelvik({"info", "sparse.gba"});
+    EXPECT_EQ(run.status, count <= most ? 0 : 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, count <= most ? "with " + std::to_string(count) + " pictures" : "not an album")) << run.out;
+  }
+}
+
 TEST_F(ZelvikAlbumTest, RebuildingIntoTheInputFolderGivesTheSameAlbum) {
   fs::create_directory("holiday");
   SavePicture("holiday/a.png", 30, 20, 1);
@@ -618,6 +952,169 @@ TEST_F(ZelvikAlbumTest, InfoAndExtractSayWhyAFileCannotBeRead) {
     }
   }
   EXPECT_FALSE(fs::exists("back"));
+}
+
+// Each kind of file offered as the viewer, named with --viewer: taken, or refused with its
+// reason and no album written.
+TEST_F(ZelvikAlbumTest, ViewerFilesAreCheckedBeforeAnAlbumIsWritten) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes real = BuiltViewer();
+  if (real.empty()) GTEST_SKIP() << "the viewer is not built here";
+  const auto cut = [&real](std::size_t size) { return Bytes(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(size)); };
+  Bytes flipped = real;
+  flipped[real.size() / 2] ^= 0x40;
+  Bytes added = real;  // its trailer once more: the file still ends in the marker
+  added.insert(added.end(), real.end() - 12, real.end());
+  Bytes badComplement = MakeViewerBytes(3000, 5);
+  badComplement[0xBD] ^= 0x01;
+  const std::string html = "<html><body>Not Found</body></html>";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::uintmax_t sparseSize;  // grown to this size without writing, when not 0
+    std::string refusal;        // empty: taken
+  };
+  const Case cases[] = {
+      {"our viewer", real, 0, ""},
+      {"a foreign handheld program", MakeViewerBytes(3000, 5), 0, ""},
+      {"a web page", Bytes(html.begin(), html.end()), 0, "it is too short to hold a cartridge header (35 bytes)"},
+      {"an empty file", {}, 0, "it is empty"},
+      {"ours cut inside its header", cut(100), 0, "it is too short to hold a cartridge header (100 bytes)"},
+      {"ours cut after its header", cut(4000), 0, "it is cut short"},
+      {"ours less its last byte", cut(real.size() - 1), 0, "it is cut short"},
+      {"ours with bytes added", added, 0,
+       "it is not whole (it says " + std::to_string(real.size()) + " bytes, the file has " + std::to_string(added.size())},
+      {"ours with a byte changed", flipped, 0, "it is damaged (its checksum does not match its bytes)"},
+      {"a wrong complement byte", badComplement, 0, "its header is wrong (the complement byte does not match)"},
+      {"no room for a picture", MakeViewerBytes(512), (std::uintmax_t{32} << 20) - 40000,
+       "it is too large to leave room for a picture on the largest cartridge"},
+      {"larger than a cartridge", MakeViewerBytes(512), (std::uintmax_t{32} << 20) + 1,
+       "it is larger than the largest cartridge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes("v.bin", c.bytes);
+    if (c.sparseSize != 0) fs::resize_file("v.bin", c.sparseSize);
+    fs::remove("out.gba");
+    const ProgramRun run = Zelvik({"build", "--viewer", "v.bin", "-o", "out.gba", "a.png"});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(fs::exists("out.gba"));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(Contains(run.err, "v.bin in . is not a viewer program: " + c.refusal)) << run.err;
+      EXPECT_FALSE(fs::exists("out.gba"));
+    }
+  }
+}
+
+// A viewer.bin found only by looking that is no viewer is passed over with a warning; one the
+// person named through $ZELVIK_VIEWER ends the search.
+TEST_F(ZelvikAlbumTest, AJunkViewerInTheWorkingFolderDoesNotHideTheOneBesideTheProgram) {
+  SavePicture("a.png", 30, 20, 1);
+  const Bytes real = BuiltViewer();
+  if (real.empty()) GTEST_SKIP() << "the viewer is not built here";
+  const std::string html = "<html>404</html>";
+  WriteFileBytes("viewer.bin", Bytes(html.begin(), html.end()));
+
+  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "a.png"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "warning: viewer.bin in " + fs::current_path().string() +
+                                    " is not a viewer program: it is too short to hold a cartridge header"))
+      << run.err;
+  const Bytes album = ReadFileBytes("out.gba");
+  ASSERT_GT(album.size(), real.size());
+  EXPECT_TRUE(std::equal(real.begin(), real.end(), album.begin()));
+
+  fs::remove("out.gba");
+  WriteFileBytes("named.bin", Bytes(html.begin(), html.end()));
+  fs::remove("viewer.bin");
+  const ProgramRun named = Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_VIEWER", "named.bin", 1); });
+  EXPECT_EQ(named.status, 1);
+  EXPECT_TRUE(Contains(named.err, "named.bin in " + fs::current_path().string() + " is not a viewer program")) << named.err;
+  EXPECT_FALSE(Contains(named.err, "warning")) << named.err;
+  EXPECT_FALSE(fs::exists("out.gba"));
+}
+
+// info and extract read the viewer each album carries: they run in a folder without any
+// viewer, by a program with none beside it.
+TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.png", 20, 30, 2);
+  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  const ProgramRun padded = Zelvik({"build", "--pad=128k", "-o", "padded.gba", "a.png", "b.png"});
+  ASSERT_EQ(padded.status, 0) << padded.err;
+  const Bytes whole = ReadFileBytes("whole.gba");
+  fs::create_directory("empty");
+  fs::copy_file("whole.gba", "empty/whole.gba");
+  fs::copy_file("padded.gba", "empty/padded.gba");
+  WriteFileBytes("empty/short.gba", Bytes(whole.begin(), whole.end() - 20000));
+  fs::remove("viewer.bin");
+
+  const std::size_t albumEnd = 3072 + 8 + 2 * 38912 + 17760;
+  const std::size_t paddedSize = ReadFileBytes("padded.gba").size();
+  EXPECT_EQ(paddedSize, 131072u * ((albumEnd + 32 + 131071) / 131072));
+  struct Case {
+    const char* file;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"whole.gba", 0,
+       {"whole.gba: an album for viewer.bin with 2 pictures", "header: valid (logo, complement, entry branch)",
+        "viewer: 3000 bytes, album at 3072", "album: " + std::to_string(albumEnd - 3072) + " bytes", "cut short: no",
+        "trailer: whole", "padding: 0 bytes", "file: " + std::to_string(albumEnd + 32) + " bytes"}},
+      {"padded.gba", 0,
+       {"padded.gba: an album for viewer.bin with 2 pictures", "cut short: no", "trailer: whole",
+        "padding: " + std::to_string(paddedSize - albumEnd - 32) + " bytes"}},
+      {"short.gba", 1,
+       {"short.gba: an album for viewer.bin with 2 pictures",
+        "cut short: yes, the file has " + std::to_string(whole.size() - 20000) + " bytes of the " +
+            std::to_string(albumEnd) + " its 2 pictures need"}},
+  };
+  const auto inEmpty = [] {
+    if (::chdir("empty") != 0) ::_exit(99);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ProgramRun info = ZelvikAway({"info", c.file}, inEmpty);
+    EXPECT_EQ(info.status, c.status) << info.err;
+    for (const std::string& line : c.lines) EXPECT_TRUE(Contains(info.out, line + "\n")) << line << "\n" << info.out;
+  }
+  EXPECT_EQ(ZelvikAway({"extract", "padded.gba", "back"}, inEmpty).status, 0);
+  EXPECT_EQ(FolderNames("empty/back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
+  const ProgramRun cutShort = ZelvikAway({"extract", "short.gba", "cut"}, inEmpty);
+  EXPECT_EQ(cutShort.status, 1);
+  EXPECT_TRUE(Contains(cutShort.err, "short.gba: the album is cut short")) << cutShort.err;
+  EXPECT_FALSE(fs::exists("empty/cut/picture-0001.png"));
+}
+
+// Padding fills with 0xFF after the trailer; a padded album is read back and copied like any other.
+TEST_F(ZelvikAlbumTest, PaddedAlbumsAreWholeBlocksAndReadBackAsAlbums) {
+  SavePicture("a.png", 30, 20, 1);
+  struct Case {
+    const char* pad;
+    std::size_t size;
+  };
+  const std::size_t end = 3072 + 8 + 38912 + 17760 + 32;
+  const Case cases[] = {{"none", end}, {"128k", 131072}, {"pow2", 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pad);
+    const ProgramRun run = Zelvik({"build", std::string("--pad=") + c.pad, "-o", "padded.gba", "a.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Bytes bytes = ReadFileBytes("padded.gba");
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    const ProgramRun copied = Zelvik({"build", "-o", "copy.gba", "padded.gba", "a.png"});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    const AlbumFile copy = AlbumFile::Read("copy.gba", 3072);
+    EXPECT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.bytes().size(), copy.ExpectedSize());
+    EXPECT_TRUE(copy.Record(0) == AlbumFile(bytes, 3072).Record(0));
+  }
+  const ProgramRun wrong = Zelvik({"build", "--pad=1m", "-o", "x.gba", "a.png"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(Contains(wrong.err, "--pad takes 128k, pow2 or none, not '1m'")) << wrong.err;
 }
 
 }  // namespace

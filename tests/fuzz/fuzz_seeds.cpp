@@ -1,5 +1,6 @@
 // Writes a small starting corpus for each fuzz target: albums for the fuzz viewer, tiny
-// pictures in the formats FreeImage writes and in HEIC, AVIF and JPEG XL, desktop entries and command lines.
+// pictures in the formats FreeImage writes and in HEIC, AVIF and JPEG XL, desktop entries and
+// command lines.
 //   fuzz-seeds CORPUS_ROOT   (makes CORPUS_ROOT/TARGET/seed-N for every target)
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "album/AlbumLayout.h"
 #include "album/FreeImageBitmap.h"
+#include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
@@ -42,7 +44,14 @@ std::vector<Bytes> Pictures() {
     std::ifstream in(file, std::ios::binary);
     pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  // Plain, turned, with alpha and 10 bits deep: each decoder's paths.
+  return pictures;
+}
+
+// HEIC, AVIF and JPEG XL made by their encoders: plain, turned, with alpha and deeper than 8
+// bits, each decoder's paths.
+std::vector<Bytes> ModernPictures() {
+  const album::FreeImageLibrary freeImage;
+  std::vector<Bytes> pictures;
   const album::FreeImageBitmap small = tools::MakeSamplePicture(12, 8, 7);
   const album::FreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(small.get()));
   for (const tools::ModernFormat format : {tools::ModernFormat::Heic, tools::ModernFormat::Avif, tools::ModernFormat::Jxl}) {
@@ -89,11 +98,28 @@ int main(int argc, char** argv) {
   WriteSeeds(root / "album-reader", albums);
   WriteSeeds(root / "album-copy", albums);
 
-  // The probe's first byte picks the extension: 0 is ".gba", 15 is none.
+  // The first byte picks the extension; the pictures have none, their content decides.
+  const char gba = fuzz::ExtensionByte(".gba"), none = fuzz::ExtensionByte("");
+  const std::vector<Bytes> modern = ModernPictures();
   std::vector<Bytes> probe;
-  for (const Bytes& album : albums) probe.push_back('\0' + album);
-  for (const Bytes& picture : Pictures()) probe.push_back('\x0f' + picture);
+  for (const Bytes& album : albums) probe.push_back(gba + album);
+  for (const Bytes& picture : Pictures()) probe.push_back(none + picture);
+  for (const Bytes& picture : modern) probe.push_back(none + picture);
   WriteSeeds(root / "picture-probe", probe);
+
+  // The decoder's: one small picture of every format FreeImage reads, and the pictures that
+  // crash or bomb its readers (not the one that spins: each run of it costs seconds).
+  std::vector<Bytes> decode;
+  {
+    const album::FreeImageLibrary freeImage;
+    for (const tools::FormatSample& sample : tools::FormatSamples())
+      decode.push_back(none + Bytes(sample.bytes.begin(), sample.bytes.end()));
+    for (const tools::HostilePicture& picture : tools::HostilePictures())
+      if (picture.kind != tools::HostileKind::ReaderHang)
+        decode.push_back(none + Bytes(picture.bytes.begin(), picture.bytes.end()));
+  }
+  for (const Bytes& picture : modern) decode.push_back(none + picture);
+  WriteSeeds(root / "picture-decode", decode);
 
   WriteSeeds(root / "desktop-link",
              {"[Desktop Entry]\nType=Link\nName=Beach\nURL=file:///home/anna/Pictures/beach%20day.jpg\n",

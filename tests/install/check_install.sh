@@ -19,6 +19,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" || {
 
 # --- the file list ------------------------------------------------------------------------
 expected=(usr/bin/zelvik-album
+          usr/libexec/zelvik-album-builder/zelvik-decode
           usr/share/doc/zelvik-album-builder/changelog.Debian.gz
           usr/share/doc/zelvik-album-builder/copyright)
 [ "$manuals" = 1 ] && expected+=(usr/share/man/man1/zelvik-album.1.gz)

@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"AlbumWithAnyName", [](const auto& v) { return Album(v, "old-album", 2); }, true, -1, 2, 0, 0, 0},
         // Its extension sends it the picture way; it does not decode and is not tried as an album.
         ProbeCase{"AlbumNamedLikeAPicture", [](const auto& v) { return Album(v, "old.jpg", 3); }, false, -1, 0, 0, 0, 0},
-        ProbeCase{"AlbumOfAnotherViewer", [](const auto&) { return Album(MakeViewer(3000, 99), "other.gba", 3); }, false,
+        ProbeCase{"AlbumOfAnotherViewer",
+                  [](const auto&) { return Album(MakeViewer(MakeNoiseBytes(3000, 99)), "other.gba", 3); }, false,
                   -1, 0, 0, 0, 0},
         ProbeCase{"DamagedAlbum",
                   [](const auto& v) {

@@ -66,14 +66,24 @@ ODD_PICTURES = [
 ]
 
 
+LOGO_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "viewer", "cartridge-logo.bin")
+
+
 def make_viewer(path):
+    """Noise under a handheld header (branch, logo, complement), as the builder takes a viewer."""
     data = b""
     seed = b"zelvik viewer stand-in"
     while len(data) < VIEWER_SIZE:
         seed = hashlib.sha256(seed).digest()
         data += seed
+    data = bytearray(data[:VIEWER_SIZE])
+    with open(LOGO_FILE, "rb") as f:
+        logo = f.read()
+    data[0:4] = b"\x2e\x00\x00\xea"
+    data[4:4 + len(logo)] = logo
+    data[0xBD] = (-sum(data[0xA0:0xBD]) - 0x19) & 0xFF
     with open(path, "wb") as f:
-        f.write(data[:VIEWER_SIZE])
+        f.write(bytes(data))
 
 
 def fade_alpha(fi, dib):
@@ -178,8 +188,10 @@ def split(album, padded):
     (count,) = struct.unpack_from("<i", album, padded + 4)
     first = padded + 8
     records = [album[first + ref.RECORD_SIZE * i:first + ref.RECORD_SIZE * (i + 1)] for i in range(count)]
-    area = album[first + ref.RECORD_SIZE * count:]
-    return count, records, area
+    area_at = first + ref.RECORD_SIZE * count
+    area = album[area_at:area_at + ref.STRIP_SIZE * ref.strip_count(count)]
+    trailer = album[area_at + len(area):]
+    return count, records, area, trailer
 
 
 def thumbnail(area, slot):
@@ -195,8 +207,8 @@ def compare(label, built, expected, padded, names):
         problems.append("viewer area differs")
     if built[padded:padded + 4] != b"Kav!" or expected[padded:padded + 4] != b"Kav!":
         problems.append("magic is not Kav!")
-    count, records, area = split(built, padded)
-    ref_count, ref_records, ref_area = split(expected, padded)
+    count, records, area, trailer = split(built, padded)
+    ref_count, ref_records, ref_area, ref_trailer = split(expected, padded)
     print(f"   header: viewer {padded} bytes {'=' if built[:padded] == expected[:padded] else '!='}, "
           f"count {count} / {ref_count}")
     if (count, ref_count) != (len(names), len(names)):
@@ -231,6 +243,12 @@ def compare(label, built, expected, padded, names):
             problems.append(f"{side}: thumbnail area not zero outside its slots")
     print(f"   thumbnail area {len(area)} bytes ({len(area) // ref.STRIP_SIZE} strips) "
           f"{'=' if area == ref_area else '!='}; whole file {'=' if built == expected else '!='}")
+    # The trailer as the reference writes it from the format alone.
+    print(f"   trailer {len(trailer)} bytes {'=' if trailer == ref_trailer else '!='}")
+    if trailer != ref_trailer:
+        problems.append("trailer differs")
+    if len(ref_trailer) != ref.TRAILER_SIZE:
+        problems.append(f"the reference wrote a trailer of {len(ref_trailer)} bytes")
     if built != expected and not problems:
         problems.append("files differ")
     for problem in problems:

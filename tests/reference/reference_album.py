@@ -108,6 +108,40 @@ def album_size(viewer_padded, pictures):
     return viewer_padded + 8 + RECORD_SIZE * pictures + STRIP_SIZE * strip_count(pictures)
 
 
+# ---------------------------------------------------------------- the album trailer
+
+TRAILER_MAGIC = b"ZvkT"
+TRAILER_SIZE = 32
+SAMPLE_STEP = 4096
+LAST_WORDS = 16
+
+
+def rotating_sum(words):
+    total = 0
+    for word in words:
+        total = ((((total << 5) | (total >> 27)) & 0xFFFFFFFF) + word) & 0xFFFFFFFF
+    return total
+
+
+def album_trailer(album):
+    """The trailer after an album, given its bytes from the magic to the last strip: marker,
+    version 1, its size, the album's length and count, the sum of the sampled words (one
+    every 4 KiB, then the last 16) and the sum of the trailer's first five words."""
+    length = len(album)
+    (count,) = struct.unpack_from("<i", album, 4)
+    offsets = list(range(0, length, SAMPLE_STEP))
+    offsets += [o for o in range(length - 4 * LAST_WORDS, length, 4) if o >= 0]
+    sample = rotating_sum(struct.unpack_from("<I", album, o)[0] for o in offsets)
+    head = TRAILER_MAGIC + struct.pack("<HHIiI", 1, TRAILER_SIZE, length, count, sample)
+    own = rotating_sum(struct.unpack("<5I", head))
+    return head + struct.pack("<I", own) + bytes(8)
+
+
+def trailer_fits(rom_end):
+    """No trailer where it would carry the ROM past a cartridge size the album fits."""
+    return not any(rom_end <= size < rom_end + TRAILER_SIZE for size in CARTRIDGE_BYTES.values())
+
+
 def thumbnail_row_offset(slot, row):
     """Offset of one thumbnail row inside the thumbnail area."""
     return STRIP_SIZE * (slot // 4) + STRIP_ROW * row + SLOT_BYTES * (slot % 4)
@@ -401,8 +435,9 @@ def build_album(fi, entries, viewer, capacity, auto_rotate, log):
         place(rows)
 
     written = len(records)
-    header = viewer.padded + MAGIC + struct.pack("<i", written)
-    return header + b"".join(records) + bytes(area[:STRIP_SIZE * strip_count(written)])
+    album = MAGIC + struct.pack("<i", written) + b"".join(records) + bytes(area[:STRIP_SIZE * strip_count(written)])
+    trailer = album_trailer(album) if trailer_fits(len(viewer.padded) + len(album)) else b""
+    return viewer.padded + album + trailer
 
 
 def main(argv=None):

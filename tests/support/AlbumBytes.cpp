@@ -1,5 +1,6 @@
 #include "AlbumBytes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "album/AlbumLayout.h"
@@ -48,7 +49,13 @@ std::int32_t AlbumFile::Count() const {
 
 std::size_t AlbumFile::ExpectedSize() const {
   const auto n = static_cast<std::size_t>(Count());
-  return padded_ + 8 + 38912 * n + 17760 * ((n + 3) / 4);
+  return padded_ + 8 + 38912 * n + 17760 * ((n + 3) / 4) + 32;
+}
+
+std::size_t AlbumFile::TrailerBytes() const {
+  const std::string_view marker = "ZvkT";
+  if (bytes_.size() < ThumbnailAreaOffset() + 32) return 0;
+  return std::equal(marker.begin(), marker.end(), bytes_.end() - 32) ? 32 : 0;
 }
 
 Bytes AlbumFile::Record(std::int32_t i) const {

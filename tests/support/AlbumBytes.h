@@ -30,11 +30,15 @@ class AlbumFile {
   const Bytes& bytes() const { return bytes_; }
   std::string Magic() const;
   std::int32_t Count() const;
-  // The size the file must have for its count: header, records and ceil(count/4) strips.
+  // The size a built album must have for its count: header, records, ceil(count/4) strips
+  // and the 32-byte trailer every build writes.
   std::size_t ExpectedSize() const;
+  // 32 when the file ends in a trailer, else 0.
+  std::size_t TrailerBytes() const;
   Bytes Record(std::int32_t i) const;
   std::size_t ThumbnailAreaOffset() const;
-  std::size_t ThumbnailAreaBytes() const { return bytes_.size() - ThumbnailAreaOffset(); }
+  // What the file holds after the records, its trailer left out.
+  std::size_t ThumbnailAreaBytes() const { return bytes_.size() - ThumbnailAreaOffset() - TrailerBytes(); }
   // Slot i of the thumbnail area as 37 rows of 58 colours, read at the documented offsets.
   std::vector<std::uint16_t> Thumbnail(std::int32_t i) const;
   // The colour at column x (0..239) of row y of the whole thumbnail area.

@@ -2,27 +2,40 @@
 // that the fuzz targets share it without the rest of the test support.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "album/CartridgeHeader.h"
 #include "album/ViewerImage.h"
 
 namespace testing_support {
 
-// A branch instruction, then noise: no picture format claims these bytes, and each seed gives
-// other bytes 4..67, which is what tells the albums of one viewer from another's.
-inline std::vector<std::uint8_t> MakeViewerBytes(std::size_t size, std::uint32_t seed = 7) {
+// A branch instruction, then noise: a program of some kind, but no handheld's (no logo), so
+// nothing that starts with it is an album of a viewer. Each seed gives other bytes.
+inline std::vector<std::uint8_t> MakeNoiseBytes(std::size_t size, std::uint32_t seed = 7) {
   std::vector<std::uint8_t> bytes(size);
   std::uint32_t state = seed * 2654435761u + 1u;
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::uint8_t& byte : bytes) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    bytes[i] = static_cast<std::uint8_t>(state >> 11);
+    byte = static_cast<std::uint8_t>(state >> 11);
   }
-  // A handheld program starts with a branch over its header.
   const std::uint8_t branch[4] = {0x2E, 0x00, 0x00, 0xEA};
-  for (std::size_t i = 0; i < 4 && i < size; ++i) bytes[i] = branch[i];
+  std::copy_n(std::begin(branch), std::min<std::size_t>(4, size), bytes.begin());
+  return bytes;
+}
+
+// A foreign handheld program as the builder sees one: the noise above with the handheld's
+// logo and a matching complement byte, as every handheld program has. Each seed gives other
+// noise (title and game code included), so no picture format claims these bytes. Bytes too
+// few for a header get what fits of one.
+inline std::vector<std::uint8_t> MakeViewerBytes(std::size_t size, std::uint32_t seed = 7) {
+  std::vector<std::uint8_t> bytes = MakeNoiseBytes(std::max(size, album::kCartridgeHeaderSize), seed);
+  std::copy(album::kCartridgeLogo.begin(), album::kCartridgeLogo.end(), bytes.begin() + album::kLogoOffset);
+  bytes[album::kComplementOffset] = album::HeaderComplement(bytes);
+  bytes.resize(size);
   return bytes;
 }
 

@@ -9,9 +9,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "app/BuilderArguments.h"
+#include "support/ChildProcess.h"
 #include "app/CAlbumBuilderApp.h"
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
@@ -77,7 +79,7 @@ TEST_F(AlbumBuilderApp, SplashStandsAloneThenTheWindowAndAClosedWindowEndsWithZe
 }
 
 // Paths given to the program go in as a drop of them would, in their order, once the window is
-// there: a picture, a folder walked, and a path that is not there, skipped.
+// there: a picture, a folder walked, and a path that is not there, skipped and named.
 TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
   fs::create_directories("holiday");
@@ -110,7 +112,10 @@ TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   EXPECT_EQ(application->InitInstance(), 0);
   EXPECT_EQ(rowsWhenShown, 0) << "added after the window is up";
   EXPECT_EQ(rows, QStringList({QStringLiteral("ZEBRA.PNG"), QStringLiteral("BEACH.PNG"), QStringLiteral("HILL.PNG")}));
-  EXPECT_TRUE(prompts.messages.empty());
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Not added"));
+  EXPECT_EQ(prompts.messages[0].text.toStdString(),
+            "This was not added to the list:\n" + (fs::current_path() / "gone.png").string() + ": not found");
 }
 
 TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
@@ -131,6 +136,10 @@ TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
       {{"--bogus", "--version"}, Action::Version, {}},  // answered even after a wrong option
       {{"--bogus"}, Action::Usage, {}},
       {{"--", "--help", "-x"}, Action::Run, {here + "/--help", here + "/-x"}},
+      // The framework's own options and their values are left to it, with one dash or two.
+      {{"-platform", "offscreen", "a.jpg", "--style", "fusion", "-reverse"}, Action::Run, {here + "/a.jpg"}},
+      {{"-qmljsdebugger=port:1", "-platform"}, Action::Run, {}},
+      {{"-platformx", "a.jpg"}, Action::Usage, {here + "/a.jpg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -139,6 +148,32 @@ TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
     EXPECT_EQ(parsed.paths, c.paths);
   }
   EXPECT_EQ(ParseBuilderArguments({"--bogus"}).error, "unknown option '--bogus'");
+}
+
+// The program answers these before it starts the framework, so without any display at all.
+TEST(BuilderProgramTest, HelpVersionAndWrongOptionsNeedNoDisplay) {
+  struct Case {
+    const char* option;
+    int status;
+    const char* out;  // begins so
+    const char* err;  // contains this
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: zelvik-album-builder", ""},
+      {"--version", 0, "zelvik-album-builder ", ""},
+      {"--bogus", 2, "", "zelvik-album-builder: unknown option '--bogus'\nUsage:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const testing_support::ProgramRun run = testing_support::RunProgram({ZELVIK_BUILDER_PROGRAM, c.option}, [] {
+      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
+    });
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(std::string_view(run.out).starts_with(c.out)) << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    if (c.status == 0) EXPECT_EQ(run.err, "");
+  }
 }
 
 TEST_F(AlbumBuilderApp, WithoutViewerTheNoticeIsShownAndTheProgramEndsWithMinusOne) {
@@ -163,6 +198,63 @@ TEST_F(AlbumBuilderApp, WithoutViewerTheNoticeIsShownAndTheProgramEndsWithMinusO
                                 QString::fromStdString((fs::current_path() / "viewer.bin").string())))
       << places.toStdString();
   EXPECT_TRUE(shown.empty()) << shown.front().toStdString();  // neither the window nor the splash
+}
+
+// The window takes its viewer through the same checks and search as the command line: a file
+// that is no viewer is named in the notice with its reason.
+TEST_F(AlbumBuilderApp, AViewerFileThatIsNoViewerIsNamedWithItsReason) {
+  using testing_support::Bytes;
+  Bytes badComplement = testing_support::MakeViewerBytes(3000);
+  badComplement[0xBD] ^= 0x01;
+  const std::string html = "<html>404</html>";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a web page", Bytes(html.begin(), html.end()), "it is too short to hold a cartridge header (16 bytes)"},
+      {"an empty file", {}, "it is empty"},
+      {"a wrong complement", badComplement, "its header is wrong (the complement byte does not match)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::WriteFileBytes("viewer.bin", c.bytes);
+    QString places;
+    prompts.onModal = [&](QDialog& dialog) {
+      if (dynamic_cast<CViewerNotFoundDlg*>(&dialog))
+        if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"))) places = label->text();
+      return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(application->InitInstance(), -1);
+    EXPECT_TRUE(places.contains(QString::fromStdString((fs::current_path() / "viewer.bin").string() +
+                                                       " (not a viewer program: " + c.reason + ")")))
+        << places.toStdString();
+  }
+}
+
+// A junk viewer.bin in the working folder does not stop the next place's viewer being used;
+// the window says which file it passed over and why.
+TEST_F(AlbumBuilderApp, AJunkViewerInTheWorkingFolderIsPassedOverWithAWarning) {
+  const std::string html = "<html>404</html>";
+  testing_support::WriteFileBytes("viewer.bin", testing_support::Bytes(html.begin(), html.end()));
+  fs::create_directory("good");
+  testing_support::WriteFileBytes("good/viewer.bin", testing_support::MakeViewerBytes(3000));
+  ::setenv("ZELVIK_VIEWER", "good/viewer.bin", 1);
+  shows.onShow = [&](QWidget& widget) {
+    if (auto* dialog = qobject_cast<CAlbumBuilderDlg*>(&widget))
+      QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
+  };
+  const int result = application->InitInstance();
+  ::unsetenv("ZELVIK_VIEWER");
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(prompts.messages[0].text.startsWith(
+      QString::fromStdString("viewer.bin in " + fs::current_path().string() +
+                             " is not a viewer program: it is too short to hold a cartridge header (16 bytes).")))
+      << prompts.messages[0].text.toStdString();
+  EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromStdString((fs::current_path() / "good").string())))
+      << prompts.messages[0].text.toStdString();
 }
 
 }  // namespace

@@ -16,10 +16,15 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <QAction>
+#include <QApplication>
 #include <map>
 #include <fstream>
 #include <functional>
 #include <QSettings>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -193,6 +198,10 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
       {res::IDC_CLEAR, "Clear Pictures List"},
       {res::IDC_PREVIEW, "Picture / Album Preview"},
       {res::IDC_INFO_TEXT, "Picture / Album Infos"},
+      {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
+      {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
+      {ui::kIdPictureOptions, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
+      {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},
   };
   for (const auto& [id, tip] : tips) EXPECT_EQ(Control<QWidget>(id).toolTip(), QString::fromUtf8(tip)) << id;
 }
@@ -272,7 +281,7 @@ TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrder) {
   EXPECT_EQ(window->totalPictures(), 3);
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0003/0772"));
   EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 3);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(Messages().empty()) << "only the notes named as not added";
 }
 
 TEST_F(AlbumBuilderWindow, DroppedFolderIsWalkedWithItsSubFolderInPlace) {
@@ -284,7 +293,7 @@ TEST_F(AlbumBuilderWindow, DroppedFolderIsWalkedWithItsSubFolderInPlace) {
   for (int i = 0; i < List().topLevelItemCount(); ++i) names.push_back(List().topLevelItem(i)->text(0));
   EXPECT_EQ(names, (std::vector<QString>{"A.PNG", "C.PNG", "E.JPG", "D.PNG"}));
   EXPECT_EQ(window->totalPictures(), 4);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(Messages().empty()) << "only the files named as not added";
 }
 
 TEST_F(AlbumBuilderWindow, DroppedAlbumIsOneRowWithAllItsPictures) {
@@ -901,19 +910,82 @@ TEST_F(AlbumBuilderWindow, DraggedRowsMoveAsTheButtonsMoveThem) {
   }
 }
 
+// Every row's picture sits in one square cell, the picture in its middle: a wide one leaves
+// the cell's top and bottom empty, and an album's cell stays empty.
 TEST_F(AlbumBuilderWindow, PictureRowsGetAThumbnailMadeAfterTheRowIsAdded) {
   Open();
   MakeAlbum("Two.gba", 2);
   testing_support::SaveOneColourPicture(At("red.png"), 40, 20, 0xFA0A0A);
   Drop({"red.png", "Two.gba"});
-  QTreeWidgetItem* picture = List().topLevelItem(0);
-  QTRY_VERIFY_WITH_TIMEOUT(!picture->icon(0).isNull(), 10000);
   const int side = List().iconSize().height();
-  const QImage thumbnail = picture->icon(0).pixmap(List().iconSize()).toImage();
-  EXPECT_LE(thumbnail.height(), side);
-  EXPECT_GT(qRed(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)), 200);
-  EXPECT_TRUE(List().topLevelItem(1)->icon(0).isNull());  // an album row has none
-  EXPECT_LE(side, List().fontMetrics().height());          // rows as high as before
+  ASSERT_EQ(List().iconSize(), QSize(side, side));
+  auto cell = [this](int row) { return List().topLevelItem(row)->icon(0).pixmap(List().iconSize()).toImage(); };
+  QTRY_VERIFY_WITH_TIMEOUT(qRed(cell(0).pixel(side / 2, side / 2)) > 200, 10000);
+  const QImage thumbnail = cell(0);
+  EXPECT_EQ(thumbnail.size(), QSize(side, side));
+  EXPECT_EQ(qAlpha(thumbnail.pixel(side / 2, 0)), 0) << "a wide picture leaves the top of its cell empty";
+  EXPECT_GT(qRed(thumbnail.pixel(0, side / 2)), 200) << "and fills it from side to side";
+  const QImage albumCell = cell(1);  // an album row has an empty cell
+  EXPECT_EQ(albumCell.size(), QSize(side, side));
+  EXPECT_EQ(qAlpha(albumCell.pixel(side / 2, side / 2)), 0);
+  EXPECT_LE(side, List().fontMetrics().height());  // rows as high as before
+}
+
+// Rows moved by dragging draw at once as they would had they been added in that order: names,
+// types, thumbnails, one row height, the names lined up whatever the pictures' shapes.
+TEST_F(AlbumBuilderWindow, DraggedRowsDrawAsTheSameListBuiltInThatOrder) {
+  const std::vector<fs::path> pictures = {"wide.png", "tall.png", "square.png"};
+  auto openWith = [&](const std::vector<fs::path>& order) {
+    window.reset();
+    Open();
+    Drop(order);
+    // Every thumbnail has come when the middle of each picture row's cell is coloured.
+    const int side = List().iconSize().height();
+    return QTest::qWaitFor(
+        [&] {
+          for (int row = 0; row < List().topLevelItemCount(); ++row) {
+            const QImage cell = List().topLevelItem(row)->icon(0).pixmap(List().iconSize()).toImage();
+            if (!List().topLevelItem(row)->text(0).endsWith(QStringLiteral(".GBA")) &&
+                qAlpha(cell.pixel(side / 2, side / 2)) == 0)
+              return false;
+          }
+          return true;
+        },
+        kWait);
+  };
+  auto rendered = [this] {
+    List().clearSelection();
+    List().setCurrentIndex(QModelIndex());
+    window->setFocus();
+    QCoreApplication::processEvents();
+    return List().viewport()->grab().toImage();
+  };
+  Open();
+  testing_support::SaveOneColourPicture(At("wide.png"), 60, 20, 0xE02020);
+  testing_support::SaveOneColourPicture(At("tall.png"), 20, 60, 0x20C020);
+  testing_support::SaveOneColourPicture(At("square.png"), 30, 30, 0x2020E0);
+  MakeAlbum("Two.gba", 2);
+
+  ASSERT_TRUE(openWith({"wide.png", "Two.gba", "tall.png", "square.png"}));
+  // The person drags the last two rows to the top: pressed on one, moved, dropped.
+  SelectRows({2, 3});
+  const QPoint from = List().visualItemRect(List().topLevelItem(3)).center();
+  QTest::mousePress(List().viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+  QTest::mouseMove(List().viewport(), from - QPoint(0, 3 * QApplication::startDragDistance()));
+  QTest::mouseRelease(List().viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+  SelectRows({2, 3});
+  emit List().rowsDragged(0);
+  ASSERT_EQ(Order(), "TSWT");
+  const int height = List().visualItemRect(List().topLevelItem(0)).height();
+  for (int row = 0; row < List().topLevelItemCount(); ++row) {
+    EXPECT_EQ(List().visualItemRect(List().topLevelItem(row)).height(), height) << row;
+    EXPECT_FALSE(List().topLevelItem(row)->text(1).isEmpty()) << row;
+  }
+  const QImage dragged = rendered();
+
+  ASSERT_TRUE(openWith({"tall.png", "square.png", "wide.png", "Two.gba"}));
+  ASSERT_EQ(Order(), "TSWT");
+  EXPECT_TRUE(dragged == rendered()) << "the dragged list draws as the list built in its order";
 }
 
 // The filled part carries the status colour; the rest stays neutral, so an empty list no
@@ -995,6 +1067,54 @@ TEST_F(AlbumBuilderWindow, ResizingMovesTheControlsByTheirEdges) {
   }
 }
 
+// A settings file that is a named pipe or a device would hold the window at its start, waiting
+// for a writer (or reading for ever): it is left alone, the person is told which file it is,
+// and the window works, keeping this run's work to itself.
+TEST_F(AlbumBuilderWindow, ASettingsFileThatIsNotAFileIsLeftAloneAndTold) {
+  // The folder the settings are kept in now, learnt before any file there is made unreadable.
+  const QString usualFolder = QFileInfo(QFileInfo(QSettings().fileName()).path()).path();
+  const QString organisation = QCoreApplication::organizationName();
+  const QString ownFile = organisation + '/' + QCoreApplication::applicationName() + QStringLiteral(".conf");
+  const QString organisationFile = organisation + QStringLiteral(".conf");
+  struct Case {
+    const char* name;
+    QString file;  // in the settings folder
+    std::function<void(const std::string&)> make;
+  };
+  const auto pipe = [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+  const Case cases[] = {
+      {"named pipe", ownFile, pipe},
+      {"the organisation's file, a named pipe", organisationFile, pipe},
+      {"a device", ownFile, [](const std::string& file) { fs::create_symlink("/dev/zero", file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QDir(settingsFolder.path()).mkpath(organisation);
+    const QString file = settingsFolder.path() + '/' + c.file;
+    c.make(QFile::encodeName(file).toStdString());
+    window.reset();
+    prompts.messages.clear();
+
+    Open(kUsualViewer, true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Settings not read"));
+    EXPECT_TRUE(prompts.messages[0].text.contains(file)) << prompts.messages[0].text.toStdString();
+    MakePictures({"1.png"});
+    const std::string before = Order();  // what this program's earlier cases kept, in the stand-in
+    Drop({"1.png"});
+    EXPECT_EQ(Order(), before + "1");
+    window.reset();  // keeps its work, elsewhere
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode) || S_ISLNK(status.st_mode));
+  }
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, usualFolder);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("/etc/xdg"));
+}
+
 // What the window holds is kept when it ends, however it ends, and comes back at the next
 // start; a row whose file has gone is dropped with one notice naming it.
 TEST_F(AlbumBuilderWindow, ARestartRestoresTheListNameSizeAndAutoRotate) {
@@ -1047,6 +1167,177 @@ TEST_F(AlbumBuilderWindow, ARestartRestoresTheListNameSizeAndAutoRotate) {
   prompts.messages.clear();
   Open(kLargeViewer, true);
   EXPECT_EQ(Order(), "S123");
+}
+
+// One request to add, whatever it came from, gives one message naming every input that did not
+// go in and why; a request where all went in says nothing.
+TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
+  struct Case {
+    const char* name;
+    std::function<void()> request;
+    std::vector<std::string> named;  // "path: why", in the message's order
+    const char* more;                // the message's end, for inputs left out for want of room
+  };
+  const std::string notAPicture = ": not a picture, nor an album for this viewer";
+  const std::string undecodable = ": cannot be read or decoded";  // a text file named as a JPEG
+  const Case cases[] = {
+      {"Add Pictures, a text file named .jpg",
+       [this] {
+         prompts.openAnswers.push_back({QString::fromStdString(At("note.jpg").string()),
+                                          QString::fromStdString(At("a.png").string())});
+         Click(ui::kIdAddPictures);
+       },
+       {"note.jpg" + undecodable}, ""},
+      {"Add Folder, a text file among pictures",
+       [this] {
+         prompts.folderAnswers.push_back(QString::fromStdString(At("folder").string()));
+         Click(ui::kIdAddFolder);
+       },
+       {"folder/readme.txt" + notAPicture}, ""},
+      {"drop of a picture, a text file and a folder",
+       [this] { Drop({"a.png", "note.jpg", "folder"}); },
+       {"note.jpg" + undecodable, "folder/readme.txt" + notAPicture}, ""},
+      {"command line: a picture, a text file and a missing path",
+       [this] {
+         List().OnDropFiles({At("a.png").string(), At("note.jpg").string(), At("missing.png").string()});
+       },
+       {"note.jpg" + undecodable, "missing.png: not found"}, ""},
+      {"a picture too large, declined",
+       [this] { Drop({"huge.png", "a.png"}); },
+       {"huge.png: larger than 8192 pixels"}, ""},
+      {"more than the list holds",
+       [this] { Drop({"a.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}); },
+       {"p4.png: the album is full", "p5.png: the album is full"},
+       "\n\n2 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    Open(kLargeViewer);
+    ChooseRomSize(0);  // 4 pictures on the 2 MB cartridge
+    MakePictures({"a.png", "folder/b.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"});
+    testing_support::SaveOneColourPicture(At("huge.png"), 8200, 4);
+    testing_support::WriteFileBytes(At("note.jpg"), testing_support::Bytes(40, 'x'));
+    testing_support::WriteFileBytes(At("folder/readme.txt"), testing_support::Bytes(40, 'x'));
+    prompts.messages.clear();
+    c.request();
+    std::vector<QString> notAdded;
+    for (const ui::MessageBoxRequest& message : prompts.messages)
+      if (message.caption == QStringLiteral("Not added")) notAdded.push_back(message.text);
+    ASSERT_EQ(notAdded.size(), 1u) << ::testing::PrintToString(Messages());
+    QString expected = c.named.size() == 1 ? QStringLiteral("This was not added to the list:")
+                                           : QStringLiteral("These %1 were not added to the list:").arg(c.named.size());
+    for (const std::string& line : c.named) expected += QStringLiteral("\n") + QString::fromStdString(At(line).string());
+    EXPECT_EQ(notAdded[0].toStdString(), (expected + QString::fromUtf8(c.more)).toStdString());
+    EXPECT_EQ(prompts.messages.back().icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(prompts.messages.back().owner, window.get());
+    EXPECT_GE(window->totalPictures(), 1) << "what could go in went in";
+  }
+
+  // Everything went in: nothing is said.
+  window.reset();
+  Open();
+  fs::remove(At("folder/readme.txt"));
+  prompts.messages.clear();
+  Drop({"a.png", "folder"});
+  prompts.openAnswers.push_back({QString::fromStdString(At("p1.png").string())});
+  Click(ui::kIdAddPictures);
+  List().OnDropFiles({At("p2.png").string()});
+  EXPECT_EQ(window->totalPictures(), 4);
+  EXPECT_TRUE(prompts.messages.empty()) << ::testing::PrintToString(Messages());
+}
+
+// An empty list says in one line how pictures get onto it; the line goes with the first row.
+TEST_F(AlbumBuilderWindow, AnEmptyListShowsAHint) {
+  Open();
+  EXPECT_EQ(List().EmptyHint(), QStringLiteral("Drop pictures here, or use Add Pictures"));
+  const QImage withHint = List().viewport()->grab().toImage();
+  List().SetEmptyHint(QString());
+  const QImage plain = List().viewport()->grab().toImage();
+  EXPECT_FALSE(withHint == plain) << "the hint is drawn";
+  List().SetEmptyHint(QStringLiteral("Drop pictures here, or use Add Pictures"));
+  MakePictures({"a.png"});
+  Drop({"a.png"});
+  List().SetEmptyHint(QString());
+  const QImage rowWithoutHint = List().viewport()->grab().toImage();
+  List().SetEmptyHint(QStringLiteral("Drop pictures here, or use Add Pictures"));
+  EXPECT_TRUE(List().viewport()->grab().toImage() == rowWithoutHint) << "not drawn over rows";
+}
+
+// The preview's choice and the window's size and place come back at the next start; a place
+// kept from a larger screen still opens the window within this one.
+TEST_F(AlbumBuilderWindow, ARestartRestoresThePreviewChoiceAndTheWindowsPlace) {
+  Open();
+  Control<QCheckBox>(res::IDC_AS_ON_HANDHELD).setChecked(true);
+  window->setGeometry(QRect(QPoint(40, 30), QSize(640, 470)));
+  const QRect left = window->geometry();
+  window.reset();
+
+  Open(kUsualViewer, true);
+  EXPECT_TRUE(Control<QCheckBox>(res::IDC_AS_ON_HANDHELD).isChecked());
+  EXPECT_EQ(window->geometry(), left);
+  Control<QCheckBox>(res::IDC_AS_ON_HANDHELD).setChecked(false);
+  window.reset();
+  Open(kUsualViewer, true);
+  EXPECT_FALSE(Control<QCheckBox>(res::IDC_AS_ON_HANDHELD).isChecked());
+  window.reset();
+
+  // Kept from a screen larger than this one: far to the right and larger than it.
+  QWidget elsewhere;
+  elsewhere.setGeometry(QRect(QPoint(3000, 2000), QSize(1500, 1100)));
+  QSettings().setValue(QStringLiteral("work/windowGeometry"), elsewhere.saveGeometry());
+  Open(kUsualViewer, true);
+  const QRect available = window->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window->frameGeometry()))
+      << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+      << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+}
+
+// Without a viewer the notice offers Choose Viewer...: a file that is no viewer program is
+// refused with a message naming it and the notice stays; a viewer program starts the window
+// at once and is kept, so that the next start needs no notice. Gone again, the notice is back.
+TEST_F(AlbumBuilderWindow, AViewerChosenWhenNoneIsFoundIsKeptForTheNextStart) {
+  fs::create_directories(At("elsewhere"));
+  testing_support::WriteFileBytes(At("elsewhere/junk.bin"), testing_support::Bytes(4096, 'x'));
+  const testing_support::Bytes viewerBytes = testing_support::MakeViewerBytes(kUsualViewer);
+  testing_support::WriteFileBytes(At("elsewhere/my-viewer.gba"), viewerBytes);
+  prompts.openAnswers = {{QString::fromStdString(At("elsewhere/junk.bin").string())},
+                         {QString::fromStdString(At("elsewhere/my-viewer.gba").string())}};
+  int notices = 0;
+  prompts.onModal = [&](QDialog& dialog) {
+    auto* choose = ui::FindControl<QPushButton>(dialog, res::IDC_CHOOSE_VIEWER);
+    if (!choose) return int(QDialog::Rejected);
+    ++notices;
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_NE(dialog.result(), CViewerNotFoundDlg::kViewerChosen) << "junk is refused";
+    QTest::mouseClick(choose, Qt::LeftButton);
+    return dialog.result();
+  };
+  auto start = [this] {
+    window = std::make_unique<CAlbumBuilderDlg>();
+    window->show();
+    QCoreApplication::processEvents();
+  };
+  start();
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(window->isVisible()) << "the window starts with the viewer chosen";
+  EXPECT_EQ(window->viewerImage().rawSize, viewerBytes.size());
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(prompts.messages[0].text.startsWith(QString::fromStdString(
+      "junk.bin in " + At("elsewhere").string() + " is not a viewer program: ")))
+      << prompts.messages[0].text.toStdString();
+
+  window.reset();
+  start();
+  EXPECT_EQ(notices, 1) << "kept for the next start";
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->viewerImage().rawSize, viewerBytes.size());
+
+  window.reset();
+  fs::remove(At("elsewhere/my-viewer.gba"));
+  start();
+  EXPECT_EQ(notices, 2);
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

@@ -54,7 +54,13 @@ class AlbumBuilderWindowFixture : public ::testing::Test {
     for (const std::filesystem::path& name : names) paths.push_back(At(name));
     testing_support::DropFiles(*List().viewport(), paths);
   }
-  std::vector<QString> Messages() const { return prompts.MessageTexts(); }
+  // Every box but the one naming inputs not added, which its own test checks.
+  std::vector<QString> Messages() const {
+    std::vector<QString> texts;
+    for (const QString& text : prompts.MessageTexts())
+      if (!text.startsWith(QStringLiteral("Not added | "))) texts.push_back(text);
+    return texts;
+  }
 
   testing_support::TemporaryWorkingDirectory work;
   testing_support::ScriptedUserPrompts prompts;

@@ -22,8 +22,10 @@
 
 #include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumLayout.h"
+#include "album/AlbumTrailer.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
+#include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
 #include "ui/AddImageTemplate.h"
 #include "ui/CAlbumBuilderDlg.h"
@@ -269,7 +271,7 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(cli.status, 0) << cli.err;
 
     const testing_support::Bytes fromWindow = testing_support::ReadFileBytes(At("window.gba"));
-    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()), album::AlbumEnd(kUsualViewer, 8));
+    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()), album::AlbumEnd(kUsualViewer, 8) + album::kAlbumTrailerSize);
     EXPECT_TRUE(fromWindow == testing_support::ReadFileBytes(At("cli.gba")));
     EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   }
@@ -456,6 +458,37 @@ TEST_F(BuildFromWindow, PicturesLeftOutAreNamedWithTheReason) {
   }
 }
 
+// A picture that crashes, hangs or bombs FreeImage's readers costs that picture: the window
+// lives on, its row thumbnail and the build read it in the reader process, a bomb is asked
+// about at once (and declined here), and the album holds the other picture.
+TEST_F(BuildFromWindow, HostilePicturesCostThemselvesOnly) {
+  for (const tools::HostilePicture& picture : tools::HostilePictures()) {
+    SCOPED_TRACE(picture.file);
+    window.reset();
+    fs::remove(At("out.gba"));
+    Open();
+    tools::WriteBytes(At(picture.file), picture.bytes);
+    prompts.messages.clear();
+    Drop({Photo("a.png", 90, 60, 41), picture.file});
+    const bool listed = List().topLevelItemCount() == 2;
+    // A bomb's size is read from its header: the question comes, answered No.
+    if (picture.kind == tools::HostileKind::Bomb) {
+      EXPECT_FALSE(listed);
+    }
+    prompts.messages.clear();
+    BuildTo("out.gba");
+    ASSERT_TRUE(fs::exists(At("out.gba")));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QStringList lines = prompts.messages[0].text.split('\n');
+    // Written with the one good picture: said plainly, or with the one left out named.
+    EXPECT_TRUE(lines.value(0) == "Album written with 1 picture" || lines.value(0) == "The album was written with 1 picture:")
+        << lines.join('|').toStdString();
+    if (listed) {
+      EXPECT_TRUE(lines.last().contains(QStringLiteral("could not be read: the reader failed"))) << lines.join('|').toStdString();
+    }
+  }
+}
+
 // Said before the Save As question, which then does not come.
 TEST_F(BuildFromWindow, TooManyPicturesIsToldOnceBeforeSaveAs) {
   Open(kLargeViewer);
@@ -542,7 +575,7 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
       // The build went on to the end and the window stayed open.
       EXPECT_TRUE(openAfterBuild);
       EXPECT_EQ(rowsShown.size(), 3u);
-      EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
+      EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
     } else {
       // Stopped before the second row; the window ended with the build.
       EXPECT_FALSE(openAfterBuild);
@@ -622,27 +655,47 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
 
   // The next build runs to its end.
   BuildTo("out.gba");
-  EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3));
+  EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
 }
 
 // A build that wrote every picture says so, naming the file and the count; Open Folder shows
 // the folder through the desktop.
 TEST_F(BuildFromWindow, AfterABuildTheAlbumIsNamedWithOpenFolder) {
   struct Case {
+    const char* name;
     ui::BoxAnswer answer;
     bool folderOpened;
+    bool desktopStarts;  // the desktop's opener could be started
+    bool failsLater;     // and then ended with an error (nothing to show folders with)
   };
   fs::create_directories(At("albums"));
-  for (const Case& c : {Case{ui::BoxAnswer::Ok, false}, Case{ui::BoxAnswer::OpenFolder, true}}) {
-    SCOPED_TRACE(c.folderOpened ? "Open Folder" : "OK");
+  const Case cases[] = {
+      {"OK", ui::BoxAnswer::Ok, false, true, false},
+      {"Open Folder", ui::BoxAnswer::OpenFolder, true, true, false},
+      {"Open Folder, no opener", ui::BoxAnswer::OpenFolder, true, false, false},
+      {"Open Folder, opener fails", ui::BoxAnswer::OpenFolder, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     window.reset();
     Open();
     testing_support::FakeUrlLauncher launcher;
+    launcher.desktopOpens = c.desktopStarts;
     Drop({Photo("a.png", 90, 60, 81), Album("Two.gba", 2)});
     prompts.messages.clear();
     prompts.openFolderAnswer = c.answer;
     BuildTo("albums/Holiday.gba");
-    ASSERT_EQ(prompts.messages.size(), 1u);
+    if (c.failsLater) launcher.DesktopOpenerFails();
+    // When nothing could show the folder, the person is told which folder it was.
+    const bool told = !c.desktopStarts || c.failsLater;
+    ASSERT_EQ(prompts.messages.size(), told ? 2u : 1u);
+    if (told) {
+      EXPECT_EQ(prompts.messages[1].caption, QStringLiteral("Open Folder"));
+      EXPECT_EQ(prompts.messages[1].text.toStdString(),
+                "No program could be started to show the folder:\n" + At("albums").string());
+      EXPECT_EQ(prompts.messages[1].icon, BoxIcon::Warning);
+      EXPECT_EQ(prompts.messages[1].owner, window.get());
+    }
     const ui::MessageBoxRequest& message = prompts.messages[0];
     EXPECT_EQ(message.caption, QStringLiteral("Album Built"));
     EXPECT_EQ(message.text.toStdString(), "The album was written with 3 pictures:\n" + At("albums/Holiday.gba").string());

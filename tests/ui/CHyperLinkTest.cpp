@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -144,6 +145,16 @@ TEST_F(HyperLinkTest, FitToTextFollowsTheStaticsAlignment) {
   EXPECT_EQ(unfitted->geometry(), QRect(20, 30, 300, 40));
 }
 
+// The contrast of two colours as the web's accessibility guidelines measure it.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TEST_F(HyperLinkTest, ColourFollowsTheLinksState) {
   struct Case {
     const char* name;
@@ -201,14 +212,25 @@ TEST_F(HyperLinkTest, ColourFollowsTheLinksState) {
     other->setFocus();
     CHyperLink* link = MakeLink({10, 10 + 18 * row++, 300, 16}, Qt::AlignLeft | Qt::AlignTop, c.style);
     c.act(*this, link);
-    EXPECT_EQ(link->TextColour(), c.expected);
-    EXPECT_EQ(link->palette().color(link->foregroundRole()), c.expected) << "what the label paints with";
+    // The state's colour where it reads at 4.5:1 on the window; else the same hue, darkened
+    // no more than it needs (the red of hovering and the teal of focus on this light grey).
+    const QColor shown = link->TextColour();
+    const QColor background = window->palette().color(QPalette::Window);
+    if (Contrast(c.expected, background) >= 4.5) {
+      EXPECT_EQ(shown, c.expected);
+    } else {
+      EXPECT_EQ(shown.hue(), c.expected.hue());
+      EXPECT_LT(shown.lightness(), c.expected.lightness());
+      EXPECT_GE(Contrast(shown, background), 4.5);
+      EXPECT_LT(Contrast(shown, background), 5.5);
+    }
+    EXPECT_EQ(link->palette().color(link->foregroundRole()), shown) << "what the label paints with";
 
     // The underline is drawn in exactly the chosen colour.
     const QImage drawn = link->grab().toImage();
     int matching = 0;
     for (int y = 0; y < drawn.height(); ++y)
-      for (int x = 0; x < drawn.width(); ++x) matching += drawn.pixelColor(x, y).rgb() == c.expected.rgb();
+      for (int x = 0; x < drawn.width(); ++x) matching += drawn.pixelColor(x, y).rgb() == shown.rgb();
     EXPECT_GE(matching, link->width() / 2);
   }
 }
@@ -332,16 +354,10 @@ TEST_F(HyperLinkTest, OpenerThatFailsLaterFallsBackThenSaysWhy) {
 }
 
 // On a dark window the classic colours would be hard to read; every state's colour then comes
-// from the palette and stands out from the background. On a light one they stay as they are.
+// from the palette and stands out from the background (4.5:1 at least). On a light one they
+// stay as they are where they can be read.
 TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
-  auto luminance = [](const QColor& c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-  };
-  auto contrast = [&](const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-  };
+  const auto contrast = Contrast;
   QPalette dark = window->palette();
   dark.setColor(QPalette::Window, QColor(40, 40, 44));
   dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
@@ -362,14 +378,21 @@ TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
   seen.push_back(link->TextColour());
   Send(link, QEvent::MouseMove, Qt::NoButton);  // hovering
   seen.push_back(link->TextColour());
-  for (const QColor& colour : seen) EXPECT_GE(contrast(colour, background), 3.0) << colour.name().toStdString();
+  for (const QColor& colour : seen) EXPECT_GE(contrast(colour, background), 4.5) << colour.name().toStdString();
   // The text is drawn in it.
   EXPECT_EQ(link->palette().color(QPalette::WindowText), link->TextColour());
 
-  // Back on a light window the specified colours return.
+  // Back on a light window the specified colours return where they can be read; the hover red
+  // cannot (3.5:1), and is darkened until it can.
   window->setPalette(QPalette(QColor(240, 240, 240)));
-  EXPECT_EQ(link->TextColour(), CHyperLink::colourHover);
-  EXPECT_EQ(link->palette().color(QPalette::WindowText), CHyperLink::colourHover);
+  const QColor hover = link->TextColour();
+  EXPECT_GE(contrast(hover, QColor(240, 240, 240)), 4.5);
+  EXPECT_LT(contrast(hover, QColor(240, 240, 240)), 5.5);  // darkened no more than it needs
+  EXPECT_EQ(hover.hue(), CHyperLink::colourHover.hue());
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), hover);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(link, &leave);
+  EXPECT_EQ(link->TextColour(), CHyperLink::colourVisited);
 }
 
 TEST(BrowserCommandTest, PlaceholderIsCutAndTheAddressIsOneArgument) {

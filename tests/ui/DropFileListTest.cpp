@@ -29,9 +29,13 @@ std::int32_t Record(CDropFileList&, const std::string& path, DroppedKind kind) {
   return 1;
 }
 
-std::int32_t RecordAll(CDropFileList&, const std::vector<picturelist::PathToAdd>& paths) {
+std::vector<std::pair<std::string, picturelist::AddOutcome>> refusedSeen;
+
+std::int32_t RecordAll(CDropFileList&, const std::vector<picturelist::PathToAdd>& paths,
+                       const std::vector<picturelist::PathOutcome>& refused) {
   ++calls;
   for (const picturelist::PathToAdd& path : paths) handed.push_back({path.path, path.kind});
+  for (const picturelist::PathOutcome& path : refused) refusedSeen.emplace_back(path.path, path.outcome);
   return 1;
 }
 
@@ -130,6 +134,7 @@ TEST_F(DropFileListTest, CallbackGetsEveryAcceptedPathOnceInDropOrder) {
   for (const bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "whole drop" : "path by path");
     handed.clear();
+    refusedSeen.clear();
     calls = 0;
     ASSERT_TRUE(list.SetDropSettings({DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback,
                                       "", &Record, whole ? &RecordAll : nullptr}));
@@ -139,6 +144,11 @@ TEST_F(DropFileListTest, CallbackGetsEveryAcceptedPathOnceInDropOrder) {
                                            {At("photo.jpg").string(), DroppedKind::File}}));
     EXPECT_EQ(calls, whole ? 1 : 3);
     EXPECT_EQ(list.topLevelItemCount(), 0);  // the callback decides everything
+    // The whole drop's owner also hears of what was not there, so that it can say so.
+    using Refused = decltype(refusedSeen);
+    const Refused expectedRefused =
+        whole ? Refused{{At("missing.png").string(), picturelist::AddOutcome::NotFound}} : Refused{};
+    EXPECT_EQ(refusedSeen, expectedRefused);
 
     list.OnDropFiles({});
     EXPECT_EQ(calls, whole ? 1 : 3);

@@ -5,13 +5,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <iterator>
 #include <memory>
 
@@ -208,7 +211,8 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
   EXPECT_TRUE(built == testing_support::ReadFileBytes(At("engine.gba"))) << "every picture converted as chosen";
   EXPECT_FALSE(built == testing_support::ReadFileBytes(At("classic.gba")));
 
-  // The next run starts with them; the list's menu opens the dialog too.
+  // The next run starts with them; the dialog is the whole album's, so the list's menu does
+  // not offer it.
   window.reset();
   Open(true);
   EXPECT_EQ(window->PictureOptions(), chosen);
@@ -220,13 +224,106 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
   EXPECT_EQ(shown, chosen);
   auto* menu = window->findChild<QMenu*>(QStringLiteral("listMenu"));
   ASSERT_NE(menu, nullptr);
-  QAction* item = nullptr;
-  for (QAction* action : menu->actions())
-    if (action->text() == QStringLiteral("Picture Options...")) item = action;
-  ASSERT_NE(item, nullptr);
-  prompts.modalDialogs.clear();
-  item->trigger();
-  EXPECT_EQ(prompts.modalDialogs, std::vector<QString>{QStringLiteral("PictureOptionsDialog")});
+  for (QAction* action : menu->actions()) EXPECT_FALSE(action->text().contains(QStringLiteral("Picture Options")));
+}
+
+// While Picture Options is open the preview shows the selected picture as the handheld would
+// with the options as they stand in the dialog; Cancel puts the preview and the options back.
+TEST_F(HandheldPreviewWindow, PictureOptionsPreviewLiveAndCancelPutsThemBack) {
+  Open();
+  Drop({Photo("wide.jpg", 320, 150, 11)});
+  Select(0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait));
+  const QRect pictureShown = Preview().Placement();  // the picture itself, not a record
+  const ConversionSettings fit{PictureShape::Fit, ColourRule::Nearest, 0, false};
+
+  QImage classicLive, fitLive;
+  PictureOptions([&](ui::PictureOptionsDialog& dialog) {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+    EXPECT_EQ(Preview().Placement(), QRect(25, 40, 480, 320)) << "the record, while the dialog is open";
+    classicLive = Shown();
+    ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE)->setCurrentIndex(2);
+    ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR)->setCurrentIndex(1);
+    EXPECT_EQ(dialog.Settings(), fit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() != classicLive; }, kWait));
+    fitLive = Shown();
+    return int(QDialog::Rejected);
+  });
+  EXPECT_EQ(window->PictureOptions(), ConversionSettings{});
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait));
+  EXPECT_EQ(Preview().Placement(), pictureShown) << "back to the picture itself";
+
+  // The live records are the ones the preview shows once the options are chosen.
+  ASSERT_FALSE(fitLive.isNull());
+  Click(res::IDC_AS_ON_HANDHELD);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+  EXPECT_TRUE(Shown() == classicLive);
+  ChooseOptions(fit);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() == fitLive; }, kWait));
+}
+
+// The dialog says that its options are the whole album's and what each choice does; the
+// explanation follows the choice.
+TEST_F(HandheldPreviewWindow, PictureOptionsExplainEachChoice) {
+  Open();
+  PictureOptions([](ui::PictureOptionsDialog& dialog) {
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+      return label->text() == QStringLiteral("These options apply to every picture of the album.");
+    }));
+    auto& shape = *ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE);
+    auto& colour = *ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR);
+    EXPECT_EQ(shape.itemText(0), QStringLiteral("as the classic conversion: tall pictures cropped, wide ones stretched"));
+    struct Box {
+      QComboBox* combo;
+      int explainedId;
+    };
+    for (const Box& box : {Box{&shape, res::IDC_SHAPE_EXPLAINED}, Box{&colour, res::IDC_COLOUR_EXPLAINED}}) {
+      auto& explained = *ui::FindControl<QLabel>(dialog, box.explainedId);
+      std::set<QString> seen;
+      for (int i = 0; i < box.combo->count(); ++i) {
+        box.combo->setCurrentIndex(i);
+        EXPECT_GT(explained.text().size(), 20) << box.combo->itemText(i).toStdString();
+        seen.insert(explained.text());
+      }
+      EXPECT_EQ(seen.size(), static_cast<std::size_t>(box.combo->count())) << "each choice its own words";
+    }
+    for (int id : {res::IDC_DITHER, res::IDC_BRIGHTEN})
+      EXPECT_FALSE(ui::FindControl<QWidget>(dialog, id)->toolTip().isEmpty()) << id;
+    return int(QDialog::Rejected);
+  });
+}
+
+// The handheld screen is drawn at the largest whole scale that fits, each pixel a block, with a
+// grey line just around it, so that black borders of the picture do not run into the black area.
+TEST(PreviewFrameTest, ScreenAtTheLargestWholeScaleWithItsEdgeMarked) {
+  QImage screen(240, 160, QImage::Format_RGB32);
+  screen.fill(Qt::black);  // all border, as a picture fitted into a wider screen shows at its sides
+  screen.setPixel(0, 0, qRgb(255, 255, 255));
+  struct Case {
+    QSize area;
+    int scale;
+  };
+  for (const Case& c : {Case{{250, 170}, 1}, Case{{490, 330}, 2}, Case{{760, 500}, 3}}) {
+    SCOPED_TRACE(c.scale);
+    CPreviewFrame preview;
+    preview.resize(c.area + QSize(2 * preview.frameWidth(), 2 * preview.frameWidth()));
+    preview.ShowScreen(screen);
+    const QSize size(240 * c.scale, 160 * c.scale);
+    const QRect place(QPoint((c.area.width() - size.width()) / 2, (c.area.height() - size.height()) / 2), size);
+    EXPECT_EQ(preview.Placement(), place);
+    const QImage drawn = preview.grab().toImage().copy(preview.contentsRect());
+    // The first pixel is a block of scale x scale, nearest-neighbour: white, then black.
+    EXPECT_EQ(drawn.pixel(place.topLeft() + QPoint(c.scale - 1, c.scale - 1)), qRgb(255, 255, 255));
+    EXPECT_EQ(drawn.pixel(place.topLeft() + QPoint(c.scale, c.scale)), qRgb(0, 0, 0));
+    // The edge: grey just outside each side, black beyond it.
+    const QRect edge = place.adjusted(-1, -1, 1, 1);
+    for (const QPoint at : {QPoint(edge.left(), place.center().y()), QPoint(edge.right(), place.center().y()),
+                            QPoint(place.center().x(), edge.top()), QPoint(place.center().x(), edge.bottom())})
+      EXPECT_EQ(drawn.pixel(at), qRgb(128, 128, 128)) << at.x() << "," << at.y();
+    EXPECT_EQ(drawn.pixel(edge.left() - 1, place.center().y()), qRgb(0, 0, 0));
+    EXPECT_EQ(drawn.pixel(place.right(), place.bottom()), qRgb(0, 0, 0));
+  }
 }
 
 TEST_F(HandheldPreviewWindow, SavedOptionsNotUnderstoodFallBack) {

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "album/ProjectInfo.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/ScriptedUserPrompts.h"
@@ -29,6 +31,9 @@ template <typename T = QWidget>
 T* Control(QWidget& dialog, int id) {
   return dialog.findChild<T*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
+
+// The project's address as the build set it (ZELVIK_PROJECT_URL).
+const QString kProjectAddress = QStringLiteral(ZELVIK_PROJECT_URL);
 
 QRect Dlu(int x, int y, int width, int height) { return ui::DialogUnits().ToPixels(x, y, width, height); }
 
@@ -106,12 +111,15 @@ TEST_F(SmallDialogsTest, LinksAreFittedAroundTheirCentreAndKeepTheirTop) {
   };
   const Case cases[] = {
       {"project link", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_PROJECT_LINK, {68, 57, 99, 11},
-       QStringLiteral("https://zelvik.example.org/")},
+       kProjectAddress},
       {"library link", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_LIBRARY_LINK, {7, 85, 221, 9},
        QStringLiteral("https://freeimage.sourceforge.io/")},
       {"viewer link", [] { return std::make_unique<CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK, {100, 32, 179, 10},
-       QStringLiteral("https://zelvik.example.org/")},
+       kProjectAddress},
   };
+  // One real address for both project links, set at build time: no placeholder.
+  EXPECT_FALSE(kProjectAddress.isEmpty());
+  EXPECT_FALSE(kProjectAddress.contains(QStringLiteral("example")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::unique_ptr<QDialog> dialog = c.make();
@@ -162,7 +170,7 @@ TEST_F(SmallDialogsTest, ClickOnALinkOpensItsAddress) {
   ASSERT_NE(link, nullptr);
   QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
   ASSERT_EQ(launcher.desktopOpened.size(), 1u);
-  EXPECT_EQ(launcher.desktopOpened[0], QUrl(QStringLiteral("https://zelvik.example.org/")));
+  EXPECT_EQ(launcher.desktopOpened[0], QUrl(kProjectAddress));
   EXPECT_TRUE(link->IsVisited());
 }
 
@@ -275,6 +283,58 @@ TEST_F(SmallDialogsTest, EveryTextFitsItsControl) {
                             std::max(0, metrics.tightBoundingRect(lines.last()).bottom() + 1);
       EXPECT_LE(inkBottom, label->contentsRect().height());
       EXPECT_TRUE(dialog->rect().contains(label->geometry())) << "inside the dialog";
+    }
+  }
+}
+
+// The links of both dialogs can be read on the dialog's background, 4.5:1 at least as the web's
+// accessibility guidelines measure it, in a light palette and in a dark one whose own link
+// colour is too dark (a blue that gives 3.1:1 on its grey), both as they stand and focused.
+TEST_F(SmallDialogsTest, LinksKeepTheirContrastInLightAndDarkPalettes) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  auto contrast = [&](const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  QPalette light(QColor(239, 239, 239));
+  light.setColor(QPalette::Link, QColor(0, 0, 255));
+  QPalette dark(QColor(53, 53, 53));
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Link, QColor(42, 130, 218));
+  dark.setColor(QPalette::LinkVisited, QColor(90, 60, 170));
+  ASSERT_LT(contrast(dark.color(QPalette::Link), dark.color(QPalette::Window)), 4.5);
+
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    int linkId;
+  };
+  const Case cases[] = {
+      {"About, project", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_PROJECT_LINK},
+      {"About, library", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_LIBRARY_LINK},
+      {"viewer not found", [] { return std::make_unique<CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK},
+  };
+  for (const auto& [paletteName, palette] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(paletteName) + ", " + c.name);
+      const std::unique_ptr<QDialog> dialog = c.make();
+      dialog->setPalette(palette);
+      dialog->show();
+      dialog->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+      auto* link = Control<CHyperLink>(*dialog, c.linkId);
+      ASSERT_NE(link, nullptr);
+      const QColor background = dialog->palette().color(QPalette::Window);
+      EXPECT_GE(contrast(link->palette().color(QPalette::WindowText), background), 4.5)
+          << link->palette().color(QPalette::WindowText).name().toStdString();
+      link->setFocus();  // armed: the focus colour
+      ASSERT_TRUE(link->IsArmed());
+      EXPECT_GE(contrast(link->palette().color(QPalette::WindowText), background), 4.5)
+          << link->palette().color(QPalette::WindowText).name().toStdString();
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "Emulator.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,6 +10,7 @@
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 #include <mgba/gba/interface.h>
+#include <mgba/internal/arm/arm.h>
 #include <mgba/internal/gba/gba.h>
 #include <mgba/internal/gba/savedata.h>
 
@@ -16,7 +18,133 @@ struct Emulator {
   struct mCore* core;
   struct mCoreConfig options;  // the core keeps pointers into it: lives as long as the core
   uint32_t screen[EMULATOR_SCREEN_WIDTH * EMULATOR_SCREEN_HEIGHT];
+  long frame;  // the frame running now, 1 for the first
+  long* saveWriteFrames;
+  size_t saveWrites, saveWritesCapacity;
+  EmulatorDisplayTiming timing;
 };
+
+enum {
+  LINES_DRAWN = 160,
+  LINES_PER_FRAME = 228,
+  IO_DISPCNT = 0x00,
+  IO_BLDCNT = 0x50,
+  IO_BLDY_END = 0x56,
+  DISPCNT_MODE = 0x7,
+  DISPCNT_PAGE = 0x10,
+  DISPCNT_FORCED_BLANK = 0x80,
+  MODE3_ROW_BYTES = 240 * 2,
+  MODE4_ROW_BYTES = 240,
+  MODE4_PAGE_BYTES = 0xA000,
+  VRAM_OFFSET_MASK = 0x1FFFF,
+};
+
+// Every store the program makes goes through the core's store functions; ours look at it
+// first. The core calls them with its CPU, so the emulators open are found by it.
+enum { MAX_OPEN = 8 };
+static Emulator* openEmulators[MAX_OPEN];
+static void (*coreStore8)(struct ARMCore*, uint32_t, int8_t, int*);
+static void (*coreStore16)(struct ARMCore*, uint32_t, int16_t, int*);
+static void (*coreStore32)(struct ARMCore*, uint32_t, int32_t, int*);
+
+static Emulator* EmulatorOfCpu(const struct ARMCore* cpu) {
+  for (int i = 0; i < MAX_OPEN; ++i)
+    if (openEmulators[i] && ((struct GBA*)openEmulators[i]->core->board)->cpu == cpu) return openEmulators[i];
+  return NULL;
+}
+
+static void NoteSaveWrite(Emulator* emulator) {
+  if (emulator->saveWrites > 0 && emulator->saveWriteFrames[emulator->saveWrites - 1] == emulator->frame) return;
+  if (emulator->saveWrites == emulator->saveWritesCapacity) {
+    const size_t capacity = emulator->saveWritesCapacity ? 2 * emulator->saveWritesCapacity : 64;
+    long* grown = realloc(emulator->saveWriteFrames, capacity * sizeof *grown);
+    if (!grown) return;
+    emulator->saveWriteFrames = grown;
+    emulator->saveWritesCapacity = capacity;
+  }
+  emulator->saveWriteFrames[emulator->saveWrites++] = emulator->frame;
+}
+
+// The row of the bitmap on the screen that a store into video memory reaches, or -1.
+static int ShownRow(const struct GBA* gba, uint32_t address) {
+  const uint16_t dispcnt = gba->memory.io[IO_DISPCNT >> 1];
+  if (dispcnt & DISPCNT_FORCED_BLANK) return -1;
+  const uint32_t offset = address & VRAM_OFFSET_MASK;
+  switch (dispcnt & DISPCNT_MODE) {
+    case 3:
+      return offset < (uint32_t)MODE3_ROW_BYTES * LINES_DRAWN ? (int)(offset / MODE3_ROW_BYTES) : -1;
+    case 4: {
+      const uint32_t page = dispcnt & DISPCNT_PAGE ? MODE4_PAGE_BYTES : 0;
+      if (offset < page || offset >= page + (uint32_t)MODE4_ROW_BYTES * LINES_DRAWN) return -1;
+      return (int)((offset - page) / MODE4_ROW_BYTES);
+    }
+    default:
+      return -1;
+  }
+}
+
+static void ObserveStore(struct ARMCore* cpu, uint32_t address) {
+  Emulator* emulator = EmulatorOfCpu(cpu);
+  if (!emulator) return;
+  const struct GBA* gba = emulator->core->board;
+  const int line = gba->video.vcount;
+  const bool drawing = line < LINES_DRAWN;
+  switch (address >> BASE_OFFSET) {
+    case REGION_CART_SRAM:
+    case REGION_CART_SRAM_MIRROR:
+      NoteSaveWrite(emulator);
+      break;
+    case REGION_IO: {
+      const uint32_t offset = address & 0x3FF;
+      if (drawing && (offset <= IO_DISPCNT + 1 || (offset >= IO_BLDCNT && offset < IO_BLDY_END)))
+        ++emulator->timing.changesWhileDrawing;
+      break;
+    }
+    case REGION_PALETTE_RAM:
+    case REGION_OAM:
+      if (drawing) ++emulator->timing.changesWhileDrawing;
+      break;
+    case REGION_VRAM: {
+      const int row = ShownRow(gba, address);
+      if (row < 0) break;
+      const int lines = drawing ? row - line : LINES_PER_FRAME - line + row;
+      if (lines <= 0) ++emulator->timing.storesBehindTheDisplay;
+      if (lines < emulator->timing.closestLines) emulator->timing.closestLines = lines;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+static void Store8(struct ARMCore* cpu, uint32_t address, int8_t value, int* cycles) {
+  ObserveStore(cpu, address);
+  coreStore8(cpu, address, value, cycles);
+}
+static void Store16(struct ARMCore* cpu, uint32_t address, int16_t value, int* cycles) {
+  ObserveStore(cpu, address);
+  coreStore16(cpu, address, value, cycles);
+}
+static void Store32(struct ARMCore* cpu, uint32_t address, int32_t value, int* cycles) {
+  ObserveStore(cpu, address);
+  coreStore32(cpu, address, value, cycles);
+}
+
+// Called after reset, which sets the core's own store functions.
+static void WatchStores(Emulator* emulator) {
+  struct ARMCore* cpu = ((struct GBA*)emulator->core->board)->cpu;
+  coreStore8 = cpu->memory.store8;
+  coreStore16 = cpu->memory.store16;
+  coreStore32 = cpu->memory.store32;
+  cpu->memory.store8 = Store8;
+  cpu->memory.store16 = Store16;
+  cpu->memory.store32 = Store32;
+  for (int i = 0; i < MAX_OPEN; ++i)
+    if (!openEmulators[i]) {
+      openEmulators[i] = emulator;
+      break;
+    }
+}
 
 // The core logs through one process-wide logger: count the serious lines instead of printing.
 static long warnings;
@@ -71,11 +199,16 @@ Emulator* EmulatorOpenWithSave(const char* romPath, EmulatorLoad load, const voi
     }
   }
   core->reset(core);
+  EmulatorResetDisplayTiming(emulator);
+  WatchStores(emulator);
   return emulator;
 }
 
 void EmulatorClose(Emulator* emulator) {
   if (!emulator) return;
+  for (int i = 0; i < MAX_OPEN; ++i)
+    if (openEmulators[i] == emulator) openEmulators[i] = NULL;
+  free(emulator->saveWriteFrames);
   mCoreConfigDeinit(&emulator->core->config);
   mCoreConfigDeinit(&emulator->options);
   emulator->core->deinit(emulator->core);
@@ -85,8 +218,13 @@ void EmulatorClose(Emulator* emulator) {
 void EmulatorSetKeys(Emulator* emulator, uint32_t keys) { emulator->core->setKeys(emulator->core, keys); }
 
 void EmulatorRunFrames(Emulator* emulator, int frames) {
-  for (int i = 0; i < frames; ++i) emulator->core->runFrame(emulator->core);
+  for (int i = 0; i < frames; ++i) {
+    ++emulator->frame;
+    emulator->core->runFrame(emulator->core);
+  }
 }
+
+long EmulatorFrames(const Emulator* emulator) { return emulator->frame; }
 
 size_t EmulatorSaveData(const Emulator* emulator, uint8_t* bytes, size_t capacity) {
   struct GBA* gba = emulator->core->board;
@@ -125,4 +263,20 @@ bool EmulatorLooksLikeMultiboot(const char* romPath) {
 long EmulatorWarnings(const Emulator* emulator) {
   (void)emulator;
   return warnings;
+}
+
+uint16_t EmulatorRead16(const Emulator* emulator, uint32_t address) {
+  return (uint16_t)emulator->core->busRead16(emulator->core, address);
+}
+
+size_t EmulatorSaveWriteFrames(const Emulator* emulator, long* frames, size_t capacity) {
+  for (size_t i = 0; i < emulator->saveWrites && i < capacity; ++i) frames[i] = emulator->saveWriteFrames[i];
+  return emulator->saveWrites;
+}
+
+EmulatorDisplayTiming EmulatorGetDisplayTiming(const Emulator* emulator) { return emulator->timing; }
+
+void EmulatorResetDisplayTiming(Emulator* emulator) {
+  const EmulatorDisplayTiming none = {0, 0, INT_MAX};
+  emulator->timing = none;
 }

@@ -46,6 +46,8 @@ void EmulatorClose(Emulator* emulator);
 
 void EmulatorSetKeys(Emulator* emulator, uint32_t keys);
 void EmulatorRunFrames(Emulator* emulator, int frames);
+// Frames run since the start.
+long EmulatorFrames(const Emulator* emulator);
 
 // The last frame: 240 x 160 pixels, red in bits 0-7, green 8-15, blue 16-23 (bits 24-31 unused).
 const uint32_t* EmulatorScreen(const Emulator* emulator);
@@ -59,6 +61,30 @@ bool EmulatorLooksLikeMultiboot(const char* romPath);
 
 // Lines the core logged at warning level or above since the start (a crashed program logs many).
 long EmulatorWarnings(const Emulator* emulator);
+
+// A 16-bit value as the program would read it at address (an I/O register, memory).
+uint16_t EmulatorRead16(const Emulator* emulator, uint32_t address);
+
+// The frames (counted from the start, the first being 1) in which the program stored to the
+// cartridge's save memory, one entry per frame however many bytes it wrote, up to capacity;
+// gives how many there were.
+size_t EmulatorSaveWriteFrames(const Emulator* emulator, long* frames, size_t capacity);
+
+// How the program's screen changes met the display's drawing, since the last reset.
+typedef struct EmulatorDisplayTiming {
+  // Stores to the display mode, blending or brightness registers, the palettes or the sprite
+  // attributes while the display draws lines 0-159.
+  long changesWhileDrawing;
+  // Stores into the bitmap on the screen, to a row the display has already drawn (or is
+  // drawing) in that frame: the frame shows it half changed.
+  long storesBehindTheDisplay;
+  // Of the stores into the bitmap on the screen, the fewest lines the display still had to
+  // go before reaching the stored row (counting through vertical blank); INT_MAX when none.
+  int closestLines;
+} EmulatorDisplayTiming;
+
+EmulatorDisplayTiming EmulatorGetDisplayTiming(const Emulator* emulator);
+void EmulatorResetDisplayTiming(Emulator* emulator);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,10 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "AlbumEnds.h"
 #include "Emulator.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
@@ -285,6 +288,7 @@ class Handheld {
   ::testing::AssertionResult Press(std::uint32_t keys, const Screen& after, int latency, int evenRows,
                                    bool fades = true) {
     const int watchFrames = latency + 4;
+    const EmulatorDisplayTiming timingBefore = EmulatorGetDisplayTiming(emulator_.get());
     int shownAt = 0, darkened = 0;
     for (int frame = 1; frame <= watchFrames; ++frame) {
       EmulatorSetKeys(emulator_.get(), frame <= 2 ? keys : 0);
@@ -307,6 +311,15 @@ class Handheld {
     if (shownAt == 0) return ::testing::AssertionFailure() << SameScreen(screen(), after).message();
     if (shownAt > latency) return ::testing::AssertionFailure() << "shown only at frame " << shownAt;
     if (evenRows > 0 && fades && darkened == 0) return ::testing::AssertionFailure() << "no fade on the way";
+    // Whole frames by design, not only by the pixels of this album: the display's mode, palette,
+    // brightness and sprites change only between frames, and drawing stays ahead of the display.
+    const EmulatorDisplayTiming timing = EmulatorGetDisplayTiming(emulator_.get());
+    if (timing.changesWhileDrawing != timingBefore.changesWhileDrawing ||
+        timing.storesBehindTheDisplay != timingBefore.storesBehindTheDisplay)
+      return ::testing::AssertionFailure() << timing.changesWhileDrawing - timingBefore.changesWhileDrawing
+                                           << " display changes while the display drew, "
+                                           << timing.storesBehindTheDisplay - timingBefore.storesBehindTheDisplay
+                                           << " stores into rows it had drawn";
     return ::testing::AssertionSuccess();
   }
 
@@ -358,7 +371,48 @@ class ViewerInEmulator : public ::testing::Test {
     args.insert(args.end(), inputs.begin(), inputs.end());
     const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.out << run.err;
+    // The builder's trailer is the one written here from the agreed layout alone.
+    const Bytes built = ReadFileBytes(out);
+    EXPECT_TRUE(built == viewer_test::WithTrailer(built, viewer_.paddedSize)) << name << " ends in its trailer";
     return out;
+  }
+
+  // An album of flat pictures, each of its own colour, thumbnails alike, with the trailer:
+  // on such an album a torn frame shows two colours at once.
+  fs::path WriteFlatColourAlbum(const std::string& name, std::int32_t count) {
+    Bytes rom = viewer_.bytes;
+    const std::size_t at = rom.size();
+    rom.resize(at + album::AlbumEnd(0, count), 0);
+    std::memcpy(rom.data() + at, "Kav!", 4);
+    viewer_test::Put32(rom, at + 4, static_cast<std::uint32_t>(count));
+    const std::size_t records = at + album::kHeaderSize;
+    const std::size_t thumbnails = records + std::size_t{album::kRecordSize} * count;
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::uint16_t colour = FlatColour(i);
+      std::uint8_t* record = rom.data() + records + std::size_t{album::kRecordSize} * i;
+      record[0] = static_cast<std::uint8_t>(colour);  // palette entry 0; every pixel is index 0
+      record[1] = static_cast<std::uint8_t>(colour >> 8);
+      for (int y = 0; y < album::kThumbHeight; ++y)
+        for (int x = 0; x < album::kThumbWidth; ++x) {
+          std::uint8_t* pixel = rom.data() + thumbnails + album::ThumbnailSlotOffset(i) + y * album::kStripRowBytes + 2 * x;
+          pixel[0] = static_cast<std::uint8_t>(colour);
+          pixel[1] = static_cast<std::uint8_t>(colour >> 8);
+        }
+    }
+    WriteFileBytes(dir_ / name, viewer_test::WithTrailer(rom, viewer_.paddedSize));
+    return dir_ / name;
+  }
+
+  // The colours of such an album's pictures as the screen shows them.
+  static std::vector<std::uint32_t> FlatColoursShown(std::int32_t count) {
+    std::vector<std::uint32_t> colours;
+    for (std::int32_t i = 0; i < count; ++i) colours.push_back(Shown(FlatColour(i)));
+    return colours;
+  }
+
+  // Each channel at least 8 of 31, so that darkening shows; no two pictures of a cartridge alike.
+  static std::uint16_t FlatColour(std::int32_t i) {
+    return static_cast<std::uint16_t>((8 + i % 24) | (8 + i / 24 % 24) << 5 | (8 + i / 576 % 24) << 10);
   }
 
   AlbumView ReadAlbum(const fs::path& rom) {
@@ -439,9 +493,16 @@ TEST_F(ViewerInEmulator, HeaderPassesTheHandheldsChecks) {
   for (int i = 0xA0; i <= 0xBC; ++i) sum += image[i];
   EXPECT_EQ(image[0xBD], static_cast<std::uint8_t>(-(sum + 0x19)));
   EXPECT_EQ(image[3], 0xEA) << "an ARM branch at the entry";
-  const std::string marker = "SRAM_V";
-  EXPECT_NE(std::search(image.begin(), image.end(), marker.begin(), marker.end()), image.end())
-      << "the save-type marker for battery save memory";
+  // The save type for battery save memory, on a word boundary, in the one version every loader
+  // takes, and no other save type.
+  const std::string marker = "SRAM_V113";
+  const auto found = std::search(image.begin(), image.end(), marker.begin(), marker.end());
+  ASSERT_NE(found, image.end()) << marker;
+  EXPECT_EQ((found - image.begin()) % 4, 0);
+  for (const std::string other : {"SRAM_V", "SRAM_F_V", "EEPROM_V", "FLASH_V", "FLASH512_V", "FLASH1M_V"}) {
+    const auto from = other == "SRAM_V" ? found + 1 : image.begin();
+    EXPECT_EQ(std::search(from, image.end(), other.begin(), other.end()), image.end()) << other;
+  }
 
   const fs::path rom = BuildAlbum("one.gba", MakePictures("one", 1, 11));
   const Bytes album = ReadFileBytes(rom);
@@ -662,6 +723,23 @@ TEST_F(ViewerInEmulator, AKeyEndsAFadeAtOnce) {
   }
 }
 
+Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
+  Bytes bytes(size);
+  std::uint32_t state = seed * 2654435761u + 1u;
+  for (std::uint8_t& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  return bytes;
+}
+
+Bytes WithPrefix(Bytes bytes, const Bytes& from, std::size_t size) {
+  std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(size), bytes.begin());
+  return bytes;
+}
+
 // The save memory of a run that chose shuffle, picture 3 and the 8-second interval.
 TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
   const std::vector<std::string> files = MakePictures("resume", 5, 131);
@@ -716,6 +794,9 @@ TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
       {"another count, the same first picture", BuildAlbum("longer.gba", files), save, true},
       {"the same count, another first picture", BuildAlbum("other.gba", shuffled), save, true},
       {"blank save memory", rom, blank, false},
+      {"all zero", rom, Bytes(save.size(), 0), false},
+      {"random bytes", rom, RandomBytes(save.size(), 7), false},
+      {"random bytes after our record's magic", rom, WithPrefix(RandomBytes(save.size(), 8), save, 4), false},
       {"the record's first byte changed", rom, changed(written.front()), false},
       {"a byte in its middle changed", rom, changed(written[written.size() / 2]), false},
       {"its last byte changed", rom, changed(written.back()), false},
@@ -772,7 +853,8 @@ TEST_F(ViewerInEmulator, MagicInAnyLetterCase) {
   const fs::path built = BuildAlbum("case.gba", MakePictures("case", 1, 51));
   const AlbumView album = ReadAlbum(built);
   ASSERT_EQ(album.count(), 1);
-  const Bytes original = ReadFileBytes(built);
+  // As another builder writes it: without our trailer, whose sums would tell the change.
+  const Bytes original = viewer_test::WithoutTrailer(ReadFileBytes(built), viewer_.paddedSize);
   struct Case {
     const char* magic;
     bool found;
@@ -881,6 +963,259 @@ TEST_F(ViewerInEmulator, LargestAlbumFillsThirtyTwoMegabytes) {
     if (SameScreen(held, sheet(capacity - 2 - (1 + pages) * THUMBS_PER_PAGE))) turned = pages;
   EXPECT_GT(turned, 2) << "pages turned while L was held for a second";
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+}
+
+// WAITCNT as the slowest flash cartridges need it: save memory at 8 cycles (bits 0-1 = 3), the
+// ROM at 4 cycles first access (bits 2-3 = 0) and 2 sequential (bit 4 = 0), prefetch on (bit 14).
+::testing::AssertionResult BusAtSlowCartridgeSpeed(const Handheld& handheld) {
+  const unsigned wait = EmulatorRead16(handheld.get(), 0x04000204u);
+  if ((wait & 3u) == 3u && (wait >> 2 & 3u) == 0u && (wait >> 4 & 1u) == 0u && (wait & 0x4000u) != 0)
+    return ::testing::AssertionSuccess();
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", wait);
+  return ::testing::AssertionFailure() << "WAITCNT " << text;
+}
+
+TEST_F(ViewerInEmulator, CartridgeBusAtTheSlowestCartridgesSpeed) {
+  const fs::path rom = BuildAlbum("bus.gba", MakePictures("bus", 2, 141));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 2);
+  Bytes save;
+  {
+    Handheld handheld(rom);
+    ASSERT_TRUE(handheld.running());
+    EXPECT_TRUE(BusAtSlowCartridgeSpeed(handheld)) << "after power-on";
+    ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+    EXPECT_TRUE(BusAtSlowCartridgeSpeed(handheld)) << "with a picture open";
+    ASSERT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 1)));
+    EXPECT_TRUE(BusAtSlowCartridgeSpeed(handheld)) << "after a picture change, which saves";
+    save = handheld.save();
+  }
+  Handheld resumed(rom, save);
+  ASSERT_TRUE(resumed.running());
+  EXPECT_TRUE(resumed.Shows(ExpectedPicture(album, 1)));
+  EXPECT_TRUE(BusAtSlowCartridgeSpeed(resumed)) << "opened on a picture at power-on";
+}
+
+// Whether a screen is one colour in its top rows: on an album of flat pictures no frame torn
+// between two pictures, or between two brightness steps, is.
+bool IsFlat(const Screen& screen, int rows) {
+  return std::all_of(screen.begin(), screen.begin() + kWidth * rows, [&](std::uint32_t p) { return p == screen[0]; });
+}
+
+// Which picture's colour, at any brightness step, a flat screen shows; -1 if none.
+int FadedPictureOf(std::uint32_t shown, const std::vector<std::uint32_t>& colours) {
+  for (int i = 0; i < static_cast<int>(colours.size()); ++i)
+    for (int y = 0; y <= 16; ++y) {
+      bool all = true;
+      for (int shift = 0; all && shift < 24; shift += 8) {
+        const int channel = static_cast<int>(colours[i] >> shift & 0xFFu);
+        all = std::abs(static_cast<int>(shown >> shift & 0xFFu) - (channel - channel * y / 16)) <= 1;
+      }
+      if (all) return i;
+    }
+  return -1;
+}
+
+::testing::AssertionResult DrawnInStep(const Handheld& handheld) {
+  const EmulatorDisplayTiming timing = EmulatorGetDisplayTiming(handheld.get());
+  if (timing.changesWhileDrawing == 0 && timing.storesBehindTheDisplay == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << timing.changesWhileDrawing
+                                       << " display changes while the display drew, "
+                                       << timing.storesBehindTheDisplay
+                                       << " stores into rows already drawn in that frame";
+}
+
+// 200 flat pictures: every frame of a page turn, an open, a picture change and a shuffled
+// slideshow over two rounds is one whole screen, and every picture stands as long as the next.
+TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
+  constexpr int kCount = 200, kInterval = 2 * kSecond;
+  const fs::path rom = WriteFlatColourAlbum("flat.gba", kCount);
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), kCount);
+  const std::vector<std::uint32_t> colours = FlatColoursShown(kCount);
+  const auto picture = [&](int i, const Overlay& overlay = {}) { return ExpectedPicture(album, i, overlay); };
+  const int last = (kCount - 1) / THUMBS_PER_PAGE * THUMBS_PER_PAGE;  // L from the first page selects it
+
+  Handheld handheld(rom);
+  ASSERT_TRUE(handheld.running());
+  ASSERT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
+  EmulatorResetDisplayTiming(handheld.get());
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_R, ExpectedSheet(album, THUMBS_PER_PAGE))) << "a page turn";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, ExpectedSheet(album, 0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_L, ExpectedSheet(album, last))) << "to the last page";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(last))) << "open";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, picture(last + 1))) << "a picture change";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, last + 1))) << "back to the sheet";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, last + 1, true))) << "shuffle on";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(last + 1, {.badge = 4, .shuffle = true})))
+      << "a shuffled slideshow starts";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, picture(last + 1, {.badge = 2, .shuffle = true})));
+  EXPECT_TRUE(DrawnInStep(handheld)) << "keys";
+  const EmulatorDisplayTiming keys = EmulatorGetDisplayTiming(handheld.get());
+
+  // Two rounds and more: each frame flat (above the badge while it shows), one picture at one
+  // brightness; each picture once a round; the same time from each picture to the next. A
+  // picture stands when a frame at full brightness repeats (no two fading frames are alike).
+  EmulatorResetDisplayTiming(handheld.get());
+  std::vector<int> shown = {last + 1};
+  std::vector<int> changedAt;
+  std::uint32_t before = colours[last + 1];
+  for (int frame = 1; shown.size() <= 2 * kCount + 1; ++frame) {
+    ASSERT_LT(frame, (2 * kCount + 4) * kInterval) << "the show stopped after " << shown.size() << " pictures";
+    handheld.Wait(1);
+    const Screen now = handheld.screen();
+    ASSERT_TRUE(IsFlat(now, frame <= kBadgeFrames ? BADGE_TOP : kHeight)) << "frame " << frame << " is torn";
+    ASSERT_GE(FadedPictureOf(now[0], colours), 0) << "frame " << frame << " shows no picture's colour";
+    const auto full = std::find(colours.begin(), colours.end(), now[0]);
+    if (now[0] == before && full != colours.end() && full - colours.begin() != shown.back()) {
+      shown.push_back(static_cast<int>(full - colours.begin()));
+      changedAt.push_back(frame);
+    }
+    before = now[0];
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::vector<int> order(shown.begin() + round * kCount, shown.begin() + (round + 1) * kCount);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end()) << "round " << round << ": each once";
+  }
+  for (std::size_t i = 1; i < changedAt.size(); ++i)
+    ASSERT_EQ(changedAt[i] - changedAt[i - 1], kInterval) << "after picture " << i << " of the show";
+  EXPECT_TRUE(DrawnInStep(handheld)) << "the slideshow";
+  const EmulatorDisplayTiming show = EmulatorGetDisplayTiming(handheld.get());
+  EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+  // Slower carts and hardware than the emulator's model keep whole frames too.
+  EXPECT_GE(keys.closestLines, 8) << "lines the drawing stays ahead of the display";
+  std::printf("closest the drawing came to the display on keys: %d lines; in the slideshow: %s\n", keys.closestLines,
+              show.closestLines == INT_MAX ? "never drew on the screen shown" : std::to_string(show.closestLines).c_str());
+}
+
+// A slideshow on a cart that copies save memory to flash after each write: the record at most
+// once a minute while it runs, and once when it stops, which the next power-on opens on.
+TEST_F(ViewerInEmulator, SlideshowWritesSaveMemoryAtMostOnceAMinute) {
+  constexpr int kCount = 6, kMinute = 60 * kSecond;
+  const fs::path rom = WriteFlatColourAlbum("minutes.gba", kCount);
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), kCount);
+  const std::vector<std::uint32_t> colours = FlatColoursShown(kCount);
+  struct Case {
+    const char* name;
+    std::uint32_t stopKey;
+    bool onSheet;  // where the key leaves the viewer
+  };
+  for (const Case& c : {Case{"Start stops it", EMULATOR_KEY_START, false}, Case{"B ends it", EMULATOR_KEY_B, true}}) {
+    SCOPED_TRACE(c.name);
+    Bytes save;
+    int stoppedOn = -1;
+    {
+      Handheld handheld(rom);
+      ASSERT_TRUE(handheld.running());
+      ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+      ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_START, ExpectedPicture(album, 0, {.badge = 4})));
+      ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, ExpectedPicture(album, 0, {.badge = 2})));
+      const long showFrom = EmulatorFrames(handheld.get());
+      handheld.Wait(3 * kMinute + 30 * kSecond + 7);
+      const long showTo = EmulatorFrames(handheld.get());
+      stoppedOn = FadedPictureOf(handheld.screen()[0], colours);
+      ASSERT_GE(stoppedOn, 0);
+      std::vector<long> writes(4096);
+      writes.resize(std::min(writes.size(), EmulatorSaveWriteFrames(handheld.get(), writes.data(), writes.size())));
+      std::vector<long> during;
+      for (const long frame : writes)
+        if (frame > showFrom && frame <= showTo) during.push_back(frame);
+      EXPECT_GE(during.size(), 3u) << "the record kept up while the show ran";
+      for (std::size_t i = 1; i < during.size(); ++i)
+        EXPECT_GE(during[i] - during[i - 1], kMinute) << "writes " << i - 1 << " and " << i;
+      ASSERT_TRUE(handheld.PressShows(c.stopKey, c.onSheet ? ExpectedSheet(album, stoppedOn)
+                                                           : ExpectedPicture(album, stoppedOn, {.badge = 0})));
+      writes.resize(4096);
+      writes.resize(std::min(writes.size(), EmulatorSaveWriteFrames(handheld.get(), writes.data(), writes.size())));
+      EXPECT_GT(writes.back(), showTo) << "written when the show stopped";
+      save = handheld.save();
+    }
+    Handheld again(rom, save);
+    ASSERT_TRUE(again.running());
+    EXPECT_TRUE(again.Shows(ExpectedPicture(album, stoppedOn))) << "opens on the picture the show stopped on";
+  }
+}
+
+// How far the copy reached: the viewer tells an album cut short (or changed) from a whole one,
+// and shows an album from before there were trailers as it always did.
+TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
+  const fs::path built = BuildAlbum("whole.gba", MakePictures("whole", 6, 151));
+  const AlbumView album = ReadAlbum(built);
+  ASSERT_EQ(album.count(), 6);
+  const std::size_t start = viewer_.paddedSize;
+  const Bytes whole = ReadFileBytes(built);
+  const Bytes older = viewer_test::WithoutTrailer(whole, start);
+  const std::size_t end = older.size();
+  ASSERT_EQ(whole.size(), end + viewer_test::kTrailerBytes);
+  // What the cartridge reads beyond the bytes a copy wrote: erased flash, or, at a size of a
+  // power of two, nothing (the emulator, as a cart, gives the open-bus pattern beyond the ROM; at
+  // other sizes it gives zeros, which a black picture may hold too).
+  const auto cut = [](Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+  };
+  const auto erasedFrom = [](Bytes bytes, std::size_t at) {
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), 0xFF);
+    bytes.resize(bytes.size() + 64 * 1024, 0xFF);
+    return bytes;
+  };
+  const auto changed = [](Bytes bytes, std::size_t at) {
+    bytes[at] ^= 0x10;
+    return bytes;
+  };
+  const auto padded = [](Bytes bytes, std::size_t multiple, std::uint8_t fill) {
+    bytes.resize((bytes.size() + multiple - 1) / multiple * multiple, fill);
+    return bytes;
+  };
+  constexpr std::size_t k128KiB = 128 * 1024, k256KiB = 256 * 1024;
+  const std::size_t thumbnails = start + album::kHeaderSize + std::size_t{album::kRecordSize} * 6;
+  ASSERT_LT(thumbnails, k256KiB) << "256 KiB ends in the thumbnails";
+  ASSERT_LT(k256KiB, end);
+  enum Verdict { kShown, kCutShort, kChanged };
+  struct Case {
+    const char* name;
+    Bytes rom;
+    Verdict verdict;
+  };
+  const Case cases[] = {
+      {"whole, with its trailer", whole, kShown},
+      {"whole, padded with 0xFF after the trailer", padded(whole, k128KiB, 0xFF), kShown},
+      {"from before the trailer", older, kShown},
+      {"from before the trailer, padded with 0xFF", padded(older, k128KiB, 0xFF), kShown},
+      {"from before the trailer, other bytes after it", padded(older, k128KiB, 0x5A), kShown},
+      {"from before the trailer, at a power of two", padded(older, 512 * 1024, 0), kShown},
+      {"cut in the trailer", cut(whole, end + 16), kCutShort},
+      {"cut in the thumbnails, nothing after", cut(whole, k256KiB), kCutShort},
+      {"cut in the pictures, nothing after", cut(whole, k128KiB), kCutShort},
+      {"cut in the thumbnails, erased flash after", erasedFrom(whole, end - 1000), kCutShort},
+      {"cut in the pictures, erased flash after", erasedFrom(whole, start + 50000), kCutShort},
+      {"from before the trailer, cut, nothing after", cut(older, k256KiB), kCutShort},
+      {"from before the trailer, cut, erased flash after", erasedFrom(older, end - 17760), kCutShort},
+      {"a sampled word changed", changed(whole, start + 4096 * 3), kChanged},
+      {"one of the last words changed", changed(whole, end - 8), kChanged},
+      {"a byte of the trailer changed", changed(whole, end + 12), kCutShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir_ / "copy.gba", c.rom);
+    Handheld handheld(dir_ / "copy.gba");
+    ASSERT_TRUE(handheld.running());
+    switch (c.verdict) {
+      case kShown:
+        EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
+        EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+        break;
+      case kCutShort:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL)));
+        break;
+      case kChanged:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL)));
+        break;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// viewer-header IN OUT: copies the linked viewer image and writes its header's complement
-// byte, which the handheld checks before it starts a cartridge.
+// viewer-header IN OUT: copies the linked viewer image, writes its header's complement byte,
+// which the handheld checks before it starts a cartridge, and appends the trailer that lets the
+// builder tell a whole viewer.bin from a cut or damaged copy: the file's length (trailer
+// included), the CRC-32 of the bytes before the trailer, and "ZvkV". The image is first padded
+// with zeros to a multiple of 4, so the trailer's words are aligned.
 #include <stdio.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 enum {
   HEADER_SIZE = 0xC0,
@@ -11,7 +15,12 @@ enum {
   FIXED_AT = 0xB2,
   FIXED_VALUE = 0x96,
   COMPLEMENT_BIAS = 0x19,
+  TRAILER_SIZE = 12,
 };
+
+static void PutLittleEndian32(unsigned char* p, unsigned long v) {
+  for (int i = 0; i < 4; ++i) p[i] = (unsigned char)((v >> (8 * i)) & 0xFFu);
+}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -26,7 +35,8 @@ int main(int argc, char** argv) {
   unsigned char* image = NULL;
   size_t size = 0;
   for (;;) {
-    unsigned char* grown = realloc(image, size + 65536);
+    // Room for the next read, the alignment and the trailer.
+    unsigned char* grown = realloc(image, size + 65536 + 3 + TRAILER_SIZE);
     if (!grown) {
       fprintf(stderr, "viewer-header: out of memory\n");
       return 1;
@@ -46,6 +56,16 @@ int main(int argc, char** argv) {
   unsigned complement = 0;
   for (int i = CHECKED_FIRST; i <= CHECKED_LAST; ++i) complement -= image[i];
   image[COMPLEMENT_AT] = (unsigned char)((complement - COMPLEMENT_BIAS) & 0xFFu);
+
+  while (size % 4 != 0) image[size++] = 0;
+  const unsigned long crc = crc32(crc32(0L, Z_NULL, 0), image, (uInt)size);
+  PutLittleEndian32(image + size, (unsigned long)(size + TRAILER_SIZE));
+  PutLittleEndian32(image + size + 4, crc);
+  image[size + 8] = 'Z';
+  image[size + 9] = 'v';
+  image[size + 10] = 'k';
+  image[size + 11] = 'V';
+  size += TRAILER_SIZE;
 
   FILE* out = fopen(argv[2], "wb");
   if (!out || fwrite(image, 1, size, out) != size || fclose(out) != 0) {

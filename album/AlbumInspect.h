@@ -1,0 +1,42 @@
+// What a cartridge user needs to know of an album file, found through the viewer it carries:
+// whether the handheld will start it, which viewer and save type it has, and whether the file
+// holds all of it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "AlbumTrailer.h"
+#include "CartridgeHeader.h"
+
+namespace album {
+
+struct AlbumInspection {
+  CartridgeHeader header;                  // of the file's first bytes
+  std::int64_t fileSize = 0;
+  std::int64_t magicOffset = 0;            // where the album starts: the carried viewer, padded
+  std::int64_t viewerSize = 0;             // our viewer: its own length; others: up to the zeros before the album
+  std::optional<std::string> viewerFault;  // why the carried copy of our viewer is not whole
+  std::string saveType;                    // the save-type string loaders look for, e.g. "SRAM_V113"; empty: none
+  std::int32_t pictureCount = 0;
+  std::int64_t albumLength = 0;            // from the magic to the end of the thumbnails
+  AlbumTrailerState trailer = AlbumTrailerState::Missing;
+  std::int64_t paddingBytes = 0;           // 0xFF bytes after the album and its trailer
+  std::int64_t otherBytesAfter = 0;        // anything else after them
+
+  std::int64_t albumEnd() const { return magicOffset + albumLength; }
+  // Fewer bytes than the count needs: a copy that stopped early.
+  bool cutShort() const { return fileSize < albumEnd(); }
+  // What keeps the cartridge from starting or showing the album whole.
+  bool sound() const {
+    return header.valid() && !viewerFault && !cutShort() && trailer != AlbumTrailerState::Damaged;
+  }
+};
+
+// Nothing when the file cannot be read or holds no album: no handheld header, no magic where
+// the carried viewer could end, or a negative count.
+[[nodiscard]] std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file);
+
+}  // namespace album

@@ -1,0 +1,20 @@
+// The size a picture file claims, read from its first bytes by our own code, for the formats
+// whose FreeImage reader cannot stop after the header: the reader would first allocate (and
+// fill) whatever the header claims, 65535 x 65535 from a file of a few hundred bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace album {
+
+struct ClaimedSize {
+  std::int32_t width = 0, height = 0, bpp = 0;
+};
+
+// The claimed size of a GIF, DDS, IFF, WBMP or SGI file (format: FREE_IMAGE_FORMAT), read
+// from the file's start. Empty for another format or a header that cannot be read.
+std::optional<ClaimedSize> ReadClaimedSize(std::FILE* file, std::int32_t format);
+
+}  // namespace album

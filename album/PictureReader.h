@@ -1,0 +1,95 @@
+// FreeImage's readers run in a process of their own, the picture reader (zelvik-decode), with
+// limits on its memory and CPU time and a watchdog on its wall time: a reader that crashes,
+// spins or allocates what a damaged header claims costs that one picture, not the program.
+// The reader writes the decoded pixels into a memory file that this process maps: the pixels
+// are not copied on their way back.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "FreeImageBitmap.h"
+
+namespace album {
+
+enum class ReaderMode : std::int32_t {
+  Header = 1,   // the size and depth only (the pixels are decoded where the format needs it)
+  Picture = 2,  // the pixels, upright and laid over black
+};
+
+struct ReaderLimits {
+  std::uint64_t memoryBytes = 0;
+  std::uint32_t cpuSeconds = 0;
+};
+
+// Limits for a picture claiming this many pixels (0: unknown) in a file of fileBytes: room for
+// the decoded picture a few times over, and CPU time in proportion.
+ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes);
+
+// The mapping the pixels of a picture read by the reader live in; unmapped when it goes.
+class MappedPixels {
+ public:
+  MappedPixels() = default;
+  MappedPixels(void* address, std::size_t size) : address_(address), size_(size) {}
+  MappedPixels(MappedPixels&& other) noexcept
+      : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  MappedPixels& operator=(MappedPixels&& other) noexcept {
+    if (this != &other) {
+      if (address_) ::munmap(address_, size_);
+      address_ = std::exchange(other.address_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  ~MappedPixels() {
+    if (address_) ::munmap(address_, size_);
+  }
+  MappedPixels(const MappedPixels&) = delete;
+  MappedPixels& operator=(const MappedPixels&) = delete;
+
+ private:
+  void* address_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+enum class ReaderVerdict {
+  Read,          // the header or picture was read
+  Unreadable,    // the reader could not read it
+  Failed,        // the reader crashed, ran out of time or handed back nonsense
+  TooLarge,      // the reader needed more memory than the picture's limit
+  NoResources,   // this process lacks what it takes to run the reader (memory, files, processes)
+  NotReadableHere,  // a format this machine's decoders cannot read (why in `damage`)
+};
+
+struct ReaderResult {
+  ReaderVerdict verdict = ReaderVerdict::Failed;
+  std::string problem;  // Failed, NoResources: what went wrong, for a person
+  std::int32_t width = 0, height = 0;
+  std::int32_t bpp = 0;  // as decoded, before being laid over black
+  bool endedEarly = false;  // the file ends before its reader was done
+  std::string damage;       // what the reader said went wrong in the file
+  std::string notes;        // what the reader said about a file that is fine
+  MappedPixels pixels;      // Picture: where the bitmap's pixels are; the bitmap must go first
+  FreeImageBitmap bitmap;
+};
+
+struct ReaderRequest {
+  ReaderMode mode = ReaderMode::Picture;
+  std::int32_t format = -1;  // FREE_IMAGE_FORMAT, or one of ModernDecode.h's formats
+  std::int32_t flags = 0;    // FreeImage load flags; for ModernDecode.h's formats the threads
+  ReaderLimits limits;
+};
+
+// Reads the picture in the open regular file fd (read from its start) in the reader process.
+[[nodiscard]] ReaderResult RunPictureReader(int fd, const ReaderRequest& request);
+
+// Where the reader program is: $ZELVIK_DECODER, else beside this program, else in its
+// installed folder relative to this program's folder.
+std::filesystem::path PictureReaderProgram();
+
+}  // namespace album

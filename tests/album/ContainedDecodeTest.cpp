@@ -1,0 +1,207 @@
+// Decoding in the reader process: pictures that crash, hang or claim a huge size cost that
+// picture and nothing else; every format comes back with FreeImage's own pixels; cut files
+// are told; lack of resources is told apart from a bad picture.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <future>
+
+#include "album/PictureDecode.h"
+#include "support/TestSupport.h"
+#include "tools/HostilePictures.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+album::DecodedPicture Decode(const std::string& path, bool allowLarge = false) {
+  return album::DecodePicture(path, FreeImage_GetFileType(path.c_str(), 0), allowLarge);
+}
+
+std::string Name(const ::testing::TestParamInfo<tools::HostilePicture>& info) {
+  std::string name = info.param.file;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+class HostilePictureTest : public ::testing::TestWithParam<tools::HostilePicture> {};
+
+TEST_P(HostilePictureTest, CostsThePictureAndSaysWhy) {
+  const TemporaryWorkingDirectory folder;
+  const tools::HostilePicture& picture = GetParam();
+  tools::WriteBytes(picture.file, picture.bytes);
+  const album::PictureHeader header = album::ReadPictureHeader(picture.file);
+  const std::int32_t format = header.format >= 0 ? header.format : FreeImage_GetFileType(picture.file.c_str(), 0);
+  const album::DecodedPicture decoded = album::DecodePicture(picture.file, format, false);
+  EXPECT_FALSE(decoded.bitmap);
+  switch (picture.kind) {
+    case tools::HostileKind::Bomb:
+      // The size its header claims, read without decoding: the large-picture question comes first.
+      EXPECT_EQ(header.status, album::PictureFileStatus::Read);
+      EXPECT_EQ(header.width, 65535);
+      EXPECT_EQ(header.height, 65535);
+      EXPECT_EQ(decoded.status, album::PictureFileStatus::TooLarge);
+      break;
+    case tools::HostileKind::ReaderCrash:
+    case tools::HostileKind::ReaderHang:
+      // Whatever the header said (a PSD's reads well; an XBM's is the whole picture), the
+      // decode fails in the reader process and is told so.
+      EXPECT_NE(header.status, album::PictureFileStatus::NotAPicture);
+      EXPECT_EQ(decoded.status, album::PictureFileStatus::ReaderFailed) << album::DescribeDecodeFailure(decoded);
+      EXPECT_EQ(album::DescribeDecodeFailure(decoded).rfind("could not be read: the reader failed", 0), 0u);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostilePictureTest, ::testing::ValuesIn(tools::HostilePictures()), Name);
+
+// Telling the format reads a few bytes: no cut of the XBM whose reader spins holds it up, so
+// probing needs the reader process only for the size, not for the format.
+TEST(ContainedDecode, TellingTheFormatOfEveryCutOfAnXbmReturns) {
+  const TemporaryWorkingDirectory folder;
+  tools::FileBytes xbm;
+  for (const tools::HostilePicture& picture : tools::HostilePictures())
+    if (picture.kind == tools::HostileKind::ReaderHang) xbm = picture.bytes;
+  ASSERT_FALSE(xbm.empty());
+  auto told = std::async(std::launch::async, [&xbm] {
+    int xbms = 0;
+    for (std::size_t length = 1; length <= xbm.size(); ++length) {
+      const std::string file = "cut" + std::to_string(length) + ".xbm";
+      tools::WriteBytes(file, tools::FileBytes(xbm.begin(), xbm.begin() + static_cast<std::ptrdiff_t>(length)));
+      if (FreeImage_GetFileType(file.c_str(), 0) == FIF_XBM) ++xbms;
+    }
+    return xbms;
+  });
+  ASSERT_EQ(told.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_GT(told.get(), 0);
+}
+
+// Allowed, a bomb is still refused before any reader starts: 65535 x 65535 is more pixels than
+// any picture is decoded with.
+TEST(ContainedDecode, AllowedBombIsTooLargeToDecode) {
+  const TemporaryWorkingDirectory folder;
+  for (const tools::HostilePicture& picture : tools::HostilePictures()) {
+    if (picture.kind != tools::HostileKind::Bomb) continue;
+    SCOPED_TRACE(picture.file);
+    tools::WriteBytes(picture.file, picture.bytes);
+    // WBMP has no signature: its format comes from the name, as probing finds it.
+    const album::DecodedPicture decoded =
+        album::DecodePicture(picture.file, album::ReadPictureHeader(picture.file).format, true);
+    EXPECT_EQ(decoded.status, album::PictureFileStatus::TooLargeToDecode);
+    EXPECT_EQ(album::DescribeDecodeFailure(decoded), "too large to decode");
+  }
+}
+
+// Every format comes back as FreeImage decodes it here: size, depth, pixels and palette.
+TEST(ContainedDecode, EveryFormatComesBackWithFreeImagesOwnPixels) {
+  const TemporaryWorkingDirectory folder;
+  const std::vector<tools::FormatSample> samples = tools::FormatSamples();
+  ASSERT_GE(samples.size(), 20u);
+  for (const tools::FormatSample& sample : samples) {
+    SCOPED_TRACE(sample.file);
+    tools::WriteBytes(sample.file, sample.bytes);
+    const album::DecodedPicture decoded = Decode(sample.file, false);
+    ASSERT_TRUE(decoded.ok()) << album::DescribeDecodeFailure(decoded);
+    EXPECT_FALSE(decoded.damaged()) << album::DescribeDamage(decoded);
+    const album::FreeImageBitmap own = LoadPicture(sample.file);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(FreeImage_GetImageType(decoded.bitmap.get()), FreeImage_GetImageType(own.get()));
+    EXPECT_TRUE(SamePixels(decoded.bitmap.get(), own.get()));
+    EXPECT_EQ(decoded.bpp, static_cast<std::int32_t>(FreeImage_GetBPP(own.get())));
+    if (FreeImage_GetBPP(own.get()) <= 8) {
+      ASSERT_TRUE(FreeImage_GetPalette(decoded.bitmap.get()));
+      EXPECT_EQ(std::memcmp(FreeImage_GetPalette(decoded.bitmap.get()), FreeImage_GetPalette(own.get()),
+                            4 * FreeImage_GetColorsUsed(own.get())),
+                0);
+    }
+    EXPECT_EQ(FreeImage_GetRedMask(decoded.bitmap.get()), FreeImage_GetRedMask(own.get()));
+  }
+}
+
+// A file that ends before its header says is damaged in every format that can tell; a whole
+// one is not, compressed or not.
+TEST(ContainedDecode, CutFilesAreDamagedWholeOnesAreNot) {
+  const TemporaryWorkingDirectory folder;
+  int cutFormats = 0;
+  for (const tools::FormatSample& sample : tools::FormatSamples()) {
+    const std::string extension = fs::path(sample.file).extension().string();
+    const bool tells = extension == ".bmp" || extension == ".tga" || extension == ".sgi" || extension == ".psd" ||
+                       sample.file == "sample-raw.ppm" || sample.file == "sample-raw.pgm" || extension == ".dds";
+    SCOPED_TRACE(sample.file);
+    tools::WriteBytes(sample.file, sample.bytes);
+    const album::DecodedPicture whole = Decode(sample.file);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_FALSE(whole.damaged()) << album::DescribeDamage(whole);
+    if (!tells || sample.file == "sample-rle.tga") continue;
+    ++cutFormats;
+    tools::WriteBytes("cut-" + sample.file, tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
+    const album::DecodedPicture cut = Decode("cut-" + sample.file);
+    ASSERT_TRUE(cut.ok()) << album::DescribeDecodeFailure(cut);
+    EXPECT_TRUE(cut.damaged());
+    EXPECT_NE(album::DescribeDamage(cut).find("the file ends early"), std::string::npos) << album::DescribeDamage(cut);
+  }
+  EXPECT_EQ(cutFormats, 7);
+}
+
+// What libtiff says of tags it does not know is a note, not damage.
+TEST(ContainedDecode, TiffWithAnUnknownTagIsNotDamaged) {
+  const TemporaryWorkingDirectory folder;
+  // A 2 x 2 grey TIFF with private tag 65000 after the ones libtiff knows.
+  tools::FileBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
+  const std::uint16_t entries[][3] = {{256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                                      {273, 4, 8 + 2 + 12 * 10 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, 4},
+                                      {65000, 3, 7}};
+  for (const auto& [tag, type, value] : entries) {
+    for (const std::uint32_t word : {std::uint32_t{tag} | std::uint32_t{type} << 16, 1u, std::uint32_t{value}})
+      for (int shift = 0; shift < 32; shift += 8) tiff.push_back(static_cast<std::uint8_t>(word >> shift));
+  }
+  tiff.insert(tiff.end(), {0, 0, 0, 0, 0, 80, 160, 255});
+  tools::WriteBytes("tagged.tif", tiff);
+  const album::PictureHeader header = album::ReadPictureHeader("tagged.tif");
+  EXPECT_EQ(header.status, album::PictureFileStatus::Read);
+  EXPECT_EQ(header.width, 2);
+  const album::DecodedPicture decoded = Decode("tagged.tif");
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_FALSE(decoded.damaged()) << album::DescribeDamage(decoded);
+  EXPECT_NE(decoded.notes.find("65000"), std::string::npos) << decoded.notes;
+}
+
+// Lack of descriptors or of the reader program is this process's trouble, not the picture's.
+TEST(ContainedDecode, LackOfResourcesIsToldApartFromABadPicture) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("a.png", 30, 20, 1);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"no descriptors left",
+       [] {
+         const rlimit few{16, 16};
+         ::setrlimit(RLIMIT_NOFILE, &few);
+         while (::dup(0) >= 0) {
+         }
+       }},
+      {"no reader program", [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild([&c] {
+      c.spoil();
+      const album::DecodedPicture decoded = Decode("a.png");
+      if (decoded.status != album::PictureFileStatus::OutOfResources) return 1;
+      return album::DescribeDecodeFailure(decoded).rfind("not enough resources", 0) == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(end, (ChildEnd{0, 0}));
+  }
+}
+
+}  // namespace
