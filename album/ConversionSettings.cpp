@@ -29,7 +29,7 @@ std::optional<Value> ValueIn(const Table& table, std::string_view name) {
 }  // namespace
 
 ConversionSettings ConversionSettings::WithBestPicture() const {
-  return {PictureShape::Fill, ColourRule::Nearest, kDefaultDitherPercent, brighten};
+  return {PictureShape::Fill, ColourRule::Nearest, kDefaultDitherPercent, brighten, true};
 }
 
 std::string_view ShapeName(PictureShape shape) { return NameIn(kShapes, shape); }
@@ -43,6 +43,7 @@ std::string DescribeSettings(const ConversionSettings& settings) {
   text += ColourName(settings.colour);
   if (settings.ditherPercent > 0) text += ", dither " + std::to_string(settings.ditherPercent) + " %";
   if (settings.brighten) text += ", brighten";
+  if (settings.colourManaged) text += ", colour managed";
   return text;
 }
 

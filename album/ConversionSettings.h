@@ -26,9 +26,12 @@ struct ConversionSettings {
   ColourRule colour = ColourRule::Truncate;
   int ditherPercent = 0;  // error diffusion against the final palette, 0 (off) to 100
   bool brighten = false;  // lifts shadows for the original handheld's unlit screen
+  // Pictures that carry a colour profile other than sRGB are brought to sRGB first. HEIC, AVIF
+  // and JPEG XL always are; this is for the classic formats.
+  bool colourManaged = false;
 
   // These settings with the best picture: fill, nearest colours, dithered at the default
-  // strength. Brightening stays as it is: it is a matter of the screen, not of the picture.
+  // strength, colour managed. Brightening stays as it is: it is a matter of the screen, not of the picture.
   ConversionSettings WithBestPicture() const;
   // The best picture, not brightened.
   static ConversionSettings Best() { return ConversionSettings{}.WithBestPicture(); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "ColourManagement.h"
 #include "Rescale.h"
 #include "ScreenColours.h"
 
@@ -17,13 +18,23 @@ struct UprightPicture {
   RescaleSource source;
 };
 
-std::optional<UprightPicture> Upright(FIBITMAP* source, ConversionObserver& observer) {
+std::optional<UprightPicture> Upright(FIBITMAP* source, ConversionObserver& observer, bool colourManaged) {
   observer.SetStatusLine("Converting to 24 bits");
   UprightPicture upright;
-  // A standard 24-bit bitmap would only be copied unchanged: it is read where it is.
+  const auto profile = colourManaged ? EmbeddedProfile(source) : std::span<const std::uint8_t>{};
+  // A standard 24-bit bitmap would only be copied unchanged: it is read where it is, unless
+  // its colours are to change.
   if (FreeImage_GetImageType(source) != FIT_BITMAP || FreeImage_GetBPP(source) != 24) {
     upright.converted.reset(FreeImage_ConvertTo24Bits(source));
     if (!upright.converted) return std::nullopt;
+  } else if (!profile.empty()) {
+    upright.converted.reset(FreeImage_Clone(source));
+    if (!upright.converted) return std::nullopt;
+  }
+  if (!profile.empty()) {
+    observer.SetStatusLine("Colour profile to sRGB");
+    if (const std::string note = ConvertToSrgb(upright.converted.get(), profile); !note.empty())
+      observer.SetStatusLine(note);
   }
   upright.source.bitmap = upright.converted ? upright.converted.get() : source;
   if (!FreeImage_HasPixels(upright.source.bitmap)) return std::nullopt;
@@ -90,7 +101,7 @@ FreeImageBitmap ThumbnailColours(FIBITMAP* thumbnail, ColourRule rule) {
 std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, ConversionObserver& observer,
                                                        unsigned threads) {
   const ConversionSettings settings = observer.Settings();
-  auto upright = Upright(source, observer);
+  auto upright = Upright(source, observer, settings.colourManaged);
   if (!upright) return std::nullopt;
 
   const std::int32_t width = SourceWidth(upright->source);
@@ -123,7 +134,7 @@ std::optional<ConvertedPicture> ConvertPictureToRecord(FIBITMAP* source, Convers
 FreeImageBitmap MakeScreenPicture(FIBITMAP* source, const ConversionSettings& settings, bool autoRotate,
                                   unsigned threads) {
   FixedChoices choices(autoRotate, settings);
-  const auto upright = Upright(source, choices);
+  const auto upright = Upright(source, choices, settings.colourManaged);
   if (!upright) return nullptr;
   return ShapedOnScreen(*upright, settings.shape, kScreenWidth, kScreenHeight, threads);
 }

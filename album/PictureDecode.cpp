@@ -15,6 +15,7 @@
 #include "ClaimedSize.h"
 #include "FileIO.h"
 #include "JpegHeader.h"
+#include "ModernDecode.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -109,6 +110,8 @@ PictureFileStatus StatusOf(ReaderVerdict verdict) {
       return PictureFileStatus::TooLargeToDecode;
     case ReaderVerdict::NoResources:
       return PictureFileStatus::OutOfResources;
+    case ReaderVerdict::NotReadableHere:
+      return PictureFileStatus::NotReadableHere;
   }
   return PictureFileStatus::ReaderFailed;
 }
@@ -119,6 +122,7 @@ PictureHeader ReadPictureHeader(const std::string& path) {
   PictureHeader header;
   const File file = OpenRegularFile(path, header.status, header.problem);
   if (!file) return header;
+  if (auto modern = ReadModernHeader(file.get())) return *modern;
 
   // Telling the format reads a few bytes and never hangs: every cut of a file, the XBM whose
   // reader spins included, is told at once (PictureDecodeTest shows it).
@@ -162,16 +166,33 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   DecodedPicture decoded;
   const File file = OpenRegularFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;
+  const bool modern = IsModernFormat(format);
   const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
-  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
+  if (!modern && (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))) {
     decoded.status = PictureFileStatus::NotAPicture;
     return decoded;
   }
 
   // The file may have changed since it was added: ask its header again before decoding. The
   // size it claims also sets the reader's limits.
-  bool formatReadsHeaders = true;
-  const auto size = ReadHeaderSize(file.get(), fif, formatReadsHeaders);
+  std::optional<HeaderSize> size;
+  if (modern) {
+    const auto header = ReadModernHeader(file.get());
+    if (!header) {
+      decoded.status = PictureFileStatus::NotAPicture;
+      return decoded;
+    }
+    if (header->status != PictureFileStatus::Read) {
+      decoded.status = header->status;
+      decoded.messages = header->reason;
+      return decoded;
+    }
+    format = header->format;  // what the file holds now decides: HEIC or AVIF
+    size = HeaderSize{header->width, header->height, header->bpp};
+  } else {
+    bool formatReadsHeaders = true;
+    size = ReadHeaderSize(file.get(), fif, formatReadsHeaders);
+  }
   if (size && !allowLarge && IsLargePicture(size->width, size->height)) {
     decoded.status = PictureFileStatus::TooLarge;
     decoded.width = size->width;
@@ -191,8 +212,11 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
 
   ReaderRequest request;
   request.mode = ReaderMode::Picture;
-  request.format = fif;
+  request.format = format;
   if (fif == FIF_JPEG) request.flags = JPEG_EXIFROTATE | (std::clamp(options.reducedTo, 0, 0xFFFF) << 16);
+  // libheif and libjxl decode at full size only (no cheap reduced decode); they may share out
+  // one picture between threads.
+  if (modern) request.flags = static_cast<std::int32_t>(std::clamp(options.threads, 1u, 64u));
   request.limits = LimitsFor(size ? std::int64_t{size->width} * size->height : 0, FileBytes(file.get()));
   ReaderResult result = RunPictureReader(::fileno(file.get()), request);
   decoded.status = StatusOf(result.verdict);
@@ -230,11 +254,14 @@ std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
       return FormatText("the picture is very large (%ld x %ld) and was not allowed", static_cast<long>(decoded.width),
                         static_cast<long>(decoded.height));
     case PictureFileStatus::Unreadable:
-      return "the picture could not be loaded";
+      return decoded.messages.empty() ? "the picture could not be loaded"
+                                      : "the picture could not be loaded (" + decoded.messages + ")";
     case PictureFileStatus::ReaderFailed:
       return "could not be read: the reader failed (" + decoded.problem + ")";
     case PictureFileStatus::TooLargeToDecode:
       return "too large to decode";
+    case PictureFileStatus::NotReadableHere:
+      return decoded.messages;
     case PictureFileStatus::OutOfResources:
       return "not enough resources to read it (" + decoded.problem + ")";
   }

@@ -30,6 +30,7 @@ enum class PictureFileStatus {
   ReaderFailed,    // the format's reader crashed, ran out of time or gave nonsense
   TooLargeToDecode,  // the reader needed more memory than a picture of its size may take
   OutOfResources,  // this process lacks memory, descriptors or processes: no picture can be read
+  NotReadableHere, // a format known by its header that this machine's decoders cannot read
 };
 
 struct PictureHeader {
@@ -39,6 +40,9 @@ struct PictureHeader {
   std::int32_t width = 0;    // as seen: after the Exif orientation
   std::int32_t height = 0;
   std::int32_t bpp = 0;      // as the full decode will give it
+  // NotReadableHere: "HEIC: cannot be read on this machine (...)"; Unreadable HEIC or AVIF:
+  // what is damaged.
+  std::string reason;
 };
 
 // What a file is and how large, without decoding pixels. The format comes from the content,
@@ -59,7 +63,9 @@ struct DecodedPicture {
   std::int32_t bpp = 0;      // as decoded, before being laid over black
   std::string messages;      // what the decoder said; on success the file is damaged
   bool endedEarly = false;   // the file ends before its header says: damaged
-  std::string notes;         // what the decoder's libraries said of a file that reads well
+  // What the decoder's libraries said of a file that reads well; what was left aside without
+  // harm (an unusable colour profile).
+  std::string notes;
   std::string problem;       // ReaderFailed, OutOfResources: what went wrong
 
   bool ok() const { return status == PictureFileStatus::Read; }
@@ -72,6 +78,9 @@ struct DecodeOptions {
   // decoder's own scaling, much faster. Only for looking at; an album is always made from the
   // whole picture.
   std::int32_t reducedTo = 0;
+  // How many threads a decoder that can share out one picture (HEIC, AVIF, JPEG XL) may use:
+  // more than one only where a picture is converted alone.
+  unsigned threads = 1;
 };
 
 // Decodes the picture at path in the given format. The header is checked first: a picture

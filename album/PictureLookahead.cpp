@@ -29,7 +29,7 @@ bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path 
 PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observer, unsigned threads) {
   PreparedPicture prepared;
   try {
-    const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge);
+    const DecodedPicture source = DecodePicture(item.path, item.format, item.allowLarge, {.threads = threads});
     prepared.notes = source.notes;
     if (source.status == PictureFileStatus::OutOfResources) {
       // Said as every resource failure of the build is, where opening the file tells which.

@@ -23,6 +23,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "PictureReaderReply.h"
 #include "album/ProjectInfo.h"
@@ -38,6 +39,8 @@ namespace {
 constexpr const char* kReaderFileName = "zelvik-decode";
 constexpr std::uint64_t kMegabyte = 1u << 20;
 constexpr std::size_t kStderrBytes = 2048;
+// ICC profiles of photos are a few kilobytes; one of more than this is no profile to use.
+constexpr std::uint64_t kMostProfileBytes = 64 * kMegabyte;
 
 // A descriptor of ours, closed when it goes.
 class Descriptor {
@@ -167,7 +170,7 @@ bool ValidBitmapShape(const ReaderReply& reply) {
 }
 
 // The reader's pixels, where they lie in the mapping, as a FreeImage bitmap.
-FreeImageBitmap AdoptPixels(std::uint8_t* pixels, const ReaderReply& reply) {
+FreeImageBitmap AdoptPixels(std::uint8_t* pixels, const ReaderReply& reply, std::vector<std::uint8_t>& profile) {
   FreeImageBitmap bitmap(FreeImage_ConvertFromRawBitsEx(
       FALSE, pixels, static_cast<FREE_IMAGE_TYPE>(reply.imageType), reply.width, reply.height, reply.pitch,
       static_cast<unsigned>(reply.bpp), reply.redMask, reply.greenMask, reply.blueMask, FALSE));
@@ -180,9 +183,11 @@ FreeImageBitmap AdoptPixels(std::uint8_t* pixels, const ReaderReply& reply) {
     FreeImage_SetTransparencyTable(bitmap.get(), table, static_cast<int>(reply.transparencyCount));
   }
   FreeImage_SetTransparent(bitmap.get(), reply.transparent ? TRUE : FALSE);
-  if (reply.cmyk) {
-    if (FIICCPROFILE* profile = FreeImage_CreateICCProfile(bitmap.get(), nullptr, 0))
-      profile->flags |= FIICC_COLOR_IS_CMYK;
+  // The profile is copied: colour management reads it from the bitmap.
+  if (!profile.empty() || reply.cmyk) {
+    FIICCPROFILE* kept = FreeImage_CreateICCProfile(bitmap.get(), profile.empty() ? nullptr : profile.data(),
+                                                    static_cast<long>(profile.size()));
+    if (kept && reply.cmyk) kept->flags |= FIICC_COLOR_IS_CMYK;
   }
   return bitmap;
 }
@@ -417,22 +422,6 @@ ReaderResult Ending(int status, const std::string& said) {
 
 }  // namespace
 
-MappedPixels::MappedPixels(MappedPixels&& other) noexcept
-    : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-MappedPixels& MappedPixels::operator=(MappedPixels&& other) noexcept {
-  if (this != &other) {
-    if (address_) ::munmap(address_, size_);
-    address_ = std::exchange(other.address_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-MappedPixels::~MappedPixels() {
-  if (address_) ::munmap(address_, size_);
-}
-
 ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes) {
   ReaderLimits limits;
   if (claimedPixels <= 0) {
@@ -521,7 +510,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     return Failed("it gave no answer");
   if (done == kReaderStays) reader.NoteUsage(reply);
   ReaderResult result;
-  result.notes = said;
+  result.notes = TextOf(reply.notes);
+  if (!said.empty()) result.notes += (result.notes.empty() ? "" : "; ") + said;
   switch (reply.answer) {
     case ReaderAnswer::Decoded:
       break;
@@ -535,6 +525,10 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
       return result;
     case ReaderAnswer::NoRoom:
       return NoResources("the picture reader's memory file", EFBIG);
+    case ReaderAnswer::NotReadableHere:
+      result.verdict = ReaderVerdict::NotReadableHere;
+      result.damage = TextOf(reply.damage);
+      return result;
     default:
       return Failed("it gave no answer");
   }
@@ -545,10 +539,16 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   result.endedEarly = reply.endedEarly != 0;
   result.damage = TextOf(reply.damage);
   if (request.mode == ReaderMode::Picture) {
-    if (!ValidBitmapShape(reply)) return Failed("it gave no pixels");
+    if (!ValidBitmapShape(reply) || reply.profileBytes > kMostProfileBytes) return Failed("it gave no pixels");
     // The pixels, in the file they were decoded into or copied into the answer's.
     const int file = reply.pixelsInOwnFile ? ownPixels.get() : answer.get();
     const std::uint64_t offset = reply.pixelsInOwnFile ? reply.pixelsOffset : kReaderPixelsOffset;
+    // The profile, in the answer's file after the pixels there are.
+    std::vector<std::uint8_t> profile(reply.profileBytes);
+    const std::uint64_t profileAt = kReaderPixelsOffset + (reply.pixelsInOwnFile ? 0 : reply.pixelBytes);
+    if (!profile.empty() && ::pread(answer.get(), profile.data(), profile.size(), static_cast<off_t>(profileAt)) !=
+                                static_cast<ssize_t>(profile.size()))
+      return Failed("it gave no pixels");
     // Sealed first: the reader may not shrink the file under our mapping afterwards.
     struct stat info {};
     if (file < 0 || ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0 || ::fstat(file, &info) != 0 ||
@@ -563,7 +563,7 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
       return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));
     }
     MappedPixels mapping(mapped, size);
-    result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + offset, reply);
+    result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + offset, reply, profile);
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
     result.pixels = std::move(mapping);
   }

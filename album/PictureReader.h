@@ -7,10 +7,13 @@
 // are not copied on their way back.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "FreeImageBitmap.h"
 
@@ -35,9 +38,19 @@ class MappedPixels {
  public:
   MappedPixels() = default;
   MappedPixels(void* address, std::size_t size) : address_(address), size_(size) {}
-  MappedPixels(MappedPixels&& other) noexcept;
-  MappedPixels& operator=(MappedPixels&& other) noexcept;
-  ~MappedPixels();
+  MappedPixels(MappedPixels&& other) noexcept
+      : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  MappedPixels& operator=(MappedPixels&& other) noexcept {
+    if (this != &other) {
+      if (address_) ::munmap(address_, size_);
+      address_ = std::exchange(other.address_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  ~MappedPixels() {
+    if (address_) ::munmap(address_, size_);
+  }
   MappedPixels(const MappedPixels&) = delete;
   MappedPixels& operator=(const MappedPixels&) = delete;
 
@@ -52,6 +65,7 @@ enum class ReaderVerdict {
   Failed,        // the reader crashed, ran out of time or handed back nonsense
   TooLarge,      // the reader needed more memory than the picture's limit
   NoResources,   // this process lacks what it takes to run the reader (memory, files, processes)
+  NotReadableHere,  // a format this machine's decoders cannot read (why in `damage`)
 };
 
 struct ReaderResult {
@@ -68,8 +82,8 @@ struct ReaderResult {
 
 struct ReaderRequest {
   ReaderMode mode = ReaderMode::Picture;
-  std::int32_t format = -1;  // FREE_IMAGE_FORMAT
-  std::int32_t flags = 0;    // FreeImage load flags
+  std::int32_t format = -1;  // FREE_IMAGE_FORMAT, or one of ModernDecode.h's formats
+  std::int32_t flags = 0;    // FreeImage load flags; for ModernDecode.h's formats the threads
   ReaderLimits limits;
 };
 

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "ColourManagement.h"
 #include "FileIO.h"
 #include "FreeImageBitmap.h"
+#include "ModernDecode.h"
 #include "PictureReader.h"
 #include "PictureReaderChild.h"
 #include "PictureReaderReply.h"
@@ -117,7 +119,11 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
   if (!HasFullyTransparentPixel(rgba)) return bitmap;
   RGBQUAD black{};
   FreeImageBitmap laid(FreeImage_Composite(rgba, FALSE, &black, nullptr));
-  return laid ? std::move(laid) : std::move(bitmap);
+  if (!laid) return bitmap;
+  // The colour profile stays with the pixels, for colour management.
+  if (const auto profile = EmbeddedProfile(bitmap.get()); !profile.empty())
+    FreeImage_CreateICCProfile(laid.get(), const_cast<std::uint8_t*>(profile.data()), static_cast<long>(profile.size()));
+  return laid;
 }
 
 // Formats whose readers ask for exactly the bytes the header promised: a short read means the
@@ -171,6 +177,8 @@ ReaderAnswer HandBack(FIBITMAP* bitmap, int answerFd, const ReaderAllocator& all
   if (const FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap))
     reply.cmyk = (profile->flags & FIICC_COLOR_IS_CMYK) ? 1 : 0;
   reply.pixelBytes = static_cast<std::uint64_t>(reply.pitch) * FreeImage_GetHeight(bitmap);
+  const auto profile = EmbeddedProfile(bitmap);
+  reply.profileBytes = profile.size();
 
   std::size_t offset = 0;
   if (const int own = allocator.fileOf(FreeImage_GetBits(bitmap), reply.pixelBytes, &offset); own >= 0) {
@@ -178,17 +186,40 @@ ReaderAnswer HandBack(FIBITMAP* bitmap, int answerFd, const ReaderAllocator& all
     if (pixelsFd >= 0) {
       reply.pixelsInOwnFile = 1;
       reply.pixelsOffset = offset;
-      return ReaderAnswer::Decoded;
+      // The profile alone in the answer's file, where the pixels would have been.
+      if (profile.empty()) return ReaderAnswer::Decoded;
+      const auto written = ::pwrite(answerFd, profile.data(), profile.size(), static_cast<off_t>(kReaderPixelsOffset));
+      return written == static_cast<ssize_t>(profile.size()) ? ReaderAnswer::Decoded : ReaderAnswer::NoRoom;
     }
   }
-  const std::size_t total = kReaderPixelsOffset + reply.pixelBytes;
+  const std::size_t total = kReaderPixelsOffset + reply.pixelBytes + reply.profileBytes;
   if (::ftruncate(answerFd, static_cast<off_t>(total)) != 0) return ReaderAnswer::NoRoom;
   // Populated at once: one call instead of a page fault for every page of the picture.
   void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, answerFd, 0);
   if (mapped == MAP_FAILED) return ReaderAnswer::OutOfMemory;
   std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, FreeImage_GetBits(bitmap), reply.pixelBytes);
+  if (!profile.empty())
+    std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset + reply.pixelBytes, profile.data(), profile.size());
   ::munmap(mapped, total);
   return ReaderAnswer::Decoded;
+}
+
+// One picture (or its header) from the file: FreeImage's readers, or libheif and libjxl for
+// HEIC, AVIF and JPEG XL, whose pictures come upright, 8 bits a channel and already in sRGB
+// (their profile applied here, in the reader, with the pixels at hand).
+FreeImageBitmap DecodeOne(ReadFile& read, std::int32_t format, int flags, bool headerOnly, ReaderReply& reply) {
+  if (IsModernFormat(format)) {
+    DecodedPicture decoded = DecodeModernPicture(read.file, format, true, static_cast<unsigned>(std::max(flags, 1)));
+    if (decoded.status == PictureFileStatus::NotReadableHere) reply.answer = ReaderAnswer::NotReadableHere;
+    messages = decoded.messages;
+    CopyText(decoded.notes, reply.notes);
+    return std::move(decoded.bitmap);
+  }
+  const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+  FreeImageBitmap bitmap(LoadFrom(read, fif, headerOnly ? flags | FIF_LOAD_NOPIXELS : flags));
+  // FreeImage writes a PNG's profile but does not read it back.
+  if (bitmap && fif == FIF_PNG && !headerOnly) KeepPngProfile(read.file, bitmap.get());
+  return bitmap;
 }
 
 struct PictureAnswer {
@@ -209,8 +240,15 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
   const auto format = static_cast<FREE_IMAGE_FORMAT>(order.format);
   const bool picture = order.mode == static_cast<std::int32_t>(ReaderMode::Picture);
   const bool header = !picture && FreeImage_FIFSupportsNoPixels(format);
-  FreeImageBitmap bitmap(LoadFrom(read, format, header ? order.flags | FIF_LOAD_NOPIXELS : order.flags));
-  if (!bitmap) {
+  FreeImageBitmap bitmap;
+  try {
+    bitmap = DecodeOne(read, order.format, order.flags, header, reply);
+  } catch (const std::bad_alloc&) {
+    reply.answer = ReaderAnswer::OutOfMemory;
+  }
+  if (reply.answer == ReaderAnswer::NotReadableHere || reply.answer == ReaderAnswer::OutOfMemory) {
+    // said as it is
+  } else if (!bitmap) {
     reply.answer = allocator.refused() ? ReaderAnswer::OutOfMemory : ReaderAnswer::Unreadable;
   } else {
     reply.answer = ReaderAnswer::Decoded;

@@ -3,8 +3,9 @@
 // error output) and answers with one byte on the socket once the answer is written. The
 // answer: this fixed record at the start of the memory file, the pixels from
 // kReaderPixelsOffset on, laid out as the FreeImage bitmap they came from (bottom row first,
-// `pitch` bytes a row). Both sides are this program's build; the record is still checked like
-// any input before it is believed.
+// `pitch` bytes a row), then the picture's ICC profile when it has one (from kReaderPixelsOffset
+// on when the pixels are in a file of their own). Both sides are this program's build; the
+// record is still checked like any input before it is believed.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,7 @@ enum class ReaderAnswer : std::int32_t {
   Unreadable = 2,
   OutOfMemory = 3,  // an allocation was refused and the reader gave up
   NoRoom = 4,       // the memory file could not grow to hold the pixels
+  NotReadableHere = 5,  // a format this machine's decoders cannot read (the reason in `damage`)
 };
 
 struct ReaderReply {
@@ -59,6 +61,7 @@ struct ReaderReply {
   // when pixelsInOwnFile; else in the answer's file from kReaderPixelsOffset on.
   std::uint32_t pixelsInOwnFile = 0;
   std::uint64_t pixelsOffset = 0;
+  std::uint64_t profileBytes = 0;  // in the answer's file, after the pixels there are
   // What the reader process has used since it started, for benchmarks.
   std::uint64_t cpuMicroseconds = 0;
   std::uint64_t peakKilobytes = 0;

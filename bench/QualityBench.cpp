@@ -71,17 +71,6 @@ std::vector<Picture> Pictures(const std::vector<fs::path>& folders) {
   return pictures;
 }
 
-RgbImage AsRgb(FIBITMAP* bitmap) {
-  RgbImage image{static_cast<int>(FreeImage_GetWidth(bitmap)), static_cast<int>(FreeImage_GetHeight(bitmap)), {}};
-  for (int y = image.height - 1; y >= 0; --y) {
-    const BYTE* line = FreeImage_GetScanLine(bitmap, y);
-    for (int x = 0; x < image.width; ++x)
-      image.pixels.insert(image.pixels.end(), {line[3 * x + FI_RGBA_RED], line[3 * x + FI_RGBA_GREEN],
-                                               line[3 * x + FI_RGBA_BLUE]});
-  }
-  return image;
-}
-
 double CpuSeconds() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -112,7 +101,7 @@ int RunQualityBench(const std::vector<fs::path>& folders) {
         return 1;
       }
       const album::FreeImageBitmap shown = album::RecordToBitmap(converted->record.data());
-      const Quality q = CompareImages(AsRgb(reference.get()), AsRgb(shown.get()));
+      const Quality q = CompareImages(RgbImageOf(reference.get()), RgbImageOf(shown.get()));
       sum.deltaE += q.deltaE, sum.smoothDeltaE += q.smoothDeltaE, sum.psnr += q.psnr;
     }
     const auto n = static_cast<double>(pictures.size());

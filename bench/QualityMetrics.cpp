@@ -125,4 +125,15 @@ Quality CompareImages(const RgbImage& reference, const RgbImage& shown) {
   return q;
 }
 
+RgbImage RgbImageOf(FIBITMAP* bitmap) {
+  RgbImage image{static_cast<int>(FreeImage_GetWidth(bitmap)), static_cast<int>(FreeImage_GetHeight(bitmap)), {}};
+  for (int y = image.height - 1; y >= 0; --y) {
+    const BYTE* line = FreeImage_GetScanLine(bitmap, y);
+    for (int x = 0; x < image.width; ++x)
+      image.pixels.insert(image.pixels.end(), {line[3 * x + FI_RGBA_RED], line[3 * x + FI_RGBA_GREEN],
+                                               line[3 * x + FI_RGBA_BLUE]});
+  }
+  return image;
+}
+
 }  // namespace bench

@@ -1,6 +1,8 @@
 // How far a picture as shown on the handheld lies from the 24-bit picture it was made from.
 #pragma once
 
+#include <FreeImage.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -20,5 +22,7 @@ struct Quality {
 double Ciede2000(const double lab1[3], const double lab2[3]);
 void SrgbToLab(std::uint8_t red, std::uint8_t green, std::uint8_t blue, double lab[3]);
 Quality CompareImages(const RgbImage& reference, const RgbImage& shown);
+// A 24-bit FreeImage bitmap's pixels.
+RgbImage RgbImageOf(FIBITMAP* bitmap);
 
 }  // namespace bench

@@ -1,7 +1,7 @@
 // zelvik-bench: where the time and memory of adding and building go, on the sample pictures and
 // on generated 12 and 24 megapixel photos, against the plain FreeImage conversion.
 //
-//   zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N]
+//   zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N] [--formats-only]
 //   zelvik-bench --quality [FOLDER]...   (see QualityBench.h)
 //   zelvik-bench --hostile               (what pictures that hurt FreeImage's readers cost)
 //
@@ -15,6 +15,9 @@
 //   - adding the folder and building the album with one thread and with every thread: wall time,
 //     CPU and the peak memory of the process;
 //   - one picture built alone with one and with every thread (its rescales share the rows).
+// Then, for one 12 MP photo saved as JPEG (quality 90), HEIC, AVIF and JPEG XL, through the
+// engine's own probe and decoder: CPU of the probe (header only), of the decode and of the
+// conversion on one thread, and the decode's wall time and CPU with every thread.
 // Every measurement runs in a child process of its own, so its memory figure is its own.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,6 +39,7 @@
 #include "album/AlbumLayout.h"
 #include "album/EveryCore.h"
 #include "album/FreeImageBitmap.h"
+#include "album/ModernDecode.h"
 #include "album/PictureConversion.h"
 #include "album/PictureDecode.h"
 #include "album/PictureReader.h"
@@ -44,6 +48,7 @@
 #include "tests/support/SilentProgress.h"
 #include "tools/FreeImagePipeline.h"
 #include "tools/HostilePictures.h"
+#include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -56,10 +61,11 @@ struct Options {
   FREE_IMAGE_FORMAT format = FIF_JPEG;
   std::string dir;
   unsigned threads = album::EveryCore();
+  bool formatsOnly = false;  // only the photo in each format
 };
 
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N]\n"
+  std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N] [--formats-only]\n"
                "       zelvik-bench --quality [FOLDER]...\n",
                why);
   std::exit(2);
@@ -70,6 +76,10 @@ Options ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") Usage("measures adding and building against the plain FreeImage conversion");
+    if (arg == "--formats-only") {
+      options.formatsOnly = true;
+      continue;
+    }
     if (i + 1 >= argc) Usage(("option " + arg + " needs a value").c_str());
     const std::string value = argv[++i];
     if (arg == "--count") {
@@ -404,6 +414,109 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
   }
 }
 
+struct FormatFile {
+  const char* title;
+  const char* name;
+  int encoding;  // -1: JPEG through FreeImage; else a tools::ModernFormat
+};
+constexpr FormatFile kFormatFiles[] = {{"JPEG", "photo.jpg", -1},
+                                       {"HEIC", "photo.heic", static_cast<int>(tools::ModernFormat::Heic)},
+                                       {"AVIF", "photo.avif", static_cast<int>(tools::ModernFormat::Avif)},
+                                       {"JPEG XL", "photo.jxl", static_cast<int>(tools::ModernFormat::Jxl)}};
+
+// One 12 MP photo in each format, made with the encoders' faster settings (what is measured is
+// the decoding, not how well the file was made).
+bool MakeFormatPictures(const fs::path& folder) {
+  struct None {
+    int unused;
+  } none{};
+  long peak = 0;
+  return InChild(none, peak, [&](None&) {
+    fs::create_directories(folder);
+    const album::FreeImageBitmap photo = tools::MakeSamplePicture(4000, 3000, 1);
+    if (!photo) return false;
+    for (const FormatFile& format : kFormatFiles) {
+      const fs::path file = folder / format.name;
+      if (fs::exists(file)) continue;
+      tools::ModernEncoding encoding;
+      encoding.speed = 1;
+      encoding.format = static_cast<tools::ModernFormat>(format.encoding);
+      const bool saved = format.encoding < 0 ? FreeImage_Save(FIF_JPEG, photo.get(), file.c_str(), 90)
+                                             : tools::SaveModern(file, photo.get(), encoding);
+      if (!saved) return false;
+    }
+    return true;
+  });
+}
+
+struct FormatFigures {
+  double probeMs = 0;   // CPU per probe
+  double decode = 0;    // CPU seconds, one thread
+  double convert = 0;   // CPU seconds, one thread
+  double decodeAllWall = 0, decodeAllCpu = 0;  // with every thread
+  std::int64_t bytes = 0;
+};
+
+bool MeasureFormat(const fs::path& file, unsigned threads, FormatFigures& figures, long& peak) {
+  return InChild(figures, peak, [&](FormatFigures& out) {
+    out.bytes = static_cast<std::int64_t>(fs::file_size(file));
+    constexpr int kProbes = 20;
+    double start = ProcessCpu();
+    album::PictureHeader header;
+    for (int i = 0; i < kProbes; ++i) header = album::ReadPictureHeader(file.string());
+    out.probeMs = (ProcessCpu() - start) * 1000 / kProbes;
+    if (header.status != album::PictureFileStatus::Read) return false;
+
+    start = ProcessCpu();
+    album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, true);
+    out.decode = ProcessCpu() - start;
+    if (!decoded.ok()) return false;
+    start = ProcessCpu();
+    testing_support::SilentProgress observer;
+    const auto record = album::ConvertPictureToRecord(decoded.bitmap.get(), observer, 1);
+    out.convert = ProcessCpu() - start;
+    if (!record) return false;
+    decoded = {};
+
+    start = ProcessCpu();
+    const Clock::time_point wall = Clock::now();
+    decoded = album::DecodePicture(file.string(), header.format, true, {.threads = threads});
+    out.decodeAllWall = Seconds(Clock::now() - wall);
+    out.decodeAllCpu = ProcessCpu() - start;
+    return decoded.ok();
+  });
+}
+
+void ReportFormats(const fs::path& root, const Options& options) {
+  const fs::path folder = root / "formats";
+  std::printf("\n== one 12 MP photo (4000x3000) in each format, through our probe and decoder ==\n");
+  const Clock::time_point making = Clock::now();
+  if (!MakeFormatPictures(folder)) {
+    std::printf("formats: a file could not be written\n");
+    return;
+  }
+  std::printf("files ready in %.1f s\n", Seconds(Clock::now() - making));
+  std::printf("%-8s %9s | %10s | %9s %9s | decode, %u thread%s: %9s %9s | %s\n", "format", "file", "probe CPU",
+              "decode", "convert", options.threads, options.threads == 1 ? "" : "s", "wall", "CPU", "peak");
+  double jpegProbe = 0, jpegDecode = 0;
+  for (const FormatFile& format : kFormatFiles) {
+    FormatFigures figures;
+    long peak = 0;
+    if (!MeasureFormat(folder / format.name, options.threads, figures, peak)) {
+      std::printf("%-8s did not probe or decode\n", format.title);
+      continue;
+    }
+    if (format.encoding < 0) jpegProbe = figures.probeMs, jpegDecode = figures.decode;
+    std::printf("%-8s %6.2f MB | %7.3f ms | %7.3f s %7.3f s | %23.3f s %7.3f s | %ld MB", format.title,
+                static_cast<double>(figures.bytes) / 1e6, figures.probeMs, figures.decode, figures.convert,
+                figures.decodeAllWall, figures.decodeAllCpu, peak);
+    if (format.encoding >= 0 && jpegDecode > 0)
+      std::printf("  (probe %.1fx, decode %.1fx JPEG's)", figures.probeMs / std::max(jpegProbe, 1e-6),
+                  figures.decode / jpegDecode);
+    std::printf("\n");
+  }
+}
+
 // What each picture that crashes, hangs or bombs FreeImage's readers costs a build: the wall
 // time, CPU and peak memory of decoding it (this process and its reader process), refused
 // as too large and, for the bombs, allowed.
@@ -469,13 +582,14 @@ int main(int argc, char** argv) {
   std::printf("zelvik-bench: %d generated photos a size (every second one portrait, %s), every thread = %u\n",
               options.count, options.format == FIF_JPEG ? "JPEG" : "PNG", options.threads);
 
-  const std::vector<PictureSet> sets = PictureSets(options, root);
+  const std::vector<PictureSet> sets = options.formatsOnly ? std::vector<PictureSet>{} : PictureSets(options, root);
   const Clock::time_point making = Clock::now();
   for (const PictureSet& set : sets)
     if (!MakePictures(set)) Usage("could not write the pictures");
   std::printf("pictures ready in %.1f s\n", Seconds(Clock::now() - making));
 
   for (const PictureSet& set : sets) Report(set, options, work);
+  ReportFormats(root, options);
 
   // The pictures stay only when they were asked for in --dir, outside this folder.
   std::error_code ec;

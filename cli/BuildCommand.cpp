@@ -144,7 +144,7 @@ std::string RefuseDestination(const std::string& output, const std::vector<std::
 }
 
 std::string Reason(const picturelist::PathOutcome& item) {
-  std::string reason = picturelist::DescribeOutcome(item.outcome);
+  std::string reason = item.detail.empty() ? picturelist::DescribeOutcome(item.outcome) : item.detail;
   if (item.outcome == picturelist::AddOutcome::DeclinedTooLarge) reason += " (--allow-large takes it)";
   return reason;
 }

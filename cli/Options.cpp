@@ -20,7 +20,8 @@ enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | k
 
 // Ids of options without a one-letter form lie above every character.
 enum : int {
-  kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kBest, kPad, kJson, kVersion
+  kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kColourManaged, kBest,
+  kPad, kJson, kVersion
 };
 
 // getopt's own values: no_argument, required_argument, optional_argument (only as --name=VALUE).
@@ -53,8 +54,12 @@ constexpr OptionRow kOptionTable[] = {
     {"dither", kDither, kOptionalValue, kBuild, "    --dither[=PERCENT]  spread each pixel's colour error to its neighbours, at\n"
                                                 "                          PERCENT strength (default 75); 0 turns it off"},
     {"brighten", kBrighten, kNoValue, kBuild, "    --brighten          lift shadows for the original handheld's unlit screen"},
+    {"colour-managed", kColourManaged, kNoValue, kBuild,
+     "    --colour-managed    bring JPEG, PNG, TIFF and WebP pictures whose colour profile\n"
+     "                          is not sRGB (Adobe RGB, Display P3) to sRGB first; HEIC,\n"
+     "                          AVIF and JPEG XL pictures always are"},
     {"best", kBest, kNoValue, kBuild, "    --best              the best-looking pictures: --shape=fill --colour=nearest\n"
-                                      "                          --dither (later options change it)"},
+                                      "                          --dither --colour-managed (later options change it)"},
     {"pad", kPad, kValue, kBuild, "    --pad=BLOCKS        fill the album with 0xFF after its end, for cartridge writers\n"
                                   "                          that want whole blocks: 128k (a multiple of 128 KiB), pow2\n"
                                   "                          (a power of two) or none (the default)"},
@@ -199,6 +204,9 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     }
     case kBrighten:
       options.conversion.brighten = true;
+      break;
+    case kColourManaged:
+      options.conversion.colourManaged = true;
       break;
     case kBest:
       options.conversion = options.conversion.WithBestPicture();

@@ -4,6 +4,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "album/ModernDecode.h"
+
 namespace picturelist {
 
 album::BuildItem BuildItemOf(const PictureEntry& entry) {
@@ -22,7 +24,10 @@ const char* TypeText(std::int32_t format) {
     case FIF_PSD: return "PhotoShop";
     case FIF_DDS: return "DirectX Surface";
     case FIF_GIF: return "Gif";
-    default: return "Picture File";
+    default: {
+      const char* modern = album::ModernFormatName(format);
+      return modern ? modern : "Picture File";
+    }
   }
 }
 

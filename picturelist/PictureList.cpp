@@ -72,6 +72,8 @@ const char* DescribeOutcome(AddOutcome outcome) {
       return "it is the album being built";
     case AddOutcome::NotFound:
       return "not found";
+    case AddOutcome::NotReadableHere:
+      return "a picture format this machine cannot read";
   }
   return "";
 }
@@ -138,8 +140,9 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
                            : examined.verdict == ProbeVerdict::Unreadable       ? AddOutcome::Unreadable
                            : examined.verdict == ProbeVerdict::ReaderFailed     ? AddOutcome::ReaderFailed
                            : examined.verdict == ProbeVerdict::TooLargeToDecode ? AddOutcome::TooLargeToDecode
+                           : examined.verdict == ProbeVerdict::NotReadableHere  ? AddOutcome::NotReadableHere
                                                                                 : AddOutcome::NotAPicture;
-    outcomes.push_back({examined.entry.path, why});
+    outcomes.push_back({examined.entry.path, why, examined.reason});
     return 1;
   }
   outcomes.push_back({examined.entry.path, AddOutcome::Added});

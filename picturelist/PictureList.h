@@ -41,6 +41,7 @@ enum class AddOutcome {
   ListFull,          // no room left on the list
   BuildDestination,  // the file the album is being written to; never its own input
   NotFound,          // nothing is there (named by a person, not met in a folder)
+  NotReadableHere,   // a picture in a format this machine's decoders cannot read
 };
 
 // Why a file is not on the list, for a person; empty for Added.
@@ -49,6 +50,7 @@ const char* DescribeOutcome(AddOutcome outcome);
 struct PathOutcome {
   std::string path;
   AddOutcome outcome = AddOutcome::Added;
+  std::string detail;  // said instead of DescribeOutcome where there is more to say
 };
 
 // Adding one path or several: every file met, in order, and what became of it.

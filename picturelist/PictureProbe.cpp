@@ -7,7 +7,7 @@ namespace picturelist {
 
 namespace {
 
-ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer) {
+ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, std::string* reason) {
   entry.format = album::kAlbumFormat;
   // The size comes from the header: a picture is not decoded before the large-picture question.
   const album::PictureHeader header = album::ReadPictureHeader(entry.path);
@@ -22,6 +22,9 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
       return ProbeVerdict::TooLargeToDecode;
     case album::PictureFileStatus::TooLarge:
       return ProbeVerdict::Rejected;
+    case album::PictureFileStatus::NotReadableHere:
+      if (reason) *reason = header.reason;
+      return ProbeVerdict::NotReadableHere;
     case album::PictureFileStatus::Read:
       entry.format = header.format;
       entry.pictureCount = 1;
@@ -42,7 +45,7 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
 ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer) {
   ExaminedPicture examined;
   examined.entry.path = path;
-  examined.verdict = ExaminePictureEntry(examined.entry, viewer);
+  examined.verdict = ExaminePictureEntry(examined.entry, viewer, &examined.reason);
   return examined;
 }
 
@@ -56,7 +59,7 @@ bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& pro
 }
 
 bool ProbePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, album::Prompter& prompter) {
-  const ProbeVerdict verdict = ExaminePictureEntry(entry, viewer);
+  const ProbeVerdict verdict = ExaminePictureEntry(entry, viewer, nullptr);
   return DecideProbe(entry, verdict, prompter);
 }
 

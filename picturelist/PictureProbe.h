@@ -1,4 +1,4 @@
-// Deciding what a path is: a picture FreeImage decodes, or an album ROM for our viewer.
+// Deciding what a path is: a picture we decode, or an album ROM for our viewer.
 #pragma once
 
 #include "PictureEntry.h"
@@ -17,11 +17,13 @@ enum class ProbeVerdict {
   LargePicture,  // a picture wider or higher than 8192 pixels: the person decides
   ReaderFailed,  // the format's reader crashed or ran out of time on it
   TooLargeToDecode,  // its reader needed more memory than a picture of its size may take
+  NotReadableHere,  // a picture format this machine's decoders cannot read
 };
 
 struct ExaminedPicture {
   PictureEntry entry;
   ProbeVerdict verdict = ProbeVerdict::Rejected;
+  std::string reason;  // NotReadableHere: "HEIC: cannot be read on this machine (...)"
 };
 // A new entry for the path, filled from the file's header (no pixels are decoded), asking
 // nobody; safe to run on any thread.

@@ -4,7 +4,8 @@ if(NOT (TARGET zelvik-album-builder AND TARGET viewer))
   return()
 endif()
 
-# The types the window opens: the pictures FreeImage reads, albums and folders. One list for
+# The types the window opens: the pictures FreeImage reads, HEIC/HEIF, AVIF and JPEG XL, albums
+# and folders. One list for
 # the menu entry and the metadata.
 set(ZELVIK_MIME_TYPE_LIST
   image/bmp image/gif image/jpeg image/png image/tiff image/webp image/jp2 image/vnd.ms-photo
@@ -15,6 +16,7 @@ set(ZELVIK_MIME_TYPE_LIST
   image/x-jng image/x-pict image/x-photo-cd image/x-koala image/x-dcraw image/x-adobe-dng
   image/x-canon-cr2 image/x-canon-crw image/x-nikon-nef image/x-sony-arw image/x-olympus-orf
   image/x-panasonic-rw2 image/x-pentax-pef image/x-fuji-raf
+  image/heic image/heif image/avif image/jxl
   application/x-gba-rom inode/directory)
 list(JOIN ZELVIK_MIME_TYPE_LIST ";" ZELVIK_MIME_TYPES)
 string(APPEND ZELVIK_MIME_TYPES ";")  # the entry's lists end with one

@@ -65,6 +65,8 @@ inline constexpr int IDC_COLOUR_EXPLAINED = 1039;
 inline constexpr int IDC_CHOOSE_VIEWER = 1043;
 // The empty list's hint.
 inline constexpr int IDC_EMPTY_LIST_HINT = 1044;
+// Picture Options' tick for colour management by the picture's profile.
+inline constexpr int IDC_COLOUR_MANAGED = 1045;
 
 // System menu command of the About item
 inline constexpr int IDM_ABOUTBOX = 0x0010;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "SavedWork.h"
+#include "album/ModernDecode.h"
 #include "UserPrompts.h"
 
 namespace ui {
@@ -18,6 +19,7 @@ QString PictureFileFilter() {
     for (const QString& extension : QString::fromLatin1(extensions ? extensions : "").split(u',', Qt::SkipEmptyParts))
       if (const QString pattern = QStringLiteral("*.") + extension.trimmed(); !patterns.contains(pattern)) patterns << pattern;
   }
+  for (const char* extension : album::kModernExtensions) patterns << QStringLiteral("*.") + QLatin1String(extension);
   const QString pictures = patterns.join(u' ');
   return QStringLiteral("Pictures and Albums (%1 *.gba);;Pictures (%1);;Zelvik Albums for GBA (*.gba);;All Files (*)")
       .arg(pictures);

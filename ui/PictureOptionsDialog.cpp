@@ -74,11 +74,15 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
   ditherCheck = FindControl<QCheckBox>(*this, res::IDC_DITHER);
   ditherStrength = FindControl<QSpinBox>(*this, res::IDC_DITHER_STRENGTH);
   brightenCheck = FindControl<QCheckBox>(*this, res::IDC_BRIGHTEN);
+  colourManagedCheck = FindControl<QCheckBox>(*this, res::IDC_COLOUR_MANAGED);
+  colourManagedCheck->setToolTip(
+      QStringLiteral("JPEG, PNG, TIFF and WebP pictures in another color space are brought to sRGB first; "
+                     "HEIC, AVIF and JPEG XL pictures always are"));
   Fill(*shapeCombo, kShapes);
   Fill(*colourCombo, kColours);
 
   auto* best = FindControl<QPushButton>(*this, res::IDC_BEST);
-  best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %")
+  best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %, colors by profile")
                        .arg(album::kDefaultDitherPercent));
   connect(best, &QPushButton::clicked, this, [this] { ShowSettings(Settings().WithBestPicture()); });
   ditherCheck->setToolTip(QStringLiteral(
@@ -95,6 +99,7 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
   connect(ditherCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
   connect(ditherStrength, &QSpinBox::valueChanged, this, &PictureOptionsDialog::OnChanged);
   connect(brightenCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
+  connect(colourManagedCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
   connect(FindControl<QPushButton>(*this, res::IDOK), &QPushButton::clicked, this, &QDialog::accept);
   connect(FindControl<QPushButton>(*this, res::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 
@@ -105,7 +110,7 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
 void PictureOptionsDialog::ShowSettings(const album::ConversionSettings& settings) {
   {
     const QSignalBlocker quietShape(shapeCombo), quietColour(colourCombo), quietDither(ditherCheck),
-        quietStrength(ditherStrength), quietBrighten(brightenCheck);
+        quietStrength(ditherStrength), quietBrighten(brightenCheck), quietColourManaged(colourManagedCheck);
     ShowControls(settings);
   }
   OnChanged();
@@ -119,6 +124,7 @@ void PictureOptionsDialog::ShowControls(const album::ConversionSettings& setting
   ditherStrength->setValue(dither ? settings.ditherPercent : album::kDefaultDitherPercent);
   ditherCheck->setChecked(dither);
   brightenCheck->setChecked(settings.brighten);
+  colourManagedCheck->setChecked(settings.colourManaged);
   OnDitherToggled();
 }
 
@@ -128,6 +134,7 @@ album::ConversionSettings PictureOptionsDialog::Settings() const {
   settings.colour = static_cast<album::ColourRule>(colourCombo->currentData().toInt());
   settings.ditherPercent = ditherCheck->isChecked() ? ditherStrength->value() : 0;
   settings.brighten = brightenCheck->isChecked();
+  settings.colourManaged = colourManagedCheck->isChecked();
   return settings;
 }
 

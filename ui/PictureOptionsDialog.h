@@ -38,6 +38,7 @@ class PictureOptionsDialog : public QDialog {
   QCheckBox* ditherCheck = nullptr;
   QSpinBox* ditherStrength = nullptr;
   QCheckBox* brightenCheck = nullptr;
+  QCheckBox* colourManagedCheck = nullptr;
   QLabel* shapeExplained = nullptr;
   QLabel* colourExplained = nullptr;
   std::optional<album::ConversionSettings> announced_;

@@ -10,7 +10,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr std::array<DialogControl, 13> kControls = {{
+constexpr std::array<DialogControl, 14> kControls = {{
     {kNoControlId, K::StaticText, "These options apply to every picture of the album.", 7, 7, 222, 8},
     {kNoControlId, K::StaticText, "Shape:", 7, 23, 36, 8},
     {res::IDC_SHAPE, K::ComboBox, "", 46, 21, 183, 60},
@@ -23,15 +23,16 @@ constexpr std::array<DialogControl, 13> kControls = {{
     // A number box; the dialog makes it.
     {res::IDC_DITHER_STRENGTH, K::Edit, "", 163, 89, 46, 13},
     {res::IDC_BRIGHTEN, K::CheckBox, "Brighten for the original handheld's unlit screen", 7, 107, 222, 10},
-    {res::IDC_BEST, K::PushButton, "Best", 7, 126, 50, 14},
-    {res::IDOK, K::PushButton, "OK", 125, 126, 50, 14, kDefaultButton},
-    {res::IDCANCEL, K::PushButton, "Cancel", 179, 126, 50, 14},
+    {res::IDC_COLOUR_MANAGED, K::CheckBox, "Colors by the picture's color profile (Adobe RGB, P3)", 7, 121, 222, 10},
+    {res::IDC_BEST, K::PushButton, "Best", 7, 140, 50, 14},
+    {res::IDOK, K::PushButton, "OK", 125, 140, 50, 14, kDefaultButton},
+    {res::IDCANCEL, K::PushButton, "Cancel", 179, 140, 50, 14},
 }};
 
 }  // namespace
 
 const DialogTemplate& PictureOptionsTemplate() {
-  static const DialogTemplate dialogTemplate{res::IDD_PICTUREOPTIONS, "Picture Options", 236, 147, kModalDialogStyle,
+  static const DialogTemplate dialogTemplate{res::IDD_PICTUREOPTIONS, "Picture Options", 236, 161, kModalDialogStyle,
                                               kControls};
   return dialogTemplate;
 }

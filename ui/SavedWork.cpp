@@ -26,6 +26,7 @@ const QString kShape = QStringLiteral("work/pictureOptions/shape");
 const QString kColour = QStringLiteral("work/pictureOptions/colour");
 const QString kDither = QStringLiteral("work/pictureOptions/ditherPercent");
 const QString kBrighten = QStringLiteral("work/pictureOptions/brighten");
+const QString kColourManaged = QStringLiteral("work/pictureOptions/colourManaged");
 const QString kPadding = QStringLiteral("work/padding");
 
 QString Word(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
@@ -140,6 +141,7 @@ album::ConversionSettings LoadPictureOptions() {
   options.colour = album::ParseColour(settings.value(kColour).toString().toStdString()).value_or(options.colour);
   options.ditherPercent = std::clamp(settings.value(kDither, 0).toInt(), 0, 100);
   options.brighten = settings.value(kBrighten, false).toBool();
+  options.colourManaged = settings.value(kColourManaged, false).toBool();
   return options;
 }
 
@@ -149,6 +151,7 @@ void SavePictureOptions(const album::ConversionSettings& options) {
   settings.setValue(kColour, Word(album::ColourName(options.colour)));
   settings.setValue(kDither, options.ditherPercent);
   settings.setValue(kBrighten, options.brighten);
+  settings.setValue(kColourManaged, options.colourManaged);
 }
 
 QString LastFolder(FileDialogKind kind) {

@@ -23,6 +23,7 @@ complete -c zelvik-album -n $build -l shape -x -a 'classic fill fit' -d 'how a p
 complete -c zelvik-album -n $build -l colour -x -a 'truncate nearest' -d 'how colours are rounded'
 complete -c zelvik-album -n $build -l dither -d 'spread the colour error (--dither=PERCENT)'
 complete -c zelvik-album -n $build -l brighten -d 'lift shadows for the unlit screen'
+complete -c zelvik-album -n $build -l colour-managed -d 'turn pictures with an ICC profile into sRGB first'
 complete -c zelvik-album -n $build -l best -d 'the best-looking pictures'
 complete -c zelvik-album -n $build -l pad -x -a 'none 128k pow2' -d 'fill the album up to whole blocks'
 complete -c zelvik-album -n $build -s j -l jobs -x -d 'convert at most N pictures at once'

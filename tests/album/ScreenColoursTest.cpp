@@ -169,7 +169,7 @@ TEST(ConversionSettingsWords, NamesReadBackAndUnknownWordsAreRefused) {
   EXPECT_FALSE(album::ParseColour("Nearest"));
   EXPECT_TRUE(album::ConversionSettings{}.IsClassic());
   EXPECT_FALSE(album::ConversionSettings::Best().IsClassic());
-  EXPECT_EQ(album::DescribeSettings(album::ConversionSettings::Best()), "fill, nearest, dither 75 %");
+  EXPECT_EQ(album::DescribeSettings(album::ConversionSettings::Best()), "fill, nearest, dither 75 %, colour managed");
 }
 
 }  // namespace

@@ -264,8 +264,9 @@ TEST_F(ZelvikAlbumTest, PictureOptionsMakeTheRecordsTheEngineMakesWithThem) {
   SavePicture("tall.png", 40, 70, 5);
   const album::FreeImageBitmap wide = LoadPicture("wide.png");
   const album::FreeImageBitmap tall = LoadPicture("tall.png");
-  auto settings = [](album::PictureShape shape, album::ColourRule colour, int dither, bool brighten) {
-    return album::ConversionSettings{shape, colour, dither, brighten};
+  auto settings = [](album::PictureShape shape, album::ColourRule colour, int dither, bool brighten,
+                     bool colourManaged = false) {
+    return album::ConversionSettings{shape, colour, dither, brighten, colourManaged};
   };
   using album::ColourRule;
   using album::PictureShape;
@@ -278,7 +279,8 @@ TEST_F(ZelvikAlbumTest, PictureOptionsMakeTheRecordsTheEngineMakesWithThem) {
       {{"--shape=fit", "--colour", "nearest"}, settings(PictureShape::Fit, ColourRule::Nearest, 0, false)},
       {{"--shape", "fill", "--dither"}, settings(PictureShape::Fill, ColourRule::Truncate, 75, false)},
       {{"--dither=30", "--brighten"}, settings(PictureShape::Classic, ColourRule::Truncate, 30, true)},
-      {{"--brighten", "--best", "--dither=0"}, settings(PictureShape::Fill, ColourRule::Nearest, 0, true)},
+      {{"--brighten", "--best", "--dither=0"}, settings(PictureShape::Fill, ColourRule::Nearest, 0, true, true)},
+      {{"--colour-managed"}, settings(PictureShape::Classic, ColourRule::Truncate, 0, false, true)},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"build", "-o", "out.gba"};

@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -41,6 +44,27 @@ inline std::filesystem::path WriteInput(const std::uint8_t* data, std::size_t si
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!out.flush()) std::abort();
   return file;
+}
+
+// The extensions a picture input may have: the first byte of an input picks one, which decides
+// the format when the content names none.
+inline constexpr std::array<std::string_view, 24> kInputExtensions = {
+    "",     ".gba", ".jpg", ".png", ".bmp", ".tga", ".tif",  ".gif",  ".psd", ".pcx",  ".ppm", ".ico",
+    ".sgi", ".dds", ".iff", ".wbmp", ".xbm", ".hdr", ".webp", ".xpm", ".heic", ".avif", ".jxl", ".hif"};
+
+// The first byte that gives an input this extension ("" for none), for the seeds.
+inline char ExtensionByte(std::string_view extension) {
+  const auto found = std::find(kInputExtensions.begin(), kInputExtensions.end(), extension);
+  if (found == kInputExtensions.end()) std::abort();
+  return static_cast<char>(std::distance(kInputExtensions.begin(), found));
+}
+
+// The input after its first byte as a file named "input" with the extension that byte picks;
+// empty for an empty input.
+inline std::filesystem::path WritePictureInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  const std::string name = "input" + std::string(kInputExtensions[data[0] % kInputExtensions.size()]);
+  return WriteInput(data + 1, size - 1, name);
 }
 
 // One 512-byte block, the viewer the seed albums are built for.

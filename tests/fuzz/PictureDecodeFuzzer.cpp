@@ -1,10 +1,9 @@
 // Arbitrary bytes as a picture file, decoded as a build decodes it: the header, then the pixels
-// in the reader process, then the conversion to a record. The first byte picks the file's
-// extension, which decides the format when the content names none. A reader that crashes or
+// in the reader process (FreeImage's readers, libheif and libjxl), then the conversion to a
+// record, colour managed and not. The first byte picks the file's extension, which decides the
+// format when the content names none. A reader that crashes or
 // spins in the reader process is an outcome here, not a finding; a fault of ours in this
 // process (the reader's answer taken in, the pixels converted) is.
-#include <array>
-
 #include "FuzzSupport.h"
 #include "album/BuildProgress.h"
 #include "album/FreeImageBitmap.h"
@@ -12,8 +11,6 @@
 #include "album/PictureDecode.h"
 
 namespace {
-constexpr std::array<const char*, 16> kExtensions = {".gif", ".jpg", ".png", ".bmp", ".tga", ".tif", ".psd", ".pcx",
-                                                     ".ppm", ".ico", ".sgi", ".dds", ".iff", ".wbmp", ".xbm", ""};
 // Larger pictures decode, but are not converted: the conversion's cost grows with the size,
 // and its code is the same.
 constexpr std::int64_t kConvertedPixels = 1 << 20;
@@ -21,9 +18,8 @@ constexpr std::int64_t kConvertedPixels = 1 << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const album::FreeImageLibrary freeImage;
-  if (size == 0) return 0;
-  const std::string name = std::string("input") + kExtensions[data[0] % kExtensions.size()];
-  const auto file = fuzz::WriteInput(data + 1, size - 1, name);
+  const auto file = fuzz::WritePictureInput(data, size);
+  if (file.empty()) return 0;
   const album::PictureHeader header = album::ReadPictureHeader(file.string());
   if (header.status == album::PictureFileStatus::Read) {
     fuzz::Require(header.width > 0 && header.height > 0);
@@ -37,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     FreeImage_GetHeight(decoded.bitmap.get()) == static_cast<unsigned>(decoded.height));
       if (std::int64_t{decoded.width} * decoded.height <= kConvertedPixels) {
         for (const bool autoRotate : {true, false}) {
-          album::FixedChoices choices(autoRotate, album::ConversionSettings{});
+          album::ConversionSettings settings;
+          // The profile the picture carries, if any, goes through colour management.
+          settings.colourManaged = autoRotate;
+          album::FixedChoices choices(autoRotate, settings);
           (void)album::ConvertPictureToRecord(decoded.bitmap.get(), choices);
         }
       }

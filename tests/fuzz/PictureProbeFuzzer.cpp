@@ -1,22 +1,15 @@
-// Arbitrary bytes as a file added to the list. The first byte picks the file's extension,
-// which decides the format when the content names none.
-#include <array>
-
+// Arbitrary bytes as a file added to the list: headers only, HEIC, AVIF and JPEG XL by their
+// boxes and basic header in this process. The first byte picks the file's extension, which
+// decides the format when the content names none.
 #include "FuzzSupport.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "picturelist/PictureProbe.h"
 
-namespace {
-constexpr std::array<const char*, 16> kExtensions = {".gba", ".jpg", ".png", ".bmp", ".tga", ".tif", ".gif", ".pcx",
-                                                     ".ppm", ".ico", ".psd", ".dds", ".hdr", ".webp", ".xpm", ""};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const album::FreeImageLibrary freeImage;
-  if (size == 0) return 0;
-  const std::string name = std::string("input") + kExtensions[data[0] % kExtensions.size()];
-  const auto file = fuzz::WriteInput(data + 1, size - 1, name);
+  const auto file = fuzz::WritePictureInput(data, size);
+  if (file.empty()) return 0;
   const picturelist::ExaminedPicture examined = picturelist::ExaminePath(file.string(), fuzz::FuzzViewer());
   if (examined.verdict != picturelist::ProbeVerdict::Rejected) {
     fuzz::Require(examined.entry.pictureCount >= 0);

@@ -1,5 +1,6 @@
 // Writes a small starting corpus for each fuzz target: albums for the fuzz viewer, tiny
-// pictures in the formats FreeImage writes, desktop entries and command lines.
+// pictures in the formats FreeImage writes and in HEIC, AVIF and JPEG XL, desktop entries and
+// command lines.
 //   fuzz-seeds CORPUS_ROOT   (makes CORPUS_ROOT/TARGET/seed-N for every target)
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 #include "album/AlbumLayout.h"
 #include "album/FreeImageBitmap.h"
 #include "tools/HostilePictures.h"
+#include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -45,6 +47,27 @@ std::vector<Bytes> Pictures() {
   return pictures;
 }
 
+// HEIC, AVIF and JPEG XL made by their encoders: plain, turned, with alpha and deeper than 8
+// bits, each decoder's paths.
+std::vector<Bytes> ModernPictures() {
+  const album::FreeImageLibrary freeImage;
+  std::vector<Bytes> pictures;
+  const album::FreeImageBitmap small = tools::MakeSamplePicture(12, 8, 7);
+  const album::FreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(small.get()));
+  for (const tools::ModernFormat format : {tools::ModernFormat::Heic, tools::ModernFormat::Avif, tools::ModernFormat::Jxl}) {
+    tools::ModernEncoding turned{format};
+    turned.orientation = 6;
+    tools::ModernEncoding deep{format};
+    deep.bitDepth = format == tools::ModernFormat::Heic ? 10 : 8;  // Debian 12's libaom stops on 10-bit AVIF
+    for (const auto& [bitmap, encoding] : {std::pair{small.get(), tools::ModernEncoding{format}}, std::pair{small.get(), turned},
+                                           std::pair{withAlpha.get(), tools::ModernEncoding{format}}, std::pair{small.get(), deep}}) {
+      const std::vector<std::uint8_t> bytes = tools::EncodeModern(bitmap, encoding);
+      if (!bytes.empty()) pictures.emplace_back(bytes.begin(), bytes.end());
+    }
+  }
+  return pictures;
+}
+
 // NUL-separated arguments.
 Bytes Arguments(std::initializer_list<const char*> args) {
   Bytes bytes;
@@ -75,10 +98,13 @@ int main(int argc, char** argv) {
   WriteSeeds(root / "album-reader", albums);
   WriteSeeds(root / "album-copy", albums);
 
-  // The probe's first byte picks the extension: 0 is ".gba", 15 is none.
+  // The first byte picks the extension; the pictures have none, their content decides.
+  const char gba = fuzz::ExtensionByte(".gba"), none = fuzz::ExtensionByte("");
+  const std::vector<Bytes> modern = ModernPictures();
   std::vector<Bytes> probe;
-  for (const Bytes& album : albums) probe.push_back('\0' + album);
-  for (const Bytes& picture : Pictures()) probe.push_back('\x0f' + picture);
+  for (const Bytes& album : albums) probe.push_back(gba + album);
+  for (const Bytes& picture : Pictures()) probe.push_back(none + picture);
+  for (const Bytes& picture : modern) probe.push_back(none + picture);
   WriteSeeds(root / "picture-probe", probe);
 
   // The decoder's: one small picture of every format FreeImage reads, and the pictures that
@@ -87,11 +113,12 @@ int main(int argc, char** argv) {
   {
     const album::FreeImageLibrary freeImage;
     for (const tools::FormatSample& sample : tools::FormatSamples())
-      decode.push_back('\x0f' + Bytes(sample.bytes.begin(), sample.bytes.end()));
+      decode.push_back(none + Bytes(sample.bytes.begin(), sample.bytes.end()));
     for (const tools::HostilePicture& picture : tools::HostilePictures())
       if (picture.kind != tools::HostileKind::ReaderHang)
-        decode.push_back('\x0f' + Bytes(picture.bytes.begin(), picture.bytes.end()));
+        decode.push_back(none + Bytes(picture.bytes.begin(), picture.bytes.end()));
   }
+  for (const Bytes& picture : modern) decode.push_back(none + picture);
   WriteSeeds(root / "picture-decode", decode);
 
   WriteSeeds(root / "desktop-link",

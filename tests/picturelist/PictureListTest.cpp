@@ -8,6 +8,8 @@
 #include "album/AlbumLayout.h"
 #include "picturelist/SelectionPreview.h"
 #include "support/TestSupport.h"
+#include "tools/ModernEncode.h"
+#include "tools/SamplePictures.h"
 
 namespace {
 
@@ -113,6 +115,10 @@ TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
   WriteFileBytes("mixed/d-notes.txt", Bytes(100, 'n'));
   WriteFileBytes("mixed/e-album.gba", MakeAlbumBytes(session_.viewer, 2));
   ASSERT_EQ(::mkfifo("mixed/f-pipe.png", 0600), 0);
+  tools::ModernEncoding jxl;
+  jxl.format = tools::ModernFormat::Jxl;
+  ASSERT_TRUE(tools::SaveModern("mixed/g-phone.jxl", tools::MakeSamplePicture(20, 20, 7).get(), jxl));
+  SaveHeifOfUnknownCoding("mixed/h-other.heic");
   session_.prompter.answers = {false};
 
   const picturelist::AddReport report = session_.list.AddPath("mixed", picturelist::DroppedKind::Folder);
@@ -120,13 +126,17 @@ TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
   const std::vector<std::pair<std::string, AddOutcome>> expected = {
       {"mixed/a.png", AddOutcome::Added},           {"mixed/b-large.png", AddOutcome::DeclinedTooLarge},
       {"mixed/c-broken.png", AddOutcome::Unreadable}, {"mixed/d-notes.txt", AddOutcome::NotAPicture},
-      {"mixed/e-album.gba", AddOutcome::Added},     {"mixed/f-pipe.png", AddOutcome::Unreadable}};
+      {"mixed/e-album.gba", AddOutcome::Added},     {"mixed/f-pipe.png", AddOutcome::Unreadable},
+      {"mixed/g-phone.jxl", AddOutcome::Added},     {"mixed/h-other.heic", AddOutcome::NotReadableHere}};
   std::vector<std::pair<std::string, AddOutcome>> got;
   for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome);
   EXPECT_EQ(got, expected);
   EXPECT_FALSE(report.AllAdded());
   EXPECT_EQ(report.goOn, 1);
-  EXPECT_EQ(session_.list.totalPictures(), 3);
+  EXPECT_EQ(session_.list.totalPictures(), 4);
+  // Said as a format this machine cannot read, not as no picture.
+  ASSERT_EQ(report.paths.size(), expected.size());
+  EXPECT_EQ(report.paths.back().detail.rfind("HEIC: cannot be read on this machine (", 0), 0u) << report.paths.back().detail;
 }
 
 TEST_F(AddPathTest, TheFileBeingBuiltIsNeverTaken) {

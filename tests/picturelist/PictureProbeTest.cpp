@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "album/AlbumReader.h"
+#include "album/ModernDecode.h"
 #include "picturelist/PictureEntry.h"
 #include "picturelist/PictureProbe.h"
 #include "support/TestSupport.h"
+#include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -36,6 +38,14 @@ std::string Album(const album::ViewerImage& viewer, const char* name, std::int32
 std::string TruncatedPng(const char* name, std::uintmax_t size) {
   SavePicture(name, 64, 48, 5);
   fs::resize_file(name, size);
+  return name;
+}
+
+std::string Modern(const char* name, tools::ModernFormat format, FIBITMAP* stored, int orientation = 1) {
+  tools::ModernEncoding encoding;
+  encoding.format = format;
+  encoding.orientation = orientation;
+  if (!tools::SaveModern(name, stored, encoding)) throw std::runtime_error(std::string("cannot encode ") + name);
   return name;
 }
 
@@ -95,6 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"JpegTurnedByItsTag",
                   [](const auto&) { return Jpeg("turned.jpg", MakeBlockScene(4, 6).get(), 6, JPEG_DEFAULT); }, true,
                   FIF_JPEG, 1, 48, 32, 24},
+        // By content whatever the name; stored 30 x 50, shown turned a quarter.
+        ProbeCase{"HeicNamedJpeg",
+                  [](const auto&) { return Modern("phone.jpg", tools::ModernFormat::Heic, MakeBlockScene(4, 6).get()); },
+                  true, album::kHeicFormat, 1, 32, 48, 24},
+        ProbeCase{"AvifTurned",
+                  [](const auto&) { return Modern("web.avif", tools::ModernFormat::Avif, MakeBlockScene(4, 6).get(), 6); },
+                  true, album::kAvifFormat, 1, 48, 32, 24},
+        ProbeCase{"JxlTurned",
+                  [](const auto&) { return Modern("cam.jxl", tools::ModernFormat::Jxl, MakeBlockScene(4, 6).get(), 8); },
+                  true, album::kJxlFormat, 1, 48, 32, 24},
         ProbeCase{"ProgressiveJpeg",
                   [](const auto&) { return Jpeg("prog.jpg", MakeBlockScene(5, 3).get(), 0, JPEG_PROGRESSIVE); }, true,
                   FIF_JPEG, 1, 40, 24, 24},
@@ -248,7 +268,8 @@ TEST(TypeText, NamesEachKnownFormat) {
   const std::pair<std::int32_t, const char*> known[] = {
       {-1, "Zelvik Album"}, {FIF_BMP, "Windows BMP"}, {FIF_ICO, "Icon"}, {FIF_JPEG, "Jpeg"},
       {FIF_PNG, "PNG"},     {FIF_TARGA, "Targa"},     {FIF_TIFF, "Tiff"}, {FIF_PSD, "PhotoShop"},
-      {FIF_DDS, "DirectX Surface"}, {FIF_GIF, "Gif"}, {FIF_PCX, "Picture File"}, {FIF_HDR, "Picture File"}};
+      {FIF_DDS, "DirectX Surface"}, {FIF_GIF, "Gif"}, {FIF_PCX, "Picture File"}, {FIF_HDR, "Picture File"},
+      {album::kHeicFormat, "HEIC"}, {album::kAvifFormat, "AVIF"}, {album::kJxlFormat, "JPEG XL"}};
   for (const auto& [format, text] : known) EXPECT_STREQ(picturelist::TypeText(format), text) << format;
   EXPECT_EQ(FIF_JPEG, 2);
   EXPECT_EQ(FIF_PNG, 13);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "FileBytes.h"
+#include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
 namespace testing_support {
@@ -71,6 +72,20 @@ void SaveJpegWithOrientation(const fs::path& file, FIBITMAP* stored, int orienta
                         0,    0,    0,    0,    0,    0};
     bytes.insert(bytes.begin() + 2, app1.begin(), app1.end());
   }
+  WriteFileBytes(file, bytes);
+}
+
+void SaveHeifOfUnknownCoding(const fs::path& file, bool avif) {
+  const album::FreeImageBitmap photo = tools::MakeSamplePicture(64, 48, 3);
+  tools::ModernEncoding encoding;
+  encoding.format = avif ? tools::ModernFormat::Avif : tools::ModernFormat::Heic;
+  const std::vector<std::uint8_t> encoded = tools::EncodeModern(photo.get(), encoding);
+  Bytes bytes(encoded.begin(), encoded.end());
+  // The first mention of the coding is the picture item's type in its 'infe' box.
+  const std::string coding = avif ? "av01" : "hvc1";
+  const auto at = std::search(bytes.begin(), bytes.end(), coding.begin(), coding.end());
+  if (at == bytes.end()) throw std::runtime_error("no " + coding + " item in the encoded file");
+  std::copy_n("zzz1", 4, at);
   WriteFileBytes(file, bytes);
 }
 

@@ -31,6 +31,9 @@ album::FreeImageBitmap StoreForOrientation(FIBITMAP* upright, int orientation);
 // Saves a best-quality 4:4:4 JPEG whose Exif block carries the orientation (none when 0).
 void SaveJpegWithOrientation(const std::filesystem::path& file, FIBITMAP* stored, int orientation,
                              int flags = JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444);
+// A small HEIC (or AVIF) whose picture's coding is renamed to one no decoder knows: a file
+// recognised as HEIF that this machine cannot read.
+void SaveHeifOfUnknownCoding(const std::filesystem::path& file, bool avif = false);
 // True when both bitmaps have the same size, depth and pixels.
 bool SamePixels(FIBITMAP* a, FIBITMAP* b);
 

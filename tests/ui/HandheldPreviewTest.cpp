@@ -178,6 +178,8 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
     auto& dither = *ui::FindControl<QCheckBox>(dialog, res::IDC_DITHER);
     auto& strength = *ui::FindControl<QSpinBox>(dialog, res::IDC_DITHER_STRENGTH);
     auto& brighten = *ui::FindControl<QCheckBox>(dialog, res::IDC_BRIGHTEN);
+    auto& colourManaged = *ui::FindControl<QCheckBox>(dialog, res::IDC_COLOUR_MANAGED);
+    EXPECT_FALSE(colourManaged.isChecked());
     EXPECT_EQ(shape.count(), 3);
     EXPECT_EQ(colour.count(), 2);
     EXPECT_EQ(shape.currentIndex(), 0);
@@ -187,6 +189,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
     EXPECT_EQ(strength.value(), album::kDefaultDitherPercent);
     QTest::mouseClick(ui::FindControl<QPushButton>(dialog, res::IDC_BEST), Qt::LeftButton);
     EXPECT_EQ(dialog.Settings(), ConversionSettings::Best());
+    EXPECT_TRUE(colourManaged.isChecked());
     EXPECT_TRUE(strength.isEnabled());
     brighten.setChecked(true);
     // Best again keeps the brightening, a matter of the screen rather than of the picture.
@@ -195,7 +198,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
     strength.setValue(40);
     return int(QDialog::Accepted);
   });
-  const ConversionSettings chosen{PictureShape::Fill, ColourRule::Nearest, 40, true};
+  const ConversionSettings chosen{PictureShape::Fill, ColourRule::Nearest, 40, true, true};
   EXPECT_EQ(window->PictureOptions(), chosen);
 
   prompts.savePaths.push_back(QString::fromStdString(At("window.gba").string()));

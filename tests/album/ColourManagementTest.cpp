@@ -1,0 +1,212 @@
+// ICC colour management: photos in Adobe RGB and Display P3 come out as the sRGB original
+// does when colour management is on; the classic formats' default records do not change.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <memory>
+
+#include "album/AlbumPictures.h"
+#include "album/ColourManagement.h"
+#include "album/PictureConversion.h"
+#include "album/PictureDecode.h"
+#include "bench/QualityMetrics.h"
+#include "support/TestSupport.h"
+#include "tools/ModernEncode.h"
+#include "tools/SamplePictures.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+// The sRGB picture's pixels as they are in the profile's colour space.
+album::FreeImageBitmap FromSrgb(FIBITMAP* srgbPicture, const std::vector<std::uint8_t>& profile) {
+  album::FreeImageBitmap converted(FreeImage_Clone(srgbPicture));
+  const std::unique_ptr<void, decltype(&cmsCloseProfile)> srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
+  const std::unique_ptr<void, decltype(&cmsCloseProfile)> target(
+      cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())), cmsCloseProfile);
+  const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
+      cmsCreateTransform(srgb.get(), TYPE_BGR_8, target.get(), TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0),
+      cmsDeleteTransform);
+  if (!transform) throw std::runtime_error("no transform to the profile");
+  for (unsigned y = 0; y < FreeImage_GetHeight(converted.get()); ++y) {
+    BYTE* line = FreeImage_GetScanLine(converted.get(), static_cast<int>(y));
+    cmsDoTransform(transform.get(), line, line, FreeImage_GetWidth(converted.get()));
+  }
+  return converted;
+}
+
+album::FreeImageBitmap RecordPicture(FIBITMAP* bitmap, const album::ConversionSettings& settings) {
+  album::FixedChoices choices(true, settings);
+  const auto converted = album::ConvertPictureToRecord(bitmap, choices);
+  if (!converted) throw std::runtime_error("no record");
+  return album::RecordToBitmap(converted->record.data());
+}
+
+double Psnr(FIBITMAP* a, FIBITMAP* b) {
+  return bench::CompareImages(bench::RgbImageOf(a), bench::RgbImageOf(b)).psnr;
+}
+
+struct ProfileCase {
+  const char* name;
+  album::RgbPrimaries primaries;
+  album::ToneCurve curve;
+};
+const ProfileCase kProfiles[] = {{"AdobeRgb", album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22},
+                                 {"DisplayP3", album::kDisplayP3Primaries, album::ToneCurve::Srgb}};
+
+enum class Container { Png, Jpeg, Heic, Avif, Jxl };
+struct ContainerCase {
+  const char* name;
+  Container container;
+  bool classic;  // colour managed only when asked
+};
+const ContainerCase kContainers[] = {{"Png", Container::Png, true},
+                                     {"Jpeg", Container::Jpeg, true},
+                                     {"Heic", Container::Heic, false},
+                                     {"Avif", Container::Avif, false},
+                                     {"Jxl", Container::Jxl, false}};
+
+std::string SaveWithProfile(FIBITMAP* pixels, const std::vector<std::uint8_t>& profile, Container container) {
+  if (container == Container::Png || container == Container::Jpeg) {
+    album::FreeImageBitmap tagged(FreeImage_Clone(pixels));
+    FreeImage_CreateICCProfile(tagged.get(), const_cast<std::uint8_t*>(profile.data()), static_cast<long>(profile.size()));
+    const bool png = container == Container::Png;
+    const std::string file = png ? "wide.png" : "wide.jpg";
+    if (!FreeImage_Save(png ? FIF_PNG : FIF_JPEG, tagged.get(), file.c_str(),
+                        png ? 0 : JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444))
+      throw std::runtime_error("cannot save " + file);
+    return file;
+  }
+  tools::ModernEncoding encoding;
+  encoding.format = container == Container::Heic   ? tools::ModernFormat::Heic
+                    : container == Container::Avif ? tools::ModernFormat::Avif
+                                                   : tools::ModernFormat::Jxl;
+  encoding.iccProfile = profile;
+  std::string error;
+  const auto bytes = tools::EncodeModern(pixels, encoding, &error);
+  if (bytes.empty()) throw std::runtime_error("cannot encode: " + error);
+  WriteFileBytes("wide.pic", Bytes(bytes.begin(), bytes.end()));
+  return "wide.pic";
+}
+
+class WideGamutTest : public ::testing::TestWithParam<std::tuple<ProfileCase, ContainerCase>> {};
+
+TEST_P(WideGamutTest, ManagedRecordComesCloseToTheSrgbOriginals) {
+  const auto& [profileCase, containerCase] = GetParam();
+  const TemporaryWorkingDirectory folder;
+  const album::FreeImageBitmap original = tools::MakeSamplePicture(480, 320, 17);
+  const std::vector<std::uint8_t> profile = album::MakeRgbProfile(profileCase.primaries, profileCase.curve);
+  ASSERT_FALSE(profile.empty());
+  const album::FreeImageBitmap wide = FromSrgb(original.get(), profile);
+  const std::string file = SaveWithProfile(wide.get(), profile, containerCase.container);
+
+  const album::PictureHeader header = album::ReadPictureHeader(file);
+  const album::DecodedPicture decoded = album::DecodePicture(file, header.format, false);
+  ASSERT_TRUE(decoded.ok()) << decoded.messages;
+  EXPECT_TRUE(decoded.notes.empty()) << decoded.notes;
+
+  const album::ConversionSettings managed = album::ConversionSettings::Best();
+  ASSERT_TRUE(managed.colourManaged);
+  album::ConversionSettings unmanaged = managed;
+  unmanaged.colourManaged = false;
+  const double managedPsnr =
+      Psnr(RecordPicture(original.get(), managed).get(), RecordPicture(decoded.bitmap.get(), managed).get());
+  const double unmanagedPsnr =
+      Psnr(RecordPicture(original.get(), unmanaged).get(), RecordPicture(decoded.bitmap.get(), unmanaged).get());
+  // Kept in the test report (--gtest_output=xml) for the figures.
+  RecordProperty("managedPsnr", std::to_string(managedPsnr));
+  RecordProperty("unmanagedPsnr", std::to_string(unmanagedPsnr));
+  EXPECT_GE(managedPsnr, 30.0) << "colour managed";
+  if (containerCase.classic) {
+    // Without management the wide colours are shown as if sRGB: visibly duller.
+    EXPECT_LT(unmanagedPsnr, managedPsnr - 3.0) << "managed " << managedPsnr << " dB";
+  } else {
+    // The new formats are always brought to sRGB, whatever the option.
+    EXPECT_GE(unmanagedPsnr, 30.0) << "option off";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, WideGamutTest,
+                         ::testing::Combine(::testing::ValuesIn(kProfiles), ::testing::ValuesIn(kContainers)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// Colour management off: a classic file's profile changes nothing, byte for byte.
+TEST(ColourManagement, DefaultRecordOfAClassicFileIgnoresItsProfile) {
+  const album::FreeImageBitmap picture = tools::MakeSamplePicture(200, 150, 8);
+  album::FreeImageBitmap tagged(FreeImage_Clone(picture.get()));
+  std::vector<std::uint8_t> profile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+  FreeImage_CreateICCProfile(tagged.get(), profile.data(), static_cast<long>(profile.size()));
+  for (const album::ConversionSettings& settings :
+       {album::ConversionSettings{}, [] { auto s = album::ConversionSettings::Best(); s.colourManaged = false; return s; }()}) {
+    EXPECT_TRUE(SamePixels(RecordPicture(picture.get(), settings).get(), RecordPicture(tagged.get(), settings).get()))
+        << album::DescribeSettings(settings);
+  }
+}
+
+struct UnusableProfile {
+  const char* name;
+  std::function<std::vector<std::uint8_t>()> make;
+  bool note;  // false: a usable sRGB profile, nothing to say and nothing changed
+};
+
+std::vector<std::uint8_t> Saved(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+class UnusableProfileTest : public ::testing::TestWithParam<UnusableProfile> {};
+
+// Pixels stay as they are; a profile that cannot be used is named in a note, never a failure.
+TEST_P(UnusableProfileTest, LeavesThePixelsAlone) {
+  const album::FreeImageBitmap picture = tools::MakeSamplePicture(64, 48, 1);
+  const album::FreeImageBitmap converted(FreeImage_Clone(picture.get()));
+  const std::string note = album::ConvertToSrgb(converted.get(), GetParam().make());
+  EXPECT_EQ(!note.empty(), GetParam().note) << note;
+  EXPECT_TRUE(SamePixels(picture.get(), converted.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, UnusableProfileTest,
+    ::testing::Values(
+        UnusableProfile{"Damaged",
+                        [] {
+                          auto bytes = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+                          bytes.resize(bytes.size() / 3);
+                          return bytes;
+                        },
+                        true},
+        UnusableProfile{"NotAProfile", [] { return std::vector<std::uint8_t>(200, 0x41); }, true},
+        UnusableProfile{"Grey", [] { return Saved(cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2))); },
+                        true},
+        UnusableProfile{"Srgb", [] { return Saved(cmsCreate_sRGBProfile()); }, false},
+        UnusableProfile{"SrgbMadeFromPrimaries",
+                        [] {
+                          return album::MakeRgbProfile({0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290},
+                                                       album::ToneCurve::Srgb);
+                        },
+                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A HEIC whose profile is damaged still decodes, with a note.
+TEST(ColourManagement, DamagedProfileInAHeicIsNotedNotFatal) {
+  const TemporaryWorkingDirectory folder;
+  const album::FreeImageBitmap picture = tools::MakeSamplePicture(64, 48, 2);
+  tools::ModernEncoding encoding;
+  // A profile whose header is right and whose tags are garbage.
+  encoding.iccProfile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+  std::fill(encoding.iccProfile.begin() + 128, encoding.iccProfile.end(), 0xFF);
+  ASSERT_TRUE(tools::SaveModern("noted.heic", picture.get(), encoding));
+  const album::DecodedPicture decoded = album::DecodePicture("noted.heic", album::ReadPictureHeader("noted.heic").format, false);
+  ASSERT_TRUE(decoded.ok()) << decoded.messages;
+  EXPECT_FALSE(decoded.damaged());
+  EXPECT_NE(decoded.notes.find("colour profile ignored"), std::string::npos) << decoded.notes;
+}
+
+}  // namespace
