@@ -84,9 +84,11 @@ std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT form
     if (!claimed) return std::nullopt;
     return HeaderSize{claimed->width, claimed->height, claimed->bpp};
   }
-  // libtiff writes its warnings (tags it does not know) straight to our error output: TIFF
-  // headers are read by the reader process, whose output is kept as notes.
-  if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_TIFF) {
+  // libtiff writes its warnings (tags it does not know) straight to our error output, and
+  // OpenEXR reads on past the end of a file cut inside its header without end (FreeImage's
+  // stream never says the file ended): these headers are read by the reader process, whose
+  // output is kept as notes and whose time is limited.
+  if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_TIFF || format == FIF_EXR) {
     formatReadsHeaders = false;
     return std::nullopt;
   }

@@ -245,6 +245,8 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
 
 // The long option of this command that "--name[=value]" was probably meant to be, as written.
 std::string SuggestOption(const std::string& given, Command command) {
+  // A short option getopt could not name (a byte above 127 in "-\xb8") is no long one.
+  if (given.rfind("--", 0) != 0) return {};
   const std::string name = given.substr(2, given.find('=') - 2);
   std::vector<std::string_view> names;
   for (const OptionRow& row : kOptionTable)
@@ -321,7 +323,8 @@ ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args
     if (id == '?') {
       // optopt names an unknown letter; a long option that is unknown, ambiguous or given a
       // value it does not take is named as written.
-      const bool letter = optopt > 0 && optopt < 256 && given.rfind("--", 0) != 0;
+      // (A byte above 127 comes as a negative optopt; the word at optind may be the one before.)
+      const bool letter = optopt != 0 && given.rfind("--", 0) != 0;
       parsed.status = UsageError("unknown option " + (letter ? "-" + std::string(1, static_cast<char>(optopt)) : given),
                                  letter ? std::string() : SuggestOption(given, command));
       return parsed;

@@ -245,6 +245,9 @@ std::vector<HostilePicture> HostilePictures() {
   // Cut inside its header's resources: the reader reads past what it allocated.
   pictures.push_back({"cut.psd", HostileKind::ReaderCrash, FileBytes(psd.begin(), psd.begin() + 200)});
   pictures.push_back({"cut.xbm", HostileKind::ReaderHang, CutXbm()});
+  // Cut inside its header's channel list: the header-only reading spins as the decode does.
+  const std::string exr("v/1\x01\x02\0\0\0channels\0chlist\0" "7\0", 26);
+  pictures.push_back({"cut.exr", HostileKind::ReaderHang, FileBytes(exr.begin(), exr.end())});
   pictures.push_back({"bomb.gif", HostileKind::Bomb, GifBomb()});
   pictures.push_back({"bomb.dds", HostileKind::Bomb, DdsFile(65535, 65535, false)});
   pictures.push_back({"bomb.iff", HostileKind::Bomb, IffFile(65535, 65535, false)});

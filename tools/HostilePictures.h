@@ -24,7 +24,7 @@ struct HostilePicture {
   FileBytes bytes;
 };
 
-// A cut PSD, a cut XBM, GIF/DDS/IFF/WBMP/SGI bombs and PSDs with one byte changed.
+// A cut PSD, a cut XBM, a cut EXR, GIF/DDS/IFF/WBMP/SGI bombs and PSDs with one byte changed.
 std::vector<HostilePicture> HostilePictures();
 
 // A 64 x 48 photo-like PSD as FreeImage writes it; the hostile PSDs are made from it.

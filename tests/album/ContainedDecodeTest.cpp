@@ -73,7 +73,7 @@ TEST(ContainedDecode, TellingTheFormatOfEveryCutOfAnXbmReturns) {
   const TemporaryWorkingDirectory folder;
   tools::FileBytes xbm;
   for (const tools::HostilePicture& picture : tools::HostilePictures())
-    if (picture.kind == tools::HostileKind::ReaderHang) xbm = picture.bytes;
+    if (picture.file == "cut.xbm") xbm = picture.bytes;
   ASSERT_FALSE(xbm.empty());
   auto told = std::async(std::launch::async, [&xbm] {
     int xbms = 0;

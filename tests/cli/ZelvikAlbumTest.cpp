@@ -137,7 +137,8 @@ TEST_F(ZelvikAlbumTest, MisspeltCommandsAndOptionsGetASuggestion) {
                                          {{"info", "--jsn", "x.gba"}, "did you mean --json?"},
                                          {{"extract", "--jsn"}, ""},  // not an option of extract
                                          {{"build", "--sharpen"}, "did you mean --shape?"},
-                                         {{"build", "--frobnicate"}, ""}}) {
+                                         {{"build", "--frobnicate"}, ""},
+                                         {{"build", "6", "-\xb8-no-rot"}, ""}}) {  // a byte getopt cannot name
     const ProgramRun run = Zelvik(c.args);
     EXPECT_EQ(run.status, 2) << c.args.back();
     if (c.said.empty())
