@@ -55,12 +55,14 @@ std::vector<Bytes> ModernPictures() {
   const album::FreeImageBitmap small = tools::MakeSamplePicture(12, 8, 7);
   const album::FreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(small.get()));
   for (const tools::ModernFormat format : {tools::ModernFormat::Heic, tools::ModernFormat::Avif, tools::ModernFormat::Jxl}) {
-    tools::ModernEncoding turned{format};
+    tools::ModernEncoding plain;
+    plain.format = format;
+    tools::ModernEncoding turned = plain;
     turned.orientation = 6;
-    tools::ModernEncoding deep{format};
+    tools::ModernEncoding deep = plain;
     deep.bitDepth = format == tools::ModernFormat::Heic ? 10 : 8;  // Debian 12's libaom stops on 10-bit AVIF
-    for (const auto& [bitmap, encoding] : {std::pair{small.get(), tools::ModernEncoding{format}}, std::pair{small.get(), turned},
-                                           std::pair{withAlpha.get(), tools::ModernEncoding{format}}, std::pair{small.get(), deep}}) {
+    for (const auto& [bitmap, encoding] : {std::pair{small.get(), plain}, std::pair{small.get(), turned},
+                                           std::pair{withAlpha.get(), plain}, std::pair{small.get(), deep}}) {
       const std::vector<std::uint8_t> bytes = tools::EncodeModern(bitmap, encoding);
       if (!bytes.empty()) pictures.emplace_back(bytes.begin(), bytes.end());
     }
