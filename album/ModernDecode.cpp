@@ -41,7 +41,13 @@ const char* ModernFormatName(std::int32_t format) {
 std::optional<PictureHeader> ReadModernHeader(std::FILE* file) {
   const auto format = FormatOfStart(file);
   if (!format) return std::nullopt;
-  return *format == kJxlFormat ? ReadJxlHeader(file) : ReadHeifHeader(file, *format);
+  PictureHeader header = *format == kJxlFormat ? ReadJxlHeader(file) : ReadHeifHeader(file, *format);
+  // A HEIF may name its primary picture without giving it a size.
+  if (header.status == PictureFileStatus::Read && (header.width <= 0 || header.height <= 0)) {
+    header.status = PictureFileStatus::Unreadable;
+    header.reason = "damaged: the picture has no size";
+  }
+  return header;
 }
 
 DecodedPicture DecodeModernPicture(std::FILE* file, std::int32_t format, bool allowLarge, unsigned threads) {

@@ -168,9 +168,10 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   DecodedPicture decoded;
   const File file = OpenRegularFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;
+  // The new formats' numbers lie outside FreeImage's enumeration: no FREE_IMAGE_FORMAT may hold them.
   const bool modern = IsModernFormat(format);
-  const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
-  if (!modern && (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))) {
+  const bool jpeg = format == FIF_JPEG;
+  if (!modern && (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format)))) {
     decoded.status = PictureFileStatus::NotAPicture;
     return decoded;
   }
@@ -193,7 +194,7 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
     size = HeaderSize{header->width, header->height, header->bpp};
   } else {
     bool formatReadsHeaders = true;
-    size = ReadHeaderSize(file.get(), fif, formatReadsHeaders);
+    size = ReadHeaderSize(file.get(), static_cast<FREE_IMAGE_FORMAT>(format), formatReadsHeaders);
   }
   if (size && !allowLarge && IsLargePicture(size->width, size->height)) {
     decoded.status = PictureFileStatus::TooLarge;
@@ -215,7 +216,7 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   ReaderRequest request;
   request.mode = ReaderMode::Picture;
   request.format = format;
-  if (fif == FIF_JPEG) request.flags = JPEG_EXIFROTATE | (std::clamp(options.reducedTo, 0, 0xFFFF) << 16);
+  if (jpeg) request.flags = JPEG_EXIFROTATE | (std::clamp(options.reducedTo, 0, 0xFFFF) << 16);
   // libheif and libjxl decode at full size only (no cheap reduced decode); they may share out
   // one picture between threads.
   if (modern) request.flags = static_cast<std::int32_t>(std::clamp(options.threads, 1u, 64u));
@@ -230,7 +231,7 @@ DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool 
   decoded.height = result.height;
   decoded.bpp = result.bpp;
   if (!decoded.ok()) return decoded;
-  if (fif == FIF_JPEG && options.reducedTo > 0 && size) {
+  if (jpeg && options.reducedTo > 0 && size) {
     // The picture's own size, not the reduced bitmap's.
     decoded.width = size->width;
     decoded.height = size->height;

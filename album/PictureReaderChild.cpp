@@ -129,7 +129,7 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
 // Formats whose readers ask for exactly the bytes the header promised: a short read means the
 // file was cut. (Readers that fill a buffer ahead, as JPEG's and compressed TGA's do, read
 // short at every end; so do the text forms of PNM, reading a number to its end.)
-bool ReadsExactly(FREE_IMAGE_FORMAT format, std::FILE* file) {
+bool ReadsExactly(std::int32_t format, std::FILE* file) {
   std::uint8_t start[3] = {};
   std::rewind(file);
   const bool started = std::fread(start, 1, sizeof start, file) == sizeof start;
@@ -237,9 +237,10 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
     return answer;
   }
   ReadFile read{file};
-  const auto format = static_cast<FREE_IMAGE_FORMAT>(order.format);
+  const std::int32_t format = order.format;
   const bool picture = order.mode == static_cast<std::int32_t>(ReaderMode::Picture);
-  const bool header = !picture && FreeImage_FIFSupportsNoPixels(format);
+  const bool header = !picture && !IsModernFormat(format) &&
+                      FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format));
   FreeImageBitmap bitmap;
   try {
     bitmap = DecodeOne(read, order.format, order.flags, header, reply);

@@ -50,7 +50,7 @@ const char* DescribeOutcome(AddOutcome outcome);
 struct PathOutcome {
   std::string path;
   AddOutcome outcome = AddOutcome::Added;
-  std::string detail;  // said instead of DescribeOutcome where there is more to say
+  std::string detail = {};  // said instead of DescribeOutcome where there is more to say
 };
 
 // Adding one path or several: every file met, in order, and what became of it.

@@ -167,7 +167,7 @@ std::vector<std::uint8_t> EncodeJxl(FIBITMAP* bitmap, const ModernEncoding& enco
     JxlEncoderSetFrameLossless(settings, JXL_TRUE);
   } else {
     // Roughly the command-line encoder's mapping of a JPEG-like quality to a distance.
-    const float distance = encoding.quality >= 30 ? 0.1f + (100 - encoding.quality) * 0.09f : 6.4f;
+    const float distance = encoding.quality >= 30 ? 0.1f + static_cast<float>(100 - encoding.quality) * 0.09f : 6.4f;
     JxlEncoderSetFrameDistance(settings, distance);
   }
   if (encoding.speed > 0) JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 3);

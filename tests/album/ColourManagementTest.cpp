@@ -129,8 +129,8 @@ TEST_P(WideGamutTest, ManagedRecordComesCloseToTheSrgbOriginals) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, WideGamutTest,
                          ::testing::Combine(::testing::ValuesIn(kProfiles), ::testing::ValuesIn(kContainers)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param).name) + std::get<1>(test.param).name;
                          });
 
 // Colour management off: a classic file's profile changes nothing, byte for byte.
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                        album::ToneCurve::Srgb);
                         },
                         false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A HEIC whose profile is damaged still decodes, with a note.
 TEST(ColourManagement, DamagedProfileInAHeicIsNotedNotFatal) {

@@ -227,6 +227,28 @@ TEST_P(HeifTest, LargeClaimedSizeIsDecidedBeforeDecoding) {
   }
 }
 
+// Without its 'ispe' box the primary picture has no size: damaged, said so while probing, and
+// never decoded (the reader would have no limits to set from it).
+TEST_P(HeifTest, PictureWithoutSizeIsDamaged) {
+  const TemporaryWorkingDirectory folder;
+  const album::FreeImageBitmap photo = tools::MakeSamplePicture(64, 48, 2);
+  const std::string file = Save(std::string("sizeless") + GetParam().extension, photo.get(), {GetParam().format});
+  Bytes bytes = ReadFileBytes(file);
+  const Bytes ispe{'i', 's', 'p', 'e'};
+  int renamed = 0;
+  for (auto at = std::search(bytes.begin(), bytes.end(), ispe.begin(), ispe.end()); at != bytes.end();
+       at = std::search(at + 4, bytes.end(), ispe.begin(), ispe.end()), ++renamed)
+    at[3] = 'x';
+  ASSERT_GT(renamed, 0);
+  WriteFileBytes(file, bytes);
+
+  const album::PictureHeader header = album::ReadPictureHeader(file);
+  EXPECT_EQ(header.status, album::PictureFileStatus::Unreadable) << header.reason;
+  const album::DecodedPicture decoded = album::DecodePicture(file, GetParam().id, true);
+  EXPECT_FALSE(decoded.bitmap);
+  EXPECT_EQ(decoded.status, album::PictureFileStatus::Unreadable);
+}
+
 // A coding libheif does not know, in an otherwise good file: a picture this machine cannot
 // read, said so, not "not a picture".
 TEST_P(HeifTest, UnknownCodingCannotBeReadHere) {

@@ -227,7 +227,9 @@ TEST(CarriedViewer, AlbumsAreFoundThroughTheViewerTheyCarry) {
     std::istringstream in(std::string(c.file.begin(), c.file.end()), std::ios::binary);
     const auto info = album::ReadCarriedAlbumInfo(in);
     ASSERT_EQ(info.has_value(), c.found);
-    if (info) EXPECT_EQ(info->magicOffset, c.magicOffset);
+    if (info) {
+      EXPECT_EQ(info->magicOffset, c.magicOffset);
+    }
   }
 }
 

@@ -172,7 +172,9 @@ TEST(BuilderProgramTest, HelpVersionAndWrongOptionsNeedNoDisplay) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(std::string_view(run.out).starts_with(c.out)) << run.out;
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-    if (c.status == 0) EXPECT_EQ(run.err, "");
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+    }
   }
 }
 
