@@ -3,10 +3,10 @@
 #include <QEvent>
 
 #include "album/FileReplace.h"
-#include "ui/CAlbumBuilderDlg.h"
-#include "ui/CDropFileList.h"
-#include "ui/CSplashWindow.h"
-#include "ui/PumpMessages.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/CDropFileList.h"
+#include "ui/dialogs/CSplashWindow.h"
+#include "ui/layout/PumpMessages.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "app/CAlbumBuilderApp.h"
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
-#include "ui/CAlbumBuilderDlg.h"
-#include "ui/CDropFileList.h"
-#include "ui/CSplashWindow.h"
-#include "ui/CViewerNotFoundDlg.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/CDropFileList.h"
+#include "ui/dialogs/CSplashWindow.h"
+#include "ui/dialogs/CViewerNotFoundDlg.h"
 
 namespace {
 
