@@ -10,12 +10,12 @@
 
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
-#include "ui/CAboutDlg.h"
-#include "ui/CAddImageDlg.h"
-#include "ui/CHyperLink.h"
-#include "ui/CViewerNotFoundDlg.h"
-#include "ui/DialogUnits.h"
-#include "ui/PictureOptionsDialog.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CAddImageDlg.h"
+#include "ui/dialogs/CHyperLink.h"
+#include "ui/dialogs/CViewerNotFoundDlg.h"
+#include "ui/layout/DialogUnits.h"
+#include "ui/dialogs/PictureOptionsDialog.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
-#include "ui/CAlbumBuilderDlg.h"
-#include "ui/DialogTemplate.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/layout/DialogTemplate.h"
 
 namespace fs = std::filesystem;
 
