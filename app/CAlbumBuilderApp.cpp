@@ -20,7 +20,7 @@ class DropOnShow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && !paths_.empty()) {
       watched->removeEventFilter(this);
-      if (auto* list = watched->findChild<CDropFileList*>()) {
+      if (auto* list = watched->findChild<ui::CDropFileList*>()) {
         // After the show has finished, from the window's own loop.
         QMetaObject::invokeMethod(list, [list, paths = std::move(paths_)] { list->OnDropFiles(paths); },
                                   Qt::QueuedConnection);
@@ -49,7 +49,7 @@ int CAlbumBuilderApp::InitInstance() {
   album::TakeWriteSignalsAsErrors();
 
   {
-    CAlbumBuilderDlg dialog;
+    ui::CAlbumBuilderDlg dialog;
     DropOnShow dropOnShow(std::move(startPaths_));
     startPaths_.clear();
     dialog.installEventFilter(&dropOnShow);

@@ -6,6 +6,8 @@
 #include "ui/dialogs/AboutTemplate.h"
 #include "ui/dialogs/CHyperLink.h"
 
+namespace ui {
+
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   ui::BuildDialog(*this, ui::AboutTemplate());
 
@@ -18,3 +20,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   libraryLink->Bind();
   ok->setFocus();
 }
+
+}  // namespace ui

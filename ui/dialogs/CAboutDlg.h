@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+namespace ui {
+
 class CHyperLink;
 
 class CAboutDlg : public QDialog {
@@ -16,3 +18,5 @@ class CAboutDlg : public QDialog {
   CHyperLink* projectLink;  // 1022
   CHyperLink* libraryLink;  // 1029
 };
+
+}  // namespace ui

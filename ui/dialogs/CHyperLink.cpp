@@ -12,6 +12,8 @@
 
 #include "ui/layout/UserPrompts.h"
 
+namespace ui {
+
 const QColor CHyperLink::colourNormal(0, 0, 255);
 const QColor CHyperLink::colourFocused(0, 128, 128);
 const QColor CHyperLink::colourVisited(128, 0, 128);
@@ -263,3 +265,5 @@ void CHyperLink::ShowOpenError(int code, QWidget* owner) {
   ui::Prompts().ShowMessage({owner, caption, QStringLiteral("Can't open link:\n\n") + OpenErrorText(code),
                              ui::BoxIcon::Warning, ui::BoxButtons::Ok, false});
 }
+
+}  // namespace ui

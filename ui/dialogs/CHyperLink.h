@@ -10,6 +10,8 @@
 
 #include "ui/UrlLauncher.h"
 
+namespace ui {
+
 class CHyperLink : public QLabel {
   Q_OBJECT
 
@@ -94,3 +96,5 @@ class CHyperLink : public QLabel {
   unsigned linkStyle = kDefaultStyle;
   QString url;
 };
+
+}  // namespace ui

@@ -17,6 +17,8 @@
 #include "ui/layout/PictureFrame.h"
 #include "ui/dialogs/ViewerNotFoundTemplate.h"
 
+namespace ui {
+
 CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
   ui::BuildDialog(*this, ui::ViewerNotFoundTemplate());
 
@@ -79,3 +81,5 @@ void CViewerNotFoundDlg::OnChooseViewer() {
   ui::SetChosenViewer(file);
   done(kViewerChosen);
 }
+
+}  // namespace ui

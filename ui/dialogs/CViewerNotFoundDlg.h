@@ -13,8 +13,11 @@
 
 #include "album/ViewerLocation.h"
 
-class CHyperLink;
 class QLabel;
+
+namespace ui {
+
+class CHyperLink;
 
 class CViewerNotFoundDlg : public QDialog {
   Q_OBJECT
@@ -37,3 +40,5 @@ class CViewerNotFoundDlg : public QDialog {
   QLabel* picture;    // 1024
   QLabel* placesText = nullptr;  // below the template, when places were given
 };
+
+}  // namespace ui

@@ -11,7 +11,7 @@
 
 #include "ui/window/BuildMessages.h"
 #include "ui/window/CAlbumBuilderDlg.h"
-#include "ui/dialogs/CAddImageDlg.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 #include "ui/LocalText.h"
 #include "ui/window/SavedWork.h"
@@ -20,6 +20,8 @@
 #include "ui/window/WindowBuildProgress.h"
 #include "album/EveryCore.h"
 #include "album/TextFormat.h"
+
+namespace ui {
 
 namespace {
 
@@ -114,3 +116,5 @@ void CAlbumBuilderDlg::ReportBuild(const album::BuildReport& report) {
   ui::Prompts().ShowMessage({this, caption, ui::FromLocal(text), report.ok() ? ui::BoxIcon::Warning : ui::BoxIcon::Error,
                              ui::BoxButtons::Ok, false});
 }
+
+}  // namespace ui

@@ -25,15 +25,15 @@
 #include "ui/layout/UserPrompts.h"
 #include "album/AlbumLayout.h"
 #include "picturelist/SelectionInfo.h"
+#include "res/ResourceIds.h"
+
+namespace ui {
 
 using picturelist::PictureEntry;
 
-using ui::FromLocal;
-using ui::ToLocal;
-
 void CAlbumBuilderDlg::SetUpListCommands() {
-  addPicturesButton = ui::FindControl<QPushButton>(*this, ui::kIdAddPictures);
-  addFolderButton = ui::FindControl<QPushButton>(*this, ui::kIdAddFolder);
+  addPicturesButton = ui::FindControl<QPushButton>(*this, res::IDC_ADD_PICTURES);
+  addFolderButton = ui::FindControl<QPushButton>(*this, res::IDC_ADD_FOLDER);
   addPicturesAction = addAction(QStringLiteral("Add Pictures..."));
   addPicturesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   addFolderAction = addAction(QStringLiteral("Add Folder..."));
@@ -260,3 +260,5 @@ void CAlbumBuilderDlg::RowAdded() {
 }
 
 void CAlbumBuilderDlg::SelectionChanged() { RefreshSelectionDisplay(); }
+
+}  // namespace ui

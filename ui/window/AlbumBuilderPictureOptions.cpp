@@ -10,14 +10,16 @@
 #include "ui/window/AlbumBuilderTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
-#include "ui/dialogs/PictureOptionsDialog.h"
+#include "ui/dialogs/CPictureOptionsDlg.h"
 #include "ui/window/SavedWork.h"
 #include "ui/layout/UserPrompts.h"
 #include "res/ResourceIds.h"
 
+namespace ui {
+
 void CAlbumBuilderDlg::SetUpPictureOptions() {
   asOnHandheldCheck = ui::FindControl<QCheckBox>(*this, res::IDC_AS_ON_HANDHELD);
-  pictureOptionsButton = ui::FindControl<QPushButton>(*this, ui::kIdPictureOptions);
+  pictureOptionsButton = ui::FindControl<QPushButton>(*this, res::IDC_PICTURE_OPTIONS);
   listMenu->addSeparator();
 
   // Padding: one choice of three, kept as soon as it is made.
@@ -52,11 +54,11 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
 void CAlbumBuilderDlg::OnPictureOptions() {
   if (life == Life::Building) return;
   const album::ConversionSettings before = pictureOptions;
-  ui::PictureOptionsDialog dialog(pictureOptions, this);
+  ui::CPictureOptionsDlg dialog(pictureOptions, this);
   // While the dialog is open the preview shows the selected picture as the handheld would with
   // the options as they stand in it.
   previewingOptions = true;
-  connect(&dialog, &ui::PictureOptionsDialog::settingsChanged, this,
+  connect(&dialog, &ui::CPictureOptionsDlg::settingsChanged, this,
           [this](const album::ConversionSettings& settings) {
             pictureOptions = settings;
             RefreshSelectionDisplay();
@@ -68,3 +70,5 @@ void CAlbumBuilderDlg::OnPictureOptions() {
   if (accepted) ui::SavePictureOptions(pictureOptions);
   RefreshSelectionDisplay();
 }
+
+}  // namespace ui

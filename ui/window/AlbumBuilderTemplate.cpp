@@ -61,20 +61,20 @@ constexpr std::array<DialogControl, 24> kControls = {{
     {res::IDC_ROM_SIZE, K::ComboBox, "", 58, 260, 67, 55, 0, 0, kBottomLeft},
     {res::IDC_ABOUT, K::PushButton, "About Zelvik", 456, 7, 64, 10, 0, 0, kWithRight},
     // Added to the window: adding without drag and drop, in the free top line.
-    {kIdAddPictures, K::PushButton, "Add Pictures...", 320, 7, 64, 10, 0, 0, kWithRight},
-    {kIdAddFolder, K::PushButton, "Add Folder...", 388, 7, 64, 10, 0, 0, kWithRight},
+    {res::IDC_ADD_PICTURES, K::PushButton, "Add Pictures...", 320, 7, 64, 10, 0, 0, kWithRight},
+    {res::IDC_ADD_FOLDER, K::PushButton, "Add Folder...", 388, 7, 64, 10, 0, 0, kWithRight},
     // Added: how pictures are converted, and the preview of what the album will show.
     {res::IDC_AS_ON_HANDHELD, K::CheckBox, "As on the handheld", 356, 173, 164, 10, 0, 0, kUnderPreview},
-    {kIdPictureOptions, K::PushButton, "Picture Options...", 324, 275, 64, 13, 0, 0, kBesideListBottom},
+    {res::IDC_PICTURE_OPTIONS, K::PushButton, "Picture Options...", 324, 275, 64, 13, 0, 0, kBesideListBottom},
 }};
 
 // Reading order from the top left: the top line, the list and the buttons beside it, then the
 // bottom rows.
 constexpr std::array<int, 16> kTabOrder = {
-    kIdAddPictures,        kIdAddFolder,          res::IDC_ABOUT,     res::IDC_PICTURE_LIST,
+    res::IDC_ADD_PICTURES,        res::IDC_ADD_FOLDER,          res::IDC_ABOUT,     res::IDC_PICTURE_LIST,
     res::IDC_TOP,          res::IDC_UP,           res::IDC_DEL,       res::IDC_DOWN,
     res::IDC_BOTTOM,       res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
-    res::IDC_ROM_SIZE,     res::IDC_ALBUM_NAME,   kIdPictureOptions,  res::IDC_BUILD,
+    res::IDC_ROM_SIZE,     res::IDC_ALBUM_NAME,   res::IDC_PICTURE_OPTIONS,  res::IDC_BUILD,
 };
 
 constexpr std::array<ControlToolTip, 16> kToolTips = {{
@@ -93,7 +93,7 @@ constexpr std::array<ControlToolTip, 16> kToolTips = {{
     // Added to the window's own.
     {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
     {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
-    {kIdPictureOptions, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
+    {res::IDC_PICTURE_OPTIONS, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
     {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},
 }};
 

@@ -9,11 +9,6 @@
 
 namespace ui {
 
-// The window's own commands beside the template's.
-inline constexpr int kIdAddPictures = 1040;
-inline constexpr int kIdAddFolder = 1041;
-inline constexpr int kIdPictureOptions = 1042;
-
 const DialogTemplate& AlbumBuilderTemplate();
 
 // The controls that take the focus, in tab order.

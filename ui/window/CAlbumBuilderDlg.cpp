@@ -31,6 +31,8 @@
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
+namespace ui {
+
 namespace {
 
 using picturelist::PictureEntry;
@@ -313,3 +315,5 @@ void CAlbumBuilderDlg::resizeEvent(QResizeEvent* event) {
   ui::PlaceControls(*this, ui::AlbumBuilderTemplate());
   ui::SetUpPictureListColumns(*pictureList);
 }
+
+}  // namespace ui

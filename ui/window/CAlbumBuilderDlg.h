@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/CAddImageDlg.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/window/CDropFileList.h"
 #include "ui/window/ListControlRows.h"
 #include "ui/window/PictureListColumns.h"
@@ -33,13 +33,6 @@
 #include "album/ViewerLocation.h"
 #include "picturelist/PictureList.h"
 
-class CFillGauge;
-class CPreviewFrame;
-namespace ui {
-enum class PreviewKind;
-class PreviewWorker;
-struct PreviewResult;
-}  // namespace ui
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -48,6 +41,14 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+
+namespace ui {
+
+class CFillGauge;
+class CPreviewFrame;
+enum class PreviewKind;
+class PreviewWorker;
+struct PreviewResult;
 
 class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   Q_OBJECT
@@ -207,7 +208,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   std::uint64_t previewSerial = 0;             // the row whose preview was asked for last
   QMenu* listMenu = nullptr;             // the list's context menu
   QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
-  ui::CAddImageDlg progressDlg;
+  ui::CBuildProgressDlg progressDlg;
 
   ui::WindowPrompter prompter{this};
   std::unique_ptr<ui::ListControlRows> rows;                // each row owns its entry
@@ -217,3 +218,5 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
 
 
 };
+
+}  // namespace ui

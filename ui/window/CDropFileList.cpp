@@ -15,6 +15,8 @@
 
 #include "ui/DesktopEntry.h"
 
+namespace ui {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -216,3 +218,5 @@ void CDropFileList::keyPressEvent(QKeyEvent* event) {
   }
   QTreeWidget::keyPressEvent(event);
 }
+
+}  // namespace ui

@@ -11,6 +11,8 @@
 
 #include "picturelist/PictureList.h"
 
+namespace ui {
+
 class CDropFileList;
 
 // The bits of DropSettings::flags.
@@ -92,3 +94,5 @@ class CDropFileList : public QTreeWidget {
   DropSettings settings_;
   QString emptyHint_;
 };
+
+}  // namespace ui

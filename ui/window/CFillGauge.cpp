@@ -5,6 +5,8 @@
 
 #include "picturelist/FillStatus.h"
 
+namespace ui {
+
 namespace {
 
 QColor FromColorRef(std::uint32_t bgr) {
@@ -40,3 +42,5 @@ void CFillGauge::paintEvent(QPaintEvent*) {
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
+
+}  // namespace ui

@@ -10,6 +10,8 @@ namespace picturelist {
 struct FillStatus;
 }
 
+namespace ui {
+
 class CFillGauge : public QProgressBar {
   Q_OBJECT
  public:
@@ -28,3 +30,5 @@ class CFillGauge : public QProgressBar {
  private:
   QColor statusColour_;
 };
+
+}  // namespace ui

@@ -5,6 +5,8 @@
 
 #include "picturelist/SelectionPreview.h"
 
+namespace ui {
+
 namespace {
 
 // The line around a handheld screen, so that its edge shows even where the picture's own
@@ -84,3 +86,5 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
     painter.drawImage(placement_.topLeft() + area.topLeft(), image_);
   }
 }
+
+}  // namespace ui

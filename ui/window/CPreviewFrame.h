@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace ui {
+
 class CPreviewFrame : public QFrame {
   Q_OBJECT
  public:
@@ -49,3 +51,5 @@ class CPreviewFrame : public QFrame {
   std::uint64_t shownKey_ = 0;  // 0: nothing named is shown
   QSize shownArea_;
 };
+
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "ui/dialogs/CAddImageDlg.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/layout/PumpMessages.h"
 
 namespace ui {
@@ -16,7 +16,7 @@ QString FromUtf8(std::string_view text) {
 }
 }  // namespace
 
-WindowBuildProgress::WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow,
+WindowBuildProgress::WindowBuildProgress(CBuildProgressDlg& progressDlg, QWidget& mainWindow,
                                          std::function<bool()> autoRotate, unsigned conversionThreads,
                                          const album::ConversionSettings& settings)
     : progressDlg_(progressDlg),

@@ -12,14 +12,14 @@ class QWidget;
 
 namespace ui {
 
-class CAddImageDlg;
+class CBuildProgressDlg;
 
 class WindowBuildProgress : public album::BuildProgress {
  public:
   // `autoRotate` is asked, on the window's thread, as each picture's conversion starts (the
   // main window's check box). `conversionThreads` pictures may be converted at once. Every
   // picture of the build is converted as `settings` say (the window's picture options).
-  WindowBuildProgress(CAddImageDlg& progressDlg, QWidget& mainWindow, std::function<bool()> autoRotate,
+  WindowBuildProgress(CBuildProgressDlg& progressDlg, QWidget& mainWindow, std::function<bool()> autoRotate,
                       unsigned conversionThreads = album::EveryCore(), const album::ConversionSettings& settings = {});
 
   bool AutoRotate() override;
@@ -36,7 +36,7 @@ class WindowBuildProgress : public album::BuildProgress {
   void SetPadding(album::RomPadding padding) { padding_ = padding; }
 
  private:
-  CAddImageDlg& progressDlg_;
+  CBuildProgressDlg& progressDlg_;
   QWidget& mainWindow_;
   std::function<bool()> autoRotate_;
   unsigned conversionThreads_;

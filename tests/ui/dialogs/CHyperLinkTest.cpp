@@ -33,9 +33,9 @@ class HyperLinkTest : public ::testing::Test {
     other->setGeometry(400, 200, 60, 24);
   }
 
-  CHyperLink* MakeLink(const QRect& place, Qt::Alignment alignment, unsigned style = CHyperLink::kDefaultStyle,
+  ui::CHyperLink* MakeLink(const QRect& place, Qt::Alignment alignment, unsigned style = ui::CHyperLink::kDefaultStyle,
                        const QString& text = kAddress) {
-    auto* link = new CHyperLink(window.get());
+    auto* link = new ui::CHyperLink(window.get());
     link->setText(text);
     link->setAlignment(alignment);
     link->setGeometry(place);
@@ -65,23 +65,23 @@ class HyperLinkTest : public ::testing::Test {
 };
 
 TEST_F(HyperLinkTest, BindingMakesTheStaticALink) {
-  CHyperLink* link = MakeLink({20, 30, 300, 20}, Qt::AlignLeft | Qt::AlignTop);
+  ui::CHyperLink* link = MakeLink({20, 30, 300, 20}, Qt::AlignLeft | Qt::AlignTop);
   EXPECT_EQ(link->Url(), kAddress);
   EXPECT_EQ(link->toolTip(), kAddress);
   EXPECT_TRUE(link->font().underline());
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(link->TextColour(), CHyperLink::colourNormal);
+  EXPECT_EQ(link->TextColour(), ui::CHyperLink::colourNormal);
   EXPECT_FALSE(link->IsArmed() || link->IsHovering() || link->IsVisited());
 
   // An address given before binding becomes the empty static's text.
-  auto* empty = new CHyperLink(window.get());
+  auto* empty = new ui::CHyperLink(window.get());
   empty->SetUrl(QStringLiteral("https://other.example.org/"));
   empty->Bind();
   EXPECT_EQ(empty->text(), QStringLiteral("https://other.example.org/"));
 
   // Without the underline and hand-pointer styles the font and the pointer stay as they were.
-  CHyperLink* plain = MakeLink({20, 80, 300, 20}, Qt::AlignLeft | Qt::AlignTop,
-                               CHyperLink::HLS_FIT_TO_TEXT | CHyperLink::HLS_NO_HAND_CURSOR);
+  ui::CHyperLink* plain = MakeLink({20, 80, 300, 20}, Qt::AlignLeft | Qt::AlignTop,
+                               ui::CHyperLink::HLS_FIT_TO_TEXT | ui::CHyperLink::HLS_NO_HAND_CURSOR);
   EXPECT_FALSE(plain->font().underline());
   EXPECT_FALSE(plain->testAttribute(Qt::WA_SetCursor));
 }
@@ -105,7 +105,7 @@ TEST_F(HyperLinkTest, FitToTextFollowsTheStaticsAlignment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* link = new CHyperLink(window.get());
+    auto* link = new ui::CHyperLink(window.get());
     link->setText(c.text);
     link->setAlignment(c.alignment);
     if (c.border) link->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -141,7 +141,7 @@ TEST_F(HyperLinkTest, FitToTextFollowsTheStaticsAlignment) {
   }
 
   // Without the fit style the control keeps its place.
-  CHyperLink* unfitted = MakeLink({20, 30, 300, 40}, Qt::AlignHCenter | Qt::AlignTop, CHyperLink::HLS_UNDERLINE);
+  ui::CHyperLink* unfitted = MakeLink({20, 30, 300, 40}, Qt::AlignHCenter | Qt::AlignTop, ui::CHyperLink::HLS_UNDERLINE);
   EXPECT_EQ(unfitted->geometry(), QRect(20, 30, 300, 40));
 }
 
@@ -159,46 +159,46 @@ TEST_F(HyperLinkTest, ColourFollowsTheLinksState) {
   struct Case {
     const char* name;
     unsigned style;
-    std::function<void(HyperLinkTest&, CHyperLink*)> act;
+    std::function<void(HyperLinkTest&, ui::CHyperLink*)> act;
     QColor expected;
   };
-  const auto focus = [](HyperLinkTest&, CHyperLink* link) { link->setFocus(); };
-  const auto hover = [](HyperLinkTest&, CHyperLink* link) { Send(link, QEvent::MouseMove, Qt::NoButton); };
-  const auto click = [](HyperLinkTest&, CHyperLink* link) {
+  const auto focus = [](HyperLinkTest&, ui::CHyperLink* link) { link->setFocus(); };
+  const auto hover = [](HyperLinkTest&, ui::CHyperLink* link) { Send(link, QEvent::MouseMove, Qt::NoButton); };
+  const auto click = [](HyperLinkTest&, ui::CHyperLink* link) {
     Send(link, QEvent::MouseButtonPress, Qt::LeftButton);
     Send(link, QEvent::MouseButtonRelease, Qt::LeftButton);
   };
   const QColor blue(0, 0, 255), teal(0, 128, 128), purple(128, 0, 128), red(255, 0, 0);
-  const unsigned hoverStyle = CHyperLink::kDefaultStyle | CHyperLink::HLS_HOVER_COLOUR;
+  const unsigned hoverStyle = ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_HOVER_COLOUR;
   const Case cases[] = {
-      {"normal", CHyperLink::kDefaultStyle, [](HyperLinkTest&, CHyperLink*) {}, blue},
-      {"focused", CHyperLink::kDefaultStyle, focus, teal},
-      {"focused, focus colour off", CHyperLink::kDefaultStyle | CHyperLink::HLS_NO_FOCUS_COLOUR, focus,
+      {"normal", ui::CHyperLink::kDefaultStyle, [](HyperLinkTest&, ui::CHyperLink*) {}, blue},
+      {"focused", ui::CHyperLink::kDefaultStyle, focus, teal},
+      {"focused, focus colour off", ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_NO_FOCUS_COLOUR, focus,
        blue},
-      {"clicked and still focused", CHyperLink::kDefaultStyle, click, teal},
-      {"visited, focus moved away", CHyperLink::kDefaultStyle,
-       [click](HyperLinkTest& test, CHyperLink* link) {
+      {"clicked and still focused", ui::CHyperLink::kDefaultStyle, click, teal},
+      {"visited, focus moved away", ui::CHyperLink::kDefaultStyle,
+       [click](HyperLinkTest& test, ui::CHyperLink* link) {
          click(test, link);
          test.other->setFocus();
        },
        purple},
       {"hover with the hover style", hoverStyle, hover, red},
       {"hover over a focused link with the hover style", hoverStyle,
-       [focus, hover](HyperLinkTest& test, CHyperLink* link) {
+       [focus, hover](HyperLinkTest& test, ui::CHyperLink* link) {
          focus(test, link);
          hover(test, link);
        },
        red},
-      {"hover without the hover style", CHyperLink::kDefaultStyle, hover, blue},
+      {"hover without the hover style", ui::CHyperLink::kDefaultStyle, hover, blue},
       {"hover ended", hoverStyle,
-       [hover](HyperLinkTest& test, CHyperLink* link) {
+       [hover](HyperLinkTest& test, ui::CHyperLink* link) {
          hover(test, link);
          QEvent leave(QEvent::Leave);
          QCoreApplication::sendEvent(link, &leave);
        },
        blue},
       {"hover ended by losing the focus", hoverStyle,
-       [focus, hover](HyperLinkTest& test, CHyperLink* link) {
+       [focus, hover](HyperLinkTest& test, ui::CHyperLink* link) {
          focus(test, link);
          hover(test, link);
          test.other->setFocus();
@@ -210,7 +210,7 @@ TEST_F(HyperLinkTest, ColourFollowsTheLinksState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     other->setFocus();
-    CHyperLink* link = MakeLink({10, 10 + 18 * row++, 300, 16}, Qt::AlignLeft | Qt::AlignTop, c.style);
+    ui::CHyperLink* link = MakeLink({10, 10 + 18 * row++, 300, 16}, Qt::AlignLeft | Qt::AlignTop, c.style);
     c.act(*this, link);
     // The state's colour where it reads at 4.5:1 on the window; else the same hue, darkened
     // no more than it needs (the red of hovering and the teal of focus on this light grey).
@@ -237,7 +237,7 @@ TEST_F(HyperLinkTest, ColourFollowsTheLinksState) {
 
 TEST_F(HyperLinkTest, ClickFocusesThenOpensOnRelease) {
   ShowActive();
-  CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
+  ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
 
   Send(link, QEvent::MouseButtonPress, Qt::LeftButton);
   EXPECT_TRUE(link->hasFocus());
@@ -259,8 +259,8 @@ TEST_F(HyperLinkTest, ClickFocusesThenOpensOnRelease) {
 
 TEST_F(HyperLinkTest, OpenOnPressStyleOpensOnThePress) {
   ShowActive();
-  CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
-                              CHyperLink::kDefaultStyle | CHyperLink::HLS_OPEN_ON_PRESS);
+  ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
+                              ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_OPEN_ON_PRESS);
   Send(link, QEvent::MouseButtonPress, Qt::LeftButton);
   EXPECT_EQ(launcher.desktopOpened.size(), 1u);
   Send(link, QEvent::MouseButtonRelease, Qt::LeftButton);
@@ -270,8 +270,8 @@ TEST_F(HyperLinkTest, OpenOnPressStyleOpensOnThePress) {
 TEST_F(HyperLinkTest, WithoutFocusOnClickAClickLeavesTheFocus) {
   ShowActive();
   other->setFocus();
-  CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
-                              CHyperLink::HLS_UNDERLINE | CHyperLink::HLS_FIT_TO_TEXT);
+  ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
+                              ui::CHyperLink::HLS_UNDERLINE | ui::CHyperLink::HLS_FIT_TO_TEXT);
   Send(link, QEvent::MouseButtonPress, Qt::LeftButton);
   Send(link, QEvent::MouseButtonRelease, Qt::LeftButton);
   EXPECT_TRUE(other->hasFocus());
@@ -280,7 +280,7 @@ TEST_F(HyperLinkTest, WithoutFocusOnClickAClickLeavesTheFocus) {
 
 TEST_F(HyperLinkTest, SpaceBarOpensOtherKeysDoNot) {
   ShowActive();
-  CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
+  ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
   link->setFocus();
   ASSERT_TRUE(link->hasFocus());
 
@@ -296,7 +296,7 @@ TEST_F(HyperLinkTest, SpaceBarOpensOtherKeysDoNot) {
 TEST_F(HyperLinkTest, FailedOpenBeepsAndSaysWhy) {
   ShowActive();
   launcher.desktopOpens = false;  // and no browser command is known
-  CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
+  ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
   link->OpenLink();
 
   EXPECT_FALSE(link->IsVisited());
@@ -330,7 +330,7 @@ TEST_F(HyperLinkTest, OpenerThatFailsLaterFallsBackThenSaysWhy) {
     prompts.beeps = 0;
     launcher.started.clear();
     launcher.browserCommand = c.browserCommand;
-    CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
+    ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop);
     if (c.wasVisited) {
       link->OpenLink();
       launcher.desktopFailure = nullptr;  // that one went well
@@ -365,8 +365,8 @@ TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
   dark.setColor(QPalette::LinkVisited, QColor(200, 150, 255));
   window->setPalette(dark);
   ShowActive();
-  CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
-                              CHyperLink::kDefaultStyle | CHyperLink::HLS_HOVER_COLOUR);
+  ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
+                              ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_HOVER_COLOUR);
   const QColor background = dark.color(QPalette::Window);
   EXPECT_EQ(link->TextColour(), dark.color(QPalette::Link));
   std::vector<QColor> seen = {link->TextColour()};
@@ -388,35 +388,35 @@ TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
   const QColor hover = link->TextColour();
   EXPECT_GE(contrast(hover, QColor(240, 240, 240)), 4.5);
   EXPECT_LT(contrast(hover, QColor(240, 240, 240)), 5.5);  // darkened no more than it needs
-  EXPECT_EQ(hover.hue(), CHyperLink::colourHover.hue());
+  EXPECT_EQ(hover.hue(), ui::CHyperLink::colourHover.hue());
   EXPECT_EQ(link->palette().color(QPalette::WindowText), hover);
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(link, &leave);
-  EXPECT_EQ(link->TextColour(), CHyperLink::colourVisited);
+  EXPECT_EQ(link->TextColour(), ui::CHyperLink::colourVisited);
 }
 
 TEST(BrowserCommandTest, PlaceholderIsCutAndTheAddressIsOneArgument) {
   struct Case {
     QString command;
-    std::optional<CHyperLink::BrowserLaunch> expected;
+    std::optional<ui::CHyperLink::BrowserLaunch> expected;
   };
   const QString url = QStringLiteral("https://zelvik.example.org/?q=a;b&c=$(id) `x`");
   const Case cases[] = {
-      {QStringLiteral("browser \"%1\""), CHyperLink::BrowserLaunch{"browser", {url}}},
-      {QStringLiteral("browser %1"), CHyperLink::BrowserLaunch{"browser", {url}}},
-      {QStringLiteral("browser --new-window"), CHyperLink::BrowserLaunch{"browser", {"--new-window", url}}},
-      {QStringLiteral("browser -nohome \"%1\" -extra"), CHyperLink::BrowserLaunch{"browser", {"-nohome", url}}},
+      {QStringLiteral("browser \"%1\""), ui::CHyperLink::BrowserLaunch{"browser", {url}}},
+      {QStringLiteral("browser %1"), ui::CHyperLink::BrowserLaunch{"browser", {url}}},
+      {QStringLiteral("browser --new-window"), ui::CHyperLink::BrowserLaunch{"browser", {"--new-window", url}}},
+      {QStringLiteral("browser -nohome \"%1\" -extra"), ui::CHyperLink::BrowserLaunch{"browser", {"-nohome", url}}},
       {QStringLiteral("\"/opt/My Browser/browser\" --private %U"),
-       CHyperLink::BrowserLaunch{"/opt/My Browser/browser", {"--private", url}}},
-      {QStringLiteral("firefox-esr %u"), CHyperLink::BrowserLaunch{"firefox-esr", {url}}},
-      {QStringLiteral("w3m '%s'"), CHyperLink::BrowserLaunch{"w3m", {url}}},
-      {QStringLiteral("browser %i --rate=50%% %u"), CHyperLink::BrowserLaunch{"browser", {"--rate=50%", url}}},
+       ui::CHyperLink::BrowserLaunch{"/opt/My Browser/browser", {"--private", url}}},
+      {QStringLiteral("firefox-esr %u"), ui::CHyperLink::BrowserLaunch{"firefox-esr", {url}}},
+      {QStringLiteral("w3m '%s'"), ui::CHyperLink::BrowserLaunch{"w3m", {url}}},
+      {QStringLiteral("browser %i --rate=50%% %u"), ui::CHyperLink::BrowserLaunch{"browser", {"--rate=50%", url}}},
       {QStringLiteral("\"%1\""), std::nullopt},
       {QStringLiteral("   "), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command.toStdString());
-    EXPECT_EQ(CHyperLink::MakeBrowserLaunch(c.command, url), c.expected);
+    EXPECT_EQ(ui::CHyperLink::MakeBrowserLaunch(c.command, url), c.expected);
   }
 }
 
@@ -438,12 +438,12 @@ class OpenUrlTest : public ::testing::Test {
 };
 
 TEST_F(OpenUrlTest, DesktopFirstThenTheBrowserCommandWithoutAShell) {
-  EXPECT_EQ(CHyperLink::OpenUrl(kAddress), CHyperLink::kOpened);
+  EXPECT_EQ(ui::CHyperLink::OpenUrl(kAddress), ui::CHyperLink::kOpened);
   EXPECT_TRUE(launcher.started.empty());
 
   launcher.desktopOpens = false;
   launcher.browserCommand = QStringLiteral("browser --new-tab \"%1\"");
-  EXPECT_GT(CHyperLink::OpenUrl(kAddress), 32);
+  EXPECT_GT(ui::CHyperLink::OpenUrl(kAddress), 32);
   ASSERT_EQ(launcher.programsLookedUp, std::vector<QString>{QStringLiteral("browser")});
   ASSERT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.started[0].first, launcher.programFile);
@@ -467,12 +467,12 @@ TEST_F(OpenUrlTest, FailuresMapToTheirCodes) {
   };
   const QString runnable = QCoreApplication::applicationFilePath();
   const Case cases[] = {
-      {"no browser known", QString(), runnable, true, CHyperLink::kNoBrowser},
-      {"nothing left of the command", QStringLiteral("\"%1\""), runnable, true, CHyperLink::kBadBrowserCommand},
-      {"program not found", QStringLiteral("browser %1"), QString(), true, CHyperLink::kBrowserNotFound},
-      {"program not executable", QStringLiteral("browser %1"), notExecutable, true, CHyperLink::kBrowserNotExecutable},
-      {"program is a folder", QStringLiteral("browser %1"), folder.path(), true, CHyperLink::kBrowserNotExecutable},
-      {"program does not start", QStringLiteral("browser %1"), runnable, false, CHyperLink::kBrowserDidNotStart},
+      {"no browser known", QString(), runnable, true, ui::CHyperLink::kNoBrowser},
+      {"nothing left of the command", QStringLiteral("\"%1\""), runnable, true, ui::CHyperLink::kBadBrowserCommand},
+      {"program not found", QStringLiteral("browser %1"), QString(), true, ui::CHyperLink::kBrowserNotFound},
+      {"program not executable", QStringLiteral("browser %1"), notExecutable, true, ui::CHyperLink::kBrowserNotExecutable},
+      {"program is a folder", QStringLiteral("browser %1"), folder.path(), true, ui::CHyperLink::kBrowserNotExecutable},
+      {"program does not start", QStringLiteral("browser %1"), runnable, false, ui::CHyperLink::kBrowserDidNotStart},
   };
   launcher.desktopOpens = false;
   for (const Case& c : cases) {
@@ -480,7 +480,7 @@ TEST_F(OpenUrlTest, FailuresMapToTheirCodes) {
     launcher.browserCommand = c.command;
     launcher.programFile = c.programFile;
     launcher.startSucceeds = c.starts;
-    const int result = CHyperLink::OpenUrl(kAddress);
+    const int result = ui::CHyperLink::OpenUrl(kAddress);
     EXPECT_EQ(result, c.expected);
     EXPECT_LE(result, 32);
   }
@@ -505,7 +505,7 @@ TEST(OpenErrorTest, MessageNamesTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     testing_support::ScriptedUserPrompts prompts;
-    CHyperLink::ShowOpenError(c.code);
+    ui::CHyperLink::ShowOpenError(c.code);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Can't open link:\n\n") + c.reason);
     EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Zelvik Album Builder"));

@@ -55,7 +55,7 @@ void ExpectStatics(QDialog& dialog, const std::vector<StaticText>& statics) {
   for (const StaticText& expected : statics) {
     SCOPED_TRACE(expected.text.toStdString());
     const auto found = std::find_if(labels.begin(), labels.end(), [&](QLabel* label) {
-      return label->text() == expected.text && !qobject_cast<CHyperLink*>(label);
+      return label->text() == expected.text && !qobject_cast<ui::CHyperLink*>(label);
     });
     ASSERT_NE(found, labels.end());
     EXPECT_EQ((*found)->geometry(),
@@ -66,7 +66,7 @@ void ExpectStatics(QDialog& dialog, const std::vector<StaticText>& statics) {
 }
 
 TEST_F(SmallDialogsTest, AboutBoxShowsTheTemplate) {
-  CAboutDlg dialog;
+  ui::CAboutDlg dialog;
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Zelvik Album Builder"));
   EXPECT_EQ(dialog.size(), Dlu(0, 0, 235, 134).size());
 
@@ -110,11 +110,11 @@ TEST_F(SmallDialogsTest, LinksAreFittedAroundTheirCentreAndKeepTheirTop) {
     QString address;
   };
   const Case cases[] = {
-      {"project link", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_PROJECT_LINK, {68, 57, 99, 11},
+      {"project link", [] { return std::make_unique<ui::CAboutDlg>(); }, res::IDC_PROJECT_LINK, {68, 57, 99, 11},
        kProjectAddress},
-      {"library link", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_LIBRARY_LINK, {7, 85, 221, 9},
+      {"library link", [] { return std::make_unique<ui::CAboutDlg>(); }, res::IDC_LIBRARY_LINK, {7, 85, 221, 9},
        QStringLiteral("https://freeimage.sourceforge.io/")},
-      {"viewer link", [] { return std::make_unique<CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK, {100, 32, 179, 10},
+      {"viewer link", [] { return std::make_unique<ui::CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK, {100, 32, 179, 10},
        kProjectAddress},
   };
   // One real address for both project links, set at build time: no placeholder.
@@ -123,7 +123,7 @@ TEST_F(SmallDialogsTest, LinksAreFittedAroundTheirCentreAndKeepTheirTop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::unique_ptr<QDialog> dialog = c.make();
-    auto* link = Control<CHyperLink>(*dialog, c.id);
+    auto* link = Control<ui::CHyperLink>(*dialog, c.id);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->property("controlId").toInt(), c.id);
     EXPECT_EQ(link->text(), c.address);
@@ -141,32 +141,32 @@ TEST_F(SmallDialogsTest, LinksAreFittedAroundTheirCentreAndKeepTheirTop) {
 
 TEST_F(SmallDialogsTest, AboutOpenedAgainShowsItsLinksUnvisited) {
   {
-    CAboutDlg first;
+    ui::CAboutDlg first;
     first.show();
     for (int id : {res::IDC_PROJECT_LINK, res::IDC_LIBRARY_LINK}) {
-      auto* link = Control<CHyperLink>(first, id);
+      auto* link = Control<ui::CHyperLink>(first, id);
       ASSERT_NE(link, nullptr);
       link->OpenLink();
       EXPECT_TRUE(link->IsVisited());
-      EXPECT_EQ(link->TextColour(), CHyperLink::colourVisited);
+      EXPECT_EQ(link->TextColour(), ui::CHyperLink::colourVisited);
     }
   }
   EXPECT_EQ(launcher.desktopOpened.size(), 2u);
 
-  CAboutDlg second;
+  ui::CAboutDlg second;
   for (int id : {res::IDC_PROJECT_LINK, res::IDC_LIBRARY_LINK}) {
-    auto* link = Control<CHyperLink>(second, id);
+    auto* link = Control<ui::CHyperLink>(second, id);
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->IsVisited());
-    EXPECT_EQ(link->TextColour(), CHyperLink::colourNormal);
+    EXPECT_EQ(link->TextColour(), ui::CHyperLink::colourNormal);
   }
 }
 
 TEST_F(SmallDialogsTest, ClickOnALinkOpensItsAddress) {
-  CViewerNotFoundDlg dialog;
+  ui::CViewerNotFoundDlg dialog;
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  auto* link = Control<CHyperLink>(dialog, res::IDC_VIEWER_LINK);
+  auto* link = Control<ui::CHyperLink>(dialog, res::IDC_VIEWER_LINK);
   ASSERT_NE(link, nullptr);
   QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
   ASSERT_EQ(launcher.desktopOpened.size(), 1u);
@@ -183,8 +183,8 @@ TEST_F(SmallDialogsTest, EnterEscapeAndOkCloseBothDialogs) {
   const auto enter = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); };
   const auto escape = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
   const auto ok = [](QDialog& dialog) { QTest::mouseClick(Control<QPushButton>(dialog, res::IDOK), Qt::LeftButton); };
-  const auto about = [] { return std::make_unique<CAboutDlg>(); };
-  const auto viewer = [] { return std::make_unique<CViewerNotFoundDlg>(); };
+  const auto about = [] { return std::make_unique<ui::CAboutDlg>(); };
+  const auto viewer = [] { return std::make_unique<ui::CViewerNotFoundDlg>(); };
   const Case cases[] = {
       {"About, Enter", about, enter},   {"About, Escape", about, escape},   {"About, OK", about, ok},
       {"viewer, Enter", viewer, enter}, {"viewer, Escape", viewer, escape}, {"viewer, OK", viewer, ok},
@@ -201,7 +201,7 @@ TEST_F(SmallDialogsTest, EnterEscapeAndOkCloseBothDialogs) {
 }
 
 TEST_F(SmallDialogsTest, ViewerNotFoundShowsTheTemplateAndThePicture) {
-  CViewerNotFoundDlg dialog;
+  ui::CViewerNotFoundDlg dialog;
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("GBA Viewer not Found !!"));
   EXPECT_EQ(dialog.size(), Dlu(0, 0, 286, 78).size());
   EXPECT_EQ(Control(dialog, res::IDOK)->geometry(), Dlu(162, 57, 50, 14));
@@ -221,10 +221,10 @@ TEST_F(SmallDialogsTest, ViewerNotFoundShowsTheTemplateAndThePicture) {
 }
 
 TEST_F(SmallDialogsTest, ViewerNotFoundListsThePlacesBelowTheTemplate) {
-  const CViewerNotFoundDlg plain;
+  const ui::CViewerNotFoundDlg plain;
   const std::filesystem::path longPlace = "/a/very/long/installation/prefix/that/goes/on/and/on/and/on/share/"
                                           "zelvik-album-builder/viewer.bin";
-  CViewerNotFoundDlg dialog({"/home/ann/viewer.bin", longPlace});
+  ui::CViewerNotFoundDlg dialog({"/home/ann/viewer.bin", longPlace});
 
   auto* places = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"));
   ASSERT_NE(places, nullptr);
@@ -270,7 +270,7 @@ TEST(PictureFrameTest, PictureLargerThanItsFrameIsCutAroundItsCentre) {
 }
 
 TEST_F(SmallDialogsTest, EveryTextFitsItsControl) {
-  const std::unique_ptr<QDialog> dialogs[] = {std::make_unique<CAboutDlg>(), std::make_unique<CViewerNotFoundDlg>()};
+  const std::unique_ptr<QDialog> dialogs[] = {std::make_unique<ui::CAboutDlg>(), std::make_unique<ui::CViewerNotFoundDlg>()};
   for (const auto& dialog : dialogs) {
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
       if (label->text().isEmpty()) continue;
@@ -314,9 +314,9 @@ TEST_F(SmallDialogsTest, LinksKeepTheirContrastInLightAndDarkPalettes) {
     int linkId;
   };
   const Case cases[] = {
-      {"About, project", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_PROJECT_LINK},
-      {"About, library", [] { return std::make_unique<CAboutDlg>(); }, res::IDC_LIBRARY_LINK},
-      {"viewer not found", [] { return std::make_unique<CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK},
+      {"About, project", [] { return std::make_unique<ui::CAboutDlg>(); }, res::IDC_PROJECT_LINK},
+      {"About, library", [] { return std::make_unique<ui::CAboutDlg>(); }, res::IDC_LIBRARY_LINK},
+      {"viewer not found", [] { return std::make_unique<ui::CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK},
   };
   for (const auto& [paletteName, palette] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
     for (const Case& c : cases) {
@@ -326,7 +326,7 @@ TEST_F(SmallDialogsTest, LinksKeepTheirContrastInLightAndDarkPalettes) {
       dialog->show();
       dialog->activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-      auto* link = Control<CHyperLink>(*dialog, c.linkId);
+      auto* link = Control<ui::CHyperLink>(*dialog, c.linkId);
       ASSERT_NE(link, nullptr);
       const QColor background = dialog->palette().color(QPalette::Window);
       EXPECT_GE(contrast(link->palette().color(QPalette::WindowText), background), 4.5)

@@ -103,8 +103,8 @@ TEST(DialogTemplateTest, DialogIdsButtonsAndTheFactory) {
   EXPECT_FALSE(ok->autoDefault());
   EXPECT_FALSE(other->autoDefault());
 
-  // A hyperlink is a CHyperLink showing its address as it is, '&' included.
-  auto* link = ui::FindControl<CHyperLink>(dialog, 1041);
+  // A hyperlink is a ui::CHyperLink showing its address as it is, '&' included.
+  auto* link = ui::FindControl<ui::CHyperLink>(dialog, 1041);
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->text(), QStringLiteral("https://example.org/a&b"));
   EXPECT_EQ(link->alignment(), Qt::AlignHCenter | Qt::AlignTop);

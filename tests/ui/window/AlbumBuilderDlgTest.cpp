@@ -53,12 +53,12 @@ constexpr int kWait = 60000;  // bounded waits for the preview's worker, generou
 
 class AlbumBuilderWindow : public AlbumBuilderWindowFixture {
  protected:
-  CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
+  ui::CPreviewFrame& Preview() { return Control<ui::CPreviewFrame>(res::IDC_PREVIEW); }
   QString Info() { return Control<QLabel>(res::IDC_INFO_TEXT).text(); }
   // The preview is made off the window's thread: true once it has come (or nothing is asked).
   bool WaitForPreview() { return QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait); }
   QString FillText() { return Control<QLabel>(res::IDC_FILL_TEXT).text(); }
-  CFillGauge& Gauge() { return Control<CFillGauge>(res::IDC_FILL_GAUGE); }
+  ui::CFillGauge& Gauge() { return Control<ui::CFillGauge>(res::IDC_FILL_GAUGE); }
   QColor GaugeColour() { return Gauge().StatusColour(); }
 
   // Ctrl+click on each row toggles it into the selection, as a person picks several rows.
@@ -140,7 +140,7 @@ TEST_F(AlbumBuilderWindow, ControlsSitWhereTheTemplatePutsThem) {
       {res::IDC_PICTURE_LIST, 7, 20, 310, 220}, {res::IDC_PREVIEW, 356, 19, 164, 152},
       {res::IDC_BUILD, 482, 257, 38, 31},       {res::IDC_FILL_GAUGE, 226, 264, 244, 6},
       {res::IDC_ABOUT, 456, 7, 64, 10},         {res::IDC_BOTTOM, 323, 166, 19, 18},
-      {res::IDC_AS_ON_HANDHELD, 356, 173, 164, 10}, {ui::kIdPictureOptions, 324, 275, 64, 13},
+      {res::IDC_AS_ON_HANDHELD, 356, 173, 164, 10}, {res::IDC_PICTURE_OPTIONS, 324, 275, 64, 13},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.id);
@@ -165,8 +165,8 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
   // bottom rows.
   EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
                                         res::IDC_BOTTOM, res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
-                                        res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, ui::kIdPictureOptions, res::IDC_BUILD,
-                                        ui::kIdAddPictures, ui::kIdAddFolder, res::IDC_ABOUT}));
+                                        res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_PICTURE_OPTIONS, res::IDC_BUILD,
+                                        res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
 
   const std::pair<int, const char*> captions[] = {
       {res::IDC_TOP, "Top"},   {res::IDC_UP, "Up"}, {res::IDC_DEL, "Del"}, {res::IDC_DOWN, "Down"},
@@ -200,7 +200,7 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
       {res::IDC_INFO_TEXT, "Picture / Album Infos"},
       {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
       {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
-      {ui::kIdPictureOptions, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
+      {res::IDC_PICTURE_OPTIONS, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
       {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},
   };
   for (const auto& [id, tip] : tips) EXPECT_EQ(Control<QWidget>(id).toolTip(), QString::fromUtf8(tip)) << id;
@@ -225,7 +225,7 @@ TEST_F(AlbumBuilderWindow, StartsWithTheDefaults) {
   EXPECT_EQ(gauge.value(), 0);
   EXPECT_EQ(GaugeColour(), kGreen);
 
-  CDropFileList& list = List();
+  ui::CDropFileList& list = List();
   EXPECT_EQ(list.topLevelItemCount(), 0);
   EXPECT_EQ(list.headerItem()->text(0), QStringLiteral("File Name"));
   EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("Type"));
@@ -254,10 +254,10 @@ TEST(ListColumns, FileNameTakesTheSinglePrecisionSevenTenthsTruncated) {
 TEST_F(AlbumBuilderWindow, WithoutViewerTheNoticeIsShownAndTheRunEndsWithMinusOne) {
   int notices = 0;
   prompts.onModal = [&](QDialog& dialog) {
-    if (dynamic_cast<CViewerNotFoundDlg*>(&dialog)) ++notices;
+    if (dynamic_cast<ui::CViewerNotFoundDlg*>(&dialog)) ++notices;
     return int(QDialog::Accepted);
   };
-  window = std::make_unique<CAlbumBuilderDlg>();
+  window = std::make_unique<ui::CAlbumBuilderDlg>();
   EXPECT_EQ(window->exec(), -1);
   EXPECT_EQ(prompts.beeps, 1);
   EXPECT_EQ(notices, 1);
@@ -547,7 +547,7 @@ QRgb PixelAt(QWidget& frame, QPoint areaPoint) {
 
 TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
   Open();
-  CPreviewFrame& preview = Preview();
+  ui::CPreviewFrame& preview = Preview();
   const int border = preview.frameWidth();
   preview.setFixedSize(200 + 2 * border, 160 + 2 * border);
   ASSERT_EQ(preview.AreaSize(), QSize(200, 160));
@@ -597,7 +597,7 @@ TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
   Drop({"Five.gba"});
   SelectRows({0});
   ASSERT_TRUE(WaitForPreview());
-  CPreviewFrame& preview = Preview();
+  ui::CPreviewFrame& preview = Preview();
   const QRect drawn = preview.Placement();
   // The sheet is 240 x 148: four thumbnails of 58 x 37 across, four strips down.
   EXPECT_EQ(drawn.width(), preview.AreaSize().width());
@@ -708,7 +708,7 @@ class WorkerGate {
 // follows the file when its preview comes.
 TEST_F(AlbumBuilderWindow, PreviewIsMadeWhileTheWindowGoesOn) {
   Open();
-  CPreviewFrame& preview = Preview();
+  ui::CPreviewFrame& preview = Preview();
   const int border = preview.frameWidth();
   preview.setFixedSize(200 + 2 * border, 160 + 2 * border);
   testing_support::SaveOneColourPicture(At("big.jpg"), 6000, 4000, 0xE61414);
@@ -807,7 +807,7 @@ TEST_F(AlbumBuilderWindow, AboutBoxFromTheButtonAndTheWindowMenu) {
   Open();
   int abouts = 0;
   prompts.onModal = [&](QDialog& dialog) {
-    if (dynamic_cast<CAboutDlg*>(&dialog)) ++abouts;
+    if (dynamic_cast<ui::CAboutDlg*>(&dialog)) ++abouts;
     return int(QDialog::Accepted);
   };
   Click(res::IDC_ABOUT);
@@ -839,7 +839,7 @@ TEST_F(AlbumBuilderWindow, AddPicturesAndAddFolderAddAsADropDoes) {
       if (action->text() == QString::fromUtf8(text)) action->trigger();
   };
   const Case cases[] = {
-      {"buttons", [this] { Click(ui::kIdAddPictures); }, [this] { Click(ui::kIdAddFolder); }},
+      {"buttons", [this] { Click(res::IDC_ADD_PICTURES); }, [this] { Click(res::IDC_ADD_FOLDER); }},
       {"keys", [this] { QTest::keyClick(&List(), Qt::Key_O, Qt::ControlModifier); },
        [this] { QTest::keyClick(&List(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }},
       {"list menu", [&] { menuAction("Add Pictures..."); }, [&] { menuAction("Add Folder..."); }},
@@ -869,8 +869,8 @@ TEST_F(AlbumBuilderWindow, AddPicturesAndAddFolderAddAsADropDoes) {
   }
   // Both remember where they were left, the last time round.
   prompts.openRequests.clear();
-  Click(ui::kIdAddPictures);
-  Click(ui::kIdAddFolder);
+  Click(res::IDC_ADD_PICTURES);
+  Click(res::IDC_ADD_FOLDER);
   ASSERT_EQ(prompts.openRequests.size(), 2u);
   EXPECT_EQ(prompts.openRequests[0].directory.toStdString(), At("one").string());
   EXPECT_EQ(prompts.openRequests[1].directory.toStdString(), work.path().string());
@@ -1008,7 +1008,7 @@ TEST_F(AlbumBuilderWindow, GaugeFillsFromTheLeftInTheStatusColour) {
       added = c.pictures;
     }
     ASSERT_EQ(window->totalPictures(), c.pictures);
-    CFillGauge& gauge = Gauge();
+    ui::CFillGauge& gauge = Gauge();
     const int inside = gauge.width() - 2;
     const QRect filled = gauge.FilledRect();
     EXPECT_NEAR(filled.width(), std::max(c.share * inside, c.pictures ? 1.0 : 0.0), 1.0);
@@ -1032,7 +1032,7 @@ TEST_F(AlbumBuilderWindow, ResizingMovesTheControlsByTheirEdges) {
   const QSize start = window->size();
   std::map<int, QRect> before;
   for (const int id : {res::IDC_PICTURE_LIST, res::IDC_PREVIEW, res::IDC_BUILD, res::IDC_TOP, res::IDC_BOTTOM,
-                       res::IDC_ABOUT, ui::kIdAddPictures, res::IDC_AUTO_ROTATE, res::IDC_FILL_GAUGE})
+                       res::IDC_ABOUT, res::IDC_ADD_PICTURES, res::IDC_AUTO_ROTATE, res::IDC_FILL_GAUGE})
     before[id] = place(id);
   window->resize(start + QSize(200, 100));
   QCoreApplication::processEvents();
@@ -1040,7 +1040,7 @@ TEST_F(AlbumBuilderWindow, ResizingMovesTheControlsByTheirEdges) {
   EXPECT_EQ(place(res::IDC_PREVIEW).size(), before[res::IDC_PREVIEW].size() + QSize(80, 100));
   EXPECT_EQ(place(res::IDC_BUILD).topLeft(), before[res::IDC_BUILD].topLeft() + QPoint(200, 100));
   EXPECT_EQ(place(res::IDC_ABOUT).topLeft(), before[res::IDC_ABOUT].topLeft() + QPoint(200, 0));
-  EXPECT_EQ(place(ui::kIdAddPictures).topLeft(), before[ui::kIdAddPictures].topLeft() + QPoint(200, 0));
+  EXPECT_EQ(place(res::IDC_ADD_PICTURES).topLeft(), before[res::IDC_ADD_PICTURES].topLeft() + QPoint(200, 0));
   EXPECT_EQ(place(res::IDC_TOP).topLeft(), before[res::IDC_TOP].topLeft() + QPoint(120, 0));
   EXPECT_EQ(place(res::IDC_BOTTOM).topLeft(), before[res::IDC_BOTTOM].topLeft() + QPoint(120, 100));
   EXPECT_EQ(place(res::IDC_AUTO_ROTATE).topLeft(), before[res::IDC_AUTO_ROTATE].topLeft() + QPoint(0, 100));
@@ -1120,12 +1120,12 @@ TEST_F(AlbumBuilderWindow, ASettingsFileThatIsNotAFileIsLeftAloneAndTold) {
 TEST_F(AlbumBuilderWindow, ARestartRestoresTheListNameSizeAndAutoRotate) {
   struct Case {
     const char* name;
-    std::function<void(CAlbumBuilderDlg&)> end;
+    std::function<void(ui::CAlbumBuilderDlg&)> end;
   };
   const Case cases[] = {
-      {"escape", [](CAlbumBuilderDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-      {"closed", [](CAlbumBuilderDlg& w) { w.close(); }},
-      {"object gone", [](CAlbumBuilderDlg&) {}},
+      {"escape", [](ui::CAlbumBuilderDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"closed", [](ui::CAlbumBuilderDlg& w) { w.close(); }},
+      {"object gone", [](ui::CAlbumBuilderDlg&) {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1161,7 +1161,7 @@ TEST_F(AlbumBuilderWindow, ARestartRestoresTheListNameSizeAndAutoRotate) {
   // A start without viewer.bin leaves the kept work alone.
   window.reset();
   fs::remove("viewer.bin");
-  window = std::make_unique<CAlbumBuilderDlg>();
+  window = std::make_unique<ui::CAlbumBuilderDlg>();
   EXPECT_EQ(window->exec(), -1);
   window.reset();
   prompts.messages.clear();
@@ -1185,13 +1185,13 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
        [this] {
          prompts.openAnswers.push_back({QString::fromStdString(At("note.jpg").string()),
                                           QString::fromStdString(At("a.png").string())});
-         Click(ui::kIdAddPictures);
+         Click(res::IDC_ADD_PICTURES);
        },
        {"note.jpg" + undecodable}, ""},
       {"Add Folder, a text file among pictures",
        [this] {
          prompts.folderAnswers.push_back(QString::fromStdString(At("folder").string()));
-         Click(ui::kIdAddFolder);
+         Click(res::IDC_ADD_FOLDER);
        },
        {"folder/readme.txt" + notAPicture}, ""},
       {"drop of a picture, a text file and a folder",
@@ -1241,7 +1241,7 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
   prompts.messages.clear();
   Drop({"a.png", "folder"});
   prompts.openAnswers.push_back({QString::fromStdString(At("p1.png").string())});
-  Click(ui::kIdAddPictures);
+  Click(res::IDC_ADD_PICTURES);
   List().OnDropFiles({At("p2.png").string()});
   EXPECT_EQ(window->totalPictures(), 4);
   EXPECT_TRUE(prompts.messages.empty()) << ::testing::PrintToString(Messages());
@@ -1309,12 +1309,12 @@ TEST_F(AlbumBuilderWindow, AViewerChosenWhenNoneIsFoundIsKeptForTheNextStart) {
     if (!choose) return int(QDialog::Rejected);
     ++notices;
     QTest::mouseClick(choose, Qt::LeftButton);
-    EXPECT_NE(dialog.result(), CViewerNotFoundDlg::kViewerChosen) << "junk is refused";
+    EXPECT_NE(dialog.result(), ui::CViewerNotFoundDlg::kViewerChosen) << "junk is refused";
     QTest::mouseClick(choose, Qt::LeftButton);
     return dialog.result();
   };
   auto start = [this] {
-    window = std::make_unique<CAlbumBuilderDlg>();
+    window = std::make_unique<ui::CAlbumBuilderDlg>();
     window->show();
     QCoreApplication::processEvents();
   };

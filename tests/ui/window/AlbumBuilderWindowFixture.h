@@ -33,7 +33,7 @@ class AlbumBuilderWindowFixture : public ::testing::Test {
   void Open(std::size_t viewerSize = kUsualViewer, bool lastRunsWork = false) {
     if (!lastRunsWork) QSettings().remove(QStringLiteral("work"));
     testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(viewerSize));
-    window = std::make_unique<CAlbumBuilderDlg>();
+    window = std::make_unique<ui::CAlbumBuilderDlg>();
     window->show();
     QCoreApplication::processEvents();
   }
@@ -44,7 +44,7 @@ class AlbumBuilderWindowFixture : public ::testing::Test {
     EXPECT_NE(control, nullptr) << "control " << id;
     return *control;
   }
-  CDropFileList& List() { return Control<CDropFileList>(res::IDC_PICTURE_LIST); }
+  ui::CDropFileList& List() { return Control<ui::CDropFileList>(res::IDC_PICTURE_LIST); }
   void Click(int id) { QTest::mouseClick(&Control<QAbstractButton>(id), Qt::LeftButton); }
 
   std::filesystem::path At(const std::filesystem::path& name) const { return work.path() / name; }
@@ -64,5 +64,5 @@ class AlbumBuilderWindowFixture : public ::testing::Test {
 
   testing_support::TemporaryWorkingDirectory work;
   testing_support::ScriptedUserPrompts prompts;
-  std::unique_ptr<CAlbumBuilderDlg> window;
+  std::unique_ptr<ui::CAlbumBuilderDlg> window;
 };

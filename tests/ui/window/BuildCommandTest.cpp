@@ -27,7 +27,7 @@
 #include "support/FakeUrlLauncher.h"
 #include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
-#include "ui/dialogs/AddImageTemplate.h"
+#include "ui/dialogs/BuildProgressTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 #include "ui/layout/DialogTemplate.h"
@@ -90,7 +90,7 @@ class BuildFromWindow : public AlbumBuilderWindowFixture {
     Click(res::IDC_BUILD);
   }
 
-  QDialog* ProgressWindow() { return window->findChild<QDialog*>(QStringLiteral("CAddImageDlg")); }
+  QDialog* ProgressWindow() { return window->findChild<QDialog*>(QStringLiteral("CBuildProgressDlg")); }
   ProgressShown Progress() {
     QDialog* progress = ProgressWindow();
     const auto* bar = progress->findChild<QProgressBar*>(QString::number(res::IDC_PROGRESS_BAR));
@@ -137,7 +137,7 @@ TEST_F(BuildFromWindow, ViewerGoneShowsTheNoticeAndBuildsNothing) {
   const QWidget* noticeOwner = window.get();
   int notices = 0;
   prompts.onModal = [&](QDialog& dialog) {
-    if (dynamic_cast<CViewerNotFoundDlg*>(&dialog)) ++notices;
+    if (dynamic_cast<ui::CViewerNotFoundDlg*>(&dialog)) ++notices;
     noticeOwner = dialog.parentWidget();
     return int(QDialog::Accepted);
   };
@@ -368,7 +368,7 @@ TEST_F(BuildFromWindow, ListCommandsAreOffWhileABuildRunsAndOnAfterWhateverTheOu
       QTest::keyClick(&List(), Qt::Key_Delete);
       Drop({photos[0]});
       // A drop delivered late (the list hands its paths on after the drop event) is refused too.
-      CAlbumBuilderDlg::AddPath(List(), At(photos[0]).string(), DroppedKind::File);
+      ui::CAlbumBuilderDlg::AddPath(List(), At(photos[0]).string(), picturelist::DroppedKind::File);
       Click(res::IDC_CLEAR);
       Click(res::IDC_BOTTOM);
       rowsKept = List().topLevelItemCount() == rows && List().topLevelItem(0)->isSelected();
@@ -637,7 +637,7 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
     rowsShown.push_back(top);
     if (rowsShown.size() == 1) {
       QTimer::singleShot(0, window.get(), [this] {
-        auto* cancel = ProgressWindow()->findChild<QPushButton*>(QString::number(ui::kProgressCancelId));
+        auto* cancel = ProgressWindow()->findChild<QPushButton*>(QString::number(res::IDCANCEL));
         QTest::mouseClick(cancel, Qt::LeftButton);
       });
     }

@@ -16,14 +16,14 @@ using testing_support::DropFiles;
 
 struct Handed {
   std::string path;
-  DroppedKind kind;
+  picturelist::DroppedKind kind;
   bool operator==(const Handed&) const = default;
 };
 std::vector<Handed> handed;
 
 int calls = 0;
 
-std::int32_t Record(CDropFileList&, const std::string& path, DroppedKind kind) {
+std::int32_t Record(ui::CDropFileList&, const std::string& path, picturelist::DroppedKind kind) {
   ++calls;
   handed.push_back({path, kind});
   return 1;
@@ -31,7 +31,7 @@ std::int32_t Record(CDropFileList&, const std::string& path, DroppedKind kind) {
 
 std::vector<std::pair<std::string, picturelist::AddOutcome>> refusedSeen;
 
-std::int32_t RecordAll(CDropFileList&, const std::vector<picturelist::PathToAdd>& paths,
+std::int32_t RecordAll(ui::CDropFileList&, const std::vector<picturelist::PathToAdd>& paths,
                        const std::vector<picturelist::PathOutcome>& refused) {
   ++calls;
   for (const picturelist::PathToAdd& path : paths) handed.push_back({path.path, path.kind});
@@ -58,20 +58,20 @@ class DropFileListTest : public ::testing::Test {
   }
   void UseCallback() {
     ASSERT_TRUE(list.SetDropSettings(
-        {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, "", &Record}));
+        {ui::DropFlag::Files | ui::DropFlag::Folders | ui::DropFlag::Duplicates | ui::DropFlag::Callback, "", &Record}));
   }
 
   testing_support::TemporaryWorkingDirectory work;
-  CDropFileList list;
+  ui::CDropFileList list;
 };
 
 TEST_F(DropFileListTest, DefaultSettingsAndRefusedCallbackWithoutFunction) {
   EXPECT_EQ(list.settings().flags, 0x03u);
   EXPECT_EQ(list.settings().extension, "");
   EXPECT_EQ(list.settings().callback, nullptr);
-  EXPECT_FALSE(list.SetDropSettings({DropFlag::Files | DropFlag::Callback, "", nullptr}));
+  EXPECT_FALSE(list.SetDropSettings({ui::DropFlag::Files | ui::DropFlag::Callback, "", nullptr}));
   EXPECT_EQ(list.settings().flags, 0x03u);
-  EXPECT_TRUE(list.SetDropSettings({DropFlag::Files | DropFlag::Callback, "", &Record}));
+  EXPECT_TRUE(list.SetDropSettings({ui::DropFlag::Files | ui::DropFlag::Callback, "", &Record}));
   EXPECT_EQ(list.settings().flags, 0x21u);
 }
 
@@ -84,26 +84,26 @@ TEST_F(DropFileListTest, ClassifiesByKindFlagsAndExtension) {
     const char* extension;
     const char* path;
     bool accepted;
-    DroppedKind kind;
+    picturelist::DroppedKind kind;
   };
   const Case cases[] = {
-      {DropFlag::Files | DropFlag::Folders, "", "folder", true, DroppedKind::Folder},
-      {DropFlag::Files | DropFlag::Folders, "", "photo.jpg", true, DroppedKind::File},
-      {DropFlag::Files, "", "folder", false, {}},
-      {DropFlag::Folders, "", "photo.jpg", false, {}},
-      {DropFlag::Files | DropFlag::Folders, "", "missing.jpg", false, {}},
-      {DropFlag::Files | DropFlag::ExtensionFilter, ".JPG", "photo.jpg", true, DroppedKind::File},
-      {DropFlag::Files | DropFlag::ExtensionFilter, ".JPG", "photo.jpeg", false, {}},
-      {DropFlag::Files | DropFlag::ExtensionFilter, ".JPG", "photo", false, {}},
-      {DropFlag::Files | DropFlag::ExtensionFilter, "", "photo", true, DroppedKind::File},
-      {DropFlag::Files | DropFlag::ExtensionFilter, "", "photo.jpg", false, {}},
+      {ui::DropFlag::Files | ui::DropFlag::Folders, "", "folder", true, picturelist::DroppedKind::Folder},
+      {ui::DropFlag::Files | ui::DropFlag::Folders, "", "photo.jpg", true, picturelist::DroppedKind::File},
+      {ui::DropFlag::Files, "", "folder", false, {}},
+      {ui::DropFlag::Folders, "", "photo.jpg", false, {}},
+      {ui::DropFlag::Files | ui::DropFlag::Folders, "", "missing.jpg", false, {}},
+      {ui::DropFlag::Files | ui::DropFlag::ExtensionFilter, ".JPG", "photo.jpg", true, picturelist::DroppedKind::File},
+      {ui::DropFlag::Files | ui::DropFlag::ExtensionFilter, ".JPG", "photo.jpeg", false, {}},
+      {ui::DropFlag::Files | ui::DropFlag::ExtensionFilter, ".JPG", "photo", false, {}},
+      {ui::DropFlag::Files | ui::DropFlag::ExtensionFilter, "", "photo", true, picturelist::DroppedKind::File},
+      {ui::DropFlag::Files | ui::DropFlag::ExtensionFilter, "", "photo.jpg", false, {}},
       // A space after the last dot: no extension at all.
-      {DropFlag::Files | DropFlag::ExtensionFilter, "", "my.photo jpg", true, DroppedKind::File},
+      {ui::DropFlag::Files | ui::DropFlag::ExtensionFilter, "", "my.photo jpg", true, picturelist::DroppedKind::File},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " with extension '" + c.extension + "'");
     ASSERT_TRUE(list.SetDropSettings({c.flags, c.extension, nullptr}));
-    DroppedKind kind{};
+    picturelist::DroppedKind kind{};
     EXPECT_EQ(list.ClassifyDroppedPath(At(c.path).string(), kind), c.accepted);
     if (c.accepted) {
       EXPECT_EQ(kind, c.kind);
@@ -123,7 +123,7 @@ TEST_F(DropFileListTest, DefaultActionInsertsAtTopAndSkipsDuplicatesInAnyCase) {
   DropFiles(*list.viewport(), {At("A.PNG"), At("b.png")});  // both already shown
   EXPECT_EQ(list.topLevelItemCount(), 3);
 
-  ASSERT_TRUE(list.SetDropSettings({DropFlag::Files | DropFlag::Duplicates, "", nullptr}));
+  ASSERT_TRUE(list.SetDropSettings({ui::DropFlag::Files | ui::DropFlag::Duplicates, "", nullptr}));
   DropFiles(*list.viewport(), {At("A.PNG")});
   EXPECT_EQ(Rows().front(), QString::fromStdString(At("A.PNG").string()));
   EXPECT_EQ(list.topLevelItemCount(), 4);
@@ -136,12 +136,12 @@ TEST_F(DropFileListTest, CallbackGetsEveryAcceptedPathOnceInDropOrder) {
     handed.clear();
     refusedSeen.clear();
     calls = 0;
-    ASSERT_TRUE(list.SetDropSettings({DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback,
+    ASSERT_TRUE(list.SetDropSettings({ui::DropFlag::Files | ui::DropFlag::Folders | ui::DropFlag::Duplicates | ui::DropFlag::Callback,
                                       "", &Record, whole ? &RecordAll : nullptr}));
     DropFiles(*list.viewport(), {At("photo.jpg"), At("missing.png"), At("folder"), At("photo.jpg")});
-    EXPECT_EQ(handed, (std::vector<Handed>{{At("photo.jpg").string(), DroppedKind::File},
-                                           {At("folder").string(), DroppedKind::Folder},
-                                           {At("photo.jpg").string(), DroppedKind::File}}));
+    EXPECT_EQ(handed, (std::vector<Handed>{{At("photo.jpg").string(), picturelist::DroppedKind::File},
+                                           {At("folder").string(), picturelist::DroppedKind::Folder},
+                                           {At("photo.jpg").string(), picturelist::DroppedKind::File}}));
     EXPECT_EQ(calls, whole ? 1 : 3);
     EXPECT_EQ(list.topLevelItemCount(), 0);  // the callback decides everything
     // The whole drop's owner also hears of what was not there, so that it can say so.
@@ -206,17 +206,17 @@ TEST_F(DropFileListTest, ShortcutsAreReplacedByTheirStoredTargets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CDropFileList::ResolveShortcut(At(c.name).string()), c.resolved);
+    EXPECT_EQ(ui::CDropFileList::ResolveShortcut(At(c.name).string()), c.resolved);
   }
-  EXPECT_EQ(CDropFileList::ResolveShortcut(""), "");
+  EXPECT_EQ(ui::CDropFileList::ResolveShortcut(""), "");
 
   UseCallback();
   DropFiles(*list.viewport(), {At("links/to-photo"), At("links/to-folder"), At("links/dangling"),
                                At("links/empty.desktop"), At("links/gone.desktop"), At("links/photo.desktop")});
-  EXPECT_EQ(handed, (std::vector<Handed>{{At("photo.jpg").string(), DroppedKind::File},
-                                         {At("folder").string(), DroppedKind::Folder},
-                                         {At("links/empty.desktop").string(), DroppedKind::File},
-                                         {At("photo.jpg").string(), DroppedKind::File}}));
+  EXPECT_EQ(handed, (std::vector<Handed>{{At("photo.jpg").string(), picturelist::DroppedKind::File},
+                                         {At("folder").string(), picturelist::DroppedKind::Folder},
+                                         {At("links/empty.desktop").string(), picturelist::DroppedKind::File},
+                                         {At("photo.jpg").string(), picturelist::DroppedKind::File}}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 #include "ui/window/CPreviewFrame.h"
 #include "ui/layout/DialogTemplate.h"
 #include "ui/window/PreviewWorker.h"
-#include "ui/dialogs/PictureOptionsDialog.h"
+#include "ui/dialogs/CPictureOptionsDlg.h"
 #include "picturelist/SelectionInfo.h"
 
 namespace {
@@ -52,11 +52,11 @@ class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
   void Open(bool lastRunsWork = false) {
     AlbumBuilderWindowFixture::Open(kUsualViewer, lastRunsWork);
     // An area where the screen fits twice over, with room left around it.
-    CPreviewFrame& preview = Preview();
+    ui::CPreviewFrame& preview = Preview();
     preview.setFixedSize(530 + 2 * preview.frameWidth(), 400 + 2 * preview.frameWidth());
   }
 
-  CPreviewFrame& Preview() { return Control<CPreviewFrame>(res::IDC_PREVIEW); }
+  ui::CPreviewFrame& Preview() { return Control<ui::CPreviewFrame>(res::IDC_PREVIEW); }
 
   fs::path Photo(const fs::path& name, int width, int height, std::uint32_t seed) {
     const FREE_IMAGE_FORMAT format = name.extension() == ".jpg" ? FIF_JPEG : FIF_PNG;
@@ -69,16 +69,16 @@ class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
   }
 
   // Opens Picture Options; `choose` sets the dialog's controls and answers it.
-  void PictureOptions(std::function<int(ui::PictureOptionsDialog&)> choose) {
+  void PictureOptions(std::function<int(ui::CPictureOptionsDlg&)> choose) {
     prompts.onModal = [choose](QDialog& dialog) {
-      auto* options = dynamic_cast<ui::PictureOptionsDialog*>(&dialog);
+      auto* options = dynamic_cast<ui::CPictureOptionsDlg*>(&dialog);
       EXPECT_NE(options, nullptr);
       return options ? choose(*options) : int(QDialog::Rejected);
     };
-    Click(ui::kIdPictureOptions);
+    Click(res::IDC_PICTURE_OPTIONS);
   }
   void ChooseOptions(const ConversionSettings& settings) {
-    PictureOptions([settings](ui::PictureOptionsDialog& dialog) {
+    PictureOptions([settings](ui::CPictureOptionsDlg& dialog) {
       dialog.ShowSettings(settings);
       return int(QDialog::Accepted);
     });
@@ -87,7 +87,7 @@ class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
   bool ScreenShown() { return !Preview().IsBlank() && Preview().Notice().isEmpty() && !Preview().Placement().isEmpty(); }
   // What the preview draws, cut to its placement.
   QImage Shown() {
-    CPreviewFrame& preview = Preview();
+    ui::CPreviewFrame& preview = Preview();
     return preview.grab().toImage().copy(preview.Placement().translated(preview.contentsRect().topLeft()));
   }
 
@@ -164,7 +164,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
   Drop(inputs);
 
   // Cancelled, the dialog changes nothing.
-  PictureOptions([](ui::PictureOptionsDialog& dialog) {
+  PictureOptions([](ui::CPictureOptionsDlg& dialog) {
     QTest::mouseClick(ui::FindControl<QPushButton>(dialog, res::IDC_BEST), Qt::LeftButton);
     return int(QDialog::Rejected);
   });
@@ -172,7 +172,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
 
   // The dialog starts from the classic pipeline; Best fills in its preset; then the person
   // brightens and lowers the dithering.
-  PictureOptions([](ui::PictureOptionsDialog& dialog) {
+  PictureOptions([](ui::CPictureOptionsDlg& dialog) {
     auto& shape = *ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE);
     auto& colour = *ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR);
     auto& dither = *ui::FindControl<QCheckBox>(dialog, res::IDC_DITHER);
@@ -217,7 +217,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
   Open(true);
   EXPECT_EQ(window->PictureOptions(), chosen);
   ConversionSettings shown;
-  PictureOptions([&shown](ui::PictureOptionsDialog& dialog) {
+  PictureOptions([&shown](ui::CPictureOptionsDlg& dialog) {
     shown = dialog.Settings();
     return int(QDialog::Rejected);
   });
@@ -238,7 +238,7 @@ TEST_F(HandheldPreviewWindow, PictureOptionsPreviewLiveAndCancelPutsThemBack) {
   const ConversionSettings fit{PictureShape::Fit, ColourRule::Nearest, 0, false};
 
   QImage classicLive, fitLive;
-  PictureOptions([&](ui::PictureOptionsDialog& dialog) {
+  PictureOptions([&](ui::CPictureOptionsDlg& dialog) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
     EXPECT_EQ(Preview().Placement(), QRect(25, 40, 480, 320)) << "the record, while the dialog is open";
     classicLive = Shown();
@@ -266,7 +266,7 @@ TEST_F(HandheldPreviewWindow, PictureOptionsPreviewLiveAndCancelPutsThemBack) {
 // explanation follows the choice.
 TEST_F(HandheldPreviewWindow, PictureOptionsExplainEachChoice) {
   Open();
-  PictureOptions([](ui::PictureOptionsDialog& dialog) {
+  PictureOptions([](ui::CPictureOptionsDlg& dialog) {
     const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
       return label->text() == QStringLiteral("These options apply to every picture of the album.");
@@ -306,7 +306,7 @@ TEST(PreviewFrameTest, ScreenAtTheLargestWholeScaleWithItsEdgeMarked) {
   };
   for (const Case& c : {Case{{250, 170}, 1}, Case{{490, 330}, 2}, Case{{760, 500}, 3}}) {
     SCOPED_TRACE(c.scale);
-    CPreviewFrame preview;
+    ui::CPreviewFrame preview;
     preview.resize(c.area + QSize(2 * preview.frameWidth(), 2 * preview.frameWidth()));
     preview.ShowScreen(screen);
     const QSize size(240 * c.scale, 160 * c.scale);

@@ -26,7 +26,7 @@
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
-#include "ui/dialogs/CAddImageDlg.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/layout/UserPrompts.h"
 #include "ui/window/WindowBuildProgress.h"
 
@@ -50,7 +50,7 @@ struct Shown {
 // Passes each call on to the window's progress and notes what the window shows afterwards.
 class WatchedProgress : public album::BuildProgress {
  public:
-  WatchedProgress(album::BuildProgress& shown, ui::CAddImageDlg& dlg) : shown_(shown), dlg_(dlg) {}
+  WatchedProgress(album::BuildProgress& shown, ui::CBuildProgressDlg& dlg) : shown_(shown), dlg_(dlg) {}
 
   // A reading of the auto-rotate box: what it gave, and how many calls had been noted before.
   struct Read {
@@ -129,7 +129,7 @@ class WatchedProgress : public album::BuildProgress {
   }
 
   album::BuildProgress& shown_;
-  ui::CAddImageDlg& dlg_;
+  ui::CBuildProgressDlg& dlg_;
 };
 
 class WindowBuildTest : public ::testing::Test {
@@ -166,7 +166,7 @@ class WindowBuildTest : public ::testing::Test {
   picturelist::PlainPictureRows rows;
   picturelist::PictureListEvents events;
   picturelist::PictureList list{rows, viewer, prompter, events};
-  ui::CAddImageDlg progressDlg;
+  ui::CBuildProgressDlg progressDlg;
   bool autoRotate = true;
   // One conversion at a time: the box is read as each picture is converted, on its turn.
   ui::WindowBuildProgress windowProgress{progressDlg, mainWindow, [this] { return autoRotate; }, 1};
@@ -331,7 +331,7 @@ TEST_F(WindowBuildTest, WindowLivesForOneBuildAndComesAnewForTheNext) {
     EXPECT_FALSE(progressDlg.IsWindow());
     EXPECT_EQ(windowsDestroyed, build);
     for (QWidget* widget : QApplication::topLevelWidgets())
-      EXPECT_NE(widget->objectName(), "CAddImageDlg") << "a progress window is left over";
+      EXPECT_NE(widget->objectName(), "CBuildProgressDlg") << "a progress window is left over";
   }
   EXPECT_EQ(testing_support::TemporaryFilesLeft(folder.path()), std::vector<std::string>{});
 }

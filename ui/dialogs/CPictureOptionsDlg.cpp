@@ -1,4 +1,4 @@
-#include "ui/dialogs/PictureOptionsDialog.h"
+#include "ui/dialogs/CPictureOptionsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +59,7 @@ void Choose(QComboBox& combo, Value value) {
 
 }  // namespace
 
-PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& settings, QWidget* parent)
+CPictureOptionsDlg::CPictureOptionsDlg(const album::ConversionSettings& settings, QWidget* parent)
     : QDialog(parent) {
   BuildDialog(*this, PictureOptionsTemplate(), [](const DialogControl& control, QWidget& owner) -> QWidget* {
     if (control.id != res::IDC_DITHER_STRENGTH) return nullptr;
@@ -68,7 +68,7 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
     strength->setSuffix(QStringLiteral(" %"));
     return strength;
   });
-  setObjectName(QStringLiteral("PictureOptionsDialog"));
+  setObjectName(QStringLiteral("CPictureOptionsDlg"));
   shapeCombo = FindControl<QComboBox>(*this, res::IDC_SHAPE);
   colourCombo = FindControl<QComboBox>(*this, res::IDC_COLOUR);
   ditherCheck = FindControl<QCheckBox>(*this, res::IDC_DITHER);
@@ -92,14 +92,14 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
   shapeExplained = FindControl<QLabel>(*this, res::IDC_SHAPE_EXPLAINED);
   colourExplained = FindControl<QLabel>(*this, res::IDC_COLOUR_EXPLAINED);
 
-  connect(ditherCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnDitherToggled);
+  connect(ditherCheck, &QCheckBox::toggled, this, &CPictureOptionsDlg::OnDitherToggled);
   // Every change is announced, so that the window can show its effect at once.
-  connect(shapeCombo, &QComboBox::currentIndexChanged, this, &PictureOptionsDialog::OnChanged);
-  connect(colourCombo, &QComboBox::currentIndexChanged, this, &PictureOptionsDialog::OnChanged);
-  connect(ditherCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
-  connect(ditherStrength, &QSpinBox::valueChanged, this, &PictureOptionsDialog::OnChanged);
-  connect(brightenCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
-  connect(colourManagedCheck, &QCheckBox::toggled, this, &PictureOptionsDialog::OnChanged);
+  connect(shapeCombo, &QComboBox::currentIndexChanged, this, &CPictureOptionsDlg::OnChanged);
+  connect(colourCombo, &QComboBox::currentIndexChanged, this, &CPictureOptionsDlg::OnChanged);
+  connect(ditherCheck, &QCheckBox::toggled, this, &CPictureOptionsDlg::OnChanged);
+  connect(ditherStrength, &QSpinBox::valueChanged, this, &CPictureOptionsDlg::OnChanged);
+  connect(brightenCheck, &QCheckBox::toggled, this, &CPictureOptionsDlg::OnChanged);
+  connect(colourManagedCheck, &QCheckBox::toggled, this, &CPictureOptionsDlg::OnChanged);
   connect(FindControl<QPushButton>(*this, res::IDOK), &QPushButton::clicked, this, &QDialog::accept);
   connect(FindControl<QPushButton>(*this, res::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 
@@ -107,7 +107,7 @@ PictureOptionsDialog::PictureOptionsDialog(const album::ConversionSettings& sett
   shapeCombo->setFocus();
 }
 
-void PictureOptionsDialog::ShowSettings(const album::ConversionSettings& settings) {
+void CPictureOptionsDlg::ShowSettings(const album::ConversionSettings& settings) {
   {
     const QSignalBlocker quietShape(shapeCombo), quietColour(colourCombo), quietDither(ditherCheck),
         quietStrength(ditherStrength), quietBrighten(brightenCheck), quietColourManaged(colourManagedCheck);
@@ -116,7 +116,7 @@ void PictureOptionsDialog::ShowSettings(const album::ConversionSettings& setting
   OnChanged();
 }
 
-void PictureOptionsDialog::ShowControls(const album::ConversionSettings& settings) {
+void CPictureOptionsDlg::ShowControls(const album::ConversionSettings& settings) {
   Choose(*shapeCombo, settings.shape);
   Choose(*colourCombo, settings.colour);
   // Turned off, the box keeps the strength it will have when turned on again.
@@ -128,7 +128,7 @@ void PictureOptionsDialog::ShowControls(const album::ConversionSettings& setting
   OnDitherToggled();
 }
 
-album::ConversionSettings PictureOptionsDialog::Settings() const {
+album::ConversionSettings CPictureOptionsDlg::Settings() const {
   album::ConversionSettings settings;
   settings.shape = static_cast<album::PictureShape>(shapeCombo->currentData().toInt());
   settings.colour = static_cast<album::ColourRule>(colourCombo->currentData().toInt());
@@ -138,9 +138,9 @@ album::ConversionSettings PictureOptionsDialog::Settings() const {
   return settings;
 }
 
-void PictureOptionsDialog::OnDitherToggled() { ditherStrength->setEnabled(ditherCheck->isChecked()); }
+void CPictureOptionsDlg::OnDitherToggled() { ditherStrength->setEnabled(ditherCheck->isChecked()); }
 
-void PictureOptionsDialog::OnChanged() {
+void CPictureOptionsDlg::OnChanged() {
   shapeExplained->setText(Explained(*shapeCombo, kShapes));
   colourExplained->setText(Explained(*colourCombo, kColours));
   const album::ConversionSettings now = Settings();

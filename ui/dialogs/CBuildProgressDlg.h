@@ -15,12 +15,12 @@ class QWidget;
 
 namespace ui {
 
-class CAddImageDlg {
+class CBuildProgressDlg {
  public:
-  CAddImageDlg() = default;
-  ~CAddImageDlg();
-  CAddImageDlg(const CAddImageDlg&) = delete;
-  CAddImageDlg& operator=(const CAddImageDlg&) = delete;
+  CBuildProgressDlg() = default;
+  ~CBuildProgressDlg();
+  CBuildProgressDlg(const CBuildProgressDlg&) = delete;
+  CBuildProgressDlg& operator=(const CBuildProgressDlg&) = delete;
 
   // Makes the window, hidden, owned by `owner` (it stays above it and goes with it); the bar
   // reads 0 of 1 and the top line "Image :". A window made earlier is destroyed first.

@@ -5,8 +5,6 @@
 
 namespace ui {
 
-inline constexpr int kProgressCancelId = 2;  // the dialog's cancel command
-
-const DialogTemplate& AddImageTemplate();
+const DialogTemplate& BuildProgressTemplate();
 
 }  // namespace ui

@@ -15,10 +15,10 @@ class QSpinBox;
 
 namespace ui {
 
-class PictureOptionsDialog : public QDialog {
+class CPictureOptionsDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit PictureOptionsDialog(const album::ConversionSettings& settings, QWidget* parent = nullptr);
+  explicit CPictureOptionsDlg(const album::ConversionSettings& settings, QWidget* parent = nullptr);
 
   void ShowSettings(const album::ConversionSettings& settings);
   album::ConversionSettings Settings() const;

@@ -1,4 +1,4 @@
-#include "ui/dialogs/CAddImageDlg.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -7,21 +7,21 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "ui/dialogs/AddImageTemplate.h"
+#include "ui/dialogs/BuildProgressTemplate.h"
 #include "ui/layout/CenterWindow.h"
 #include "res/ResourceIds.h"
 
 namespace ui {
 
-class CAddImageDlg::Window final : public QDialog {
+class CBuildProgressDlg::Window final : public QDialog {
  public:
   explicit Window(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("CAddImageDlg"));
-    BuildDialog(*this, AddImageTemplate());
+    setObjectName(QStringLiteral("CBuildProgressDlg"));
+    BuildDialog(*this, BuildProgressTemplate());
     topLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_TOP);
     progressBar = FindControl<QProgressBar>(*this, res::IDC_PROGRESS_BAR);
     statusLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_STATUS);
-    auto* cancel = FindControl<QPushButton>(*this, kProgressCancelId);
+    auto* cancel = FindControl<QPushButton>(*this, res::IDCANCEL);
     QObject::connect(cancel, &QPushButton::clicked, this, [this, cancel] {
       cancelAsked = true;
       cancel->setEnabled(false);  // once is enough; the build stops before its next row
@@ -54,40 +54,40 @@ class CAddImageDlg::Window final : public QDialog {
   void OnCancel() {}
 };
 
-CAddImageDlg::~CAddImageDlg() { DestroyWindow(); }
+CBuildProgressDlg::~CBuildProgressDlg() { DestroyWindow(); }
 
-void CAddImageDlg::Create(QWidget* owner) {
+void CBuildProgressDlg::Create(QWidget* owner) {
   DestroyWindow();
   window_ = new Window(owner);  // the owner deletes it should it go first
 }
 
-void CAddImageDlg::DestroyWindow() { delete window_.data(); }
+void CBuildProgressDlg::DestroyWindow() { delete window_.data(); }
 
-QDialog* CAddImageDlg::window() const { return window_.data(); }
+QDialog* CBuildProgressDlg::window() const { return window_.data(); }
 
-bool CAddImageDlg::CancelAsked() const { return window_ && window_->cancelAsked; }
+bool CBuildProgressDlg::CancelAsked() const { return window_ && window_->cancelAsked; }
 
-void CAddImageDlg::ShowCentred() {
+void CBuildProgressDlg::ShowCentred() {
   if (!window_) return;
   CenterWindow(*window_);
   window_->showNormal();
 }
 
-void CAddImageDlg::ResetProgress(std::int32_t total) {
+void CBuildProgressDlg::ResetProgress(std::int32_t total) {
   if (window_) window_->ResetProgress(total);
 }
 
-void CAddImageDlg::SetTopLine(const QString& text) {
+void CBuildProgressDlg::SetTopLine(const QString& text) {
   if (window_) window_->topLine->setText(text);
 }
 
-void CAddImageDlg::SetStatusLine(const QString& text) {
+void CBuildProgressDlg::SetStatusLine(const QString& text) {
   if (window_) window_->statusLine->setText(text);
 }
 
-std::int32_t CAddImageDlg::GetPos() const { return window_ ? window_->progressBar->value() : 0; }
+std::int32_t CBuildProgressDlg::GetPos() const { return window_ ? window_->progressBar->value() : 0; }
 
-void CAddImageDlg::SetPos(std::int32_t position) {
+void CBuildProgressDlg::SetPos(std::int32_t position) {
   if (!window_) return;
   QProgressBar& bar = *window_->progressBar;
   bar.setValue(std::clamp(position, bar.minimum(), bar.maximum()));

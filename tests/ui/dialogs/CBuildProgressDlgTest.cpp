@@ -12,22 +12,22 @@
 #include <memory>
 
 #include "res/ResourceIds.h"
-#include "ui/dialogs/AddImageTemplate.h"
-#include "ui/dialogs/CAddImageDlg.h"
+#include "ui/dialogs/BuildProgressTemplate.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/layout/DialogUnits.h"
 
 namespace {
 
-QLabel* Text(const ui::CAddImageDlg& dlg, int id) {
+QLabel* Text(const ui::CBuildProgressDlg& dlg, int id) {
   return dlg.window()->findChild<QLabel*>(QString::number(id));
 }
-QProgressBar* Bar(const ui::CAddImageDlg& dlg) {
+QProgressBar* Bar(const ui::CBuildProgressDlg& dlg) {
   return dlg.window()->findChild<QProgressBar*>(QString::number(res::IDC_PROGRESS_BAR));
 }
 
-TEST(CAddImageDlgTest, CreateMakesTheTemplateWindowHidden) {
+TEST(CBuildProgressDlgTest, CreateMakesTheTemplateWindowHidden) {
   QWidget owner;
-  ui::CAddImageDlg dlg;
+  ui::CBuildProgressDlg dlg;
   EXPECT_FALSE(dlg.IsWindow());
   EXPECT_EQ(dlg.window(), nullptr);
 
@@ -59,7 +59,7 @@ TEST(CAddImageDlgTest, CreateMakesTheTemplateWindowHidden) {
   for (const Control& control : {Control{res::IDC_PROGRESS_TOP, "QLabel", {7, 7, 339, 9}},
                                  Control{res::IDC_PROGRESS_STATUS, "QLabel", {7, 17, 339, 9}},
                                  Control{res::IDC_PROGRESS_BAR, "QProgressBar", {7, 28, 339, 7}},
-                                 Control{ui::kProgressCancelId, "QPushButton", {151, 40, 50, 14}}}) {
+                                 Control{res::IDCANCEL, "QPushButton", {151, 40, 50, 14}}}) {
     SCOPED_TRACE(control.id);
     const QWidget* widget = window->findChild<QWidget*>(QString::number(control.id));
     ASSERT_NE(widget, nullptr);
@@ -80,12 +80,12 @@ TEST(CAddImageDlgTest, CreateMakesTheTemplateWindowHidden) {
   EXPECT_FALSE(dlg.CancelAsked());
 }
 
-TEST(CAddImageDlgTest, CancelAsksOnceAndOnlyForItsOwnWindow) {
+TEST(CBuildProgressDlgTest, CancelAsksOnceAndOnlyForItsOwnWindow) {
   QWidget owner;
-  ui::CAddImageDlg dlg;
+  ui::CBuildProgressDlg dlg;
   EXPECT_FALSE(dlg.CancelAsked());  // no window
   dlg.Create(&owner);
-  auto* cancel = dlg.window()->findChild<QPushButton*>(QString::number(ui::kProgressCancelId));
+  auto* cancel = dlg.window()->findChild<QPushButton*>(QString::number(res::IDCANCEL));
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
   QTest::mouseClick(cancel, Qt::LeftButton);
@@ -97,9 +97,9 @@ TEST(CAddImageDlgTest, CancelAsksOnceAndOnlyForItsOwnWindow) {
   EXPECT_FALSE(dlg.CancelAsked());
 }
 
-TEST(CAddImageDlgTest, ResetProgressAndTheBar) {
+TEST(CBuildProgressDlgTest, ResetProgressAndTheBar) {
   QWidget owner;
-  ui::CAddImageDlg dlg;
+  ui::CBuildProgressDlg dlg;
   dlg.Create(&owner);
   dlg.ResetProgress(10);
   dlg.SetTopLine("Picture (0000/0001) : <b>a&b</b>.png");
@@ -125,10 +125,10 @@ TEST(CAddImageDlgTest, ResetProgressAndTheBar) {
   EXPECT_EQ(dlg.GetPos(), 0);
 }
 
-TEST(CAddImageDlgTest, EnterEscapeAndCloseRequestsDoNotEndIt) {
+TEST(CBuildProgressDlgTest, EnterEscapeAndCloseRequestsDoNotEndIt) {
   QWidget owner;
   owner.show();
-  ui::CAddImageDlg dlg;
+  ui::CBuildProgressDlg dlg;
   dlg.Create(&owner);
   dlg.ShowCentred();
   QDialog* window = dlg.window();
@@ -145,7 +145,7 @@ TEST(CAddImageDlgTest, EnterEscapeAndCloseRequestsDoNotEndIt) {
   EXPECT_EQ(window->result(), 0);
 }
 
-TEST(CAddImageDlgTest, ShowCentredPlacesItOverAVisibleOwnerOrOnTheScreen) {
+TEST(CBuildProgressDlgTest, ShowCentredPlacesItOverAVisibleOwnerOrOnTheScreen) {
   struct Case {
     const char* name;
     bool ownerVisible;
@@ -155,7 +155,7 @@ TEST(CAddImageDlgTest, ShowCentredPlacesItOverAVisibleOwnerOrOnTheScreen) {
     QWidget owner;
     owner.setGeometry(60, 50, 500, 300);
     if (c.ownerVisible) owner.show();
-    ui::CAddImageDlg dlg;
+    ui::CBuildProgressDlg dlg;
     dlg.Create(&owner);
     dlg.ShowCentred();
     const QRect around = c.ownerVisible ? owner.frameGeometry() : owner.screen()->availableGeometry();
@@ -164,9 +164,9 @@ TEST(CAddImageDlgTest, ShowCentredPlacesItOverAVisibleOwnerOrOnTheScreen) {
   }
 }
 
-TEST(CAddImageDlgTest, DestroyingTheWindow) {
+TEST(CBuildProgressDlgTest, DestroyingTheWindow) {
   auto owner = std::make_unique<QWidget>();
-  ui::CAddImageDlg dlg;
+  ui::CBuildProgressDlg dlg;
   dlg.DestroyWindow();  // no window yet: nothing happens
   dlg.SetTopLine("ignored");
   dlg.SetPos(5);

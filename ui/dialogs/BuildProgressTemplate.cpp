@@ -1,4 +1,4 @@
-#include "ui/dialogs/AddImageTemplate.h"
+#include "ui/dialogs/BuildProgressTemplate.h"
 
 #include <array>
 
@@ -19,12 +19,12 @@ constexpr std::array<DialogControl, 4> kControls = {{
     {res::IDC_PROGRESS_TOP, K::StaticText, "Adding Image :", 7, 7, 339, 9, kStaticCentre},
     {res::IDC_PROGRESS_STATUS, K::StaticText, "", 7, 17, 339, 9, kStaticCentre},
     {res::IDC_PROGRESS_BAR, K::ProgressBar, "", 7, 28, 339, 7},
-    {kProgressCancelId, K::PushButton, "Cancel", 151, 40, 50, 14},
+    {res::IDCANCEL, K::PushButton, "Cancel", 151, 40, 50, 14},
 }};
 
 }  // namespace
 
-const DialogTemplate& AddImageTemplate() {
+const DialogTemplate& BuildProgressTemplate() {
   static const DialogTemplate dialogTemplate{res::IDD_ADDIMAGE, "Adding Image", 353, 60, kWindowStyle, kControls};
   return dialogTemplate;
 }
