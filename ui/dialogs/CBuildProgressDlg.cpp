@@ -43,15 +43,13 @@ class CBuildProgressDlg::Window final : public QDialog {
 
  protected:
   // Enter and Escape reach the dialog as accept and reject: neither ends a build.
-  void accept() override { OnOK(); }
-  void reject() override { OnCancel(); }
+  void accept() override {}
+  void reject() override {}
   // Neither does the window manager's close request.
   void closeEvent(QCloseEvent* event) override { event->ignore(); }
 
  private:
   void OnInitDialog() { ResetProgress(1); }
-  void OnOK() {}
-  void OnCancel() {}
 };
 
 CBuildProgressDlg::~CBuildProgressDlg() { DestroyWindow(); }

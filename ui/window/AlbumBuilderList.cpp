@@ -46,6 +46,7 @@ void CAlbumBuilderDlg::SetUpListCommands() {
   connect(addPicturesAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnAddPictures);
   connect(addFolderButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnAddFolder);
   connect(addFolderAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnAddFolder);
+  connect(pictureList, &CDropFileList::pathsDropped, this, &CAlbumBuilderDlg::AddPaths);
   connect(pictureList, &CDropFileList::moveKeyPressed, this, &CAlbumBuilderDlg::OnListMoveKey);
   connect(pictureList, &CDropFileList::rowsDragged, this, &CAlbumBuilderDlg::OnRowsDragged);
   connect(pictureList, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
@@ -55,27 +56,18 @@ void CAlbumBuilderDlg::SetUpListCommands() {
 
 // --- adding pictures -----------------------------------------------------------------------
 
-std::int32_t CAlbumBuilderDlg::AddPath(CDropFileList& list, const std::string& path, DroppedKind kind) {
-  auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
-  if (!dialog || dialog->life == Life::Building) return 0;  // the running build walks the list as it stands
-  return dialog->pictures->AddPath(path, kind).goOn;
-}
-
-std::int32_t CAlbumBuilderDlg::AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths,
+std::int32_t CAlbumBuilderDlg::AddPaths(const std::vector<picturelist::PathToAdd>& paths,
                                        const std::vector<picturelist::PathOutcome>& refused) {
-  auto* dialog = qobject_cast<CAlbumBuilderDlg*>(list.parentWidget());
-  if (!dialog || dialog->life == Life::Building) return 0;
-  const picturelist::AddReport report = dialog->pictures->AddPaths(paths);
+  if (life == Life::Building) return 0;  // the running build walks the list as it stands
+  const picturelist::AddReport report = pictures->AddPaths(paths);
   std::vector<picturelist::PathOutcome> notAdded;
   for (const picturelist::PathOutcome& item : report.paths)
     if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
       notAdded.push_back(item);
   notAdded.insert(notAdded.end(), refused.begin(), refused.end());
-  if (!notAdded.empty()) ui::ShowNotAdded(dialog, notAdded, *dialog->pictures);
+  if (!notAdded.empty()) ui::ShowNotAdded(this, notAdded, *pictures);
   return report.goOn;
 }
-
-bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures->ProbePictureEntry(entry); }
 
 // --- list editing --------------------------------------------------------------------------
 
@@ -143,7 +135,8 @@ void CAlbumBuilderDlg::OnAddFolder() {
 void CAlbumBuilderDlg::AddDroppedPaths(const QStringList& paths) {
   std::vector<std::string> local;
   for (const QString& path : paths) local.push_back(ToLocal(path));
-  pictureList->OnDropFiles(local);
+  const SortedDrop chosen = CDropFileList::SortDroppedPaths(local);
+  if (!chosen.accepted.empty() || !chosen.refused.empty()) AddPaths(chosen.accepted, chosen.refused);
 }
 
 // --- work kept between runs ----------------------------------------------------------------

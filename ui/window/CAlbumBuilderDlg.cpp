@@ -133,8 +133,6 @@ bool CAlbumBuilderDlg::OnInitDialog() {
   freeImage.emplace();
 
   ui::SetUpPictureListColumns(*pictureList);
-  pictureList->SetDropSettings(
-      {DropFlag::Files | DropFlag::Folders | DropFlag::Duplicates | DropFlag::Callback, std::string(), &AddPath, &AddPaths});
   ClearPictureList();  // no rows, and totalPictures 0
   pictureList->SetEmptyHint(QStringLiteral("Drop pictures here, or use Add Pictures"));
 
@@ -214,10 +212,6 @@ bool CAlbumBuilderDlg::LoadViewerImage() {
   return true;
 }
 
-std::int32_t CAlbumBuilderDlg::ComputeCapacity(int sizeIndex) const {
-  return album::ComputeCapacity(sizeIndex, static_cast<std::int32_t>(viewer.paddedSize));
-}
-
 // --- fill status ---------------------------------------------------------------------------
 
 void CAlbumBuilderDlg::UpdateFillStatus() {
@@ -225,8 +219,6 @@ void CAlbumBuilderDlg::UpdateFillStatus() {
   fillText->setText(QString::fromStdString(status.text));
   fillGauge->ShowFill(status, pictureCapacity());
 }
-
-void CAlbumBuilderDlg::WarnListFull() { pictures->WarnListFull(); }
 
 void CAlbumBuilderDlg::OnRomSizeChanged() {
   if (life == Life::Building) return;
@@ -244,9 +236,8 @@ void CAlbumBuilderDlg::OnAbout() {
   ui::Prompts().RunModal(about);
 }
 
-void CAlbumBuilderDlg::OnOK() {}
-
-void CAlbumBuilderDlg::accept() { OnOK(); }
+// Enter never ends the window (keyPressEvent gives it to the focused button), nor does accept().
+void CAlbumBuilderDlg::accept() {}
 
 void CAlbumBuilderDlg::OnClose() {
   if (life == Life::Closing) return;

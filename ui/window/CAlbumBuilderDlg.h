@@ -66,17 +66,13 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   int exec() override;
   void setVisible(bool visible) override;
 
-  // The list's operations under the names the rest of the program knows.
-  static std::int32_t AddPath(CDropFileList& list, const std::string& path, DroppedKind kind);
   // A whole drop (or the Add buttons' choice, or the paths given at start): warns once when it
-  // fills the list, and names in one message every path not added, `refused` among them.
-  static std::int32_t AddPaths(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths,
-                               const std::vector<picturelist::PathOutcome>& refused = {});
+  // fills the list, and names in one message every path not added, `refused` among them. The
+  // list's pathsDropped comes here. Nothing is added while a build runs.
+  std::int32_t AddPaths(const std::vector<picturelist::PathToAdd>& paths,
+                        const std::vector<picturelist::PathOutcome>& refused = {});
   bool LoadViewerImage();
-  std::int32_t ComputeCapacity(int sizeIndex) const;
-  bool ProbePictureEntry(picturelist::PictureEntry& entry);
   void UpdateFillStatus();
-  void WarnListFull();
   void RefreshSelectionDisplay();
   void ShowSelectionInfo(const picturelist::PictureEntry* entry, bool severalSelected);
   bool ClearPictureList();
@@ -111,7 +107,6 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   // The close button, Escape: during a build the person is asked first.
   void OnClose();
   void OnAbout();
-  void OnOK();
   // Beyond the template: adding without drag and drop, moving rows from the keyboard and by
   // dragging them.
   void OnAddPictures();

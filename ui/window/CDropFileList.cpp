@@ -43,19 +43,6 @@ std::string DesktopLinkTarget(const std::string& path) {
   return QFile::encodeName(target.toLocalFile()).toStdString();
 }
 
-// The extension as the path's last component has it, from its last dot; a space after that
-// dot means there is none.
-std::string PathExtension(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t dot = std::string::npos;
-  for (std::size_t i = nameStart; i < path.size(); ++i) {
-    if (path[i] == '.') dot = i;
-    else if (path[i] == ' ') dot = std::string::npos;
-  }
-  return dot == std::string::npos ? std::string() : path.substr(dot);
-}
-
 }  // namespace
 
 CDropFileList::CDropFileList(QWidget* parent) : QTreeWidget(parent) {
@@ -69,12 +56,6 @@ CDropFileList::CDropFileList(QWidget* parent) : QTreeWidget(parent) {
   setDropIndicatorShown(false);
   // Rows can be dragged to a new place (startDrag leaves moving them to the owner).
   setDragEnabled(true);
-}
-
-bool CDropFileList::SetDropSettings(const DropSettings& settings) {
-  if ((settings.flags & DropFlag::Callback) && !settings.callback) return false;
-  settings_ = settings;
-  return true;
 }
 
 void CDropFileList::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
@@ -121,9 +102,13 @@ void CDropFileList::startDrag(Qt::DropActions supportedActions) {
 }
 
 void CDropFileList::OnDropFiles(const std::vector<std::string>& paths) {
-  // Everything about this drop stays local: a nested drop may run while the callback works.
-  std::vector<picturelist::PathToAdd> accepted;
-  std::vector<picturelist::PathOutcome> refused;
+  // Everything about this drop stays local: a nested drop may run while the owner adds.
+  const SortedDrop drop = SortDroppedPaths(paths);
+  if (!drop.accepted.empty() || !drop.refused.empty()) emit pathsDropped(drop.accepted, drop.refused);
+}
+
+SortedDrop CDropFileList::SortDroppedPaths(const std::vector<std::string>& paths) {
+  SortedDrop drop;
   for (const std::string& dropped : paths) {
     std::string current = dropped;
     const std::string target = ResolveShortcut(current);
@@ -131,21 +116,13 @@ void CDropFileList::OnDropFiles(const std::vector<std::string>& paths) {
     DroppedKind kind{};
     if (!ClassifyDroppedPath(current, kind)) {
       struct stat status {};
-      refused.push_back({current, ::stat(current.c_str(), &status) != 0 ? picturelist::AddOutcome::NotFound
-                                                                          : picturelist::AddOutcome::NotAPicture});
+      drop.refused.push_back({current, ::stat(current.c_str(), &status) != 0 ? picturelist::AddOutcome::NotFound
+                                                                               : picturelist::AddOutcome::NotAPicture});
       continue;
     }
-    if (settings_.flags & DropFlag::Callback) {
-      if (settings_.callbackAll)
-        accepted.push_back({current, kind});
-      else if (settings_.callback)
-        settings_.callback(*this, current, kind);
-    } else {
-      AddDroppedPath(current);
-    }
+    drop.accepted.push_back({current, kind});
   }
-  if ((settings_.flags & DropFlag::Callback) && settings_.callbackAll && (!accepted.empty() || !refused.empty()))
-    settings_.callbackAll(*this, accepted, refused);
+  return drop;
 }
 
 std::string CDropFileList::ResolveShortcut(const std::string& path) {
@@ -163,28 +140,16 @@ std::string CDropFileList::ResolveShortcut(const std::string& path) {
   return DesktopLinkTarget(path);
 }
 
-bool CDropFileList::ClassifyDroppedPath(const std::string& path, DroppedKind& kind) const {
+bool CDropFileList::ClassifyDroppedPath(const std::string& path, DroppedKind& kind) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return false;
-  if ((settings_.flags & DropFlag::Folders) && S_ISDIR(status.st_mode)) {
+  if (S_ISDIR(status.st_mode)) {
     kind = DroppedKind::Folder;
     return true;
   }
-  if (!(settings_.flags & DropFlag::Files) || !S_ISREG(status.st_mode)) return false;
+  if (!S_ISREG(status.st_mode)) return false;
   kind = DroppedKind::File;
-  if (settings_.flags & DropFlag::ExtensionFilter) {
-    const QString extension = QString::fromUtf8(PathExtension(path));
-    if (extension.compare(QString::fromUtf8(settings_.extension), Qt::CaseInsensitive) != 0) return false;
-  }
   return true;
-}
-
-std::int32_t CDropFileList::AddDroppedPath(const std::string& path) {
-  const QString text = QFile::decodeName(QByteArray::fromStdString(path));
-  if (!(settings_.flags & DropFlag::Duplicates) && !findItems(text, Qt::MatchFixedString, 0).isEmpty()) return -1;
-  auto* item = new QTreeWidgetItem(QStringList{text});  // the list owns its rows
-  insertTopLevelItem(0, item);
-  return indexOfTopLevelItem(item);
 }
 
 void CDropFileList::SetEmptyHint(const QString& hint) {

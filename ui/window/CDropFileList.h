@@ -1,6 +1,6 @@
 // The picture list control: a report-style list that takes files and folders dropped from a
-// file manager, replaces a shortcut by the path it points to, keeps the paths its settings
-// accept and hands each one on, in drop order, to its owner's callback or to AddDroppedPath.
+// file manager, replaces a shortcut by the path it points to, and tells its owner by a signal
+// which paths of the drop are files or folders, in drop order, and which are not.
 #pragma once
 
 #include <QString>
@@ -13,34 +13,13 @@
 
 namespace ui {
 
-class CDropFileList;
-
-// The bits of DropSettings::flags.
-namespace DropFlag {
-enum : std::uint32_t {
-  Files = 0x01,
-  Folders = 0x02,
-  Duplicates = 0x04,       // AddDroppedPath inserts a path even when a row already shows it
-  ExtensionFilter = 0x10,  // files only with the settings' extension
-  Callback = 0x20,         // accepted paths go to the callback instead of AddDroppedPath
-};
-}  // namespace DropFlag
-
 using DroppedKind = picturelist::DroppedKind;
 
-// The owner's function for accepted paths; its result is not looked at.
-using DropCallback = std::int32_t (*)(CDropFileList& list, const std::string& path, DroppedKind kind);
-// The same for all accepted paths of one drop at once, so that the drop is one request; with
-// them come the paths the settings refused (not there, or neither file nor folder), so that
-// the owner can say what it was not given.
-using DropAllCallback = std::int32_t (*)(CDropFileList& list, const std::vector<picturelist::PathToAdd>& paths,
-                                         const std::vector<picturelist::PathOutcome>& refused);
-
-struct DropSettings {
-  std::uint32_t flags = DropFlag::Files | DropFlag::Folders;
-  std::string extension;  // with its leading dot; compared without regard to case
-  DropCallback callback = nullptr;
-  DropAllCallback callbackAll = nullptr;  // when set, taken instead of callback
+// The paths of one drop, shortcuts replaced: the files and folders, and the others (not there,
+// or neither file nor folder), each in drop order.
+struct SortedDrop {
+  std::vector<picturelist::PathToAdd> accepted;
+  std::vector<picturelist::PathOutcome> refused;
 };
 
 class CDropFileList : public QTreeWidget {
@@ -48,12 +27,12 @@ class CDropFileList : public QTreeWidget {
  public:
   explicit CDropFileList(QWidget* parent = nullptr);
 
-  // Refused (false, settings unchanged) when the callback flag is set without a callback.
-  bool SetDropSettings(const DropSettings& settings);
-  const DropSettings& settings() const { return settings_; }
-
-  // The dropped paths, in drop order: each is resolved, classified and handed on.
+  // The dropped paths, in drop order: each is resolved and classified, and pathsDropped
+  // tells the owner of them all at once, so that the drop is one request.
   void OnDropFiles(const std::vector<std::string>& paths);
+  // What OnDropFiles does before it tells the owner; the window's Add buttons sort their
+  // choice the same way.
+  static SortedDrop SortDroppedPaths(const std::vector<std::string>& paths);
   // A line shown in the middle of the list while it has no rows; none when empty.
   void SetEmptyHint(const QString& hint);
   const QString& EmptyHint() const { return emptyHint_; }
@@ -64,14 +43,14 @@ class CDropFileList : public QTreeWidget {
   // The target stored in a shortcut (a symbolic link, or a desktop entry of type Link to a
   // local file), without checking that it exists; empty for anything else.
   static std::string ResolveShortcut(const std::string& path);
-  // Whether the settings accept the path, and as which kind.
-  bool ClassifyDroppedPath(const std::string& path, DroppedKind& kind) const;
-  // What happens to an accepted path without a callback: a new top row showing the path,
-  // unless a row already shows it (any letter case) and duplicates are not wanted. Gives the
-  // new row's index, or -1.
-  virtual std::int32_t AddDroppedPath(const std::string& path);
+  // Whether the path is a folder or a file, and which.
+  static bool ClassifyDroppedPath(const std::string& path, DroppedKind& kind);
 
  signals:
+  // A drop's files and folders, and the paths of it that are neither, when it had any path.
+  // The list adds no row itself: the owner decides everything, duplicates included.
+  void pathsDropped(const std::vector<picturelist::PathToAdd>& paths,
+                    const std::vector<picturelist::PathOutcome>& refused);
   // A key was pressed in the list, before the list handles it.
   void keyDown(int key);
   // Ctrl+Up, Ctrl+Down, Ctrl+Home or Ctrl+End (the key is given): move the selected rows.
@@ -91,7 +70,6 @@ class CDropFileList : public QTreeWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  DropSettings settings_;
   QString emptyHint_;
 };
 

@@ -165,8 +165,8 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
   // bottom rows.
   EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
                                         res::IDC_BOTTOM, res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
-                                        res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_PICTURE_OPTIONS, res::IDC_BUILD,
-                                        res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
+                                        res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_PICTURE_OPTIONS,
+                                        res::IDC_BUILD, res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
 
   const std::pair<int, const char*> captions[] = {
       {res::IDC_TOP, "Top"},   {res::IDC_UP, "Up"}, {res::IDC_DEL, "Del"}, {res::IDC_DOWN, "Down"},
@@ -200,7 +200,8 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
       {res::IDC_INFO_TEXT, "Picture / Album Infos"},
       {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
       {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
-      {res::IDC_PICTURE_OPTIONS, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
+      {res::IDC_PICTURE_OPTIONS,
+       "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
       {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},
   };
   for (const auto& [id, tip] : tips) EXPECT_EQ(Control<QWidget>(id).toolTip(), QString::fromUtf8(tip)) << id;
@@ -236,7 +237,6 @@ TEST_F(AlbumBuilderWindow, StartsWithTheDefaults) {
       list.viewport()->width(), list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list));
   EXPECT_EQ(list.columnWidth(0), widths.fileName);
   EXPECT_EQ(list.columnWidth(1), widths.type);
-  EXPECT_EQ(list.settings().flags, 0x27u);
   EXPECT_EQ(window->focusWidget(), &list);
 
   EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));

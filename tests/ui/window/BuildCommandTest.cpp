@@ -368,7 +368,7 @@ TEST_F(BuildFromWindow, ListCommandsAreOffWhileABuildRunsAndOnAfterWhateverTheOu
       QTest::keyClick(&List(), Qt::Key_Delete);
       Drop({photos[0]});
       // A drop delivered late (the list hands its paths on after the drop event) is refused too.
-      ui::CAlbumBuilderDlg::AddPath(List(), At(photos[0]).string(), picturelist::DroppedKind::File);
+      List().OnDropFiles({At(photos[0]).string()});
       Click(res::IDC_CLEAR);
       Click(res::IDC_BOTTOM);
       rowsKept = List().topLevelItemCount() == rows && List().topLevelItem(0)->isSelected();
