@@ -255,10 +255,6 @@ int CHyperLink::OpenUrl(const QString& url, const std::function<void(int code)>&
   return ui::OpenUrl(url, failedLater);
 }
 
-std::optional<CHyperLink::BrowserLaunch> CHyperLink::MakeBrowserLaunch(const QString& command, const QString& url) {
-  return ui::MakeBrowserLaunch(command, url);
-}
-
 void CHyperLink::ShowOpenError(int code, QWidget* owner) {
   QString caption = QCoreApplication::applicationName();
   if (caption.isEmpty()) caption = QFileInfo(QCoreApplication::applicationFilePath()).baseName();

@@ -41,7 +41,6 @@ class CHyperLink : public QLabel {
   static constexpr int kBrowserNotFound = ui::kBrowserNotFound;
   static constexpr int kBrowserNotExecutable = ui::kBrowserNotExecutable;
   static constexpr int kBrowserDidNotStart = ui::kBrowserDidNotStart;
-  using BrowserLaunch = ui::BrowserLaunch;
 
   explicit CHyperLink(QWidget* parent = nullptr);
 
@@ -58,9 +57,8 @@ class CHyperLink : public QLabel {
   // Opens the address; marks the link visited, or beeps and says why it couldn't.
   void OpenLink();
 
-  // Opening an address, as ui::OpenUrl and ui::MakeBrowserLaunch do it.
+  // Opening an address, as ui::OpenUrl does it.
   static int OpenUrl(const QString& url, const std::function<void(int code)>& failedLater = {});
-  static std::optional<BrowserLaunch> MakeBrowserLaunch(const QString& command, const QString& url);
 
   // "Can't open link:" and the reason for `code`, in a warning box captioned with the
   // application's title.

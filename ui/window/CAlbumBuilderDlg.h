@@ -87,7 +87,6 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   const album::ViewerImage& viewerImage() const { return viewer; }
   // How the build converts pictures, as the person last chose them.
   const album::ConversionSettings& PictureOptions() const { return pictureOptions; }
-  album::RomPadding Padding() const { return padding; }
 
   // Handlers, in the order they are connected.
   void OnSysCommand(int commandId);

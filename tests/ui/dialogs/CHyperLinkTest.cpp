@@ -141,7 +141,8 @@ TEST_F(HyperLinkTest, FitToTextFollowsTheStaticsAlignment) {
   }
 
   // Without the fit style the control keeps its place.
-  ui::CHyperLink* unfitted = MakeLink({20, 30, 300, 40}, Qt::AlignHCenter | Qt::AlignTop, ui::CHyperLink::HLS_UNDERLINE);
+  ui::CHyperLink* unfitted =
+      MakeLink({20, 30, 300, 40}, Qt::AlignHCenter | Qt::AlignTop, ui::CHyperLink::HLS_UNDERLINE);
   EXPECT_EQ(unfitted->geometry(), QRect(20, 30, 300, 40));
 }
 
@@ -398,25 +399,25 @@ TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
 TEST(BrowserCommandTest, PlaceholderIsCutAndTheAddressIsOneArgument) {
   struct Case {
     QString command;
-    std::optional<ui::CHyperLink::BrowserLaunch> expected;
+    std::optional<ui::BrowserLaunch> expected;
   };
   const QString url = QStringLiteral("https://zelvik.example.org/?q=a;b&c=$(id) `x`");
   const Case cases[] = {
-      {QStringLiteral("browser \"%1\""), ui::CHyperLink::BrowserLaunch{"browser", {url}}},
-      {QStringLiteral("browser %1"), ui::CHyperLink::BrowserLaunch{"browser", {url}}},
-      {QStringLiteral("browser --new-window"), ui::CHyperLink::BrowserLaunch{"browser", {"--new-window", url}}},
-      {QStringLiteral("browser -nohome \"%1\" -extra"), ui::CHyperLink::BrowserLaunch{"browser", {"-nohome", url}}},
+      {QStringLiteral("browser \"%1\""), ui::BrowserLaunch{"browser", {url}}},
+      {QStringLiteral("browser %1"), ui::BrowserLaunch{"browser", {url}}},
+      {QStringLiteral("browser --new-window"), ui::BrowserLaunch{"browser", {"--new-window", url}}},
+      {QStringLiteral("browser -nohome \"%1\" -extra"), ui::BrowserLaunch{"browser", {"-nohome", url}}},
       {QStringLiteral("\"/opt/My Browser/browser\" --private %U"),
-       ui::CHyperLink::BrowserLaunch{"/opt/My Browser/browser", {"--private", url}}},
-      {QStringLiteral("firefox-esr %u"), ui::CHyperLink::BrowserLaunch{"firefox-esr", {url}}},
-      {QStringLiteral("w3m '%s'"), ui::CHyperLink::BrowserLaunch{"w3m", {url}}},
-      {QStringLiteral("browser %i --rate=50%% %u"), ui::CHyperLink::BrowserLaunch{"browser", {"--rate=50%", url}}},
+       ui::BrowserLaunch{"/opt/My Browser/browser", {"--private", url}}},
+      {QStringLiteral("firefox-esr %u"), ui::BrowserLaunch{"firefox-esr", {url}}},
+      {QStringLiteral("w3m '%s'"), ui::BrowserLaunch{"w3m", {url}}},
+      {QStringLiteral("browser %i --rate=50%% %u"), ui::BrowserLaunch{"browser", {"--rate=50%", url}}},
       {QStringLiteral("\"%1\""), std::nullopt},
       {QStringLiteral("   "), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command.toStdString());
-    EXPECT_EQ(ui::CHyperLink::MakeBrowserLaunch(c.command, url), c.expected);
+    EXPECT_EQ(ui::MakeBrowserLaunch(c.command, url), c.expected);
   }
 }
 
@@ -470,7 +471,8 @@ TEST_F(OpenUrlTest, FailuresMapToTheirCodes) {
       {"no browser known", QString(), runnable, true, ui::CHyperLink::kNoBrowser},
       {"nothing left of the command", QStringLiteral("\"%1\""), runnable, true, ui::CHyperLink::kBadBrowserCommand},
       {"program not found", QStringLiteral("browser %1"), QString(), true, ui::CHyperLink::kBrowserNotFound},
-      {"program not executable", QStringLiteral("browser %1"), notExecutable, true, ui::CHyperLink::kBrowserNotExecutable},
+      {"program not executable", QStringLiteral("browser %1"), notExecutable, true,
+       ui::CHyperLink::kBrowserNotExecutable},
       {"program is a folder", QStringLiteral("browser %1"), folder.path(), true, ui::CHyperLink::kBrowserNotExecutable},
       {"program does not start", QStringLiteral("browser %1"), runnable, false, ui::CHyperLink::kBrowserDidNotStart},
   };
