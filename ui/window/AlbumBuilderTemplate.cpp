@@ -93,7 +93,8 @@ constexpr std::array<ControlToolTip, 16> kToolTips = {{
     // Added to the window's own.
     {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
     {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
-    {res::IDC_PICTURE_OPTIONS, "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
+    {res::IDC_PICTURE_OPTIONS,
+     "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
     {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},
 }};
 

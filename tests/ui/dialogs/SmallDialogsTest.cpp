@@ -114,7 +114,8 @@ TEST_F(SmallDialogsTest, LinksAreFittedAroundTheirCentreAndKeepTheirTop) {
        kProjectAddress},
       {"library link", [] { return std::make_unique<ui::CAboutDlg>(); }, res::IDC_LIBRARY_LINK, {7, 85, 221, 9},
        QStringLiteral("https://freeimage.sourceforge.io/")},
-      {"viewer link", [] { return std::make_unique<ui::CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK, {100, 32, 179, 10},
+      {"viewer link", [] { return std::make_unique<ui::CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK,
+       {100, 32, 179, 10},
        kProjectAddress},
   };
   // One real address for both project links, set at build time: no placeholder.
@@ -270,7 +271,8 @@ TEST(PictureFrameTest, PictureLargerThanItsFrameIsCutAroundItsCentre) {
 }
 
 TEST_F(SmallDialogsTest, EveryTextFitsItsControl) {
-  const std::unique_ptr<QDialog> dialogs[] = {std::make_unique<ui::CAboutDlg>(), std::make_unique<ui::CViewerNotFoundDlg>()};
+  const std::unique_ptr<QDialog> dialogs[] = {std::make_unique<ui::CAboutDlg>(),
+                                              std::make_unique<ui::CViewerNotFoundDlg>()};
   for (const auto& dialog : dialogs) {
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
       if (label->text().isEmpty()) continue;
