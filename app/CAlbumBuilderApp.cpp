@@ -3,10 +3,10 @@
 #include <QEvent>
 
 #include "album/FileReplace.h"
-#include "ui/CAlbumBuilderDlg.h"
-#include "ui/CDropFileList.h"
-#include "ui/CSplashWindow.h"
-#include "ui/PumpMessages.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/CDropFileList.h"
+#include "ui/dialogs/CSplashWindow.h"
+#include "ui/layout/PumpMessages.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class DropOnShow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && !paths_.empty()) {
       watched->removeEventFilter(this);
-      if (auto* list = watched->findChild<CDropFileList*>()) {
+      if (auto* list = watched->findChild<ui::CDropFileList*>()) {
         // After the show has finished, from the window's own loop.
         QMetaObject::invokeMethod(list, [list, paths = std::move(paths_)] { list->OnDropFiles(paths); },
                                   Qt::QueuedConnection);
@@ -49,7 +49,7 @@ int CAlbumBuilderApp::InitInstance() {
   album::TakeWriteSignalsAsErrors();
 
   {
-    CAlbumBuilderDlg dialog;
+    ui::CAlbumBuilderDlg dialog;
     DropOnShow dropOnShow(std::move(startPaths_));
     startPaths_.clear();
     dialog.installEventFilter(&dropOnShow);

@@ -61,6 +61,11 @@ inline constexpr int IDC_AS_ON_HANDHELD = 1037;
 // What the chosen shape and colour rule do, in plain words.
 inline constexpr int IDC_SHAPE_EXPLAINED = 1038;
 inline constexpr int IDC_COLOUR_EXPLAINED = 1039;
+// The album builder's own commands beside its template's: adding without drag and drop, the
+// picture options.
+inline constexpr int IDC_ADD_PICTURES = 1040;
+inline constexpr int IDC_ADD_FOLDER = 1041;
+inline constexpr int IDC_PICTURE_OPTIONS = 1042;
 // The viewer-not-found dialog's way to point at a viewer program.
 inline constexpr int IDC_CHOOSE_VIEWER = 1043;
 // The empty list's hint.

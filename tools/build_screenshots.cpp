@@ -22,8 +22,8 @@
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
-#include "ui/CAlbumBuilderDlg.h"
-#include "ui/DialogTemplate.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/layout/DialogTemplate.h"
 
 namespace fs = std::filesystem;
 using screenshots::SelectRow;
@@ -63,13 +63,13 @@ void WhenShown(std::function<void(T&)> act) {
 // Calls back after each row the build has written (the build repaints the window then).
 class RowWatcher : public QObject {
  public:
-  explicit RowWatcher(CAlbumBuilderDlg& window) : window_(window) { window.installEventFilter(this); }
+  explicit RowWatcher(ui::CAlbumBuilderDlg& window) : window_(window) { window.installEventFilter(this); }
   std::function<void(const QString& topLine)> onRow;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::Paint || !onRow) return false;
-    auto* progress = window_.findChild<QDialog*>(QStringLiteral("CAddImageDlg"));
+    auto* progress = window_.findChild<QDialog*>(QStringLiteral("CBuildProgressDlg"));
     if (!progress) return false;
     const QString top = progress->findChild<QLabel*>(QString::number(res::IDC_PROGRESS_TOP))->text();
     if (top == last_) return false;
@@ -82,7 +82,7 @@ class RowWatcher : public QObject {
   }
 
  private:
-  CAlbumBuilderDlg& window_;
+  ui::CAlbumBuilderDlg& window_;
   QString last_;
 };
 
@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
     screenshots::MakeGardenAndSummerAlbum(seed);
   }
 
-  CAlbumBuilderDlg window;
+  ui::CAlbumBuilderDlg window;
   window.show();
   Settle();
-  auto& list = *ui::FindControl<CDropFileList>(window, res::IDC_PICTURE_LIST);
+  auto& list = *ui::FindControl<ui::CDropFileList>(window, res::IDC_PICTURE_LIST);
   auto& build = *ui::FindControl<QPushButton>(window, res::IDC_BUILD);
   testing_support::DropFiles(*list.viewport(), {work.path() / "garden.png", work.path() / "Summer.gba"});
   testing_support::DropFiles(*list.viewport(), {work.path() / "Photos"});

@@ -10,12 +10,12 @@
 
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
-#include "ui/CAboutDlg.h"
-#include "ui/CAddImageDlg.h"
-#include "ui/CHyperLink.h"
-#include "ui/CViewerNotFoundDlg.h"
-#include "ui/DialogUnits.h"
-#include "ui/PictureOptionsDialog.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
+#include "ui/dialogs/CHyperLink.h"
+#include "ui/dialogs/CViewerNotFoundDlg.h"
+#include "ui/layout/DialogUnits.h"
+#include "ui/dialogs/CPictureOptionsDlg.h"
 
 namespace {
 
@@ -50,26 +50,26 @@ int main(int argc, char** argv) {
   const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
   bool ok = true;
 
-  CAboutDlg about;
+  ui::CAboutDlg about;
   ok &= Save(about, folder, QStringLiteral("about.png"));
   // The same box with the project link focused and the library link visited.
   NoBrowser noBrowser;
   ui::SetLauncher(&noBrowser);
   about.activateWindow();
-  if (auto* link = about.findChild<CHyperLink*>(QString::number(res::IDC_LIBRARY_LINK))) link->OpenLink();
-  if (auto* link = about.findChild<CHyperLink*>(QString::number(res::IDC_PROJECT_LINK))) link->setFocus();
+  if (auto* link = about.findChild<ui::CHyperLink*>(QString::number(res::IDC_LIBRARY_LINK))) link->OpenLink();
+  if (auto* link = about.findChild<ui::CHyperLink*>(QString::number(res::IDC_PROJECT_LINK))) link->setFocus();
   ok &= Save(about, folder, QStringLiteral("about-focused-link.png"));
 
-  CViewerNotFoundDlg viewer;
+  ui::CViewerNotFoundDlg viewer;
   ok &= Save(viewer, folder, QStringLiteral("viewer-not-found.png"));
 
-  ui::PictureOptionsDialog options(album::ConversionSettings::Best());
+  ui::CPictureOptionsDlg options(album::ConversionSettings::Best());
   ok &= Save(options, folder, QStringLiteral("picture-options.png"));
 
   // The build progress window as a build shows it, then with a path wider than its lines.
   QWidget owner;
   owner.setGeometry(100, 100, 700, 400);
-  ui::CAddImageDlg progress;
+  ui::CBuildProgressDlg progress;
   progress.Create(&owner);
   progress.ResetProgress(12);
   progress.SetTopLine(QStringLiteral("Picture (0004/0012) : garden.png"));

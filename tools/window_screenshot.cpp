@@ -16,8 +16,8 @@
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
-#include "ui/CAlbumBuilderDlg.h"
-#include "ui/DialogTemplate.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/layout/DialogTemplate.h"
 
 namespace fs = std::filesystem;
 
@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
   screenshots::MakeGardenAndSummerAlbum(seed);
 
   testing_support::ScriptedUserPrompts prompts;
-  CAlbumBuilderDlg window;
+  ui::CAlbumBuilderDlg window;
   window.show();
   Settle();
-  auto& list = *ui::FindControl<CDropFileList>(window, res::IDC_PICTURE_LIST);
+  auto& list = *ui::FindControl<ui::CDropFileList>(window, res::IDC_PICTURE_LIST);
   testing_support::DropFiles(*list.viewport(), {work.path() / "garden.png", work.path() / "Summer.gba"});
   testing_support::DropFiles(*list.viewport(), {work.path() / "Holiday"});
   SelectRow(list, 0);

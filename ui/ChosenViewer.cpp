@@ -1,7 +1,7 @@
-#include "ChosenViewer.h"
+#include "ui/ChosenViewer.h"
 
-#include "LocalText.h"
-#include "SavedWork.h"
+#include "ui/LocalText.h"
+#include "ui/window/SavedWork.h"
 #include "album/ViewerLocation.h"
 
 namespace ui {

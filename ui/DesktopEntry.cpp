@@ -1,4 +1,4 @@
-#include "DesktopEntry.h"
+#include "ui/DesktopEntry.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "UrlLauncher.h"
+#include "ui/UrlLauncher.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "DesktopEntry.h"
+#include "ui/DesktopEntry.h"
 
 namespace ui {
 

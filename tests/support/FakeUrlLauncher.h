@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/CHyperLink.h"
+#include "ui/dialogs/CHyperLink.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/UserPrompts.h"
+#include "ui/layout/UserPrompts.h"
 
 namespace testing_support {
 

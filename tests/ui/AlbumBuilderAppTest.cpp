@@ -17,10 +17,10 @@
 #include "app/CAlbumBuilderApp.h"
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
-#include "ui/CAlbumBuilderDlg.h"
-#include "ui/CDropFileList.h"
-#include "ui/CSplashWindow.h"
-#include "ui/CViewerNotFoundDlg.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/CDropFileList.h"
+#include "ui/dialogs/CSplashWindow.h"
+#include "ui/dialogs/CViewerNotFoundDlg.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(AlbumBuilderApp, SplashStandsAloneThenTheWindowAndAClosedWindowEndsWithZe
       splashShown = true;
       windowHiddenUnderSplash = widget.parentWidget() && !widget.parentWidget()->isVisible();
     }
-    if (auto* dialog = qobject_cast<CAlbumBuilderDlg*>(&widget); dialog && windowShownAfter < 0) {
+    if (auto* dialog = qobject_cast<ui::CAlbumBuilderDlg*>(&widget); dialog && windowShownAfter < 0) {
       windowShownAfter = clock.elapsed();
       splashGoneWhenWindowShown = ui::CSplashWindow::Instance() == nullptr;
       QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
@@ -93,9 +93,9 @@ TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   int rowsWhenShown = -1;
   QStringList rows;
   shows.onShow = [&](QWidget& widget) {
-    auto* dialog = qobject_cast<CAlbumBuilderDlg*>(&widget);
+    auto* dialog = qobject_cast<ui::CAlbumBuilderDlg*>(&widget);
     if (!dialog || rowsWhenShown >= 0) return;
-    auto* list = dialog->findChild<CDropFileList*>();
+    auto* list = dialog->findChild<ui::CDropFileList*>();
     rowsWhenShown = list->topLevelItemCount();
     // Closes once the rows are in (or after a generous wait, to fail rather than hang).
     auto* poll = new QTimer(dialog);
@@ -182,7 +182,7 @@ TEST_F(AlbumBuilderApp, WithoutViewerTheNoticeIsShownAndTheProgramEndsWithMinusO
   int notices = 0;
   QString places;
   prompts.onModal = [&](QDialog& dialog) {
-    if (dynamic_cast<CViewerNotFoundDlg*>(&dialog)) {
+    if (dynamic_cast<ui::CViewerNotFoundDlg*>(&dialog)) {
       ++notices;
       if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"))) places = label->text();
     }
@@ -224,7 +224,7 @@ TEST_F(AlbumBuilderApp, AViewerFileThatIsNoViewerIsNamedWithItsReason) {
     testing_support::WriteFileBytes("viewer.bin", c.bytes);
     QString places;
     prompts.onModal = [&](QDialog& dialog) {
-      if (dynamic_cast<CViewerNotFoundDlg*>(&dialog))
+      if (dynamic_cast<ui::CViewerNotFoundDlg*>(&dialog))
         if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"))) places = label->text();
       return int(QDialog::Accepted);
     };
@@ -244,7 +244,7 @@ TEST_F(AlbumBuilderApp, AJunkViewerInTheWorkingFolderIsPassedOverWithAWarning) {
   testing_support::WriteFileBytes("good/viewer.bin", testing_support::MakeViewerBytes(3000));
   ::setenv("ZELVIK_VIEWER", "good/viewer.bin", 1);
   shows.onShow = [&](QWidget& widget) {
-    if (auto* dialog = qobject_cast<CAlbumBuilderDlg*>(&widget))
+    if (auto* dialog = qobject_cast<ui::CAlbumBuilderDlg*>(&widget))
       QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
   };
   const int result = application->InitInstance();

@@ -1,0 +1,47 @@
+// How the build turns pictures into screens: shape, colours, dithering and brightening, with a
+// preset for the closest result, each choice explained in plain words. Shows the settings it is
+// given; Settings() is what the person chose, announced by settingsChanged as it changes.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "album/ConversionSettings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+namespace ui {
+
+class CPictureOptionsDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CPictureOptionsDlg(const album::ConversionSettings& settings, QWidget* parent = nullptr);
+
+  void ShowSettings(const album::ConversionSettings& settings);
+  album::ConversionSettings Settings() const;
+
+ signals:
+  // The settings the controls show now differ from those last announced (the first time: the
+  // ones the dialog was given).
+  void settingsChanged(const album::ConversionSettings& settings);
+
+ private:
+  void ShowControls(const album::ConversionSettings& settings);
+  void OnDitherToggled();
+  void OnChanged();
+
+  QComboBox* shapeCombo = nullptr;
+  QComboBox* colourCombo = nullptr;
+  QCheckBox* ditherCheck = nullptr;
+  QSpinBox* ditherStrength = nullptr;
+  QCheckBox* brightenCheck = nullptr;
+  QCheckBox* colourManagedCheck = nullptr;
+  QLabel* shapeExplained = nullptr;
+  QLabel* colourExplained = nullptr;
+  std::optional<album::ConversionSettings> announced_;
+};
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+// Tells the person that viewer.bin, which heads every album, is missing, and where to get it.
+// Given the places it was looked for, it lists them under the template's controls, each
+// file that was there but is no viewer program with the reason. "Choose Viewer..." asks for a
+// viewer program kept elsewhere: one that passes the checks is kept for the next starts and
+// the dialog ends with kViewerChosen; a file that fails them is refused with a message saying
+// why, and the dialog stays.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <filesystem>
+#include <vector>
+
+#include "album/ViewerLocation.h"
+
+class QLabel;
+
+namespace ui {
+
+class CHyperLink;
+
+class CViewerNotFoundDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CViewerNotFoundDlg(QWidget* parent = nullptr);
+  explicit CViewerNotFoundDlg(const std::vector<std::filesystem::path>& places,
+                              const std::vector<album::ViewerRefusal>& refusals = {}, QWidget* parent = nullptr);
+
+  // The result of a run that ended with a viewer chosen (OK gives QDialog::Accepted).
+  static constexpr int kViewerChosen = 2;
+
+  void OnChooseViewer();
+
+ private:
+  void ShowPlaces(const std::vector<std::filesystem::path>& places, const std::vector<album::ViewerRefusal>& refusals);
+
+  CHyperLink* link;   // 1023
+  QPixmap bitmap;     // IDB_SHRUG
+  QLabel* picture;    // 1024
+  QLabel* placesText = nullptr;  // below the template, when places were given
+};
+
+}  // namespace ui

@@ -1,0 +1,76 @@
+#include "ui/window/BuildMessages.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+#include <QUrl>
+#include <algorithm>
+
+#include "album/AlbumLayout.h"
+
+#include "ui/LocalText.h"
+#include "ui/UrlLauncher.h"
+#include "ui/layout/UserPrompts.h"
+
+namespace ui {
+
+namespace {
+// Beyond this many, the notice names the pictures that have gone only by their number.
+constexpr qsizetype kGoneNamed = 12;
+}  // namespace
+
+void ShowAlbumWritten(QWidget* owner, const QString& albumFile, std::int32_t pictures) {
+  const QString count = pictures == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(pictures);
+  const BoxAnswer answer =
+      Prompts().ShowMessage({owner, QStringLiteral("Album Built"),
+                             QStringLiteral("The album was written with %1:\n%2").arg(count, albumFile),
+                             BoxIcon::Information, BoxButtons::OpenFolderOk, false});
+  if (answer != BoxAnswer::OpenFolder) return;
+  const QString folder = QFileInfo(albumFile).absolutePath();
+  // The desktop may have nothing to show folders with: the person is told where to look.
+  auto sayItFailed = [owner = QPointer<QWidget>(owner), folder] {
+    Prompts().ShowMessage({owner.data(), QStringLiteral("Open Folder"),
+                           QStringLiteral("No program could be started to show the folder:\n%1").arg(folder),
+                           BoxIcon::Warning, BoxButtons::Ok, false});
+  };
+  if (!Launcher().OpenWithDesktop(QUrl::fromLocalFile(folder), sayItFailed)) sayItFailed();
+}
+
+void ShowPicturesGone(QWidget* owner, const QStringList& paths) {
+  QString text = paths.size() == 1 ? QStringLiteral("This picture of the last session is gone and left the list:")
+                                   : QStringLiteral("These %1 pictures of the last session are gone and left the list:")
+                                         .arg(paths.size());
+  for (qsizetype i = 0; i < paths.size() && i < kGoneNamed; ++i) text += u'\n' + paths[i];
+  if (paths.size() > kGoneNamed) text += QStringLiteral("\n... and %1 more").arg(paths.size() - kGoneNamed);
+  Prompts().ShowMessage({owner, QStringLiteral("Pictures not found"), text, BoxIcon::Warning, BoxButtons::Ok, false});
+}
+
+void ShowNotAdded(QWidget* owner, const std::vector<picturelist::PathOutcome>& notAdded,
+                  const picturelist::PictureList& list) {
+  if (notAdded.empty()) return;
+  const auto count = static_cast<qsizetype>(notAdded.size());
+  QString text = count == 1 ? QStringLiteral("This was not added to the list:")
+                            : QStringLiteral("These %1 were not added to the list:").arg(count);
+  for (qsizetype i = 0; i < count && i < kGoneNamed; ++i)
+    text += QStringLiteral("\n%1: %2").arg(FromLocal(notAdded[i].path),
+                                            QString::fromUtf8(picturelist::DescribeOutcome(notAdded[i].outcome)));
+  if (count > kGoneNamed) text += QStringLiteral("\n... and %1 more").arg(count - kGoneNamed);
+
+  const auto noRoom = static_cast<std::int32_t>(std::count_if(notAdded.begin(), notAdded.end(), [](const auto& item) {
+    return item.outcome == picturelist::AddOutcome::ListFull;
+  }));
+  if (noRoom > 0) {
+    text += noRoom == 1 ? QStringLiteral("\n\n1 was left out because the list is full.")
+                        : QStringLiteral("\n\n%1 were left out because the list is full.").arg(noRoom);
+    if (const std::optional<int> size = list.SizeHolding(noRoom)) {
+      const std::string_view sizeText = album::CartridgeSizeText(*size);
+      text += QStringLiteral(" A cartridge of %1 would hold them all.")
+                  .arg(QString::fromUtf8(sizeText.data(), static_cast<qsizetype>(sizeText.size())));
+    } else {
+      text += QStringLiteral(" Not even the largest cartridge would hold them all.");
+    }
+  }
+  Prompts().ShowMessage({owner, QStringLiteral("Not added"), text, BoxIcon::Warning, BoxButtons::Ok, false});
+}
+
+}  // namespace ui
