@@ -69,6 +69,13 @@ std::int32_t CAlbumBuilderDlg::AddPaths(const std::vector<picturelist::PathToAdd
   return report.goOn;
 }
 
+std::int32_t CAlbumBuilderDlg::AddPath(const std::string& path, picturelist::DroppedKind kind) {
+  if (life == Life::Building) return 0;
+  return pictures->AddPath(path, kind).goOn;
+}
+
+bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures->ProbePictureEntry(entry); }
+
 // --- list editing --------------------------------------------------------------------------
 
 // While a build runs these are disabled; the checks keep a build's list as it was for callers

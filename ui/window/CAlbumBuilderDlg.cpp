@@ -212,6 +212,10 @@ bool CAlbumBuilderDlg::LoadViewerImage() {
   return true;
 }
 
+std::int32_t CAlbumBuilderDlg::ComputeCapacity(int sizeIndex) const {
+  return album::ComputeCapacity(sizeIndex, static_cast<std::int32_t>(viewer.paddedSize));
+}
+
 // --- fill status ---------------------------------------------------------------------------
 
 void CAlbumBuilderDlg::UpdateFillStatus() {
@@ -219,6 +223,8 @@ void CAlbumBuilderDlg::UpdateFillStatus() {
   fillText->setText(QString::fromStdString(status.text));
   fillGauge->ShowFill(status, pictureCapacity());
 }
+
+void CAlbumBuilderDlg::WarnListFull() { pictures->WarnListFull(); }
 
 void CAlbumBuilderDlg::OnRomSizeChanged() {
   if (life == Life::Building) return;

@@ -73,6 +73,11 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
                         const std::vector<picturelist::PathOutcome>& refused = {});
   bool LoadViewerImage();
   void UpdateFillStatus();
+  // The design's operations of the window, kept under their names; each is the list's own.
+  std::int32_t AddPath(const std::string& path, picturelist::DroppedKind kind);
+  bool ProbePictureEntry(picturelist::PictureEntry& entry);
+  std::int32_t ComputeCapacity(int sizeIndex) const;
+  void WarnListFull();
   void RefreshSelectionDisplay();
   void ShowSelectionInfo(const picturelist::PictureEntry* entry, bool severalSelected);
   bool ClearPictureList();

@@ -330,6 +330,31 @@ TEST_F(AlbumBuilderWindow, FullListWarnsOnceAfterTheFillingFileAndOnEveryFurther
   EXPECT_EQ(Messages(), std::vector<QString>(2, kFullWarning4));  // one more drop, one more warning
 }
 
+// The design's operations on the window reach the same list as a drop does.
+TEST_F(AlbumBuilderWindow, TheWindowsOwnOperationsWorkOnItsList) {
+  Open(kLargeViewer);
+  EXPECT_EQ(window->ComputeCapacity(0), 4);
+  EXPECT_EQ(window->ComputeCapacity(1), 52);
+  ChooseRomSize(0);
+  MakePictures({"a.png", "trip/b.png", "trip/c.png"}, 12, 10);
+  testing_support::WriteFileBytes("notes.txt", testing_support::Bytes{'h', 'i'});
+
+  picturelist::PictureEntry picture{At("a.png").string()};
+  EXPECT_TRUE(window->ProbePictureEntry(picture));
+  EXPECT_EQ(picture.width, 12);
+  EXPECT_EQ(picture.pictureCount, 1);
+  picturelist::PictureEntry text{At("notes.txt").string()};
+  EXPECT_FALSE(window->ProbePictureEntry(text));
+
+  EXPECT_EQ(window->AddPath(At("a.png").string(), picturelist::DroppedKind::File), 1);
+  EXPECT_EQ(window->AddPath(At("trip").string(), picturelist::DroppedKind::Folder), 1);
+  EXPECT_EQ(List().topLevelItemCount(), 3);
+  EXPECT_EQ(window->totalPictures(), 3);
+  EXPECT_TRUE(Messages().empty());
+  window->WarnListFull();
+  EXPECT_EQ(Messages(), std::vector<QString>{kFullWarning4});
+}
+
 TEST_F(AlbumBuilderWindow, ChoosingASizeTheListFillsOrOverflowsWarns) {
   struct Case {
     const char* what;
