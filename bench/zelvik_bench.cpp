@@ -45,7 +45,7 @@
 #include "album/PictureReader.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/SelectionPreview.h"
-#include "tests/support/SilentProgress.h"
+#include "support/SilentProgress.h"
 #include "tools/FreeImagePipeline.h"
 #include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"
