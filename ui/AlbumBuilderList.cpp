@@ -75,8 +75,6 @@ std::int32_t CAlbumBuilderDlg::AddPaths(CDropFileList& list, const std::vector<p
   return report.goOn;
 }
 
-bool CAlbumBuilderDlg::ProbePictureEntry(PictureEntry& entry) { return pictures->ProbePictureEntry(entry); }
-
 // --- list editing --------------------------------------------------------------------------
 
 // While a build runs these are disabled; the checks keep a build's list as it was for callers

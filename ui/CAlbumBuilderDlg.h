@@ -73,7 +73,6 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
                                const std::vector<picturelist::PathOutcome>& refused = {});
   bool LoadViewerImage();
   std::int32_t ComputeCapacity(int sizeIndex) const;
-  bool ProbePictureEntry(picturelist::PictureEntry& entry);
   void UpdateFillStatus();
   void WarnListFull();
   void RefreshSelectionDisplay();
