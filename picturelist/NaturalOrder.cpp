@@ -49,15 +49,7 @@ int CompareNumbers(std::string_view a, std::size_t& i, std::string_view b, std::
 }  // namespace
 
 std::string FoldForOrder(std::string_view name) {
-  std::string folded;
-  folded.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    std::size_t length = 0;
-    const char32_t c = album::DecodeUtf8(name, i, length);
-    if (length == 0) {
-      folded += name[i++];
-      continue;
-    }
+  return album::MapUtf8(name, [](std::string& folded, char32_t c, std::string_view bytes) {
     if (c < 0x80) {
       folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     } else if (c >= 0xC0 && c < 0x180 && kBaseLetters[c - 0xC0] != '*') {
@@ -68,11 +60,9 @@ std::string FoldForOrder(std::string_view name) {
         folded += base;
       }
     } else {
-      folded.append(name.substr(i, length));
+      folded.append(bytes);
     }
-    i += length;
-  }
-  return folded;
+  });
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {

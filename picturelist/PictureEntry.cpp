@@ -37,22 +37,12 @@ namespace {
 // Upper case for UTF-8 text, character by character; bytes that are not valid UTF-8 stay.
 std::string ToUpperUtf8(const std::string& text) {
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 0;
-    const char32_t c = album::DecodeUtf8(text, i, length);
-    if (length == 0) {
-      out += text[i++];
-      continue;
-    }
-    const char32_t upper = length == 1 ? static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 32 : c)
-                           : utf8      ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8))
-                                       : c;
+  return album::MapUtf8(text, [](std::string& out, char32_t c, std::string_view bytes) {
+    const char32_t upper = bytes.size() == 1 ? static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 32 : c)
+                           : utf8            ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8))
+                                             : c;
     album::AppendUtf8(out, upper);
-    i += length;
-  }
-  return out;
+  });
 }
 
 }  // namespace
