@@ -1,8 +1,5 @@
 #include "AlbumBuild.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -22,24 +19,6 @@
 #include "TextFormat.h"
 
 namespace album {
-
-std::optional<std::string> ExhaustedResource(int error) {
-  switch (error) {
-    case ENOMEM: return "not enough memory";
-    case EMFILE: return "too many open files for this program";
-    case ENFILE: return "too many open files on the system";
-    default: return std::nullopt;
-  }
-}
-
-std::string ExhaustedOpening(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return {};
-  }
-  return ExhaustedResource(errno).value_or(std::string());
-}
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include <streambuf>
 #include <string>
 
+#include "Utf8.h"
+
 namespace album {
 
 namespace fs = std::filesystem;
@@ -251,7 +253,7 @@ std::error_code Resolve(const fs::path& destination, bool followLinks, fs::path&
 std::string TemporaryPrefix(const std::string& name) {
   constexpr std::size_t kMostOfTheName = 200;
   std::size_t length = std::min(name.size(), kMostOfTheName);
-  while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  while (length > 0 && length < name.size() && ContinuesACharacter(name[length])) --length;
   return "." + name.substr(0, length) + ".";
 }
 

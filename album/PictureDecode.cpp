@@ -34,7 +34,7 @@ bool LacksResources(int error) { return error == EMFILE || error == ENFILE || er
 
 // Opens the path for reading only if it is a regular file. The pipe or device check comes
 // before and after opening: opening without O_NONBLOCK would wait for a pipe's writer.
-File OpenRegularFile(const std::string& path, PictureFileStatus& status, std::string& problem) {
+File OpenRegularFile(const std::filesystem::path& path, PictureFileStatus& status, std::string& problem) {
   status = PictureFileStatus::NotARegularFile;
   if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) return nullptr;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -120,7 +120,7 @@ PictureFileStatus StatusOf(ReaderVerdict verdict) {
 
 }  // namespace
 
-PictureHeader ReadPictureHeader(const std::string& path) {
+PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   PictureHeader header;
   const File file = OpenRegularFile(path, header.status, header.problem);
   if (!file) return header;
@@ -164,7 +164,7 @@ PictureHeader ReadPictureHeader(const std::string& path) {
   return header;
 }
 
-DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge, DecodeOptions options) {
+DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t format, bool allowLarge, DecodeOptions options) {
   DecodedPicture decoded;
   const File file = OpenRegularFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "FreeImageBitmap.h"
@@ -49,7 +50,7 @@ struct PictureHeader {
 // else from the name. For GIF, DDS, IFF, WBMP and SGI our own code reads the size the header
 // claims; for the few other formats FreeImage cannot read headers of alone, the picture
 // reader decodes the picture.
-[[nodiscard]] PictureHeader ReadPictureHeader(const std::string& path);
+[[nodiscard]] PictureHeader ReadPictureHeader(const std::filesystem::path& path);
 
 struct DecodedPicture {
   PictureFileStatus status = PictureFileStatus::NotARegularFile;
@@ -85,7 +86,7 @@ struct DecodeOptions {
 
 // Decodes the picture at path in the given format. The header is checked first: a picture
 // over kLargePictureSide is refused without decoding unless allowLarge.
-[[nodiscard]] DecodedPicture DecodePicture(const std::string& path, std::int32_t format, bool allowLarge,
+[[nodiscard]] DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t format, bool allowLarge,
                                            DecodeOptions options = {});
 
 // Why a picture gave no bitmap, for a person ("the picture is too large ...").

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "AlbumBuild.h"
+#include "BuildList.h"
+#include "BuildProgress.h"
 #include "OrderedLookahead.h"
 #include "PictureConversion.h"
 

@@ -20,11 +20,13 @@
 #include <type_traits>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "DescriptorPassing.h"
 #include "PictureReaderReply.h"
 #include "album/ProjectInfo.h"
 
@@ -310,22 +312,7 @@ class ReaderProcess {
 
   // Sends an order with its descriptors; 0 or the error.
   int Send(const ReaderOrder& order, const int (&fds)[kReaderOrderFds]) {
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kReaderOrderFds)] = {};
-    iovec part{const_cast<ReaderOrder*>(&order), sizeof order};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int) * kReaderOrderFds);
-    std::memcpy(CMSG_DATA(header), fds, sizeof fds);
-    ssize_t sent = -1;
-    do {
-      sent = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
+    const ssize_t sent = SendWithDescriptors(socket_.get(), &order, sizeof order, fds);
     return sent == static_cast<ssize_t>(sizeof order) ? 0 : (sent < 0 ? errno : EPIPE);
   }
 
@@ -343,22 +330,12 @@ class ReaderProcess {
       const int ready = ::poll(&wait, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
       if (ready < 0 && errno != EINTR) break;
       if (ready <= 0) continue;
-      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-      iovec part{&done, 1};
-      msghdr message{};
-      message.msg_iov = &part;
-      message.msg_iovlen = 1;
-      message.msg_control = control;
-      message.msg_controllen = sizeof control;
-      const ssize_t got = ::recvmsg(socket_.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+      int fd = -1;
+      bool withPixels = false;
+      const ssize_t got =
+          ReceiveWithDescriptors(socket_.get(), &done, 1, std::span<int>(&fd, 1), withPixels, MSG_DONTWAIT);
       if (got == 1) {
-        const cmsghdr* header = CMSG_FIRSTHDR(&message);
-        if (header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
-            header->cmsg_len == CMSG_LEN(sizeof(int))) {
-          int fd = -1;
-          std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-          pixels.reset(fd);
-        }
+        if (withPixels) pixels.reset(fd);
         return Await::Answered;
       }
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "ColourManagement.h"
+#include "DescriptorPassing.h"
 #include "FileIO.h"
 #include "FreeImageBitmap.h"
 #include "ModernDecode.h"
@@ -269,46 +271,15 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
 
 // One order and its descriptors; false when the socket closed or sent something else.
 bool ReceiveOrder(ReaderOrder& order, int (&fds)[kReaderOrderFds]) {
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kReaderOrderFds)] = {};
-  iovec part{&order, sizeof order};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t got = -1;
-  do {
-    got = ::recvmsg(kReaderSocketFd, &message, MSG_CMSG_CLOEXEC);
-  } while (got < 0 && errno == EINTR);
-  const cmsghdr* header = CMSG_FIRSTHDR(&message);
-  if (got != static_cast<ssize_t>(sizeof order) || !header || header->cmsg_level != SOL_SOCKET ||
-      header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(sizeof(int) * kReaderOrderFds))
-    return false;
-  std::memcpy(fds, CMSG_DATA(header), sizeof fds);
-  return order.magic == kReaderMagic;
+  bool withDescriptors = false;
+  const ssize_t got = ReceiveWithDescriptors(kReaderSocketFd, &order, sizeof order, fds, withDescriptors);
+  return got == static_cast<ssize_t>(sizeof order) && withDescriptors && order.magic == kReaderMagic;
 }
 
 // The answer byte, with the memory file of the pixels when there is one.
 bool SendDone(char done, int pixelsFd) {
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  iovec part{&done, 1};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  if (pixelsFd >= 0) {
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &pixelsFd, sizeof pixelsFd);
-  }
-  ssize_t sent = -1;
-  do {
-    sent = ::sendmsg(kReaderSocketFd, &message, MSG_NOSIGNAL);
-  } while (sent < 0 && errno == EINTR);
-  return sent == 1;
+  const std::span<const int> pixels = pixelsFd >= 0 ? std::span<const int>(&pixelsFd, 1) : std::span<const int>();
+  return SendWithDescriptors(kReaderSocketFd, &done, 1, pixels) == 1;
 }
 
 }  // namespace

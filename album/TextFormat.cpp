@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Utf8.h"
+
 namespace album {
 
 std::string FormatText(const char* pattern, ...) {
@@ -17,12 +19,6 @@ std::string FormatText(const char* pattern, ...) {
   va_end(again);
   return text;
 }
-
-namespace {
-
-bool ContinuesACharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::string ShownName(std::string_view name) {
   constexpr std::size_t kLongest = 300, kEachEnd = 120;

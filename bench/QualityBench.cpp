@@ -60,9 +60,9 @@ std::vector<Picture> Pictures(const std::vector<fs::path>& folders) {
       if (entry.is_regular_file(ec)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-      const album::PictureHeader header = album::ReadPictureHeader(file.string());
+      const album::PictureHeader header = album::ReadPictureHeader(file);
       if (header.status != album::PictureFileStatus::Read) continue;
-      album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, true);
+      album::DecodedPicture decoded = album::DecodePicture(file, header.format, true);
       // A copy: the decoded pixels live in the reader's mapping, which goes with `decoded`.
       if (decoded.ok())
         pictures.push_back({file.filename().string(), album::FreeImageBitmap(FreeImage_Clone(decoded.bitmap.get()))});

@@ -45,7 +45,7 @@
 #include "album/PictureReader.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/SelectionPreview.h"
-#include "tests/support/SilentProgress.h"
+#include "support/SilentProgress.h"
 #include "tools/FreeImagePipeline.h"
 #include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"
@@ -272,7 +272,7 @@ bool MeasureConversion(const std::vector<fs::path>& files, bool plain, Conversio
       if (plain)
         plainSource.reset(FreeImage_Load(format, file.c_str(), 0));
       else
-        decoded = album::DecodePicture(file.string(), format, true);
+        decoded = album::DecodePicture(file, format, true);
       FIBITMAP* source = plain ? plainSource.get() : decoded.bitmap.get();
       if (!source) return false;
       out.decode += ProcessCpu() - start;
@@ -338,7 +338,7 @@ bool MeasureBuild(const fs::path& what, bool folder, unsigned threads, const fs:
     Clock::time_point start = Clock::now();
     double cpu = ProcessCpu();
     const picturelist::AddReport added =
-        list.AddPath(what.string(), folder ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
+        list.AddPath(what, folder ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File);
     out.addWall = Seconds(Clock::now() - start);
     out.addCpu = ProcessCpu() - cpu;
     if (!added.AllAdded()) std::fprintf(stderr, "zelvik-bench: not every picture of %s was added\n", what.c_str());
@@ -463,12 +463,12 @@ bool MeasureFormat(const fs::path& file, unsigned threads, FormatFigures& figure
     constexpr int kProbes = 20;
     double start = ProcessCpu();
     album::PictureHeader header;
-    for (int i = 0; i < kProbes; ++i) header = album::ReadPictureHeader(file.string());
+    for (int i = 0; i < kProbes; ++i) header = album::ReadPictureHeader(file);
     out.probeMs = (ProcessCpu() - start) * 1000 / kProbes;
     if (header.status != album::PictureFileStatus::Read) return false;
 
     start = ProcessCpu();
-    album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, true);
+    album::DecodedPicture decoded = album::DecodePicture(file, header.format, true);
     out.decode = ProcessCpu() - start;
     if (!decoded.ok()) return false;
     start = ProcessCpu();
@@ -480,7 +480,7 @@ bool MeasureFormat(const fs::path& file, unsigned threads, FormatFigures& figure
 
     start = ProcessCpu();
     const Clock::time_point wall = Clock::now();
-    decoded = album::DecodePicture(file.string(), header.format, true, {.threads = threads});
+    decoded = album::DecodePicture(file, header.format, true, {.threads = threads});
     out.decodeAllWall = Seconds(Clock::now() - wall);
     out.decodeAllCpu = ProcessCpu() - start;
     return decoded.ok();
@@ -539,12 +539,12 @@ int RunHostileBench() {
       InChild(figures, peak, [&](Figures& out) {
         const Clock::time_point start = Clock::now();
         const double cpu = ProcessCpu();
-        const album::PictureHeader header = album::ReadPictureHeader(file.string());
+        const album::PictureHeader header = album::ReadPictureHeader(file);
         std::string outcome;
         if (header.status != album::PictureFileStatus::Read) {
           outcome = "probe: " + (header.problem.empty() ? std::string("unreadable") : header.problem);
         } else {
-          const album::DecodedPicture decoded = album::DecodePicture(file.string(), header.format, allowLarge);
+          const album::DecodedPicture decoded = album::DecodePicture(file, header.format, allowLarge);
           outcome = decoded.ok() ? "decoded" : album::DescribeDecodeFailure(decoded);
         }
         out.wall = Seconds(Clock::now() - start);

@@ -232,7 +232,7 @@ int RunBuild(const Options& options) {
   if (options.json) facts.PrintJson(stdout);
   if (!report.ok() || options.verbosity != Verbosity::Quiet) facts.PrintText(stderr, "zelvik-album: ");
   if (!report.ok()) return kExitFailure;
-  const bool everyInput = added.AllAdded() && report.leftOut.empty() && report.damaged.empty();
+  const bool everyInput = added.AllAdded() && report.complete();
   return everyInput ? kExitOk : kExitLeftOut;
 }
 

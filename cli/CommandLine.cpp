@@ -19,8 +19,6 @@
 
 namespace cli {
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "zelvik-album: %s\n", message.c_str()); }
-
 std::string AsClause(std::string sentence) {
   if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
   return sentence;
@@ -30,7 +28,7 @@ std::string CountOf(long count, std::string_view singular, std::string_view plur
   return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
-std::string WhyUnreadable(const std::string& file) {
+std::string WhyUnreadable(const std::filesystem::path& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0)
     return errno == ENOENT ? "no such file" : std::string("cannot read it: ") + std::strerror(errno);

@@ -1,13 +1,9 @@
 // The command-line album builder: build, info and extract.
 #pragma once
 
-namespace cli {
+#include "ExitStatus.h"
 
-// Exit statuses, as --help tells them.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // no album written; a file unreadable or not an album
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitLeftOut = 3;  // the album was written, some inputs were left out
+namespace cli {
 
 int RunCommandLine(int argc, char** argv);
 

@@ -1,10 +1,12 @@
 // The three commands of zelvik-album, each run with its parsed options.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ExitStatus.h"
 #include "Options.h"
 
 namespace cli {
@@ -15,10 +17,6 @@ int RunBuild(const Options& options);
 int RunInfo(const Options& options);
 int RunExtract(const Options& options);
 
-// "zelvik-album: " and the message, on stderr. Messages go on in lower case after the
-// program's name and put no space before a colon.
-void PrintError(const std::string& message);
-
 // One of the engine's sentences (capitalised, to stand alone in the window) as it follows
 // "zelvik-album: ".
 std::string AsClause(std::string sentence);
@@ -28,6 +26,6 @@ std::string CountOf(long count, std::string_view singular, std::string_view plur
 
 // Why the file cannot be read as an album, or nothing when it can be. Only a regular file is
 // opened: a pipe or a device could block for ever.
-std::string WhyUnreadable(const std::string& file);
+std::string WhyUnreadable(const std::filesystem::path& file);
 
 }  // namespace cli

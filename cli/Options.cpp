@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "CommandLine.h"
-#include "Commands.h"
+#include "ExitStatus.h"
 #include "Suggest.h"
 #include "album/AlbumLayout.h"
 #include "album/ProjectInfo.h"

@@ -6,11 +6,11 @@
 
 namespace cli {
 
-std::optional<album::ViewerImage> LoadViewerOption(const std::string& file) {
+std::optional<album::ViewerImage> LoadViewerOption(const std::filesystem::path& file) {
   // A file named with --viewer is read as it is; the default name is looked for in every place
   // the viewer may be.
   album::ViewerSearch search = file == album::kViewerFileName ? album::FindViewerImage()
-                                                              : album::LoadNamedViewer(std::filesystem::path(file));
+                                                              : album::LoadNamedViewer(file);
   // A place that only happened to hold something else is passed over, but never silently.
   for (const album::ViewerRefusal& skipped : search.skipped)
     PrintError("warning: " + album::DescribeRefusal(skipped) + "; looking further");
@@ -19,7 +19,7 @@ std::optional<album::ViewerImage> LoadViewerOption(const std::string& file) {
     return std::nullopt;
   }
   if (search.loaded.ok()) return std::move(search.loaded.image);
-  PrintError("cannot find the viewer " + album::ShownName(file) + " (the program that heads every album; see --viewer)\n" +
+  PrintError("cannot find the viewer " + album::ShownName(file.string()) + " (the program that heads every album; see --viewer)\n" +
              "looked in:\n" + album::ViewerPlacesText(search.places, search.skipped));
   return std::nullopt;
 }

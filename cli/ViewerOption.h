@@ -1,6 +1,7 @@
 // The viewer image a command works with, loaded from --viewer or found where it may be.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,6 @@
 namespace cli {
 
 // The whole viewer image, or nothing after telling the person why.
-std::optional<album::ViewerImage> LoadViewerOption(const std::string& file);
+std::optional<album::ViewerImage> LoadViewerOption(const std::filesystem::path& file);
 
 }  // namespace cli

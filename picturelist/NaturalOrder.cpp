@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "album/Utf8.h"
+
 namespace picturelist {
 
 namespace {
@@ -28,26 +30,6 @@ const char* Expansion(char32_t c) {
   }
 }
 
-// The UTF-8 character at text[i] and its length; length 0 when the bytes are not UTF-8.
-char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) {
-    length = 0;
-    return 0;
-  }
-  char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      length = 0;
-      return 0;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  return c;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Compares the digit runs starting at a[i] and b[j] by their values and moves past them.
@@ -67,15 +49,7 @@ int CompareNumbers(std::string_view a, std::size_t& i, std::string_view b, std::
 }  // namespace
 
 std::string FoldForOrder(std::string_view name) {
-  std::string folded;
-  folded.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    std::size_t length = 0;
-    const char32_t c = DecodeUtf8(name, i, length);
-    if (length == 0) {
-      folded += name[i++];
-      continue;
-    }
+  return album::MapUtf8(name, [](std::string& folded, char32_t c, std::string_view bytes) {
     if (c < 0x80) {
       folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     } else if (c >= 0xC0 && c < 0x180 && kBaseLetters[c - 0xC0] != '*') {
@@ -86,11 +60,9 @@ std::string FoldForOrder(std::string_view name) {
         folded += base;
       }
     } else {
-      folded.append(name.substr(i, length));
+      folded.append(bytes);
     }
-    i += length;
-  }
-  return folded;
+  });
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {

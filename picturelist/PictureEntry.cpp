@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include "album/ModernDecode.h"
+#include "album/Utf8.h"
 
 namespace picturelist {
 
@@ -36,43 +37,12 @@ namespace {
 // Upper case for UTF-8 text, character by character; bytes that are not valid UTF-8 stay.
 std::string ToUpperUtf8(const std::string& text) {
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    bool valid = length != 0 && i + length <= text.size();
-    char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      out += text[i++];
-      continue;
-    }
-    const char32_t upper = length == 1 ? static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 32 : c)
-                           : utf8      ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8))
-                                       : c;
-    if (upper < 0x80) {
-      out += static_cast<char>(upper);
-    } else if (upper < 0x800) {
-      out += static_cast<char>(0xC0 | (upper >> 6));
-      out += static_cast<char>(0x80 | (upper & 0x3F));
-    } else if (upper < 0x10000) {
-      out += static_cast<char>(0xE0 | (upper >> 12));
-      out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (upper & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (upper >> 18));
-      out += static_cast<char>(0x80 | ((upper >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (upper & 0x3F));
-    }
-    i += length;
-  }
-  return out;
+  return album::MapUtf8(text, [](std::string& out, char32_t c, std::string_view bytes) {
+    const char32_t upper = bytes.size() == 1 ? static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 32 : c)
+                           : utf8            ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8))
+                                             : c;
+    album::AppendUtf8(out, upper);
+  });
 }
 
 }  // namespace

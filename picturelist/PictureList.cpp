@@ -79,16 +79,16 @@ const char* DescribeOutcome(AddOutcome outcome) {
 }
 
 namespace {
-std::optional<std::pair<std::uintmax_t, std::uintmax_t>> FileIdOf(const std::string& path) {
+std::optional<std::pair<std::uintmax_t, std::uintmax_t>> FileIdOf(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
   return std::pair<std::uintmax_t, std::uintmax_t>{status.st_dev, status.st_ino};
 }
 }  // namespace
 
-void PictureList::SkipFile(const std::string& path) { skipped_ = FileIdOf(path); }
+void PictureList::SkipFile(const std::filesystem::path& path) { skipped_ = FileIdOf(path); }
 
-AddReport PictureList::AddPath(const std::string& path, DroppedKind kind) {
+AddReport PictureList::AddPath(const std::filesystem::path& path, DroppedKind kind) {
   std::set<FolderId> visited;
   AddReport report;
   report.goOn = AddPath(path, kind, visited, report.paths);
@@ -120,10 +120,10 @@ bool PictureList::RefuseWhenFull() {
   return true;
 }
 
-std::int32_t PictureList::AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited,
+std::int32_t PictureList::AddPath(const std::filesystem::path& path, DroppedKind kind, std::set<FolderId>& visited,
                                   std::vector<PathOutcome>& outcomes) {
   if (RefuseWhenFull()) {
-    outcomes.push_back({path, AddOutcome::ListFull});
+    outcomes.push_back({path.string(), AddOutcome::ListFull});
     return 0;
   }
   return kind == DroppedKind::File ? AddFile(ExaminePath(path, viewer_), outcomes)
@@ -165,7 +165,7 @@ struct FolderItem {
 
 // A folder's items in the order a file manager shows them. Hidden entries (thumbnail caches,
 // other systems' resource files) are not the person's pictures: a walk passes them over.
-std::vector<FolderItem> ListFolder(const std::string& path) {
+std::vector<FolderItem> ListFolder(const std::filesystem::path& path) {
   std::vector<FolderItem> items;
   std::error_code ec;
   for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
@@ -180,14 +180,14 @@ std::vector<FolderItem> ListFolder(const std::string& path) {
 
 }  // namespace
 
-std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>& visited,
+std::int32_t PictureList::WalkFolder(const std::filesystem::path& path, std::set<FolderId>& visited,
                                      std::vector<PathOutcome>& outcomes) {
   // A link back into the tree being walked must not send the walk round in circles.
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return 1;
   if (!visited.insert({status.st_dev, status.st_ino}).second) return 1;
   if (::access(path.c_str(), R_OK | X_OK) != 0) {
-    outcomes.push_back({path, AddOutcome::Unreadable});
+    outcomes.push_back({path.string(), AddOutcome::Unreadable});
     return 1;
   }
 
@@ -195,7 +195,7 @@ std::int32_t PictureList::WalkFolder(const std::string& path, std::set<FolderId>
   // each in turn, in order.
   const std::vector<FolderItem> items = ListFolder(path);
   album::OrderedLookahead<std::size_t, ExaminedPicture> ahead(album::EveryCore());
-  auto childPath = [&](std::size_t i) { return (fs::path(path) / items[i].name).string(); };
+  auto childPath = [&](std::size_t i) { return (path / items[i].name).string(); };
   // What the walk leaves for want of room is named, sub-folders by their own path, unwalked.
   auto nameTheRestListFull = [&](std::size_t from) {
     for (std::size_t i = from; i < items.size(); ++i) outcomes.push_back({childPath(i), AddOutcome::ListFull});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -95,17 +96,18 @@ class PictureList : public album::BuildList {
   // nothing when not even the largest would.
   std::optional<int> SizeHolding(std::int32_t morePictures) const;
   void WarnListFull();
-
+  // Probes a file as adding it would, the large-picture question included; true: take it.
   bool ProbePictureEntry(PictureEntry& entry);
+
   // Adds a file, or every file of a folder and its sub-folders. Each time the list is or
   // becomes full the person is warned.
-  AddReport AddPath(const std::string& path, DroppedKind kind);
+  AddReport AddPath(const std::filesystem::path& path, DroppedKind kind);
   // Adds the paths in order as AddPath does, but warns at most once that the list is full:
   // several paths given at once (one drop, one command line) are one request.
   AddReport AddPaths(const std::vector<PathToAdd>& paths);
   // The file never to take, by device and inode whatever path leads to it: the album being
   // built, which may lie in a folder being walked. Nothing when the file does not exist.
-  void SkipFile(const std::string& path);
+  void SkipFile(const std::filesystem::path& path);
 
   void MoveTop();
   void MoveUp();
@@ -137,8 +139,8 @@ class PictureList : public album::BuildList {
   // WarnListFull, only once while several paths are added as one request.
   void WarnListFullOnce();
   std::int32_t AddFile(ExaminedPicture examined, std::vector<PathOutcome>& outcomes);
-  std::int32_t WalkFolder(const std::string& path, std::set<FolderId>& visited, std::vector<PathOutcome>& outcomes);
-  std::int32_t AddPath(const std::string& path, DroppedKind kind, std::set<FolderId>& visited,
+  std::int32_t WalkFolder(const std::filesystem::path& path, std::set<FolderId>& visited, std::vector<PathOutcome>& outcomes);
+  std::int32_t AddPath(const std::filesystem::path& path, DroppedKind kind, std::set<FolderId>& visited,
                        std::vector<PathOutcome>& outcomes);
   void MoveRow(std::int32_t from, std::int32_t to);
 

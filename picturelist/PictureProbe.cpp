@@ -42,9 +42,9 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
 
 }  // namespace
 
-ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer) {
+ExaminedPicture ExaminePath(const std::filesystem::path& path, const album::ViewerImage& viewer) {
   ExaminedPicture examined;
-  examined.entry.path = path;
+  examined.entry.path = path.string();
   examined.verdict = ExaminePictureEntry(examined.entry, viewer, &examined.reason);
   return examined;
 }

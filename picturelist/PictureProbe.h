@@ -1,6 +1,8 @@
 // Deciding what a path is: a picture we decode, or an album ROM for our viewer.
 #pragma once
 
+#include <filesystem>
+
 #include "PictureEntry.h"
 #include "album/Prompter.h"
 #include "album/PictureDecode.h"
@@ -27,7 +29,7 @@ struct ExaminedPicture {
 };
 // A new entry for the path, filled from the file's header (no pixels are decoded), asking
 // nobody; safe to run on any thread.
-ExaminedPicture ExaminePath(const std::string& path, const album::ViewerImage& viewer);
+ExaminedPicture ExaminePath(const std::filesystem::path& path, const album::ViewerImage& viewer);
 
 // The person's part of probing: the large-picture question. A yes is kept in the entry so
 // that the build takes the picture too.

@@ -1,23 +1,20 @@
 #include "SelectionInfo.h"
 
 #include "album/TextFormat.h"
+#include "album/Utf8.h"
 
 namespace picturelist {
-
-namespace {
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-}  // namespace
 
 std::string ShortenedPath(const std::string& path) {
   // Characters, not bytes: a UTF-8 character is never cut in half.
   std::size_t characters = 0;
-  for (const char c : path) characters += IsContinuationByte(c) ? 0 : 1;
+  for (const char c : path) characters += album::ContinuesACharacter(c) ? 0 : 1;
   if (characters <= kShownPathLength) return path;
   std::size_t keep = kShownPathLength - 3;
   std::size_t start = path.size();
   while (keep > 0 && start > 0) {
     --start;
-    if (!IsContinuationByte(path[start])) --keep;
+    if (!album::ContinuesACharacter(path[start])) --keep;
   }
   return "..." + path.substr(start);
 }

@@ -17,9 +17,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "album/FreeImageBitmap.h"
 #include "res/ResourceIds.h"
 #include "support/FileDrops.h"
-#include "support/TestSupport.h"
+#include "support/TemporaryFolder.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
 #include "ui/window/CAlbumBuilderDlg.h"

@@ -10,10 +10,13 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "album/FreeImageBitmap.h"
 #include "res/ResourceIds.h"
 #include "support/FileDrops.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserPrompts.h"
-#include "support/TestSupport.h"
+#include "support/TemporaryFolder.h"
+#include "support/ViewerBytes.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
 #include "ui/window/CAlbumBuilderDlg.h"
@@ -36,6 +39,7 @@ void Save(QWidget& window, const fs::path& file) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const album::FreeImageLibrary freeImage;
   const fs::path out = fs::absolute(argc > 1 ? argv[1] : ".");
   fs::create_directories(out);
 

@@ -6,7 +6,7 @@
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumReader.h"
-#include "tests/support/SilentProgress.h"
+#include "support/SilentProgress.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "album/ViewerImage.h"
-#include "tests/support/ViewerBytes.h"
+#include "support/ViewerBytes.h"
 
 namespace fuzz {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FileBytes.h"
 #include "album/ViewerImage.h"
+#include "support/FileBytes.h"
 #include "tools/FreeImagePipeline.h"
 
 namespace testing_support {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "FileBytes.h"
+#include "support/FileBytes.h"
 #include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 

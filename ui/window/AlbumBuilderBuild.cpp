@@ -62,7 +62,7 @@ void CAlbumBuilderDlg::OnBuildAlbum() {
   const album::BuildReport report = BuildAlbum(std::filesystem::path(ui::ToLocal(*chosen)));
   RefreshSelectionDisplay();
   ReportBuild(report);
-  if (report.ok() && report.leftOut.empty() && report.damaged.empty()) ui::ShowAlbumWritten(this, *chosen, report.written);
+  if (report.complete()) ui::ShowAlbumWritten(this, *chosen, report.written);
 }
 
 album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& destination) {
@@ -97,7 +97,7 @@ void CAlbumBuilderDlg::EnableListCommands(bool enable) {
 void CAlbumBuilderDlg::ReportBuild(const album::BuildReport& report) {
   // Stopped is the person's own doing; too many pictures the engine has told already.
   if (report.outcome == album::BuildOutcome::Stopped || report.outcome == album::BuildOutcome::OverCapacity) return;
-  if (report.ok() && report.leftOut.empty() && report.damaged.empty()) return;
+  if (report.complete()) return;
 
   std::string text = album::DescribeBuild(report);
   auto name = [&text](const std::vector<album::LeftOutPicture>& named, const char* one, const char* several) {

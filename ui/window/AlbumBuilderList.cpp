@@ -69,7 +69,7 @@ std::int32_t CAlbumBuilderDlg::AddPaths(const std::vector<picturelist::PathToAdd
   return report.goOn;
 }
 
-std::int32_t CAlbumBuilderDlg::AddPath(const std::string& path, picturelist::DroppedKind kind) {
+std::int32_t CAlbumBuilderDlg::AddPath(const std::filesystem::path& path, picturelist::DroppedKind kind) {
   if (life == Life::Building) return 0;
   return pictures->AddPath(path, kind).goOn;
 }

@@ -74,7 +74,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   bool LoadViewerImage();
   void UpdateFillStatus();
   // The design's operations of the window, kept under their names; each is the list's own.
-  std::int32_t AddPath(const std::string& path, picturelist::DroppedKind kind);
+  std::int32_t AddPath(const std::filesystem::path& path, picturelist::DroppedKind kind);
   bool ProbePictureEntry(picturelist::PictureEntry& entry);
   std::int32_t ComputeCapacity(int sizeIndex) const;
   void WarnListFull();

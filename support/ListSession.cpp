@@ -8,7 +8,7 @@ std::int32_t ListSession::Add(const fs::path& path) {
   const std::int32_t before = rows.Count();
   std::error_code ec;
   static_cast<void>(list.AddPath(
-      path.string(), fs::is_directory(path, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File));
+      path, fs::is_directory(path, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File));
   return rows.Count() - before;
 }
 
@@ -29,7 +29,7 @@ bool BuildTestAlbum(const fs::path& destination, const std::vector<fs::path>& in
   ListSession session(viewer);
   session.progress.settings = settings;
   for (const fs::path& input : inputs)
-    if (!session.list.AddPath(input.string(), picturelist::DroppedKind::File).AllAdded()) return false;
+    if (!session.list.AddPath(input, picturelist::DroppedKind::File).AllAdded()) return false;
   return session.Build(destination, 1 << 20).ok();
 }
 
