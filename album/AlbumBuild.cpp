@@ -183,7 +183,8 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
 }
 
 void WarnOverCapacity(Prompter& prompter, std::int32_t capacity) {
-  prompter.Warn("Too many \u00A8pictures", FormatText("Maximum Album Size of %ld Pictures", static_cast<long>(capacity)));
+  prompter.Warn("Too many \u00A8pictures",
+                FormatText("Maximum Album Size of %ld Pictures", static_cast<long>(capacity)));
 }
 
 namespace {
@@ -242,8 +243,7 @@ void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t 
         },
         albumLength);
     if (!sum) return fail("the album could not be read back");
-    const AlbumTrailerBytes trailer =
-        MakeAlbumTrailer(static_cast<std::uint32_t>(albumLength), report.written, *sum);
+    const AlbumTrailerBytes trailer = MakeAlbumTrailer(static_cast<std::uint32_t>(albumLength), report.written, *sum);
     file.stream().seekp(static_cast<std::streamoff>(albumEnd));
     file.stream().write(reinterpret_cast<const char*>(trailer.data()), static_cast<std::streamsize>(trailer.size()));
     romEnd += kAlbumTrailerSize;
@@ -320,12 +320,9 @@ std::string DescribeBuild(const BuildReport& report) {
       return FormatText("%ld pictures do not fit on the chosen cartridge", static_cast<long>(report.counted));
     case BuildOutcome::TemporaryFileFailed:
       return FormatText("Cannot write the album %s; nothing was converted", report.detail.c_str());
-    case BuildOutcome::Stopped:
-      return "The build was stopped; nothing was written";
-    case BuildOutcome::OutOfMemory:
-      return "Not enough memory for the album; nothing was written";
-    case BuildOutcome::NothingConverted:
-      return "Not one picture could be put in the album; nothing was written";
+    case BuildOutcome::Stopped: return "The build was stopped; nothing was written";
+    case BuildOutcome::OutOfMemory: return "Not enough memory for the album; nothing was written";
+    case BuildOutcome::NothingConverted: return "Not one picture could be put in the album; nothing was written";
     case BuildOutcome::WriteFailed:
       return FormatText("Writing the album failed: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::ResourceExhausted:

@@ -22,24 +22,24 @@ struct LeftOutPicture {
 };
 
 enum class BuildOutcome {
-  Written,             // the album reached the destination
-  OverCapacity,        // more pictures than the cartridge holds; nothing written
-  TemporaryFileFailed, // no new file can be made beside the destination; nothing converted
-  Stopped,             // the progress went away (the person stopped the build)
-  OutOfMemory,         // no memory for the thumbnail area or the build itself
-  NothingConverted,    // not one row gave a picture: an empty album is nobody's album
-  WriteFailed,         // writing the temporary file failed (a full disk, say)
-  CopyFailed,          // the finished album could not be put in the destination's place
-  ResourceExhausted,   // memory, open files or processes ran out while reading a row; nothing written
+  Written,              // the album reached the destination
+  OverCapacity,         // more pictures than the cartridge holds; nothing written
+  TemporaryFileFailed,  // no new file can be made beside the destination; nothing converted
+  Stopped,              // the progress went away (the person stopped the build)
+  OutOfMemory,          // no memory for the thumbnail area or the build itself
+  NothingConverted,     // not one row gave a picture: an empty album is nobody's album
+  WriteFailed,          // writing the temporary file failed (a full disk, say)
+  CopyFailed,           // the finished album could not be put in the destination's place
+  ResourceExhausted,    // memory, open files or processes ran out while reading a row; nothing written
 };
 
 struct BuildReport {
   BuildOutcome outcome = BuildOutcome::Written;
-  std::int32_t counted = 0;            // pictures counted before writing
-  std::int32_t written = 0;            // picture records in the album
-  std::vector<LeftOutPicture> leftOut; // rows that gave no record although they were on the list
-  std::vector<LeftOutPicture> damaged; // pictures taken as far as their damaged files decode
-  std::string detail;                  // what the system said about a failure
+  std::int32_t counted = 0;             // pictures counted before writing
+  std::int32_t written = 0;             // picture records in the album
+  std::vector<LeftOutPicture> leftOut;  // rows that gave no record although they were on the list
+  std::vector<LeftOutPicture> damaged;  // pictures taken as far as their damaged files decode
+  std::string detail;                   // what the system said about a failure
   bool ok() const { return outcome == BuildOutcome::Written; }
   // Written, with every row of the list in it and none of them damaged.
   bool complete() const { return ok() && leftOut.empty() && damaged.empty(); }

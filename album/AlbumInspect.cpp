@@ -18,7 +18,7 @@ namespace album {
 namespace {
 
 // The strings loaders look for, word-aligned, each followed by three digits.
-constexpr std::array<std::string_view, 6> kSaveTypePrefixes = {"EEPROM_V", "SRAM_F_V", "SRAM_V",
+constexpr std::array<std::string_view, 6> kSaveTypePrefixes = {"EEPROM_V", "SRAM_F_V",   "SRAM_V",
                                                                "FLASH_V",  "FLASH512_V", "FLASH1M_V"};
 
 std::string FindSaveType(const std::vector<std::uint8_t>& area) {
@@ -58,8 +58,8 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   const auto lastByte = std::find_if(area.rbegin(), area.rend(), [](std::uint8_t b) { return b != 0; });
   inspection.viewerSize = static_cast<std::int64_t>(area.rend() - lastByte);
   if (inspection.header.ours())
-    inspection.viewerFault =
-        WhyOwnViewerNotWhole(std::span<const std::uint8_t>(area.data(), static_cast<std::size_t>(inspection.viewerSize)));
+    inspection.viewerFault = WhyOwnViewerNotWhole(
+        std::span<const std::uint8_t>(area.data(), static_cast<std::size_t>(inspection.viewerSize)));
   inspection.saveType = FindSaveType(area);
   if (inspection.cutShort()) return inspection;
 
@@ -92,7 +92,7 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
     const std::streamsize got = in.gcount();
     for (std::streamsize i = 0; i < got; ++i)
       ++(static_cast<std::uint8_t>(chunk[static_cast<std::size_t>(i)]) == kPaddingByte ? inspection.paddingBytes
-                                                                                          : inspection.otherBytesAfter);
+                                                                                       : inspection.otherBytesAfter);
   }
   return inspection;
 }

@@ -14,25 +14,23 @@
 namespace album {
 
 struct AlbumInspection {
-  CartridgeHeader header;                  // of the file's first bytes
+  CartridgeHeader header;  // of the file's first bytes
   std::int64_t fileSize = 0;
   std::int64_t magicOffset = 0;            // where the album starts: the carried viewer, padded
   std::int64_t viewerSize = 0;             // our viewer: its own length; others: up to the zeros before the album
   std::optional<std::string> viewerFault;  // why the carried copy of our viewer is not whole
   std::string saveType;                    // the save-type string loaders look for, e.g. "SRAM_V113"; empty: none
   std::int32_t pictureCount = 0;
-  std::int64_t albumLength = 0;            // from the magic to the end of the thumbnails
+  std::int64_t albumLength = 0;  // from the magic to the end of the thumbnails
   AlbumTrailerState trailer = AlbumTrailerState::Missing;
-  std::int64_t paddingBytes = 0;           // 0xFF bytes after the album and its trailer
-  std::int64_t otherBytesAfter = 0;        // anything else after them
+  std::int64_t paddingBytes = 0;     // 0xFF bytes after the album and its trailer
+  std::int64_t otherBytesAfter = 0;  // anything else after them
 
   std::int64_t albumEnd() const { return magicOffset + albumLength; }
   // Fewer bytes than the count needs: a copy that stopped early.
   bool cutShort() const { return fileSize < albumEnd(); }
   // What keeps the cartridge from starting or showing the album whole.
-  bool sound() const {
-    return header.valid() && !viewerFault && !cutShort() && trailer != AlbumTrailerState::Damaged;
-  }
+  bool sound() const { return header.valid() && !viewerFault && !cutShort() && trailer != AlbumTrailerState::Damaged; }
 };
 
 // Nothing when the file cannot be read or holds no album: no handheld header, no magic where

@@ -17,9 +17,9 @@ inline constexpr std::int32_t kRecordSize = kPaletteBytes + kScreenWidth * kScre
 inline constexpr std::int32_t kThumbWidth = 58;
 inline constexpr std::int32_t kThumbHeight = 37;
 inline constexpr std::int32_t kThumbsPerStrip = 4;
-inline constexpr std::int32_t kThumbRowBytes = kThumbWidth * 2;                // 116
-inline constexpr std::int32_t kStripRowBytes = kScreenWidth * 2;               // 480
-inline constexpr std::int32_t kStripSize = kStripRowBytes * kThumbHeight;      // 17760
+inline constexpr std::int32_t kThumbRowBytes = kThumbWidth * 2;            // 116
+inline constexpr std::int32_t kStripRowBytes = kScreenWidth * 2;           // 480
+inline constexpr std::int32_t kStripSize = kStripRowBytes * kThumbHeight;  // 17760
 
 // The format of a list row that is an album ROM rather than a picture FreeImage reads.
 inline constexpr std::int32_t kAlbumFormat = -1;
@@ -65,10 +65,8 @@ inline constexpr std::uint8_t kPaddingByte = 0xFF;  // what erased flash reads a
 // The ROM's size once padded.
 constexpr std::int64_t PaddedRomSize(std::int64_t size, RomPadding padding) {
   switch (padding) {
-    case RomPadding::None:
-      return size;
-    case RomPadding::Multiple128K:
-      return (size + kPaddingBlock - 1) / kPaddingBlock * kPaddingBlock;
+    case RomPadding::None: return size;
+    case RomPadding::Multiple128K: return (size + kPaddingBlock - 1) / kPaddingBlock * kPaddingBlock;
     case RomPadding::PowerOfTwo: {
       std::int64_t power = 1;
       while (power < size) power *= 2;

@@ -71,8 +71,8 @@ bool LocateAlbum(std::istream& in, const ViewerImage& viewer) {
   return ScanForMagic(
       in,
       [&viewer](const char* first) {
-        return std::memcmp(first + kViewerIdFirst, viewer.bytes.data() + kViewerIdFirst, kViewerIdEnd - kViewerIdFirst) ==
-               0;
+        return std::memcmp(first + kViewerIdFirst, viewer.bytes.data() + kViewerIdFirst,
+                           kViewerIdEnd - kViewerIdFirst) == 0;
       },
       [limit](std::int64_t, const char*) { return limit; });
 }
@@ -113,9 +113,7 @@ std::int32_t ReadAlbumCount(std::istream& in) {
 
 std::int64_t AlbumInfo::recordsOffset() const { return magicOffset + kHeaderSize; }
 
-std::int64_t AlbumInfo::thumbnailsOffset() const {
-  return recordsOffset() + std::int64_t{kRecordSize} * pictureCount;
-}
+std::int64_t AlbumInfo::thumbnailsOffset() const { return recordsOffset() + std::int64_t{kRecordSize} * pictureCount; }
 
 namespace {
 

@@ -13,13 +13,11 @@ namespace album {
 inline constexpr std::array<char, 4> kAlbumTrailerMagic = {'Z', 'v', 'k', 'T'};
 inline constexpr std::uint16_t kAlbumTrailerVersion = 1;
 inline constexpr std::uint16_t kAlbumTrailerSize = 32;  // of version 1; later versions only grow
-inline constexpr std::int64_t kSampleStep = 4096;        // one word every 4 KiB...
-inline constexpr std::int64_t kLastWordsSampled = 16;    // ...and the album's last 16 words
+inline constexpr std::int64_t kSampleStep = 4096;       // one word every 4 KiB...
+inline constexpr std::int64_t kLastWordsSampled = 16;   // ...and the album's last 16 words
 
 // s = rotate-left(s, 5) + word, over 32 bits.
-constexpr std::uint32_t RotatingSum(std::uint32_t sum, std::uint32_t word) {
-  return ((sum << 5) | (sum >> 27)) + word;
-}
+constexpr std::uint32_t RotatingSum(std::uint32_t sum, std::uint32_t word) { return ((sum << 5) | (sum >> 27)) + word; }
 
 // The album's little-endian word at an offset from its magic, or nothing when it cannot be read.
 using AlbumWordReader = std::function<std::optional<std::uint32_t>(std::int64_t offset)>;

@@ -103,18 +103,12 @@ std::optional<ClaimedSize> SgiSize(std::FILE* file) {
 std::optional<ClaimedSize> ReadClaimedSize(std::FILE* file, std::int32_t format) {
   std::rewind(file);
   switch (format) {
-    case FIF_GIF:
-      return GifSize(file);
-    case FIF_DDS:
-      return DdsSize(file);
-    case FIF_IFF:
-      return IffSize(file);
-    case FIF_WBMP:
-      return WbmpSize(file);
-    case FIF_SGI:
-      return SgiSize(file);
-    default:
-      return std::nullopt;
+    case FIF_GIF: return GifSize(file);
+    case FIF_DDS: return DdsSize(file);
+    case FIF_IFF: return IffSize(file);
+    case FIF_WBMP: return WbmpSize(file);
+    case FIF_SGI: return SgiSize(file);
+    default: return std::nullopt;
   }
 }
 

@@ -22,8 +22,8 @@ inline constexpr RgbPrimaries kDisplayP3Primaries{0.680, 0.320, 0.265, 0.690, 0.
 
 // How a colour space's values become light.
 enum class ToneCurve {
-  Srgb,      // the sRGB curve (Display P3 uses it too)
-  Gamma22,   // a pure power of 2.2 (Adobe RGB: 563/256)
+  Srgb,     // the sRGB curve (Display P3 uses it too)
+  Gamma22,  // a pure power of 2.2 (Adobe RGB: 563/256)
 };
 
 // An ICC profile (its bytes) for an RGB space with these primaries and tone curve.

@@ -7,10 +7,10 @@ namespace album {
 
 namespace {
 
-constexpr std::array<std::pair<PictureShape, std::string_view>, 3> kShapes = {{
-    {PictureShape::Classic, "classic"}, {PictureShape::Fill, "fill"}, {PictureShape::Fit, "fit"}}};
-constexpr std::array<std::pair<ColourRule, std::string_view>, 2> kColours = {{
-    {ColourRule::Truncate, "truncate"}, {ColourRule::Nearest, "nearest"}}};
+constexpr std::array<std::pair<PictureShape, std::string_view>, 3> kShapes = {
+    {{PictureShape::Classic, "classic"}, {PictureShape::Fill, "fill"}, {PictureShape::Fit, "fit"}}};
+constexpr std::array<std::pair<ColourRule, std::string_view>, 2> kColours = {
+    {{ColourRule::Truncate, "truncate"}, {ColourRule::Nearest, "nearest"}}};
 
 template <typename Table, typename Value>
 std::string_view NameIn(const Table& table, Value value) {

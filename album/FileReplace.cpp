@@ -173,8 +173,8 @@ bool MayOverrideOwnership() {
 // Walks the destination one name at a time, as the kernel would, so that each link met, in
 // the folders on the way as at the end, is judged in the folder it lies in. followLast false
 // takes a link at the end as the name to replace.
-std::error_code WalkDestination(const fs::path& destination, bool followLast, fs::path& target,
-                                struct stat& entry, bool& exists) {
+std::error_code WalkDestination(const fs::path& destination, bool followLast, fs::path& target, struct stat& entry,
+                                bool& exists) {
   std::error_code ec;
   const fs::path start = fs::absolute(destination, ec);
   if (ec) return ec;
@@ -234,8 +234,8 @@ std::error_code CheckReplaceable(const fs::path& target, const struct stat* exis
   const long nameMax = ::pathconf(folderPath.c_str(), _PC_NAME_MAX);
   if (nameMax > 0 && target.filename().native().size() > static_cast<std::size_t>(nameMax))
     return {ENAMETOOLONG, std::system_category()};
-  if (existing && (folder.st_mode & S_ISVTX) != 0 && existing->st_uid != ::geteuid() &&
-      folder.st_uid != ::geteuid() && !MayOverrideOwnership())
+  if (existing && (folder.st_mode & S_ISVTX) != 0 && existing->st_uid != ::geteuid() && folder.st_uid != ::geteuid() &&
+      !MayOverrideOwnership())
     return Refused(Refusal::OthersFileInSharedFolder);
   return {};
 }
@@ -285,13 +285,15 @@ void RemoveStaleTemporaryFiles(const fs::path& folder, const std::string& prefix
     const std::string_view middle =
         std::string_view(entry).substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
     const std::size_t dot = middle.find('.');
-    if (dot == std::string_view::npos || !WrittenNumber(middle.substr(0, dot)) || !WrittenNumber(middle.substr(dot + 1)))
+    if (dot == std::string_view::npos || !WrittenNumber(middle.substr(0, dot)) ||
+        !WrittenNumber(middle.substr(dot + 1)))
       continue;
     struct stat named {};
     if (::fstatat(directory.fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
         named.st_uid != ::geteuid())
       continue;
-    const Descriptor file(::openat(directory.fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(
+        ::openat(directory.fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !SameFile(opened, named)) continue;
     if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;  // a live writer's, or no lock to tell
@@ -367,7 +369,8 @@ struct ReplacementFile::State {
     while (::flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR) return true;  // no locks here: no cleanup can take it either
     }
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && SameFile(opened, named);
   }
   // The finished file under the destination's name: replacing what is there, or only where
@@ -458,7 +461,7 @@ std::error_code ReplacementFile::Commit() {
 
   // A file being replaced keeps its owner and permissions: a private album stays private.
   mode_t mode = NewFileMode();
-  if (struct stat old {}; ::lstat(s.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (struct stat old{}; ::lstat(s.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     if (::fchown(s.fd, old.st_uid, old.st_gid) != 0) {
       // Only the owner or the system's administrator may give a file away; it stays ours.
     }

@@ -44,9 +44,7 @@ std::int64_t Position(void* data) { return ::ftello(static_cast<OpenFile*>(data)
 int Read(void* out, std::size_t size, void* data) {
   return std::fread(out, 1, size, static_cast<OpenFile*>(data)->file) == size ? 0 : 1;
 }
-int Seek(std::int64_t position, void* data) {
-  return ::fseeko(static_cast<OpenFile*>(data)->file, position, SEEK_SET);
-}
+int Seek(std::int64_t position, void* data) { return ::fseeko(static_cast<OpenFile*>(data)->file, position, SEEK_SET); }
 heif_reader_grow_status WaitForSize(std::int64_t target, void* data) {
   return target <= static_cast<OpenFile*>(data)->size ? heif_reader_grow_status_size_reached
                                                       : heif_reader_grow_status_size_beyond_eof;
@@ -116,7 +114,8 @@ std::vector<std::uint8_t> ProfileOf(const heif_image_handle* handle) {
     case heif_color_profile_type_prof:
     case heif_color_profile_type_rICC: {
       std::vector<std::uint8_t> bytes(heif_image_handle_get_raw_color_profile_size(handle));
-      if (bytes.empty() || heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok) return {};
+      if (bytes.empty() || heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok)
+        return {};
       return bytes;
     }
     case heif_color_profile_type_nclx: {
@@ -127,14 +126,12 @@ std::vector<std::uint8_t> ProfileOf(const heif_image_handle* handle) {
       if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
           nclx->color_primaries == heif_color_primaries_unspecified)
         return {};
-      const RgbPrimaries primaries{nclx->color_primary_red_x,   nclx->color_primary_red_y,
-                                   nclx->color_primary_green_x, nclx->color_primary_green_y,
-                                   nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+      const RgbPrimaries primaries{nclx->color_primary_red_x,   nclx->color_primary_red_y,  nclx->color_primary_green_x,
+                                   nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
                                    nclx->color_primary_white_x, nclx->color_primary_white_y};
       return MakeRgbProfile(primaries, ToneCurve::Srgb);
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -177,8 +174,8 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   header.status = PictureFileStatus::Read;
   if (!heif_have_decoder_for_format(CodingOf(format))) {
     header.status = PictureFileStatus::NotReadableHere;
-    header.reason = CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) +
-                                               " decoder");
+    header.reason =
+        CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
   }
   return header;
 }
@@ -203,8 +200,8 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   }
   if (!heif_have_decoder_for_format(CodingOf(format))) {
     decoded.status = PictureFileStatus::NotReadableHere;
-    decoded.messages = CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) +
-                                                  " decoder");
+    decoded.messages =
+        CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
     return decoded;
   }
 
@@ -233,8 +230,8 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
     decoded.messages = "damaged: the decoder gave no pixels";
     return decoded;
   }
-  decoded.bitmap = BitmapFromRows(pixels, static_cast<std::size_t>(stride), decoded.width, decoded.height, alpha,
-                                  deep, (1u << bits) - 1);
+  decoded.bitmap = BitmapFromRows(pixels, static_cast<std::size_t>(stride), decoded.width, decoded.height, alpha, deep,
+                                  (1u << bits) - 1);
   if (!decoded.bitmap) throw std::bad_alloc();
   decoded.status = PictureFileStatus::Read;
   BringToSrgb(decoded, ProfileOf(primary));

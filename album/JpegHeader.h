@@ -10,10 +10,10 @@
 namespace album {
 
 struct JpegHeader {
-  std::int32_t width = 0;   // as stored
+  std::int32_t width = 0;  // as stored
   std::int32_t height = 0;
-  int components = 0;       // 1 grey, 3 colour, 4 CMYK
-  int orientation = 1;      // Exif orientation, 1..8; 1 when absent or unknown
+  int components = 0;   // 1 grey, 3 colour, 4 CMYK
+  int orientation = 1;  // Exif orientation, 1..8; 1 when absent or unknown
 
   // Orientations 5..8 store the picture turned a quarter: its upright width is the stored height.
   bool Turned() const { return orientation >= 5 && orientation <= 8; }

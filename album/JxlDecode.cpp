@@ -112,10 +112,11 @@ DecodedPicture DecodeJxl(std::FILE* file, bool allowLarge, unsigned threads) {
       }
       std::size_t size = 0;
       if (JxlDecoderGetICCProfileSize(decoder.get(), &pixelFormat, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
-              JXL_DEC_SUCCESS && size > 0) {
+              JXL_DEC_SUCCESS &&
+          size > 0) {
         profile.resize(size);
-        if (JxlDecoderGetColorAsICCProfile(decoder.get(), &pixelFormat, JXL_COLOR_PROFILE_TARGET_DATA,
-                                           profile.data(), size) != JXL_DEC_SUCCESS)
+        if (JxlDecoderGetColorAsICCProfile(decoder.get(), &pixelFormat, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(),
+                                           size) != JXL_DEC_SUCCESS)
           profile.clear();
       }
     } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {

@@ -67,8 +67,8 @@ std::string CannotReadHere(std::int32_t format, const std::string& reason) {
   return std::string(name ? name : "picture") + ": cannot be read on this machine (" + reason + ")";
 }
 
-FreeImageBitmap BitmapFromRows(const std::uint8_t* pixels, std::size_t stride, std::int32_t width,
-                               std::int32_t height, bool alpha, bool sixteenBits, std::uint32_t maxValue) {
+FreeImageBitmap BitmapFromRows(const std::uint8_t* pixels, std::size_t stride, std::int32_t width, std::int32_t height,
+                               bool alpha, bool sixteenBits, std::uint32_t maxValue) {
   const int channels = alpha ? 4 : 3;
   FreeImageBitmap bitmap(FreeImage_Allocate(width, height, 8 * channels));
   if (!bitmap) return bitmap;

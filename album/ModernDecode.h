@@ -42,8 +42,7 @@ std::string CannotReadHere(std::int32_t format, const std::string& reason);
 // native byte order, maxValue at most 65535) as a FreeImage bitmap of 24 or 32 bits, each sample
 // scaled to 8 bits with rounding. Null when memory runs out.
 [[nodiscard]] FreeImageBitmap BitmapFromRows(const std::uint8_t* pixels, std::size_t stride, std::int32_t width,
-                                             std::int32_t height, bool alpha, bool sixteenBits,
-                                             std::uint32_t maxValue);
+                                             std::int32_t height, bool alpha, bool sixteenBits, std::uint32_t maxValue);
 
 // For the decoders: a picture's pixels in sRGB by its profile; a profile that cannot be used is
 // left with a note in decoded.notes.

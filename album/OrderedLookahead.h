@@ -43,8 +43,7 @@ class OrderedLookahead {
       running_.emplace(key, start_(std::move(job)));
       return true;
     } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     threadsExhausted_ = true;
     return false;
   }

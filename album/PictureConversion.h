@@ -41,5 +41,4 @@ FreeImageBitmap ConvertPicture(FIBITMAP* source, std::ostream& out, ConversionOb
 // Copies a 5-5-5 thumbnail into slot i of a thumbnail area, as GBA colours.
 void PlaceThumbnail(FIBITMAP* thumbnail, std::uint8_t* area, std::int64_t slot);
 
-
 }  // namespace album

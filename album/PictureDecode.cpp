@@ -102,18 +102,12 @@ std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT form
 
 PictureFileStatus StatusOf(ReaderVerdict verdict) {
   switch (verdict) {
-    case ReaderVerdict::Read:
-      return PictureFileStatus::Read;
-    case ReaderVerdict::Unreadable:
-      return PictureFileStatus::Unreadable;
-    case ReaderVerdict::Failed:
-      return PictureFileStatus::ReaderFailed;
-    case ReaderVerdict::TooLarge:
-      return PictureFileStatus::TooLargeToDecode;
-    case ReaderVerdict::NoResources:
-      return PictureFileStatus::OutOfResources;
-    case ReaderVerdict::NotReadableHere:
-      return PictureFileStatus::NotReadableHere;
+    case ReaderVerdict::Read: return PictureFileStatus::Read;
+    case ReaderVerdict::Unreadable: return PictureFileStatus::Unreadable;
+    case ReaderVerdict::Failed: return PictureFileStatus::ReaderFailed;
+    case ReaderVerdict::TooLarge: return PictureFileStatus::TooLargeToDecode;
+    case ReaderVerdict::NoResources: return PictureFileStatus::OutOfResources;
+    case ReaderVerdict::NotReadableHere: return PictureFileStatus::NotReadableHere;
   }
   return PictureFileStatus::ReaderFailed;
 }
@@ -164,7 +158,8 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   return header;
 }
 
-DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t format, bool allowLarge, DecodeOptions options) {
+DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t format, bool allowLarge,
+                             DecodeOptions options) {
   DecodedPicture decoded;
   const File file = OpenRegularFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;
@@ -247,26 +242,19 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
 
 std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
   switch (decoded.status) {
-    case PictureFileStatus::Read:
-      return {};
-    case PictureFileStatus::NotARegularFile:
-      return "it is not a regular file";
-    case PictureFileStatus::NotAPicture:
-      return "it is no longer a picture";
+    case PictureFileStatus::Read: return {};
+    case PictureFileStatus::NotARegularFile: return "it is not a regular file";
+    case PictureFileStatus::NotAPicture: return "it is no longer a picture";
     case PictureFileStatus::TooLarge:
       return FormatText("the picture is very large (%ld x %ld) and was not allowed", static_cast<long>(decoded.width),
                         static_cast<long>(decoded.height));
     case PictureFileStatus::Unreadable:
       return decoded.messages.empty() ? "the picture could not be loaded"
                                       : "the picture could not be loaded (" + decoded.messages + ")";
-    case PictureFileStatus::ReaderFailed:
-      return "could not be read: the reader failed (" + decoded.problem + ")";
-    case PictureFileStatus::TooLargeToDecode:
-      return "too large to decode";
-    case PictureFileStatus::NotReadableHere:
-      return decoded.messages;
-    case PictureFileStatus::OutOfResources:
-      return "not enough resources to read it (" + decoded.problem + ")";
+    case PictureFileStatus::ReaderFailed: return "could not be read: the reader failed (" + decoded.problem + ")";
+    case PictureFileStatus::TooLargeToDecode: return "too large to decode";
+    case PictureFileStatus::NotReadableHere: return decoded.messages;
+    case PictureFileStatus::OutOfResources: return "not enough resources to read it (" + decoded.problem + ")";
   }
   return {};
 }

@@ -23,15 +23,15 @@ inline bool IsLargePicture(std::int32_t width, std::int32_t height) {
 }
 
 enum class PictureFileStatus {
-  Read,            // the header (or for DecodePicture the whole picture) was read
-  NotARegularFile, // missing, a folder, a pipe or a device: never opened for reading
-  NotAPicture,     // no format FreeImage reads claims it, by content or by name
-  Unreadable,      // a picture format, but its header (or pixels) could not be read
-  TooLarge,        // wider or higher than kLargePictureSide and not allowed
-  ReaderFailed,    // the format's reader crashed, ran out of time or gave nonsense
+  Read,              // the header (or for DecodePicture the whole picture) was read
+  NotARegularFile,   // missing, a folder, a pipe or a device: never opened for reading
+  NotAPicture,       // no format FreeImage reads claims it, by content or by name
+  Unreadable,        // a picture format, but its header (or pixels) could not be read
+  TooLarge,          // wider or higher than kLargePictureSide and not allowed
+  ReaderFailed,      // the format's reader crashed, ran out of time or gave nonsense
   TooLargeToDecode,  // the reader needed more memory than a picture of its size may take
-  OutOfResources,  // this process lacks memory, descriptors or processes: no picture can be read
-  NotReadableHere, // a format known by its header that this machine's decoders cannot read
+  OutOfResources,    // this process lacks memory, descriptors or processes: no picture can be read
+  NotReadableHere,   // a format known by its header that this machine's decoders cannot read
 };
 
 struct PictureHeader {
@@ -40,7 +40,7 @@ struct PictureHeader {
   std::int32_t format = -1;  // FREE_IMAGE_FORMAT
   std::int32_t width = 0;    // as seen: after the Exif orientation
   std::int32_t height = 0;
-  std::int32_t bpp = 0;      // as the full decode will give it
+  std::int32_t bpp = 0;  // as the full decode will give it
   // NotReadableHere: "HEIC: cannot be read on this machine (...)"; Unreadable HEIC or AVIF:
   // what is damaged.
   std::string reason;
@@ -57,17 +57,17 @@ struct DecodedPicture {
   // Where the bitmap's pixels live (the reader's memory file, mapped): the bitmap does not own
   // them, so it is used while this picture lives; FreeImage_Clone makes one to keep.
   MappedPixels pixels;
-  FreeImageBitmap bitmap;    // upright; laid over black (then 24 bits) where it is transparent;
-                             // smaller than width x height when a reduced decode was asked for
-  std::int32_t width = 0;    // of the upright picture as the file holds it
+  FreeImageBitmap bitmap;  // upright; laid over black (then 24 bits) where it is transparent;
+                           // smaller than width x height when a reduced decode was asked for
+  std::int32_t width = 0;  // of the upright picture as the file holds it
   std::int32_t height = 0;
-  std::int32_t bpp = 0;      // as decoded, before being laid over black
-  std::string messages;      // what the decoder said; on success the file is damaged
-  bool endedEarly = false;   // the file ends before its header says: damaged
+  std::int32_t bpp = 0;     // as decoded, before being laid over black
+  std::string messages;     // what the decoder said; on success the file is damaged
+  bool endedEarly = false;  // the file ends before its header says: damaged
   // What the decoder's libraries said of a file that reads well; what was left aside without
   // harm (an unusable colour profile).
   std::string notes;
-  std::string problem;       // ReaderFailed, OutOfResources: what went wrong
+  std::string problem;  // ReaderFailed, OutOfResources: what went wrong
 
   bool ok() const { return status == PictureFileStatus::Read; }
   bool damaged() const { return ok() && (!messages.empty() || endedEarly); }

@@ -17,12 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,12 +99,12 @@ int WaitWithWatchdog(pid_t child, std::chrono::milliseconds wall, bool& killed) 
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child) return status;
     if (ended < 0 && errno != EINTR) return status;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       ::kill(child, SIGKILL);
       killed = true;
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
       return status;
     }
     if (pidfd) {
@@ -137,32 +137,21 @@ bool ValidBitmapShape(const ReaderReply& reply) {
       bytesPerPixelBits = reply.bpp;
       break;
     case FIT_UINT16:
-    case FIT_INT16:
-      bytesPerPixelBits = 16;
-      break;
+    case FIT_INT16: bytesPerPixelBits = 16; break;
     case FIT_UINT32:
     case FIT_INT32:
-    case FIT_FLOAT:
-      bytesPerPixelBits = 32;
-      break;
+    case FIT_FLOAT: bytesPerPixelBits = 32; break;
     case FIT_DOUBLE:
     case FIT_COMPLEX:
     case FIT_RGBA16:
-      bytesPerPixelBits = static_cast<FREE_IMAGE_TYPE>(reply.imageType) == FIT_RGBA16 ? 64
+      bytesPerPixelBits = static_cast<FREE_IMAGE_TYPE>(reply.imageType) == FIT_RGBA16   ? 64
                           : static_cast<FREE_IMAGE_TYPE>(reply.imageType) == FIT_DOUBLE ? 64
-                                                                                         : 128;
+                                                                                        : 128;
       break;
-    case FIT_RGB16:
-      bytesPerPixelBits = 48;
-      break;
-    case FIT_RGBF:
-      bytesPerPixelBits = 96;
-      break;
-    case FIT_RGBAF:
-      bytesPerPixelBits = 128;
-      break;
-    default:
-      return false;
+    case FIT_RGB16: bytesPerPixelBits = 48; break;
+    case FIT_RGBF: bytesPerPixelBits = 96; break;
+    case FIT_RGBAF: bytesPerPixelBits = 128; break;
+    default: return false;
   }
   if (reply.bpp != bytesPerPixelBits) return false;
   const std::uint64_t line = (static_cast<std::uint64_t>(reply.width) * static_cast<std::uint64_t>(reply.bpp) + 7) / 8;
@@ -321,7 +310,8 @@ class ReaderProcess {
   Await AwaitAnswer(std::chrono::milliseconds wall, char& done, Descriptor& pixels, int& status) {
     const auto deadline = std::chrono::steady_clock::now() + wall;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         status = End();
         return Await::TimedOut;
@@ -359,8 +349,7 @@ class ReaderProcess {
     int status = 0;
     if (pid_ > 0 && owner_ == ::getpid()) {
       ::kill(pid_, SIGKILL);
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     Forget();
     return status;
@@ -428,11 +417,13 @@ fs::path PictureReaderProgram() {
   if (ec) return fs::path(kReaderFileName);
   const fs::path beside = self.parent_path() / kReaderFileName;
   if (fs::exists(beside, ec)) return beside;
-  const fs::path installed = (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
+  const fs::path installed =
+      (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
   if (fs::exists(installed, ec)) return installed;
   // In the build tree the test programs lie a folder or two below the programs and the reader.
   for (const fs::path& folder : {self.parent_path().parent_path(), self.parent_path().parent_path().parent_path()})
-    if (fs::exists(folder / "CMakeCache.txt", ec) && fs::exists(folder / kReaderFileName, ec)) return folder / kReaderFileName;
+    if (fs::exists(folder / "CMakeCache.txt", ec) && fs::exists(folder / kReaderFileName, ec))
+      return folder / kReaderFileName;
   return installed;
 }
 
@@ -483,15 +474,15 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   if (done != kReaderStays) reader.End();
 
   ReaderReply reply;
-  if (::pread(answer.get(), &reply, sizeof reply, 0) != static_cast<ssize_t>(sizeof reply) || reply.magic != kReaderMagic)
+  if (::pread(answer.get(), &reply, sizeof reply, 0) != static_cast<ssize_t>(sizeof reply) ||
+      reply.magic != kReaderMagic)
     return Failed("it gave no answer");
   if (done == kReaderStays) reader.NoteUsage(reply);
   ReaderResult result;
   result.notes = TextOf(reply.notes);
   if (!said.empty()) result.notes += (result.notes.empty() ? "" : "; ") + said;
   switch (reply.answer) {
-    case ReaderAnswer::Decoded:
-      break;
+    case ReaderAnswer::Decoded: break;
     case ReaderAnswer::Unreadable:
       result.verdict = ReaderVerdict::Unreadable;
       result.damage = TextOf(reply.damage);
@@ -500,14 +491,12 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
       if (ProcessMemoryBelow(request.limits.memoryBytes)) return NoResources("decoding the picture", ENOMEM);
       result.verdict = ReaderVerdict::TooLarge;
       return result;
-    case ReaderAnswer::NoRoom:
-      return NoResources("the picture reader's memory file", EFBIG);
+    case ReaderAnswer::NoRoom: return NoResources("the picture reader's memory file", EFBIG);
     case ReaderAnswer::NotReadableHere:
       result.verdict = ReaderVerdict::NotReadableHere;
       result.damage = TextOf(reply.damage);
       return result;
-    default:
-      return Failed("it gave no answer");
+    default: return Failed("it gave no answer");
   }
   if (reply.width <= 0 || reply.height <= 0) return Failed("it gave no size");
   result.width = reply.width;

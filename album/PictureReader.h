@@ -60,11 +60,11 @@ class MappedPixels {
 };
 
 enum class ReaderVerdict {
-  Read,          // the header or picture was read
-  Unreadable,    // the reader could not read it
-  Failed,        // the reader crashed, ran out of time or handed back nonsense
-  TooLarge,      // the reader needed more memory than the picture's limit
-  NoResources,   // this process lacks what it takes to run the reader (memory, files, processes)
+  Read,             // the header or picture was read
+  Unreadable,       // the reader could not read it
+  Failed,           // the reader crashed, ran out of time or handed back nonsense
+  TooLarge,         // the reader needed more memory than the picture's limit
+  NoResources,      // this process lacks what it takes to run the reader (memory, files, processes)
   NotReadableHere,  // a format this machine's decoders cannot read (why in `damage`)
 };
 
@@ -72,7 +72,7 @@ struct ReaderResult {
   ReaderVerdict verdict = ReaderVerdict::Failed;
   std::string problem;  // Failed, NoResources: what went wrong, for a person
   std::int32_t width = 0, height = 0;
-  std::int32_t bpp = 0;  // as decoded, before being laid over black
+  std::int32_t bpp = 0;     // as decoded, before being laid over black
   bool endedEarly = false;  // the file ends before its reader was done
   std::string damage;       // what the reader said went wrong in the file
   std::string notes;        // what the reader said about a file that is fine

@@ -124,7 +124,8 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
   if (!laid) return bitmap;
   // The colour profile stays with the pixels, for colour management.
   if (const auto profile = EmbeddedProfile(bitmap.get()); !profile.empty())
-    FreeImage_CreateICCProfile(laid.get(), const_cast<std::uint8_t*>(profile.data()), static_cast<long>(profile.size()));
+    FreeImage_CreateICCProfile(laid.get(), const_cast<std::uint8_t*>(profile.data()),
+                               static_cast<long>(profile.size()));
   return laid;
 }
 
@@ -141,19 +142,15 @@ bool ReadsExactly(std::int32_t format, std::FILE* file) {
     case FIF_PPM:
     case FIF_PBMRAW:
     case FIF_PGMRAW:
-    case FIF_PPMRAW:
-      return started && start[0] == 'P' && start[1] >= '4' && start[1] <= '6';
-    case FIF_TARGA:
-      return started && start[2] >= 1 && start[2] <= 3;  // not run-length coded
+    case FIF_PPMRAW: return started && start[0] == 'P' && start[1] >= '4' && start[1] <= '6';
+    case FIF_TARGA: return started && start[2] >= 1 && start[2] <= 3;  // not run-length coded
     case FIF_BMP:
     case FIF_SGI:
     case FIF_PSD:
     case FIF_RAS:
     case FIF_DDS:
-    case FIF_ICO:
-      return true;
-    default:
-      return false;
+    case FIF_ICO: return true;
+    default: return false;
   }
 }
 
@@ -201,7 +198,8 @@ ReaderAnswer HandBack(FIBITMAP* bitmap, int answerFd, const ReaderAllocator& all
   if (mapped == MAP_FAILED) return ReaderAnswer::OutOfMemory;
   std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, FreeImage_GetBits(bitmap), reply.pixelBytes);
   if (!profile.empty())
-    std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset + reply.pixelBytes, profile.data(), profile.size());
+    std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset + reply.pixelBytes, profile.data(),
+                profile.size());
   ::munmap(mapped, total);
   return ReaderAnswer::Decoded;
 }
@@ -241,8 +239,8 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
   ReadFile read{file};
   const std::int32_t format = order.format;
   const bool picture = order.mode == static_cast<std::int32_t>(ReaderMode::Picture);
-  const bool header = !picture && !IsModernFormat(format) &&
-                      FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format));
+  const bool header =
+      !picture && !IsModernFormat(format) && FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format));
   FreeImageBitmap bitmap;
   try {
     bitmap = DecodeOne(read, order.format, order.flags, header, reply);

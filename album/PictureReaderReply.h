@@ -36,8 +36,8 @@ inline constexpr char kReaderLeaves = 'L';
 enum class ReaderAnswer : std::int32_t {
   Decoded = 1,
   Unreadable = 2,
-  OutOfMemory = 3,  // an allocation was refused and the reader gave up
-  NoRoom = 4,       // the memory file could not grow to hold the pixels
+  OutOfMemory = 3,      // an allocation was refused and the reader gave up
+  NoRoom = 4,           // the memory file could not grow to hold the pixels
   NotReadableHere = 5,  // a format this machine's decoders cannot read (the reason in `damage`)
 };
 

@@ -19,7 +19,7 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual bool AskYesNo(QuestionId id, std::string_view caption, std::string_view text) = 0;  // question icon
-  virtual void Warn(std::string_view caption, std::string_view text) = 0;                      // warning icon
+  virtual void Warn(std::string_view caption, std::string_view text) = 0;                     // warning icon
 };
 
 }  // namespace album

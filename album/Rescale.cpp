@@ -44,9 +44,12 @@ struct Filter {
 };
 
 bool FilterFor(FREE_IMAGE_FILTER filter, Filter& out) {
-  if (filter == FILTER_LANCZOS3) out = {3, Lanczos3};
-  else if (filter == FILTER_BOX) out = {0.5, Box};
-  else return false;
+  if (filter == FILTER_LANCZOS3)
+    out = {3, Lanczos3};
+  else if (filter == FILTER_BOX)
+    out = {0.5, Box};
+  else
+    return false;
   return true;
 }
 
@@ -135,16 +138,16 @@ void Horizontal(const Kernels& kernels, const Filter& filter, const PixelView& i
   const rescale::HorizontalPass pass{in, channels, sourceWidth, table.View(), width, out, outRow};
   const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * channels;
   const std::size_t scratchSize = rowBytes * kernels.rowsPerBlock + (rowBytes * rescale::kStripRows + 7) / 8;
-  const unsigned parts = std::clamp<unsigned>(threads, 1, static_cast<unsigned>((rows + rescale::kStripRows - 1) / rescale::kStripRows));
+  const unsigned parts =
+      std::clamp<unsigned>(threads, 1, static_cast<unsigned>((rows + rescale::kStripRows - 1) / rescale::kStripRows));
   const auto scratch = std::make_unique_for_overwrite<double[]>(scratchSize * parts);
   SplitRows(rows, rescale::kStripRows, parts, [&](int begin, int end, int part) {
     kernels.horizontal(pass, begin, end, scratch.get() + scratchSize * part);
   });
 }
 
-void Vertical(const Kernels& kernels, const Filter& filter, const std::uint8_t* in, std::ptrdiff_t inRow,
-              int rowBytes, int sourceHeight, int height, std::uint8_t* out, std::ptrdiff_t outRow,
-              unsigned threads) {
+void Vertical(const Kernels& kernels, const Filter& filter, const std::uint8_t* in, std::ptrdiff_t inRow, int rowBytes,
+              int sourceHeight, int height, std::uint8_t* out, std::ptrdiff_t outRow, unsigned threads) {
   const WeightsTable table(filter, static_cast<unsigned>(height), static_cast<unsigned>(sourceHeight));
   const rescale::VerticalPass pass{in, inRow, rowBytes, table.View(), out, outRow};
   SplitRows(height, 1, threads, [&](int begin, int end, int) { kernels.vertical(pass, begin, end); });

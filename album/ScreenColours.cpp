@@ -31,7 +31,8 @@ ScreenPalette MakeScreenPalette(FIBITMAP* quantized, ColourRule rule) {
   for (unsigned i = 0; i < palette.used; ++i) {
     const RGBQUAD e = entries[i];
     std::uint8_t r = e.rgbRed >> 3, g = e.rgbGreen >> 3, b = e.rgbBlue >> 3;
-    if (rule == ColourRule::Nearest) r = RoundChannel(e.rgbRed), g = RoundChannel(e.rgbGreen), b = RoundChannel(e.rgbBlue);
+    if (rule == ColourRule::Nearest)
+      r = RoundChannel(e.rgbRed), g = RoundChannel(e.rgbGreen), b = RoundChannel(e.rgbBlue);
     palette.codes[i] = static_cast<std::uint16_t>(r | (g << 5) | (b << 10));
     palette.shown[i] = {ExpandChannel(r), ExpandChannel(g), ExpandChannel(b)};
   }
@@ -101,8 +102,7 @@ void MapWithDiffusion(FIBITMAP* colours, const ScreenPalette& palette, float str
 void BrightenForUnlitScreen(FIBITMAP* picture) {
   static const std::array<BYTE, 256> curve = [] {
     std::array<BYTE, 256> table{};
-    for (int v = 0; v < 256; ++v)
-      table[v] = static_cast<BYTE>(std::lround(255.0 * std::pow(v / 255.0, 2.2 / 2.7)));
+    for (int v = 0; v < 256; ++v) table[v] = static_cast<BYTE>(std::lround(255.0 * std::pow(v / 255.0, 2.2 / 2.7)));
     return table;
   }();
   const unsigned width = FreeImage_GetWidth(picture), height = FreeImage_GetHeight(picture);

@@ -61,8 +61,8 @@ ViewerVerdict CheckViewerProgram(std::span<const std::uint8_t> bytes) {
   if (!header.logo) return {false, "its header is wrong (the logo is not the handheld's)"};
   if (!header.complement) return {false, "its header is wrong (the complement byte does not match)"};
   if (bytes.size() > kMaxViewerSize ||
-      ComputeCapacity(kCartridgeSizeCount - 1, static_cast<std::int32_t>(PaddedViewerSize(
-                                                   static_cast<std::uint32_t>(bytes.size())))) < 1)
+      ComputeCapacity(kCartridgeSizeCount - 1,
+                      static_cast<std::int32_t>(PaddedViewerSize(static_cast<std::uint32_t>(bytes.size())))) < 1)
     return {false, FormatText("it is too large to leave room for a picture on the largest cartridge (%lu bytes)",
                               static_cast<unsigned long>(bytes.size()))};
   if (header.ours())

@@ -12,19 +12,19 @@ inline constexpr const char* kViewerFileName = "viewer.bin";
 inline constexpr std::uint64_t kMaxViewerSize = std::uint64_t{32} << 20;
 
 struct ViewerImage {
-  std::uint32_t rawSize = 0;          // size of the file as read
-  std::uint32_t paddedSize = 0;       // rawSize rounded up to a multiple of 512
-  std::vector<std::uint8_t> bytes;    // paddedSize bytes: the file, then zeros
+  std::uint32_t rawSize = 0;        // size of the file as read
+  std::uint32_t paddedSize = 0;     // rawSize rounded up to a multiple of 512
+  std::vector<std::uint8_t> bytes;  // paddedSize bytes: the file, then zeros
 };
 
 constexpr std::uint32_t PaddedViewerSize(std::uint32_t rawSize) { return (rawSize + 511u) & ~511u; }
 
 enum class ViewerLoadStatus {
-  Loaded,     // the whole file was read
-  NotOpened,  // missing or unreadable; nothing allocated
-  ReadShort,  // fewer bytes than the file's size; the image holds what was read, zero-filled
-  TooLarge,   // larger than kMaxViewerSize; nothing allocated
-  NotRegular, // a pipe, a device or a socket: never opened, as reading one could wait for ever
+  Loaded,      // the whole file was read
+  NotOpened,   // missing or unreadable; nothing allocated
+  ReadShort,   // fewer bytes than the file's size; the image holds what was read, zero-filled
+  TooLarge,    // larger than kMaxViewerSize; nothing allocated
+  NotRegular,  // a pipe, a device or a socket: never opened, as reading one could wait for ever
 };
 
 struct ViewerLoadResult {

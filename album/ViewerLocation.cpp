@@ -41,19 +41,15 @@ namespace {
 std::optional<std::string> WhyNotAViewer(const ViewerLoadResult& loaded) {
   switch (loaded.status) {
     case ViewerLoadStatus::Loaded: {
-      const ViewerVerdict verdict = CheckViewerProgram(
-          std::span<const std::uint8_t>(loaded.image.bytes.data(), loaded.image.rawSize));
+      const ViewerVerdict verdict =
+          CheckViewerProgram(std::span<const std::uint8_t>(loaded.image.bytes.data(), loaded.image.rawSize));
       if (verdict.ok) return std::nullopt;
       return verdict.reason;
     }
-    case ViewerLoadStatus::NotOpened:
-      return std::string("it cannot be opened");
-    case ViewerLoadStatus::ReadShort:
-      return std::string("it could not be read whole");
-    case ViewerLoadStatus::TooLarge:
-      return std::string("it is larger than the largest cartridge (32 MB)");
-    case ViewerLoadStatus::NotRegular:
-      return std::string("it is not a regular file");
+    case ViewerLoadStatus::NotOpened: return std::string("it cannot be opened");
+    case ViewerLoadStatus::ReadShort: return std::string("it could not be read whole");
+    case ViewerLoadStatus::TooLarge: return std::string("it is larger than the largest cartridge (32 MB)");
+    case ViewerLoadStatus::NotRegular: return std::string("it is not a regular file");
   }
   return std::string("it cannot be read");
 }
@@ -115,8 +111,8 @@ std::string ViewerPlacesText(const std::vector<fs::path>& places, const std::vec
   for (const fs::path& place : places) {
     if (!text.empty()) text += '\n';
     text += "  " + place.string();
-    const auto refusal = std::find_if(refusals.begin(), refusals.end(),
-                                      [&place](const ViewerRefusal& r) { return r.place == place; });
+    const auto refusal =
+        std::find_if(refusals.begin(), refusals.end(), [&place](const ViewerRefusal& r) { return r.place == place; });
     if (refusal != refusals.end()) text += " (not a viewer program: " + refusal->reason + ")";
   }
   return text;

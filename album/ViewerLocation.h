@@ -34,11 +34,11 @@ struct ViewerRefusal {
 [[nodiscard]] std::string DescribeRefusal(const ViewerRefusal& refusal);
 
 struct ViewerSearch {
-  ViewerLoadResult loaded;                   // NotOpened when no place gave a viewer
-  std::filesystem::path file;                // the place it was read from; empty when none
-  std::vector<std::filesystem::path> places; // every place looked at, in order
-  std::vector<ViewerRefusal> skipped;        // places found only by looking and refused, in order
-  std::optional<ViewerRefusal> refused;      // the named place, when it is missing or refused
+  ViewerLoadResult loaded;                    // NotOpened when no place gave a viewer
+  std::filesystem::path file;                 // the place it was read from; empty when none
+  std::vector<std::filesystem::path> places;  // every place looked at, in order
+  std::vector<ViewerRefusal> skipped;         // places found only by looking and refused, in order
+  std::optional<ViewerRefusal> refused;       // the named place, when it is missing or refused
   bool ok() const { return loaded.ok() && !refused; }
 };
 

@@ -22,19 +22,33 @@ const char* const kBuilderUsage =
     "\n"
     "The options of Qt (such as -platform or -style) are taken as well.\n"
     "\n"
-    "Report bugs to: <" ZELVIK_PROJECT_URL ">\n"
+    "Report bugs to: <" ZELVIK_PROJECT_URL
+    ">\n"
     "Zelvik Album Builder home page: <" ZELVIK_PROJECT_URL ">\n";
 
 namespace {
 
 // The framework's own options, read by it when it starts (with one dash or two). Knowing them
 // lets the arguments be read before the framework, which needs a display, is started.
-constexpr std::array<std::string_view, 17> kFrameworkOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowtitle", "title", "qwindowicon", "icon", "session", "style", "stylesheet", "display",
-    "name", "visual", "ncols"};
-constexpr std::array<std::string_view, 7> kFrameworkFlags = {"reverse", "widgetcount", "nograb", "dograb",
-                                                            "sync", "cmap", "testability"};
+constexpr std::array<std::string_view, 17> kFrameworkOptionsWithValue = {"platform",
+                                                                         "platformpluginpath",
+                                                                         "platformtheme",
+                                                                         "plugin",
+                                                                         "qwindowgeometry",
+                                                                         "geometry",
+                                                                         "qwindowtitle",
+                                                                         "title",
+                                                                         "qwindowicon",
+                                                                         "icon",
+                                                                         "session",
+                                                                         "style",
+                                                                         "stylesheet",
+                                                                         "display",
+                                                                         "name",
+                                                                         "visual",
+                                                                         "ncols"};
+constexpr std::array<std::string_view, 7> kFrameworkFlags = {"reverse", "widgetcount", "nograb",     "dograb",
+                                                             "sync",    "cmap",        "testability"};
 
 // 0: not the framework's; otherwise how many arguments it takes up, the option itself included.
 int FrameworkOptionLength(std::string_view arg) {
@@ -70,8 +84,11 @@ BuilderArguments ParseBuilderArguments(const std::vector<std::string>& args) {
       parsed.error = "unknown option '" + arg + "'";
     }
   }
-  if (help) parsed.action = BuilderArguments::Action::Help;
-  else if (version) parsed.action = BuilderArguments::Action::Version;
-  else if (!parsed.error.empty()) parsed.action = BuilderArguments::Action::Usage;
+  if (help)
+    parsed.action = BuilderArguments::Action::Help;
+  else if (version)
+    parsed.action = BuilderArguments::Action::Version;
+  else if (!parsed.error.empty())
+    parsed.action = BuilderArguments::Action::Usage;
   return parsed;
 }

@@ -3,10 +3,10 @@
 #include <QEvent>
 
 #include "album/FileReplace.h"
-#include "ui/window/CAlbumBuilderDlg.h"
-#include "ui/window/CDropFileList.h"
 #include "ui/dialogs/CSplashWindow.h"
 #include "ui/layout/PumpMessages.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/CDropFileList.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ class DropOnShow : public QObject {
       watched->removeEventFilter(this);
       if (auto* list = watched->findChild<ui::CDropFileList*>()) {
         // After the show has finished, from the window's own loop.
-        QMetaObject::invokeMethod(list, [list, paths = std::move(paths_)] { list->OnDropFiles(paths); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            list, [list, paths = std::move(paths_)] { list->OnDropFiles(paths); }, Qt::QueuedConnection);
       }
     }
     return false;

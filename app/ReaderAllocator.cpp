@@ -56,8 +56,7 @@ std::atomic_flag sharedLock = ATOMIC_FLAG_INIT;
 class SharedLockHold {
  public:
   SharedLockHold() {
-    while (sharedLock.test_and_set(std::memory_order_acquire)) {
-    }
+    while (sharedLock.test_and_set(std::memory_order_acquire)) {}
   }
   ~SharedLockHold() { sharedLock.clear(std::memory_order_release); }
 };

@@ -82,9 +82,10 @@ double CpuSeconds() {
 int RunQualityBench(const std::vector<fs::path>& folders) {
   const std::vector<Picture> pictures = Pictures(folders);
   if (pictures.empty()) return 1;
-  std::printf("quality: %zu pictures (the samples and %zu folder(s)), each record against the 24-bit\n"
-              "240x160 picture of the same shape; CPU per picture on one thread, decode not counted\n\n",
-              pictures.size(), folders.size());
+  std::printf(
+      "quality: %zu pictures (the samples and %zu folder(s)), each record against the 24-bit\n"
+      "240x160 picture of the same shape; CPU per picture on one thread, decode not counted\n\n",
+      pictures.size(), folders.size());
   std::printf("| choice | mean CIEDE2000 | smooth-area CIEDE2000 | PSNR dB | CPU ms |\n|---|---|---|---|---|\n");
   double classicSmooth = 0;
   for (const Choice& choice : Choices()) {
@@ -110,8 +111,9 @@ int RunQualityBench(const std::vector<fs::path>& folders) {
                 classicSmooth > 0 ? 100.0 * (sum.smoothDeltaE / n / classicSmooth - 1) : 0.0, sum.psnr / n,
                 1000.0 * cpu / n);
   }
-  std::printf("\n(*) measured against the unbrightened picture: brightening is for the original handheld's\n"
-              "unlit screen, so on a PC it is meant to differ.\n");
+  std::printf(
+      "\n(*) measured against the unbrightened picture: brightening is for the original handheld's\n"
+      "unlit screen, so on a PC it is meant to differ.\n");
   return 0;
 }
 

@@ -73,15 +73,19 @@ double Ciede2000(const double lab1[3], const double lab2[3]) {
   double dhp = 0;
   if (C1p * C2p != 0) {
     dhp = h2p - h1p;
-    if (dhp > 180) dhp -= 360;
-    else if (dhp < -180) dhp += 360;
+    if (dhp > 180)
+      dhp -= 360;
+    else if (dhp < -180)
+      dhp += 360;
   }
   const double dHp = 2 * std::sqrt(C1p * C2p) * std::sin(dhp * kPi / 360);
   const double Lbarp = (L1 + L2) / 2, Cbarp = (C1p + C2p) / 2;
   double hbarp = h1p + h2p;
   if (C1p * C2p != 0) {
-    if (std::abs(h1p - h2p) <= 180) hbarp /= 2;
-    else hbarp = h1p + h2p < 360 ? (hbarp + 360) / 2 : (hbarp - 360) / 2;
+    if (std::abs(h1p - h2p) <= 180)
+      hbarp /= 2;
+    else
+      hbarp = h1p + h2p < 360 ? (hbarp + 360) / 2 : (hbarp - 360) / 2;
   }
   const double T = 1 - 0.17 * std::cos((hbarp - 30) * kPi / 180) + 0.24 * std::cos(2 * hbarp * kPi / 180) +
                    0.32 * std::cos((3 * hbarp + 6) * kPi / 180) - 0.20 * std::cos((4 * hbarp - 63) * kPi / 180);
@@ -130,8 +134,8 @@ RgbImage RgbImageOf(FIBITMAP* bitmap) {
   for (int y = image.height - 1; y >= 0; --y) {
     const BYTE* line = FreeImage_GetScanLine(bitmap, y);
     for (int x = 0; x < image.width; ++x)
-      image.pixels.insert(image.pixels.end(), {line[3 * x + FI_RGBA_RED], line[3 * x + FI_RGBA_GREEN],
-                                               line[3 * x + FI_RGBA_BLUE]});
+      image.pixels.insert(image.pixels.end(),
+                          {line[3 * x + FI_RGBA_RED], line[3 * x + FI_RGBA_GREEN], line[3 * x + FI_RGBA_BLUE]});
   }
   return image;
 }

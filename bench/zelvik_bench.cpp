@@ -65,7 +65,9 @@ struct Options {
 };
 
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N] [--formats-only]\n"
+  std::fprintf(stderr,
+               "zelvik-bench: %s\nusage: zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N] "
+               "[--formats-only]\n"
                "       zelvik-bench --quality [FOLDER]...\n",
                why);
   std::exit(2);
@@ -108,7 +110,9 @@ double ProcessCpu() {
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   rusage readers{};
   ::getrusage(RUSAGE_CHILDREN, &readers);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 + seconds(readers.ru_utime) +
          seconds(readers.ru_stime) + album::RunningReadersUsage().cpuSeconds;
 }
@@ -163,11 +167,12 @@ std::vector<PictureSet> PictureSets(const Options& options, const fs::path& root
   std::vector<PictureSet> sets;
   PictureSet samples{"sample pictures", root / "samples", {}};
   for (const tools::SamplePicture& sample : tools::DefaultSamples())
-    samples.pictures.push_back({sample.name, sample.width, sample.height, sample.format,
-                                sample.format == FIF_JPEG ? JPEG_QUALITYGOOD : 0});
+    samples.pictures.push_back(
+        {sample.name, sample.width, sample.height, sample.format, sample.format == FIF_JPEG ? JPEG_QUALITYGOOD : 0});
   sets.push_back(std::move(samples));
   const char* extension = options.format == FIF_JPEG ? ".jpg" : ".png";
-  for (const auto& [title, width, height] : {std::tuple{"12 MP photos", 4000, 3000}, std::tuple{"24 MP photos", 6000, 4000}}) {
+  for (const auto& [title, width, height] :
+       {std::tuple{"12 MP photos", 4000, 3000}, std::tuple{"24 MP photos", 6000, 4000}}) {
     PictureSet set{title, root / (std::to_string(width * height / 1000000) + "mp"), {}};
     for (int i = 0; i < options.count; ++i) {
       // Every second photo is portrait, so turning is measured too; quality 90, as cameras save.
@@ -221,7 +226,7 @@ bool MeasureProbing(const std::vector<fs::path>& files, ProbeFigures& figures, l
 }
 
 struct PreviewFigures {
-  double fullMs = 0;  // CPU per picture, whole decode
+  double fullMs = 0;     // CPU per picture, whole decode
   double reducedMs = 0;  // decoded only as large as the window's preview area
 };
 
@@ -325,7 +330,7 @@ struct BuildFigures {
 bool MeasureBuild(const fs::path& what, bool folder, unsigned threads, const fs::path& work, BuildFigures& figures,
                   long& peak) {
   return InChild(figures, peak, [&](BuildFigures& out) {
-    fs::current_path(work);  // the build's temporary file goes here
+    fs::current_path(work);     // the build's temporary file goes here
     album::ViewerImage viewer;  // 64 KiB, the size of a small handheld program
     viewer.rawSize = viewer.paddedSize = 65536;
     viewer.bytes.assign(viewer.paddedSize, 0);
@@ -384,8 +389,9 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
                 ours.decode, (ours.decode - plain.decode) * 1000);
     std::printf("  conversion: FreeImage pipeline %.3f s | ours %.3f s | ours/FreeImage %.2f\n", plain.convert,
                 ours.convert, ours.convert / plain.convert);
-    std::printf("  with the decode: FreeImage %.3f s | ours %.3f s | ours/FreeImage %.2f\n", plain.decode + plain.convert,
-                ours.decode + ours.convert, (ours.decode + ours.convert) / (plain.decode + plain.convert));
+    std::printf("  with the decode: FreeImage %.3f s | ours %.3f s | ours/FreeImage %.2f\n",
+                plain.decode + plain.convert, ours.decode + ours.convert,
+                (ours.decode + ours.convert) / (plain.decode + plain.convert));
     std::printf("  peak memory decoding and converting: FreeImage %ld MB | ours %ld MB, its reader process %ld MB\n",
                 plainPeak, oursPeak, ours.readerPeakMb);
     std::printf("  records and thumbnails: %s\n", plain.digest == ours.digest ? "identical" : "DIFFERENT");
@@ -398,10 +404,11 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
   for (const unsigned threads : threadCounts) {
     BuildFigures build;
     if (MeasureBuild(set.folder, true, threads, work, build, peak))
-      std::printf("folder, %u thread%s: adding %.2f s wall (%.2f s CPU) | build %.2f s wall, %.2f s CPU, %.2f s a "
-                  "picture | peak memory %ld MB\n",
-                  threads, threads == 1 ? " " : "s", build.addWall, build.addCpu, build.buildWall, build.buildCpu,
-                  build.buildWall / std::max(1, build.pictures), peak);
+      std::printf(
+          "folder, %u thread%s: adding %.2f s wall (%.2f s CPU) | build %.2f s wall, %.2f s CPU, %.2f s a "
+          "picture | peak memory %ld MB\n",
+          threads, threads == 1 ? " " : "s", build.addWall, build.addCpu, build.buildWall, build.buildCpu,
+          build.buildWall / std::max(1, build.pictures), peak);
     else
       std::printf("folder, %u threads: the build failed\n", threads);
   }
@@ -409,8 +416,8 @@ void Report(const PictureSet& set, const Options& options, const fs::path& work)
     BuildFigures alone;
     if (MeasureBuild(files.front(), false, threads, work, alone, peak))
       std::printf("%s alone, %u thread%s: build %.2f s wall, %.2f s CPU | peak memory %ld MB\n",
-                  files.front().filename().c_str(), threads, threads == 1 ? " " : "s", alone.buildWall,
-                  alone.buildCpu, peak);
+                  files.front().filename().c_str(), threads, threads == 1 ? " " : "s", alone.buildWall, alone.buildCpu,
+                  peak);
   }
 }
 
@@ -450,9 +457,9 @@ bool MakeFormatPictures(const fs::path& folder) {
 }
 
 struct FormatFigures {
-  double probeMs = 0;   // CPU per probe
-  double decode = 0;    // CPU seconds, one thread
-  double convert = 0;   // CPU seconds, one thread
+  double probeMs = 0;                          // CPU per probe
+  double decode = 0;                           // CPU seconds, one thread
+  double convert = 0;                          // CPU seconds, one thread
   double decodeAllWall = 0, decodeAllCpu = 0;  // with every thread
   std::int64_t bytes = 0;
 };

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "ConsolePrompter.h"
 #include "ConsoleProgress.h"
+#include "ConsolePrompter.h"
 #include "Facts.h"
 #include "InterruptCleanup.h"
 #include "ViewerOption.h"
@@ -183,8 +183,9 @@ int RunBuild(const Options& options) {
     return kExitFailure;
   }
 
-  ConsolePrompter prompter(options.allowLarge ? std::set{album::QuestionId::LargePicture} : std::set<album::QuestionId>{},
-                           options.verbosity);
+  ConsolePrompter prompter(
+      options.allowLarge ? std::set{album::QuestionId::LargePicture} : std::set<album::QuestionId>{},
+      options.verbosity);
   picturelist::PlainPictureRows rows;
   picturelist::PictureListEvents events;
   picturelist::PictureList list(rows, *viewer, prompter, events);
@@ -194,7 +195,8 @@ int RunBuild(const Options& options) {
   std::vector<picturelist::PathToAdd> paths;
   for (const std::string& input : inputs) {
     std::error_code ec;
-    paths.push_back({input, fs::is_directory(input, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File});
+    paths.push_back(
+        {input, fs::is_directory(input, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File});
   }
   // Each input left out or damaged is told on stderr as it is known, and kept for --json.
   Json leftOut = Json::array();

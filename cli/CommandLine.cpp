@@ -20,7 +20,8 @@
 namespace cli {
 
 std::string AsClause(std::string sentence) {
-  if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
+  if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z')
+    sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
   return sentence;
 }
 
@@ -61,7 +62,8 @@ int RunCommandLine(int argc, char** argv) {
     const char* name;
     Command command;
     Runner run;
-  } commands[] = {{"build", Command::Build, RunBuild}, {"info", Command::Info, RunInfo}, {"extract", Command::Extract, RunExtract}};
+  } commands[] = {
+      {"build", Command::Build, RunBuild}, {"info", Command::Info, RunInfo}, {"extract", Command::Extract, RunExtract}};
   std::vector<std::string_view> names;
   for (const auto& [name, id, run] : commands) {
     names.push_back(name);

@@ -23,7 +23,12 @@ bool CanRedraw(std::FILE* out) {
 
 ConsoleProgress::ConsoleProgress(bool autoRotate, const album::ConversionSettings& settings, Verbosity verbosity,
                                  unsigned jobs, std::FILE* out)
-    : autoRotate_(autoRotate), settings_(settings), verbosity_(verbosity), jobs_(jobs), out_(out), terminal_(CanRedraw(out)) {}
+    : autoRotate_(autoRotate),
+      settings_(settings),
+      verbosity_(verbosity),
+      jobs_(jobs),
+      out_(out),
+      terminal_(CanRedraw(out)) {}
 
 void ConsoleProgress::Begin(std::int32_t total) {
   total_ = total;
@@ -34,10 +39,9 @@ void ConsoleProgress::Begin(std::int32_t total) {
 
 void ConsoleProgress::RowStarted(std::string_view path, std::int32_t albumPictures) {
   const long first = position_ + 1;
-  rowLine_ = albumPictures == 0
-                 ? album::FormatText("picture %ld/%ld: ", first, static_cast<long>(total_))
-                 : album::FormatText("pictures %ld-%ld/%ld from the album ", first, first + albumPictures - 1,
-                                     static_cast<long>(total_));
+  rowLine_ = albumPictures == 0 ? album::FormatText("picture %ld/%ld: ", first, static_cast<long>(total_))
+                                : album::FormatText("pictures %ld-%ld/%ld from the album ", first,
+                                                    first + albumPictures - 1, static_cast<long>(total_));
   rowLine_.append(path);
   statusLine_.clear();
   if (verbosity_ == Verbosity::Quiet) return;

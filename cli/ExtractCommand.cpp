@@ -81,7 +81,8 @@ int RunExtract(const Options& options) {
   const std::filesystem::path folderPath = options.operands[1];
   std::error_code ec;
   std::filesystem::create_directories(folderPath, ec);
-  if (!ec && !std::filesystem::is_directory(folderPath, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (!ec && !std::filesystem::is_directory(folderPath, ec) && !ec)
+    ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) {
     PrintError("could not create " + album::ShownName(folderPath.string()) + ": " + ec.message());
     return kExitFailure;
@@ -90,7 +91,8 @@ int RunExtract(const Options& options) {
 
   const std::int32_t count = contents->info().pictureCount;
   std::vector<std::string> names;
-  for (std::int32_t i = 0; i < count; ++i) names.push_back(album::FormatText("picture-%04ld.png", static_cast<long>(i + 1)));
+  for (std::int32_t i = 0; i < count; ++i)
+    names.push_back(album::FormatText("picture-%04ld.png", static_cast<long>(i + 1)));
   if (count > 0) names.push_back("thumbnails.png");
   // Refused before anything is written, so a refusal leaves the folder as it was.
   if (!options.force) {

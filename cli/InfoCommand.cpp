@@ -19,12 +19,9 @@ struct TrailerWords {
 
 TrailerWords DescribeTrailer(album::AlbumTrailerState state) {
   switch (state) {
-    case album::AlbumTrailerState::Missing:
-      return {"none", "none (an album made before trailers)"};
-    case album::AlbumTrailerState::Whole:
-      return {"whole", "whole"};
-    case album::AlbumTrailerState::Damaged:
-      return {"damaged", "damaged (it does not agree with the album)"};
+    case album::AlbumTrailerState::Missing: return {"none", "none (an album made before trailers)"};
+    case album::AlbumTrailerState::Whole: return {"whole", "whole"};
+    case album::AlbumTrailerState::Damaged: return {"damaged", "damaged (it does not agree with the album)"};
   }
   return {"", ""};
 }
@@ -82,19 +79,22 @@ int RunInfo(const Options& options) {
   if (header.ours())
     facts.Add("viewer_whole", !album->viewerFault,
               "viewer whole: " + (album->viewerFault ? "no, " + *album->viewerFault : std::string("yes")));
-  facts.Add("album_bytes", album->albumLength, "album: " + CountOf(static_cast<long>(album->albumLength), "byte", "bytes"));
+  facts.Add("album_bytes", album->albumLength,
+            "album: " + CountOf(static_cast<long>(album->albumLength), "byte", "bytes"));
   facts.Add("cut_short", album->cutShort(),
-            album->cutShort() ? album::FormatText("cut short: yes, the file has %ld bytes of the %ld its %s need",
-                                                  static_cast<long>(album->fileSize), static_cast<long>(album->albumEnd()),
-                                                  CountOf(album->pictureCount, "picture", "pictures").c_str())
-                              : "cut short: no");
+            album->cutShort()
+                ? album::FormatText("cut short: yes, the file has %ld bytes of the %ld its %s need",
+                                    static_cast<long>(album->fileSize), static_cast<long>(album->albumEnd()),
+                                    CountOf(album->pictureCount, "picture", "pictures").c_str())
+                : "cut short: no");
   if (!album->cutShort()) {
     const TrailerWords trailer = DescribeTrailer(album->trailer);
     facts.Add("trailer", trailer.name, std::string("trailer: ") + trailer.text);
     facts.Add("padding_bytes", album->paddingBytes,
               "padding: " + CountOf(static_cast<long>(album->paddingBytes), "byte", "bytes"));
-    facts.Add("other_bytes_after", album->otherBytesAfter,
-              album->otherBytesAfter > 0 ? "other bytes after the album: " + std::to_string(album->otherBytesAfter) : "");
+    facts.Add(
+        "other_bytes_after", album->otherBytesAfter,
+        album->otherBytesAfter > 0 ? "other bytes after the album: " + std::to_string(album->otherBytesAfter) : "");
   }
   facts.Add("file_bytes", album->fileSize, "file: " + CountOf(static_cast<long>(album->fileSize), "byte", "bytes"));
   Json capacity = Json::array();

@@ -19,8 +19,20 @@ enum : unsigned { kBuild = 1, kInfo = 2, kExtract = 4, kAll = kBuild | kInfo | k
 
 // Ids of options without a one-letter form lie above every character.
 enum : int {
-  kSize = 256, kNoRotate, kViewer, kAllowLarge, kFilesFrom, kShape, kColour, kDither, kBrighten, kColourManaged, kBest,
-  kPad, kJson, kVersion
+  kSize = 256,
+  kNoRotate,
+  kViewer,
+  kAllowLarge,
+  kFilesFrom,
+  kShape,
+  kColour,
+  kDither,
+  kBrighten,
+  kColourManaged,
+  kBest,
+  kPad,
+  kJson,
+  kVersion
 };
 
 // getopt's own values: no_argument, required_argument, optional_argument (only as --name=VALUE).
@@ -36,42 +48,57 @@ struct OptionRow {
 
 // One table for the parser and for --help.
 constexpr OptionRow kOptionTable[] = {
-    {"output", 'o', kValue, kBuild, "-o, --output=OUT.gba    where the album goes (build); an album there is replaced,\n"
-                                  "                          any other file only with --force"},
-    {"size", kSize, kValue, kBuild, "    --size=MB           cartridge size in megabytes: 2, 4, 8, 16 or 32 (default 32)"},
-    {"no-rotate", kNoRotate, kNoValue, kBuild, "    --no-rotate         keep portrait pictures upright instead of turning them"},
-    {"allow-large", kAllowLarge, kNoValue, kBuild, "    --allow-large       take pictures wider or higher than 8192 pixels"},
-    {"files-from", kFilesFrom, kValue, kBuild, "    --files-from=FILE   also take the inputs listed in FILE, one per line, after\n"
-                                             "                          the others ('-' reads them from standard input)"},
-    {"null", '0', kNoValue, kBuild, "-0, --null              the names in --files-from end with a NUL character, not a\n"
-                                  "                          line end (as find -print0 writes them)"},
-    {"shape", kShape, kValue, kBuild, "    --shape=SHAPE       classic (crop what is taller than the screen, stretch what\n"
-                                      "                          is wider; the default), fill (crop to the screen's shape,\n"
-                                      "                          never stretch) or fit (the whole picture, black borders)"},
-    {"colour", kColour, kValue, kBuild, "    --colour=RULE       truncate (the default) or nearest: each colour rounded to\n"
-                                        "                          the nearest the screen shows"},
-    {"dither", kDither, kOptionalValue, kBuild, "    --dither[=PERCENT]  spread each pixel's colour error to its neighbours, at\n"
-                                                "                          PERCENT strength (default 75); 0 turns it off"},
-    {"brighten", kBrighten, kNoValue, kBuild, "    --brighten          lift shadows for the original handheld's unlit screen"},
+    {"output", 'o', kValue, kBuild,
+     "-o, --output=OUT.gba    where the album goes (build); an album there is replaced,\n"
+     "                          any other file only with --force"},
+    {"size", kSize, kValue, kBuild,
+     "    --size=MB           cartridge size in megabytes: 2, 4, 8, 16 or 32 (default 32)"},
+    {"no-rotate", kNoRotate, kNoValue, kBuild,
+     "    --no-rotate         keep portrait pictures upright instead of turning them"},
+    {"allow-large", kAllowLarge, kNoValue, kBuild,
+     "    --allow-large       take pictures wider or higher than 8192 pixels"},
+    {"files-from", kFilesFrom, kValue, kBuild,
+     "    --files-from=FILE   also take the inputs listed in FILE, one per line, after\n"
+     "                          the others ('-' reads them from standard input)"},
+    {"null", '0', kNoValue, kBuild,
+     "-0, --null              the names in --files-from end with a NUL character, not a\n"
+     "                          line end (as find -print0 writes them)"},
+    {"shape", kShape, kValue, kBuild,
+     "    --shape=SHAPE       classic (crop what is taller than the screen, stretch what\n"
+     "                          is wider; the default), fill (crop to the screen's shape,\n"
+     "                          never stretch) or fit (the whole picture, black borders)"},
+    {"colour", kColour, kValue, kBuild,
+     "    --colour=RULE       truncate (the default) or nearest: each colour rounded to\n"
+     "                          the nearest the screen shows"},
+    {"dither", kDither, kOptionalValue, kBuild,
+     "    --dither[=PERCENT]  spread each pixel's colour error to its neighbours, at\n"
+     "                          PERCENT strength (default 75); 0 turns it off"},
+    {"brighten", kBrighten, kNoValue, kBuild,
+     "    --brighten          lift shadows for the original handheld's unlit screen"},
     {"colour-managed", kColourManaged, kNoValue, kBuild,
      "    --colour-managed    bring JPEG, PNG, TIFF and WebP pictures whose colour profile\n"
      "                          is not sRGB (Adobe RGB, Display P3) to sRGB first; HEIC,\n"
      "                          AVIF and JPEG XL pictures always are"},
-    {"best", kBest, kNoValue, kBuild, "    --best              the best-looking pictures: --shape=fill --colour=nearest\n"
-                                      "                          --dither --colour-managed (later options change it)"},
-    {"pad", kPad, kValue, kBuild, "    --pad=BLOCKS        fill the album with 0xFF after its end, for cartridge writers\n"
-                                  "                          that want whole blocks: 128k (a multiple of 128 KiB), pow2\n"
-                                  "                          (a power of two) or none (the default)"},
+    {"best", kBest, kNoValue, kBuild,
+     "    --best              the best-looking pictures: --shape=fill --colour=nearest\n"
+     "                          --dither --colour-managed (later options change it)"},
+    {"pad", kPad, kValue, kBuild,
+     "    --pad=BLOCKS        fill the album with 0xFF after its end, for cartridge writers\n"
+     "                          that want whole blocks: 128k (a multiple of 128 KiB), pow2\n"
+     "                          (a power of two) or none (the default)"},
     {"jobs", 'j', kValue, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
-    {"viewer", kViewer, kValue, kAll, "    --viewer=FILE       the viewer program that heads each album (default: viewer.bin,\n"
-                                      "                          looked for as the manual page says); info and extract read\n"
-                                      "                          the viewer each album carries"},
-    {"force", 'f', kNoValue, kBuild | kExtract, "-f, --force             replace a file that is not an album (build), or pictures\n"
-                                             "                          already in DIR (extract)"},
+    {"viewer", kViewer, kValue, kAll,
+     "    --viewer=FILE       the viewer program that heads each album (default: viewer.bin,\n"
+     "                          looked for as the manual page says); info and extract read\n"
+     "                          the viewer each album carries"},
+    {"force", 'f', kNoValue, kBuild | kExtract,
+     "-f, --force             replace a file that is not an album (build), or pictures\n"
+     "                          already in DIR (extract)"},
     {"quiet", 'q', kNoValue, kAll, "-q, --quiet             errors only"},
     {"verbose", 'v', kNoValue, kAll, "-v, --verbose           also each step of each picture's conversion"},
-    {"json", kJson, kNoValue, kBuild | kInfo, "    --json              the report as one JSON object on standard output (see\n"
-                                              "                          the manual page)"},
+    {"json", kJson, kNoValue, kBuild | kInfo,
+     "    --json              the report as one JSON object on standard output (see\n"
+     "                          the manual page)"},
     {"help", 'h', kNoValue, kAll, "-h, --help              this help, on standard output"},
     {"version", kVersion, kNoValue, kAll, "    --version           the version, copyright and licence"},
 };
@@ -125,12 +152,9 @@ void PrintHelpFooter(std::FILE* out) {
 
 const char* CommandName(Command command) {
   switch (command) {
-    case Command::Build:
-      return "build";
-    case Command::Info:
-      return "info";
-    case Command::Extract:
-      return "extract";
+    case Command::Build: return "build";
+    case Command::Info: return "info";
+    case Command::Extract: return "extract";
   }
   return "";
 }
@@ -151,38 +175,26 @@ std::optional<long> WholeNumber(const std::string& text) {
     std::size_t used = 0;
     const long value = std::stol(text, &used, 10);
     if (used == text.size()) return value;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return std::nullopt;
 }
 
 // Takes one option's value into the options; what is wrong with it, or nothing.
 std::string TakeOption(int id, const std::string& value, Options& options) {
   switch (id) {
-    case 'o':
-      options.output = value;
-      break;
+    case 'o': options.output = value; break;
     case kSize: {
       const auto megabytes = WholeNumber(value);
-      options.sizeIndex = megabytes && *megabytes <= 32 ? album::CartridgeSizeIndexOfMegabytes(static_cast<int>(*megabytes)) : -1;
+      options.sizeIndex =
+          megabytes && *megabytes <= 32 ? album::CartridgeSizeIndexOfMegabytes(static_cast<int>(*megabytes)) : -1;
       if (options.sizeIndex < 0) return "--size takes 2, 4, 8, 16 or 32, not '" + value + "'";
       break;
     }
-    case kNoRotate:
-      options.autoRotate = false;
-      break;
-    case kAllowLarge:
-      options.allowLarge = true;
-      break;
-    case kFilesFrom:
-      options.filesFrom = value;
-      break;
-    case '0':
-      options.nullSeparated = true;
-      break;
-    case kJson:
-      options.json = true;
-      break;
+    case kNoRotate: options.autoRotate = false; break;
+    case kAllowLarge: options.allowLarge = true; break;
+    case kFilesFrom: options.filesFrom = value; break;
+    case '0': options.nullSeparated = true; break;
+    case kJson: options.json = true; break;
     case kShape: {
       const auto shape = album::ParseShape(value);
       if (!shape) return "--shape takes classic, fill or fit, not '" + value + "'";
@@ -197,19 +209,14 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     }
     case kDither: {
       const auto percent = value.empty() ? std::optional<long>(album::kDefaultDitherPercent) : WholeNumber(value);
-      if (!percent || *percent < 0 || *percent > 100) return "--dither takes a percentage from 0 to 100, not '" + value + "'";
+      if (!percent || *percent < 0 || *percent > 100)
+        return "--dither takes a percentage from 0 to 100, not '" + value + "'";
       options.conversion.ditherPercent = static_cast<int>(*percent);
       break;
     }
-    case kBrighten:
-      options.conversion.brighten = true;
-      break;
-    case kColourManaged:
-      options.conversion.colourManaged = true;
-      break;
-    case kBest:
-      options.conversion = options.conversion.WithBestPicture();
-      break;
+    case kBrighten: options.conversion.brighten = true; break;
+    case kColourManaged: options.conversion.colourManaged = true; break;
+    case kBest: options.conversion = options.conversion.WithBestPicture(); break;
     case kPad:
       if (value == "none")
         options.padding = album::RomPadding::None;
@@ -226,18 +233,10 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
       options.jobs = static_cast<unsigned>(*jobs);
       break;
     }
-    case kViewer:
-      options.viewer = value;
-      break;
-    case 'f':
-      options.force = true;
-      break;
-    case 'q':
-      options.verbosity = Verbosity::Quiet;
-      break;
-    case 'v':
-      options.verbosity = Verbosity::Verbose;
-      break;
+    case kViewer: options.viewer = value; break;
+    case 'f': options.force = true; break;
+    case 'q': options.verbosity = Verbosity::Quiet; break;
+    case 'v': options.verbosity = Verbosity::Verbose; break;
   }
   return {};
 }
@@ -334,8 +333,8 @@ ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args
     }
     const OptionRow* row = FindOption(id);
     if (!row || !(row->commands & CommandBit(command))) {
-      parsed.status = UsageError(std::string("option --") + (row ? row->name : "?") + " does not apply to " +
-                                 CommandName(command));
+      parsed.status =
+          UsageError(std::string("option --") + (row ? row->name : "?") + " does not apply to " + CommandName(command));
       return parsed;
     }
     if (id == 'h' || id == kVersion) {

@@ -29,10 +29,10 @@ struct Options {
   std::string viewer = album::kViewerFileName;
   bool allowLarge = false;
   bool force = false;
-  std::string filesFrom;  // "-" for standard input
+  std::string filesFrom;       // "-" for standard input
   bool nullSeparated = false;  // the names in filesFrom end with NUL, not a line end
   bool json = false;           // the report as one JSON object on standard output
-  unsigned jobs = 0;      // 0: one conversion per core
+  unsigned jobs = 0;           // 0: one conversion per core
   album::RomPadding padding = album::RomPadding::None;
   Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> operands;  // inputs of build, FILE (and DIR) of info and extract

@@ -9,8 +9,7 @@ namespace cli {
 std::optional<album::ViewerImage> LoadViewerOption(const std::filesystem::path& file) {
   // A file named with --viewer is read as it is; the default name is looked for in every place
   // the viewer may be.
-  album::ViewerSearch search = file == album::kViewerFileName ? album::FindViewerImage()
-                                                              : album::LoadNamedViewer(file);
+  album::ViewerSearch search = file == album::kViewerFileName ? album::FindViewerImage() : album::LoadNamedViewer(file);
   // A place that only happened to hold something else is passed over, but never silently.
   for (const album::ViewerRefusal& skipped : search.skipped)
     PrintError("warning: " + album::DescribeRefusal(skipped) + "; looking further");
@@ -19,8 +18,9 @@ std::optional<album::ViewerImage> LoadViewerOption(const std::filesystem::path& 
     return std::nullopt;
   }
   if (search.loaded.ok()) return std::move(search.loaded.image);
-  PrintError("cannot find the viewer " + album::ShownName(file.string()) + " (the program that heads every album; see --viewer)\n" +
-             "looked in:\n" + album::ViewerPlacesText(search.places, search.skipped));
+  PrintError("cannot find the viewer " + album::ShownName(file.string()) +
+             " (the program that heads every album; see --viewer)\n" + "looked in:\n" +
+             album::ViewerPlacesText(search.places, search.skipped));
   return std::nullopt;
 }
 

@@ -13,7 +13,7 @@ inline constexpr std::uint32_t kFillOrange = 0x000050FF;
 inline constexpr std::uint32_t kFillRed = 0x000000FF;
 
 struct FillStatus {
-  std::string text;          // "# of Pictures : 0012/0772"
+  std::string text;  // "# of Pictures : 0012/0772"
   std::uint32_t colour = kFillGreen;
   std::int32_t position = 0;
 };

@@ -11,8 +11,8 @@ namespace {
 // Base letters of U+00C0..U+017F. '*' keeps the character as it is, '+' has a longer folding
 // in Expansion.
 constexpr std::string_view kBaseLetters =
-    "aaaaaa+ceeeeiiiidnooooo*ouuuuy++"     // U+00C0..U+00DF
-    "aaaaaa+ceeeeiiiidnooooo*ouuuuy*y"     // U+00E0..U+00FF
+    "aaaaaa+ceeeeiiiidnooooo*ouuuuy++"      // U+00C0..U+00DF
+    "aaaaaa+ceeeeiiiidnooooo*ouuuuy*y"      // U+00E0..U+00FF
     "aaaaaaccccccccddddeeeeeeeeeegggggggg"  // U+0100..U+0123
     "hhhhiiiiiiiiii++jjkkklllllllllln"      // U+0124..U+0143
     "nnnnnnnnoooooo++rrrrrrsssssssstt"      // U+0144..U+0163
@@ -21,11 +21,14 @@ static_assert(kBaseLetters.size() == 0x180 - 0xC0);
 
 const char* Expansion(char32_t c) {
   switch (c) {
-    case 0xC6: case 0xE6: return "ae";
+    case 0xC6:
+    case 0xE6: return "ae";
     case 0xDE: return "\xC3\xBE";  // Þ as þ
     case 0xDF: return "ss";
-    case 0x132: case 0x133: return "ij";
-    case 0x152: case 0x153: return "oe";
+    case 0x132:
+    case 0x133: return "ij";
+    case 0x152:
+    case 0x153: return "oe";
     default: return nullptr;
   }
 }
@@ -40,7 +43,9 @@ int CompareNumbers(std::string_view a, std::size_t& i, std::string_view b, std::
   while (endA < a.size() && IsDigit(a[endA])) ++endA;
   while (endB < b.size() && IsDigit(b[endB])) ++endB;
   // Without leading zeros, the longer run is the larger number; runs of one length compare as text.
-  int result = endA - i < endB - j ? -1 : endA - i > endB - j ? 1 : a.substr(i, endA - i).compare(b.substr(j, endB - j));
+  int result = endA - i < endB - j   ? -1
+               : endA - i > endB - j ? 1
+                                     : a.substr(i, endA - i).compare(b.substr(j, endB - j));
   i = endA;
   j = endB;
   return result < 0 ? -1 : result > 0 ? 1 : 0;
@@ -79,7 +84,7 @@ bool NaturalLess(std::string_view a, std::string_view b) {
     ++j;
   }
   if (i < x.size() || j < y.size()) return j < y.size();  // the shorter one first
-  return a < b;  // alike in every way a person sees: the bytes decide
+  return a < b;                                           // alike in every way a person sees: the bytes decide
 }
 
 }  // namespace picturelist

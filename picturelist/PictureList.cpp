@@ -54,26 +54,16 @@ bool PictureList::ProbePictureEntry(PictureEntry& entry) {
 
 const char* DescribeOutcome(AddOutcome outcome) {
   switch (outcome) {
-    case AddOutcome::Added:
-      return "";
-    case AddOutcome::NotAPicture:
-      return "not a picture, nor an album for this viewer";
-    case AddOutcome::Unreadable:
-      return "cannot be read or decoded";
-    case AddOutcome::ReaderFailed:
-      return "could not be read: the reader failed";
-    case AddOutcome::TooLargeToDecode:
-      return "too large to decode";
-    case AddOutcome::DeclinedTooLarge:
-      return "larger than 8192 pixels";
-    case AddOutcome::ListFull:
-      return "the album is full";
-    case AddOutcome::BuildDestination:
-      return "it is the album being built";
-    case AddOutcome::NotFound:
-      return "not found";
-    case AddOutcome::NotReadableHere:
-      return "a picture format this machine cannot read";
+    case AddOutcome::Added: return "";
+    case AddOutcome::NotAPicture: return "not a picture, nor an album for this viewer";
+    case AddOutcome::Unreadable: return "cannot be read or decoded";
+    case AddOutcome::ReaderFailed: return "could not be read: the reader failed";
+    case AddOutcome::TooLargeToDecode: return "too large to decode";
+    case AddOutcome::DeclinedTooLarge: return "larger than 8192 pixels";
+    case AddOutcome::ListFull: return "the album is full";
+    case AddOutcome::BuildDestination: return "it is the album being built";
+    case AddOutcome::NotFound: return "not found";
+    case AddOutcome::NotReadableHere: return "a picture format this machine cannot read";
   }
   return "";
 }
@@ -174,7 +164,8 @@ std::vector<FolderItem> ListFolder(const std::filesystem::path& path) {
     std::error_code statusError;
     items.push_back({std::move(name), it->is_directory(statusError)});
   }
-  std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) { return NaturalLess(a.name, b.name); });
+  std::sort(items.begin(), items.end(),
+            [](const FolderItem& a, const FolderItem& b) { return NaturalLess(a.name, b.name); });
   return items;
 }
 
@@ -275,8 +266,9 @@ void PictureList::DeleteSelected() {
   const std::int32_t selected = SelectedCount();
   if (selected == 0) return;
   const std::string question =
-      selected == 1 ? std::string("Are you sure you want\nto delete this picture ?")
-                    : album::FormatText("Are you sure you want\nto delete these %ld pictures ?", static_cast<long>(selected));
+      selected == 1
+          ? std::string("Are you sure you want\nto delete this picture ?")
+          : album::FormatText("Are you sure you want\nto delete these %ld pictures ?", static_cast<long>(selected));
   if (!prompter_.AskYesNo(album::QuestionId::DeletePictures, "Delete", question)) return;
   for (std::int32_t row = 0; row < rows_.Count();) {
     if (!rows_.IsSelected(row)) {

@@ -15,9 +15,9 @@
 #include "PictureEntry.h"
 #include "PictureProbe.h"
 #include "PictureRows.h"
-#include "album/FreeImageBitmap.h"
 #include "album/AlbumBuild.h"
 #include "album/BuildProgress.h"
+#include "album/FreeImageBitmap.h"
 #include "album/Prompter.h"
 #include "album/ViewerImage.h"
 
@@ -139,7 +139,8 @@ class PictureList : public album::BuildList {
   // WarnListFull, only once while several paths are added as one request.
   void WarnListFullOnce();
   std::int32_t AddFile(ExaminedPicture examined, std::vector<PathOutcome>& outcomes);
-  std::int32_t WalkFolder(const std::filesystem::path& path, std::set<FolderId>& visited, std::vector<PathOutcome>& outcomes);
+  std::int32_t WalkFolder(const std::filesystem::path& path, std::set<FolderId>& visited,
+                          std::vector<PathOutcome>& outcomes);
   std::int32_t AddPath(const std::filesystem::path& path, DroppedKind kind, std::set<FolderId>& visited,
                        std::vector<PathOutcome>& outcomes);
   void MoveRow(std::int32_t from, std::int32_t to);

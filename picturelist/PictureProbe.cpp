@@ -14,14 +14,10 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
   switch (header.status) {
     case album::PictureFileStatus::NotARegularFile:
     case album::PictureFileStatus::Unreadable:  // a picture format is never taken for an album
-    case album::PictureFileStatus::OutOfResources:
-      return ProbeVerdict::Unreadable;
-    case album::PictureFileStatus::ReaderFailed:
-      return ProbeVerdict::ReaderFailed;
-    case album::PictureFileStatus::TooLargeToDecode:
-      return ProbeVerdict::TooLargeToDecode;
-    case album::PictureFileStatus::TooLarge:
-      return ProbeVerdict::Rejected;
+    case album::PictureFileStatus::OutOfResources: return ProbeVerdict::Unreadable;
+    case album::PictureFileStatus::ReaderFailed: return ProbeVerdict::ReaderFailed;
+    case album::PictureFileStatus::TooLargeToDecode: return ProbeVerdict::TooLargeToDecode;
+    case album::PictureFileStatus::TooLarge: return ProbeVerdict::Rejected;
     case album::PictureFileStatus::NotReadableHere:
       if (reason) *reason = header.reason;
       return ProbeVerdict::NotReadableHere;
@@ -32,8 +28,7 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
       entry.height = header.height;
       entry.bpp = header.bpp;
       return album::IsLargePicture(entry.width, entry.height) ? ProbeVerdict::LargePicture : ProbeVerdict::Accepted;
-    case album::PictureFileStatus::NotAPicture:
-      break;
+    case album::PictureFileStatus::NotAPicture: break;
   }
   const auto info = album::ReadAlbumInfo(entry.path, viewer);
   entry.pictureCount = info ? info->pictureCount : 0;

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "PictureEntry.h"
-#include "album/Prompter.h"
 #include "album/PictureDecode.h"
+#include "album/Prompter.h"
 #include "album/ViewerImage.h"
 
 namespace picturelist {
@@ -13,13 +13,13 @@ namespace picturelist {
 inline constexpr std::int32_t kLargePictureSide = album::kLargePictureSide;
 
 enum class ProbeVerdict {
-  Rejected,      // neither a picture nor an album for this viewer
-  Unreadable,    // not a regular file, not readable, or a picture that does not decode
+  Rejected,    // neither a picture nor an album for this viewer
+  Unreadable,  // not a regular file, not readable, or a picture that does not decode
   Accepted,
-  LargePicture,  // a picture wider or higher than 8192 pixels: the person decides
-  ReaderFailed,  // the format's reader crashed or ran out of time on it
+  LargePicture,      // a picture wider or higher than 8192 pixels: the person decides
+  ReaderFailed,      // the format's reader crashed or ran out of time on it
   TooLargeToDecode,  // its reader needed more memory than a picture of its size may take
-  NotReadableHere,  // a picture format this machine's decoders cannot read
+  NotReadableHere,   // a picture format this machine's decoders cannot read
 };
 
 struct ExaminedPicture {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "album/AlbumLayout.h"
-#include "album/EveryCore.h"
 #include "album/AlbumReader.h"
 #include "album/BuildProgress.h"
 #include "album/ByteOrder.h"
+#include "album/EveryCore.h"
 #include "album/PictureDecode.h"
 #include "album/Rescale.h"
 
@@ -27,7 +27,8 @@ album::FreeImageBitmap AlbumSheet(PictureEntry& entry, const album::ViewerImage&
 
   std::vector<std::uint8_t> strips(4 * album::kStripSize, 0);
   in.seekg(info->thumbnailsOffset());
-  in.read(reinterpret_cast<char*>(strips.data()), static_cast<std::streamsize>(strips.size()));  // short read: rest stays 0
+  in.read(reinterpret_cast<char*>(strips.data()),
+          static_cast<std::streamsize>(strips.size()));  // short read: rest stays 0
 
   album::FreeImageBitmap sheet(FreeImage_Allocate(kAlbumSheetWidth, kAlbumSheetHeight, 16, 0, 0, 0));
   if (!sheet) return nullptr;
@@ -65,11 +66,12 @@ album::FreeImageBitmap PreparePreviewBitmap(PictureEntry& entry, const album::Vi
 
 ScaledPreview ScalePreview(FIBITMAP* prepared, std::int32_t areaWidth, std::int32_t areaHeight) {
   ScaledPreview preview;
-  preview.placement = ComputePreviewPlacement(static_cast<std::int32_t>(FreeImage_GetWidth(prepared)),
-                                              static_cast<std::int32_t>(FreeImage_GetHeight(prepared)), areaWidth,
-                                              areaHeight);
+  preview.placement =
+      ComputePreviewPlacement(static_cast<std::int32_t>(FreeImage_GetWidth(prepared)),
+                              static_cast<std::int32_t>(FreeImage_GetHeight(prepared)), areaWidth, areaHeight);
   if (preview.placement.width > 0 && preview.placement.height > 0)
-    preview.bitmap = album::Rescale({prepared}, preview.placement.width, preview.placement.height, FILTER_BOX, album::EveryCore());
+    preview.bitmap =
+        album::Rescale({prepared}, preview.placement.width, preview.placement.height, FILTER_BOX, album::EveryCore());
   return preview;
 }
 

@@ -15,9 +15,9 @@ inline constexpr int IDD_PICTUREOPTIONS = 132;
 inline constexpr int IDS_ABOUTBOX = 101;  // "&About Zelvik Album Builder..."
 
 // Icons and bitmaps
-inline constexpr int IDR_MAINFRAME = 128;      // application icon
-inline constexpr int IDB_SHRUG = 131;          // viewer-not-found picture, 146 x 81
-inline constexpr int IDB_SPLASH = 140;         // splash picture, 466 x 339
+inline constexpr int IDR_MAINFRAME = 128;  // application icon
+inline constexpr int IDB_SHRUG = 131;      // viewer-not-found picture, 146 x 81
+inline constexpr int IDB_SPLASH = 140;     // splash picture, 466 x 339
 inline constexpr int IDB_UP = 142;
 inline constexpr int IDB_BOTTOM = 143;
 inline constexpr int IDB_DOWN = 144;

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
       ++i;
     }
   }
-  if (args.size() != 4) return Fail(QStringLiteral("usage: render-artwork IN.svg OUT.png WIDTH HEIGHT [--opaque] [--view X,Y,W,H]"));
+  if (args.size() != 4)
+    return Fail(QStringLiteral("usage: render-artwork IN.svg OUT.png WIDTH HEIGHT [--opaque] [--view X,Y,W,H]"));
 
   bool widthOk = false, heightOk = false;
   const int width = args[2].toInt(&widthOk);

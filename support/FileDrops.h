@@ -15,7 +15,8 @@ namespace testing_support {
 inline void DropFiles(QWidget& target, const std::vector<std::filesystem::path>& paths) {
   QMimeData mime;
   QList<QUrl> urls;
-  for (const std::filesystem::path& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+  for (const std::filesystem::path& path : paths)
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
   mime.setUrls(urls);
   const QPointF at(10, 10);
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

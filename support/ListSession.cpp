@@ -12,7 +12,9 @@ std::int32_t ListSession::Add(const fs::path& path) {
   return rows.Count() - before;
 }
 
-album::BuildReport ListSession::Build(const fs::path& destination) { return Build(destination, list.pictureCapacity()); }
+album::BuildReport ListSession::Build(const fs::path& destination) {
+  return Build(destination, list.pictureCapacity());
+}
 
 album::BuildReport ListSession::Build(const fs::path& destination, std::int32_t capacity) {
   return album::BuildAlbum(destination, list, viewer, capacity, progress, prompter);

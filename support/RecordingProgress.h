@@ -27,8 +27,8 @@ class RecordingProgress : public album::BuildProgress {
 
   bool autoRotate = true;
   album::ConversionSettings settings;
-  std::deque<bool> autoRotateAnswers;     // used first, one per question
-  std::function<bool(int row)> goOn;      // row = the number of rows done so far
+  std::deque<bool> autoRotateAnswers;              // used first, one per question
+  std::function<bool(int row)> goOn;               // row = the number of rows done so far
   std::function<void(std::string_view)> onStatus;  // runs after a status line is shown
   std::vector<std::string> log;
   std::int32_t position = 0;

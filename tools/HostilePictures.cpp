@@ -246,7 +246,10 @@ std::vector<HostilePicture> HostilePictures() {
   pictures.push_back({"cut.psd", HostileKind::ReaderCrash, FileBytes(psd.begin(), psd.begin() + 200)});
   pictures.push_back({"cut.xbm", HostileKind::ReaderHang, CutXbm()});
   // Cut inside its header's channel list: the header-only reading spins as the decode does.
-  const std::string exr("v/1\x01\x02\0\0\0channels\0chlist\0" "7\0", 26);
+  const std::string exr(
+      "v/1\x01\x02\0\0\0channels\0chlist\0"
+      "7\0",
+      26);
   pictures.push_back({"cut.exr", HostileKind::ReaderHang, FileBytes(exr.begin(), exr.end())});
   pictures.push_back({"bomb.gif", HostileKind::Bomb, GifBomb()});
   pictures.push_back({"bomb.dds", HostileKind::Bomb, DdsFile(65535, 65535, false)});
@@ -276,19 +279,31 @@ std::vector<FormatSample> FormatSamples() {
     int flags;
   };
   const Saving savings[] = {
-      {"sample.bmp", FIF_BMP, photo.get(), 0},          {"sample.ico", FIF_ICO, rgba.get(), 0},
-      {"sample.jpg", FIF_JPEG, photo.get(), 0},         {"sample.jng", FIF_JNG, photo.get(), 0},
-      {"sample.pbm", FIF_PBM, mono.get(), 0},           {"sample-raw.pbm", FIF_PBMRAW, mono.get(), 0},
-      {"sample.pgm", FIF_PGM, grey.get(), 0},           {"sample-raw.pgm", FIF_PGMRAW, grey.get(), 0},
-      {"sample.png", FIF_PNG, rgba.get(), 0},           {"sample.ppm", FIF_PPM, photo.get(), 0},
-      {"sample-raw.ppm", FIF_PPMRAW, photo.get(), 0},   {"sample.tga", FIF_TARGA, photo.get(), 0},
+      {"sample.bmp", FIF_BMP, photo.get(), 0},
+      {"sample.ico", FIF_ICO, rgba.get(), 0},
+      {"sample.jpg", FIF_JPEG, photo.get(), 0},
+      {"sample.jng", FIF_JNG, photo.get(), 0},
+      {"sample.pbm", FIF_PBM, mono.get(), 0},
+      {"sample-raw.pbm", FIF_PBMRAW, mono.get(), 0},
+      {"sample.pgm", FIF_PGM, grey.get(), 0},
+      {"sample-raw.pgm", FIF_PGMRAW, grey.get(), 0},
+      {"sample.png", FIF_PNG, rgba.get(), 0},
+      {"sample.ppm", FIF_PPM, photo.get(), 0},
+      {"sample-raw.ppm", FIF_PPMRAW, photo.get(), 0},
+      {"sample.tga", FIF_TARGA, photo.get(), 0},
       {"sample-rle.tga", FIF_TARGA, photo.get(), TARGA_SAVE_RLE},
-      {"sample.tif", FIF_TIFF, photo.get(), 0},         {"sample.wbmp", FIF_WBMP, mono.get(), 0},
-      {"sample.psd", FIF_PSD, photo.get(), 0},          {"sample.xpm", FIF_XPM, palette.get(), 0},
-      {"sample.gif", FIF_GIF, palette.get(), 0},        {"sample.hdr", FIF_HDR, floats.get(), 0},
-      {"sample.exr", FIF_EXR, floats.get(), 0},         {"sample.j2k", FIF_J2K, photo.get(), 0},
-      {"sample.jp2", FIF_JP2, photo.get(), 0},          {"sample.pfm", FIF_PFM, floats.get(), 0},
-      {"sample.webp", FIF_WEBP, photo.get(), 0},        {"sample.jxr", FIF_JXR, photo.get(), 0},
+      {"sample.tif", FIF_TIFF, photo.get(), 0},
+      {"sample.wbmp", FIF_WBMP, mono.get(), 0},
+      {"sample.psd", FIF_PSD, photo.get(), 0},
+      {"sample.xpm", FIF_XPM, palette.get(), 0},
+      {"sample.gif", FIF_GIF, palette.get(), 0},
+      {"sample.hdr", FIF_HDR, floats.get(), 0},
+      {"sample.exr", FIF_EXR, floats.get(), 0},
+      {"sample.j2k", FIF_J2K, photo.get(), 0},
+      {"sample.jp2", FIF_JP2, photo.get(), 0},
+      {"sample.pfm", FIF_PFM, floats.get(), 0},
+      {"sample.webp", FIF_WEBP, photo.get(), 0},
+      {"sample.jxr", FIF_JXR, photo.get(), 0},
   };
   std::vector<FormatSample> samples;
   for (const Saving& saving : savings)

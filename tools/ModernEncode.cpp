@@ -54,8 +54,9 @@ bool Failed(const heif_error& error, std::string* message) {
 }
 
 std::unique_ptr<heif_image, HeifImageRelease> HeifImageOf(FIBITMAP* bitmap, const ModernEncoding& encoding,
-                                                         std::string* error) {
-  const int width = static_cast<int>(FreeImage_GetWidth(bitmap)), height = static_cast<int>(FreeImage_GetHeight(bitmap));
+                                                          std::string* error) {
+  const int width = static_cast<int>(FreeImage_GetWidth(bitmap)),
+            height = static_cast<int>(FreeImage_GetHeight(bitmap));
   const bool alpha = HasAlpha(bitmap), deep = encoding.bitDepth > 8;
   const int channels = alpha ? 4 : 3;
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
@@ -83,8 +84,9 @@ std::unique_ptr<heif_image, HeifImageRelease> HeifImageOf(FIBITMAP* bitmap, cons
     }
   }
   if (!encoding.iccProfile.empty() &&
-      Failed(heif_image_set_raw_color_profile(image.get(), "prof", encoding.iccProfile.data(), encoding.iccProfile.size()),
-             error))
+      Failed(
+          heif_image_set_raw_color_profile(image.get(), "prof", encoding.iccProfile.data(), encoding.iccProfile.size()),
+          error))
     return nullptr;
   return image;
 }
@@ -118,8 +120,8 @@ std::vector<std::uint8_t> EncodeHeif(FIBITMAP* bitmap, const ModernEncoding& enc
   if (encoding.secondPicture) {
     // Stored first, yet not the primary picture: the reader must follow the primary mark.
     const auto second = HeifImageOf(encoding.secondPicture, encoding, error);
-    if (!second || Failed(heif_context_encode_image(context.get(), second.get(), encoder.get(), options.get(), nullptr),
-                          error))
+    if (!second ||
+        Failed(heif_context_encode_image(context.get(), second.get(), encoder.get(), options.get(), nullptr), error))
       return {};
   }
   const auto image = HeifImageOf(bitmap, encoding, error);
@@ -155,7 +157,8 @@ std::vector<std::uint8_t> EncodeJxl(FIBITMAP* bitmap, const ModernEncoding& enco
   info.uses_original_profile = encoding.quality >= 100 ? JXL_TRUE : JXL_FALSE;
   if (JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS) return fail("basic info refused");
   if (!encoding.iccProfile.empty()) {
-    if (JxlEncoderSetICCProfile(encoder.get(), encoding.iccProfile.data(), encoding.iccProfile.size()) != JXL_ENC_SUCCESS)
+    if (JxlEncoderSetICCProfile(encoder.get(), encoding.iccProfile.data(), encoding.iccProfile.size()) !=
+        JXL_ENC_SUCCESS)
       return fail("ICC profile refused");
   } else {
     JxlColorEncoding srgb{};
@@ -195,7 +198,8 @@ std::vector<std::uint8_t> EncodeJxl(FIBITMAP* bitmap, const ModernEncoding& enco
 }  // namespace
 
 std::vector<std::uint8_t> EncodeModern(FIBITMAP* bitmap, const ModernEncoding& encoding, std::string* error) {
-  return encoding.format == ModernFormat::Jxl ? EncodeJxl(bitmap, encoding, error) : EncodeHeif(bitmap, encoding, error);
+  return encoding.format == ModernFormat::Jxl ? EncodeJxl(bitmap, encoding, error)
+                                              : EncodeHeif(bitmap, encoding, error);
 }
 
 bool SaveModern(const std::filesystem::path& file, FIBITMAP* bitmap, const ModernEncoding& encoding) {

@@ -15,12 +15,12 @@ enum class ModernFormat { Heic, Avif, Jxl };
 
 struct ModernEncoding {
   ModernFormat format = ModernFormat::Heic;
-  int quality = 90;            // lossy quality, 0..100
-  int bitDepth = 8;            // 8, or 10 for HEIC/AVIF (the picture's 8 bits scaled up)
-  int orientation = 1;         // stored orientation, 1..8 as in Exif, for a bitmap stored turned
+  int quality = 90;                           // lossy quality, 0..100
+  int bitDepth = 8;                           // 8, or 10 for HEIC/AVIF (the picture's 8 bits scaled up)
+  int orientation = 1;                        // stored orientation, 1..8 as in Exif, for a bitmap stored turned
   std::vector<std::uint8_t> iccProfile = {};  // embedded when not empty; pixels are taken as in it
-  FIBITMAP* secondPicture = nullptr;     // HEIC/AVIF: a second picture after the primary one
-  int speed = 0;               // 0: the encoder's default; higher: faster (for large pictures)
+  FIBITMAP* secondPicture = nullptr;          // HEIC/AVIF: a second picture after the primary one
+  int speed = 0;                              // 0: the encoder's default; higher: faster (for large pictures)
 };
 
 // Encodes a 24- or 32-bit bitmap (32: with its alpha). Empty bytes and the error in `error`

@@ -31,7 +31,7 @@ album::FreeImageBitmap MakeSamplePicture(int width, int height, std::uint32_t se
   Disc discs[6];
   for (Disc& d : discs)
     d = {random.Unit() * width, random.Unit() * height, (0.05 + random.Unit() * 0.2) * std::min(width, height),
-         random.Unit() * 255, random.Unit() * 255, random.Unit() * 255};
+         random.Unit() * 255,   random.Unit() * 255,    random.Unit() * 255};
 
   for (int y = 0; y < height; ++y) {
     BYTE* line = FreeImage_GetScanLine(bitmap.get(), height - 1 - y);  // row 0 is the top
@@ -61,9 +61,8 @@ album::FreeImageBitmap MakeSamplePicture(int width, int height, std::uint32_t se
 
 const std::vector<SamplePicture>& DefaultSamples() {
   static const std::vector<SamplePicture> samples = {
-      {"harbour.jpg", 1600, 1200, FIF_JPEG},   {"tower.jpg", 1200, 1600, FIF_JPEG},
-      {"meadow.png", 1024, 683, FIF_PNG},      {"lighthouse.png", 600, 900, FIF_PNG},
-      {"panorama.jpg", 1920, 1080, FIF_JPEG},  {"pebble.png", 400, 400, FIF_PNG},
+      {"harbour.jpg", 1600, 1200, FIF_JPEG}, {"tower.jpg", 1200, 1600, FIF_JPEG},    {"meadow.png", 1024, 683, FIF_PNG},
+      {"lighthouse.png", 600, 900, FIF_PNG}, {"panorama.jpg", 1920, 1080, FIF_JPEG}, {"pebble.png", 400, 400, FIF_PNG},
   };
   return samples;
 }

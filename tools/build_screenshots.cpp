@@ -23,8 +23,8 @@
 #include "support/TemporaryFolder.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
-#include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/layout/DialogTemplate.h"
+#include "ui/window/CAlbumBuilderDlg.h"
 
 namespace fs = std::filesystem;
 using screenshots::SelectRow;
@@ -143,10 +143,12 @@ int main(int argc, char** argv) {
   build.click();
   Settle();
   Screenshot("5-built.png");
-  std::printf("MyAlbum.gba: %s, %lld bytes; temporary file left: %s\n", fs::exists("MyAlbum.gba") ? "written" : "missing",
+  std::printf("MyAlbum.gba: %s, %lld bytes; temporary file left: %s\n",
+              fs::exists("MyAlbum.gba") ? "written" : "missing",
               fs::exists("MyAlbum.gba") ? static_cast<long long>(fs::file_size("MyAlbum.gba")) : 0LL,
               testing_support::TemporaryFilesLeft(".").empty() ? "no" : "yes");
-  if (fs::exists("MyAlbum.gba")) fs::copy_file("MyAlbum.gba", out / "MyAlbum.gba", fs::copy_options::overwrite_existing);
+  if (fs::exists("MyAlbum.gba"))
+    fs::copy_file("MyAlbum.gba", out / "MyAlbum.gba", fs::copy_options::overwrite_existing);
 
   // The second build: the window is closed during it; No first, then Yes.
   ui::FindControl<QLineEdit>(window, res::IDC_ALBUM_NAME)->setText(QStringLiteral("Second"));
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
   const int result = window.exec();
   Screenshot("7-after-close.png");
   std::printf("window ended with %d after %d rows; Second.gba %s; temporary file left: %s\n", result, row,
-              fs::exists("Second.gba") ? "written" : "not written", testing_support::TemporaryFilesLeft(".").empty() ? "no" : "yes");
+              fs::exists("Second.gba") ? "written" : "not written",
+              testing_support::TemporaryFilesLeft(".").empty() ? "no" : "yes");
   return 0;
 }

@@ -13,9 +13,9 @@
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/dialogs/CHyperLink.h"
+#include "ui/dialogs/CPictureOptionsDlg.h"
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 #include "ui/layout/DialogUnits.h"
-#include "ui/dialogs/CPictureOptionsDlg.h"
 
 namespace {
 
@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
   progress.SetStatusLine(QStringLiteral("Quantizing"));
   progress.SetPos(4);
   ok &= Save(*progress.window(), folder, QStringLiteral("progress.png"));
-  progress.SetTopLine(QStringLiteral("Picture (0011/0012) : /home/someone/Pictures/Holiday 2025/Beach and dunes/"
-                                     "sunset over the sea at the end of the day.jpg"));
+  progress.SetTopLine(
+      QStringLiteral("Picture (0011/0012) : /home/someone/Pictures/Holiday 2025/Beach and dunes/"
+                     "sunset over the sea at the end of the day.jpg"));
   progress.SetStatusLine(QStringLiteral("Transfering Pictures"));
   progress.SetPos(11);
   ok &= Save(*progress.window(), folder, QStringLiteral("progress-long-path.png"));

@@ -12,15 +12,15 @@
 
 #include "album/FreeImageBitmap.h"
 #include "res/ResourceIds.h"
-#include "support/FileDrops.h"
 #include "support/FileBytes.h"
+#include "support/FileDrops.h"
 #include "support/ScriptedUserPrompts.h"
 #include "support/TemporaryFolder.h"
 #include "support/ViewerBytes.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
-#include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/layout/DialogTemplate.h"
+#include "ui/window/CAlbumBuilderDlg.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "ui/ChosenViewer.h"
 
+#include "album/ViewerLocation.h"
 #include "ui/LocalText.h"
 #include "ui/window/SavedWork.h"
-#include "album/ViewerLocation.h"
 
 namespace ui {
 

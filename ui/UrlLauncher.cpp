@@ -65,7 +65,8 @@ class DesktopUrlLauncher : public UrlLauncher {
     const QString browserVariable = qEnvironmentVariable("BROWSER").section(u':', 0, 0).trimmed();
     if (!browserVariable.isEmpty()) return browserVariable;
     for (const char* fallback : {"x-www-browser", "sensible-browser"}) {
-      if (!QStandardPaths::findExecutable(QString::fromLatin1(fallback)).isEmpty()) return QString::fromLatin1(fallback);
+      if (!QStandardPaths::findExecutable(QString::fromLatin1(fallback)).isEmpty())
+        return QString::fromLatin1(fallback);
     }
     return {};
   }

@@ -37,12 +37,12 @@ QString DesktopEntryExec(const QString& entryText);
 
 // OpenUrl's results: above 32 the address was opened; otherwise one of the codes that the
 // hyperlink's error message explains. Desktop and process failures map onto them like this:
-inline constexpr int kLinkOpened = 33;             // the desktop or the browser took it
-inline constexpr int kNoBrowser = 31;              // desktop refused it and no browser is known
-inline constexpr int kBadBrowserCommand = 27;      // the browser command is empty once cut
-inline constexpr int kBrowserNotFound = 2;         // the browser program isn't there
-inline constexpr int kBrowserNotExecutable = 5;    // it is there but can't be run by us
-inline constexpr int kBrowserDidNotStart = 0;      // starting it failed
+inline constexpr int kLinkOpened = 33;           // the desktop or the browser took it
+inline constexpr int kNoBrowser = 31;            // desktop refused it and no browser is known
+inline constexpr int kBadBrowserCommand = 27;    // the browser command is empty once cut
+inline constexpr int kBrowserNotFound = 2;       // the browser program isn't there
+inline constexpr int kBrowserNotExecutable = 5;  // it is there but can't be run by us
+inline constexpr int kBrowserDidNotStart = 0;    // starting it failed
 
 // A browser command ready to start: the program and its arguments, the address last.
 struct BrowserLaunch {

@@ -18,9 +18,9 @@ enum {
 };
 
 typedef enum AlbumState {
-  ALBUM_MISSING,  // no magic where the album belongs
-  ALBUM_EMPTY,    // 0 pictures
-  ALBUM_DAMAGED,  // a count that reaches beyond the cartridge
+  ALBUM_MISSING,    // no magic where the album belongs
+  ALBUM_EMPTY,      // 0 pictures
+  ALBUM_DAMAGED,    // a count that reaches beyond the cartridge
   ALBUM_CUT_SHORT,  // its end is missing: a copy that stopped early
   ALBUM_CHANGED,    // its trailer is whole, but its bytes are not those it was built with
   ALBUM_READY,
@@ -44,8 +44,6 @@ static inline const uint8_t* ThumbnailStrip(const Album* album, uint32_t strip) 
   return album->strips + STRIP_BYTES * strip;
 }
 
-static inline uint32_t StripCount(uint32_t pictures) {
-  return (pictures + THUMBS_PER_STRIP - 1) / THUMBS_PER_STRIP;
-}
+static inline uint32_t StripCount(uint32_t pictures) { return (pictures + THUMBS_PER_STRIP - 1) / THUMBS_PER_STRIP; }
 
 #endif

@@ -11,7 +11,7 @@
 #define MEM_VRAM 0x06000000u
 #define MEM_OAM 0x07000000u
 #define MEM_ROM 0x08000000u
-#define MEM_SRAM 0x0E000000u  // battery-backed save memory, 8 bits wide
+#define MEM_SRAM 0x0E000000u        // battery-backed save memory, 8 bits wide
 #define ROM_SPACE_SIZE 0x02000000u  // 32 MB of cartridge address space
 
 #define SCREEN_WIDTH 240
@@ -20,13 +20,13 @@
 #define BG_PALETTE ((volatile uint16_t*)MEM_PALETTE)
 #define MODE3_SCREEN ((volatile uint16_t*)MEM_VRAM)
 #define MODE4_PAGE_SIZE 0xA000u
-#define MODE4_PAGE(page) ((volatile uint8_t*)(MEM_VRAM + (page) * MODE4_PAGE_SIZE))
+#define MODE4_PAGE(page) ((volatile uint8_t*)(MEM_VRAM + (page)*MODE4_PAGE_SIZE))
 
 // Sprites: their own palette after the background's; in the bitmap modes their tiles can only
 // live above both mode-4 pages, from tile 512 on.
 #define OBJ_PALETTE ((volatile uint16_t*)(MEM_PALETTE + 0x200u))
 #define OBJ_BITMAP_FIRST_TILE 512
-#define OBJ_TILE(index) ((volatile uint32_t*)(MEM_VRAM + 0x10000u + (index) * 32u))  // 4 bits a pixel
+#define OBJ_TILE(index) ((volatile uint32_t*)(MEM_VRAM + 0x10000u + (index)*32u))  // 4 bits a pixel
 #define OAM ((volatile uint16_t*)MEM_OAM)  // 128 entries of 4 halfwords, the last unused here
 #define OAM_ENTRIES 128
 #define SRAM ((volatile uint8_t*)MEM_SRAM)
@@ -56,7 +56,7 @@
 // DISPCNT
 #define DCNT_MODE3 0x0003u
 #define DCNT_MODE4 0x0004u
-#define DCNT_PAGE 0x0010u  // mode 4 shows its second page
+#define DCNT_PAGE 0x0010u    // mode 4 shows its second page
 #define DCNT_OBJ_1D 0x0040u  // sprite tiles one after another
 #define DCNT_FORCED_BLANK 0x0080u
 #define DCNT_BG2 0x0400u

@@ -47,11 +47,11 @@ static Resume settings;               // interval and shuffle, and the picture t
 static int barShown;
 static int slideshow;
 static uint32_t slideshowFrames;
-static uint32_t badgeFrames;          // until the badge goes
-static uint32_t fadeStep;             // 0 when no fade runs
+static uint32_t badgeFrames;  // until the badge goes
+static uint32_t fadeStep;     // 0 when no fade runs
 static uint32_t fadeTarget;
 static uint32_t frameCount;
-static int savePending;                      // settings changed but not yet written
+static int savePending;                                  // settings changed but not yet written
 static uint32_t lastSaveFrame = -SLIDESHOW_SAVE_FRAMES;  // so that the first one goes at once
 
 // Some cartridges copy save memory to flash after every write: a running slideshow writes the
@@ -419,18 +419,12 @@ int main(void) {
   InitHardware();
   album = OpenAlbum();
   switch (album.state) {
-    case ALBUM_MISSING:
-      ShowMessage(MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL);
-    case ALBUM_EMPTY:
-      ShowMessage(MESSAGE_EMPTY_TITLE, MESSAGE_EMPTY_DETAIL);
-    case ALBUM_DAMAGED:
-      ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_DAMAGED_DETAIL);
-    case ALBUM_CUT_SHORT:
-      ShowMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL);
-    case ALBUM_CHANGED:
-      ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL);
-    case ALBUM_READY:
-      break;
+    case ALBUM_MISSING: ShowMessage(MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL);
+    case ALBUM_EMPTY: ShowMessage(MESSAGE_EMPTY_TITLE, MESSAGE_EMPTY_DETAIL);
+    case ALBUM_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_DAMAGED_DETAIL);
+    case ALBUM_CUT_SHORT: ShowMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL);
+    case ALBUM_CHANGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL);
+    case ALBUM_READY: break;
   }
   settings = LoadResume(&album, INTERVALS, DEFAULT_INTERVAL);
   InitOverlay();

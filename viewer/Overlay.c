@@ -29,8 +29,9 @@ typedef struct Panel {
 } Panel;
 
 static const Panel kBar = {0, BAR_SPRITES, OBJ_BITMAP_FIRST_TILE, 0, BAR_TOP, SHEET_WIDTH, BAR_HEIGHT};
-static const Panel kBadge = {BAR_SPRITES, BADGE_SPRITES, OBJ_BITMAP_FIRST_TILE + BAR_SPRITES * TILES_PER_SPRITE,
-                             BADGE_LEFT,  BADGE_TOP,     BADGE_WIDTH, BADGE_HEIGHT};
+static const Panel kBadge = {BAR_SPRITES, BADGE_SPRITES, OBJ_BITMAP_FIRST_TILE + BAR_SPRITES* TILES_PER_SPRITE,
+                             BADGE_LEFT,  BADGE_TOP,     BADGE_WIDTH,
+                             BADGE_HEIGHT};
 
 static uint16_t pixels[PANEL_WIDTH * PANEL_HEIGHT];
 

@@ -42,11 +42,11 @@ enum {
 };
 
 #define COLOUR_BACKGROUND ((uint16_t)0x0000)
-#define COLOUR_TEXT ((uint16_t)0x7FFF)     // white
-#define COLOUR_DETAIL ((uint16_t)0x5294)   // light grey
-#define COLOUR_FRAME ((uint16_t)0x03FF)    // yellow, with a black ring inside it
+#define COLOUR_TEXT ((uint16_t)0x7FFF)    // white
+#define COLOUR_DETAIL ((uint16_t)0x5294)  // light grey
+#define COLOUR_FRAME ((uint16_t)0x03FF)   // yellow, with a black ring inside it
 #define COLOUR_FRAME_INNER ((uint16_t)0x0000)
-#define COLOUR_BAR ((uint16_t)0x1042)      // near black, a touch of blue
+#define COLOUR_BAR ((uint16_t)0x1042)  // near black, a touch of blue
 
 // Where thumbnail slot 0..15 of a page stands on the sheet.
 int ThumbLeft(int slot);

@@ -36,16 +36,17 @@ struct PictureFile {
 
 // Small pictures of every framing: landscape, portrait (turned), square, wide.
 const PictureFile kPictures[] = {
-    {"p0.png", 96, 72, FIF_PNG},  {"p1.jpg", 60, 90, FIF_JPEG}, {"p2.png", 80, 80, FIF_PNG},
+    {"p0.png", 96, 72, FIF_PNG},   {"p1.jpg", 60, 90, FIF_JPEG}, {"p2.png", 80, 80, FIF_PNG},
     {"p3.jpg", 120, 50, FIF_JPEG}, {"p4.png", 72, 48, FIF_PNG},  {"p5.jpg", 50, 75, FIF_JPEG},
-    {"p6.png", 64, 40, FIF_PNG},  {"p7.png", 45, 90, FIF_PNG},
+    {"p6.png", 64, 40, FIF_PNG},   {"p7.png", 45, 90, FIF_PNG},
 };
 
 class AlbumBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::uint32_t seed = 20;
-    for (const PictureFile& p : kPictures) pictures_.push_back(SavePicture(p.name, p.width, p.height, seed++, p.format));
+    for (const PictureFile& p : kPictures)
+      pictures_.push_back(SavePicture(p.name, p.width, p.height, seed++, p.format));
   }
 
   const std::string& Picture(int i) const { return pictures_.at(static_cast<std::size_t>(i)); }
@@ -158,9 +159,13 @@ TEST_F(AlbumBuildTest, ProgressNamesEveryRowAndStep) {
   ASSERT_TRUE(session.Build("out.gba").ok());
   // p0 is wider than tall but not as wide as 3:2; p7 is tall, and turned it is wider than 3:2.
   auto steps = [](const char* framing) {
-    return std::vector<std::string>{"status: Loading", "status: Converting to 24 bits", framing,
-                                    "status: Rescale to GBA resolution", "status: Color Quantize",
-                                    "status: Generate Thumb", "status: Output to Album"};
+    return std::vector<std::string>{"status: Loading",
+                                    "status: Converting to 24 bits",
+                                    framing,
+                                    "status: Rescale to GBA resolution",
+                                    "status: Color Quantize",
+                                    "status: Generate Thumb",
+                                    "status: Output to Album"};
   };
   std::vector<std::string> expected = {"begin 5", "top: Picture (0000/0003) : " + Picture(0)};
   for (const std::string& step : steps("status: Crop")) expected.push_back(step);
@@ -169,7 +174,8 @@ TEST_F(AlbumBuildTest, ProgressNamesEveryRowAndStep) {
     expected.push_back(line);
   expected.push_back("top: Picture (0002/0003) : " + Picture(7));
   for (const std::string& step : steps("status: Rotate")) expected.push_back(step);
-  for (const char* line : {"advance 1", "top: Closing Album", "status: Writing Thumbs", "end"}) expected.push_back(line);
+  for (const char* line : {"advance 1", "top: Closing Album", "status: Writing Thumbs", "end"})
+    expected.push_back(line);
   EXPECT_EQ(session.progress.log, expected);
   EXPECT_EQ(session.progress.position, 5);
   EXPECT_EQ(session.progress.rowsDone, 3);
@@ -194,7 +200,8 @@ TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasW
   const std::string truncated = Picture(7);
 
   ListSession session(viewer_);
-  for (const std::string& input : {Picture(0), std::string("grey16.png"), Picture(1), truncated, Picture(2), Picture(3)})
+  for (const std::string& input :
+       {Picture(0), std::string("grey16.png"), Picture(1), truncated, Picture(2), Picture(3)})
     ASSERT_EQ(session.Add(input), 1) << input;
   fs::resize_file(truncated, fs::file_size(truncated) / 2);
 
@@ -258,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedPictureTest,
     ::testing::Values(
         // Reading a pipe would wait for a writer that never comes.
-        ChangedPictureCase{"ReplacedByAPipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+        ChangedPictureCase{"ReplacedByAPipe",
+                           [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
                            "not a regular file"},
         // Nobody was asked about this size.
         ChangedPictureCase{"ReplacedByAVeryLargePicture",
@@ -291,7 +299,8 @@ TEST_F(AlbumBuildTest, TruncatedJpegIsTakenAsFarAsItDecodesAndReportedDamaged) {
   EXPECT_EQ(report.damaged[0].path, cut);
   EXPECT_EQ(report.damaged[0].reason.rfind("damaged: ", 0), 0u) << report.damaged[0].reason;
   EXPECT_NE(report.damaged[0].reason.find(", taken as far as it decodes"), std::string::npos);
-  EXPECT_EQ(album::DescribeBuild(report), "Album written with 3 pictures, 1 of them damaged and taken as far as it decodes");
+  EXPECT_EQ(album::DescribeBuild(report),
+            "Album written with 3 pictures, 1 of them damaged and taken as far as it decodes");
   ExpectPictures(AlbumFile::Read("out.gba", kPadded), {Picture(0)});
 }
 
@@ -325,8 +334,8 @@ TEST_F(AlbumBuildTest, ReplacedAlbumKeepsItsPermissions) {
 // made for the counted total and nothing may be placed beyond it.
 struct RowChangeCase {
   const char* name;
-  std::vector<std::string> albumOf = {};  // the pictures of three.gba, built first (none: no album)
-  std::vector<std::string> inputs;   // the list, in order
+  std::vector<std::string> albumOf = {};     // the pictures of three.gba, built first (none: no album)
+  std::vector<std::string> inputs;           // the list, in order
   std::function<void(ListSession&)> change;  // at once, or hooked into the build
   std::int32_t counted;
   std::int32_t written;
@@ -341,7 +350,8 @@ std::string P(int i) { return kPictures[i].name; }
 // Writes count into the album's header.
 void DamageCount(const char* file, std::uint32_t count) {
   Bytes bytes = ReadFileBytes(file);
-  for (int i = 0; i < 4; ++i) bytes[kPadded + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[kPadded + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
   WriteFileBytes(file, bytes);
 }
 
@@ -378,54 +388,83 @@ TEST_P(RowChangeTest, RowIsLeftOutWithoutAGap) {
   ExpectPictures(album, c.kept, c.firstSlot);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, RowChangeTest,
-    ::testing::Values(
-        RowChangeCase{.name = "PictureGoneBeforeTheBuild",
-                      .inputs = {P(0), P(1), P(2)},
-                      .change = [](ListSession&) { fs::remove(P(1)); },
-                      .counted = 2, .written = 2, .leftOut = P(1), .kept = {P(0), P(2)},
-                      .barPosition = 3},  // the bar still moves for it
-        RowChangeCase{.name = "AlbumCountDamagedToMinusOne",
-                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
-                      .change = [](ListSession&) { DamageCount("three.gba", 0xFFFFFFFFu); },
-                      .counted = 1, .written = 1, .leftOut = "three.gba", .kept = {P(3)}},
-        RowChangeCase{.name = "AlbumCountDamagedToFour",
-                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
-                      .change = [](ListSession&) { DamageCount("three.gba", 4); },
-                      .counted = 1, .written = 1, .leftOut = "three.gba", .kept = {P(3)}},
-        RowChangeCase{.name = "PictureAddedDuringTheBuild",
-                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
-                      .change =
-                          [](ListSession& session) {
-                            session.progress.goOn = [&session](int row) {
-                              if (row == 0) {
-                                EXPECT_EQ(session.Add(P(4)), 1);
-                              }
-                              return true;
-                            };
-                          },
-                      .counted = 4, .written = 4, .leftOut = P(4), .kept = {P(3)}, .firstSlot = 3},
-        RowChangeCase{.name = "AlbumThatGrewDuringTheBuild",
-                      .albumOf = {P(0), P(1), P(2)}, .inputs = {"three.gba", P(3)},
-                      .change =
-                          [](ListSession& session) {
-                            session.progress.goOn = [&session](int row) {
-                              if (row == 0) WriteFileBytes("three.gba", MakeAlbumBytes(session.viewer, 5));
-                              return true;
-                            };
-                          },
-                      .counted = 4, .written = 1, .leftOut = "three.gba", .kept = {P(3)}},
-        // Another program writing it, a failing disk.
-        RowChangeCase{.name = "AlbumCutShortWhilePicturesAreCopied",
-                      .albumOf = {P(2), P(3), P(4)}, .inputs = {P(0), "three.gba", P(1)},
-                      .change = CutShortAt("Transfering Pictures"),
-                      .counted = 5, .written = 2, .leftOut = "three.gba", .kept = {P(0), P(1)}},
-        RowChangeCase{.name = "AlbumCutShortWhileThumbsAreCopied",
-                      .albumOf = {P(2), P(3), P(4)}, .inputs = {P(0), "three.gba", P(1)},
-                      .change = CutShortAt("Transfering Thumbs"),
-                      .counted = 5, .written = 2, .leftOut = "three.gba", .kept = {P(0), P(1)}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, RowChangeTest,
+                         ::testing::Values(RowChangeCase{.name = "PictureGoneBeforeTheBuild",
+                                                         .inputs = {P(0), P(1), P(2)},
+                                                         .change = [](ListSession&) { fs::remove(P(1)); },
+                                                         .counted = 2,
+                                                         .written = 2,
+                                                         .leftOut = P(1),
+                                                         .kept = {P(0), P(2)},
+                                                         .barPosition = 3},  // the bar still moves for it
+                                           RowChangeCase{
+                                               .name = "AlbumCountDamagedToMinusOne",
+                                               .albumOf = {P(0), P(1), P(2)},
+                                               .inputs = {"three.gba", P(3)},
+                                               .change = [](ListSession&) { DamageCount("three.gba", 0xFFFFFFFFu); },
+                                               .counted = 1,
+                                               .written = 1,
+                                               .leftOut = "three.gba",
+                                               .kept = {P(3)}},
+                                           RowChangeCase{.name = "AlbumCountDamagedToFour",
+                                                         .albumOf = {P(0), P(1), P(2)},
+                                                         .inputs = {"three.gba", P(3)},
+                                                         .change = [](ListSession&) { DamageCount("three.gba", 4); },
+                                                         .counted = 1,
+                                                         .written = 1,
+                                                         .leftOut = "three.gba",
+                                                         .kept = {P(3)}},
+                                           RowChangeCase{.name = "PictureAddedDuringTheBuild",
+                                                         .albumOf = {P(0), P(1), P(2)},
+                                                         .inputs = {"three.gba", P(3)},
+                                                         .change =
+                                                             [](ListSession& session) {
+                                                               session.progress.goOn = [&session](int row) {
+                                                                 if (row == 0) {
+                                                                   EXPECT_EQ(session.Add(P(4)), 1);
+                                                                 }
+                                                                 return true;
+                                                               };
+                                                             },
+                                                         .counted = 4,
+                                                         .written = 4,
+                                                         .leftOut = P(4),
+                                                         .kept = {P(3)},
+                                                         .firstSlot = 3},
+                                           RowChangeCase{.name = "AlbumThatGrewDuringTheBuild",
+                                                         .albumOf = {P(0), P(1), P(2)},
+                                                         .inputs = {"three.gba", P(3)},
+                                                         .change =
+                                                             [](ListSession& session) {
+                                                               session.progress.goOn = [&session](int row) {
+                                                                 if (row == 0)
+                                                                   WriteFileBytes("three.gba",
+                                                                                  MakeAlbumBytes(session.viewer, 5));
+                                                                 return true;
+                                                               };
+                                                             },
+                                                         .counted = 4,
+                                                         .written = 1,
+                                                         .leftOut = "three.gba",
+                                                         .kept = {P(3)}},
+                                           // Another program writing it, a failing disk.
+                                           RowChangeCase{.name = "AlbumCutShortWhilePicturesAreCopied",
+                                                         .albumOf = {P(2), P(3), P(4)},
+                                                         .inputs = {P(0), "three.gba", P(1)},
+                                                         .change = CutShortAt("Transfering Pictures"),
+                                                         .counted = 5,
+                                                         .written = 2,
+                                                         .leftOut = "three.gba",
+                                                         .kept = {P(0), P(1)}},
+                                           RowChangeCase{.name = "AlbumCutShortWhileThumbsAreCopied",
+                                                         .albumOf = {P(2), P(3), P(4)},
+                                                         .inputs = {P(0), "three.gba", P(1)},
+                                                         .change = CutShortAt("Transfering Thumbs"),
+                                                         .counted = 5,
+                                                         .written = 2,
+                                                         .leftOut = "three.gba",
+                                                         .kept = {P(0), P(1)}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AlbumBuildTest, TotalAboveCapacityIsRefusedAndNothingWritten) {
   ListSession session(viewer_);
@@ -846,8 +885,9 @@ TEST(ReplacementFileTest, ANewFileFollowsTheUmaskWithAndWithoutProc) {
     fs::remove("new.gba");
     const ChildEnd end = RunInChild([&c] {
       // /proc leaves this process's view only: a mount namespace of its own, where it is unmounted.
-      if (c.hideProc && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                         ::umount2("/proc", MNT_DETACH) != 0))
+      if (c.hideProc &&
+          (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+           ::umount2("/proc", MNT_DETACH) != 0))
         return 77;
       if (c.hideProc && fs::exists("/proc/self/status")) return 78;
       ::umask(c.mask);

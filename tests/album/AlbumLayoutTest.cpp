@@ -94,7 +94,7 @@ TEST_P(CropBandTest, KeepsTheCentralBandOfAPictureTallerThanThreeToTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, CropBandTest,
-                         ::testing::Values(CropCase{1600, 1200, true, 67, 1133},  // rows 67..1132: 1066 high
+                         ::testing::Values(CropCase{1600, 1200, true, 67, 1133},   // rows 67..1132: 1066 high
                                            CropCase{1200, 1600, true, 400, 1200},  // upright, not turned: 1200x800
                                            CropCase{1920, 1080, false, 0, 1080},   // wider than 3:2: stretched
                                            CropCase{100, 100, true, 17, 83},       // 100x66

@@ -35,10 +35,10 @@ Bytes RomWithMagicAt(const album::ViewerImage& header, std::size_t magicOffset, 
 
 struct LocateCase {
   const char* name;
-  std::size_t viewerSize;                           // the viewer the program has loaded
+  std::size_t viewerSize;  // the viewer the program has loaded
   std::function<Bytes(const album::ViewerImage&)> file;
   bool found;
-  std::int64_t magicOffset;                         // where the stream stands when found
+  std::int64_t magicOffset;  // where the stream stands when found
 };
 
 class LocateAlbumTest : public ::testing::TestWithParam<LocateCase> {};
@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"MagicInSmallLetters", 3000, [](const auto& v) { return MakeAlbumBytes(v, 2, "kav!"); }, true, 3072},
         LocateCase{"MagicInMixedCase", 3000, [](const auto& v) { return MakeAlbumBytes(v, 2, "kAv!"); }, true, 3072},
         LocateCase{"OtherMagic", 3000, [](const auto& v) { return MakeAlbumBytes(v, 2, "Kav?"); }, false, 0},
-        LocateCase{"MagicOffABlockBoundary", 3000, [](const auto& v) { return RomWithMagicAt(v, 3072 + 100); }, false, 0},
+        LocateCase{"MagicOffABlockBoundary", 3000, [](const auto& v) { return RomWithMagicAt(v, 3072 + 100); }, false,
+                   0},
         LocateCase{"MagicInTheFirstBlock", 3000,
                    [](const auto& v) {
                      Bytes b = MakeAlbumBytes(v, 1);
@@ -72,16 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"MagicJustBelowTheLimit", 3000, [](const auto& v) { return RomWithMagicAt(v, 65536 - 512); }, true,
                    65536 - 512},
         LocateCase{"MagicAtTheLimit", 3000, [](const auto& v) { return RomWithMagicAt(v, 65536); }, false, 0},
-        LocateCase{"MagicBeyondTheLimit", 3000, [](const auto& v) { return RomWithMagicAt(v, 65536 + 1024); }, false, 0},
+        LocateCase{"MagicBeyondTheLimit", 3000, [](const auto& v) { return RomWithMagicAt(v, 65536 + 1024); }, false,
+                   0},
         LocateCase{"LargeViewerFindsItsOwnAlbums", 70000, [](const auto& v) { return MakeAlbumBytes(v, 1); }, true,
                    70144},
-        LocateCase{"LargeViewerLooksUpToItsSizePlus512", 70000, [](const auto& v) { return RomWithMagicAt(v, 70144 + 512); },
-                   false, 0},
-        LocateCase{"LargeViewerFindsAlbumsOfSmallerViewers", 70000, [](const auto& v) { return RomWithMagicAt(v, 65536); },
-                   true, 65536},
-        LocateCase{"OneByteViewerIsComparedThroughItsZeros", 1, [](const auto& v) { return MakeAlbumBytes(v, 1); }, true,
-                   512},
-        LocateCase{"ZeroPictureAlbumEndsInAShortBlock", 3000, [](const auto& v) { return MakeAlbumBytes(v, 0); }, false, 0},
+        LocateCase{"LargeViewerLooksUpToItsSizePlus512", 70000,
+                   [](const auto& v) { return RomWithMagicAt(v, 70144 + 512); }, false, 0},
+        LocateCase{"LargeViewerFindsAlbumsOfSmallerViewers", 70000,
+                   [](const auto& v) { return RomWithMagicAt(v, 65536); }, true, 65536},
+        LocateCase{"OneByteViewerIsComparedThroughItsZeros", 1, [](const auto& v) { return MakeAlbumBytes(v, 1); },
+                   true, 512},
+        LocateCase{"ZeroPictureAlbumEndsInAShortBlock", 3000, [](const auto& v) { return MakeAlbumBytes(v, 0); }, false,
+                   0},
         LocateCase{"ZeroPictureAlbumWithAWholeBlock", 3000,
                    [](const auto& v) {
                      Bytes b = MakeAlbumBytes(v, 0);
@@ -89,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                    },
                    true, 3072},
-        LocateCase{"OtherViewer", 3000, [](const auto&) { return MakeAlbumBytes(MakeViewer(MakeNoiseBytes(3000, 99)), 2); },
-                   false, 0},
+        LocateCase{"OtherViewer", 3000,
+                   [](const auto&) { return MakeAlbumBytes(MakeViewer(MakeNoiseBytes(3000, 99)), 2); }, false, 0},
         LocateCase{"OtherViewerSameBytes4To67", 3000,
                    [](const auto& v) {
                      Bytes b = MakeAlbumBytes(v, 2);
@@ -108,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                    },
                    false, 0},
-        LocateCase{"ShorterThanABlock", 3000, [](const auto& v) { return Bytes(v.bytes.begin(), v.bytes.begin() + 511); },
-                   false, 0},
+        LocateCase{"ShorterThanABlock", 3000,
+                   [](const auto& v) { return Bytes(v.bytes.begin(), v.bytes.begin() + 511); }, false, 0},
         LocateCase{"EmptyViewerRecognisesNothing", 0, [](const auto&) { return MakeAlbumBytes(MakeViewer(3000), 1); },
                    false, 0}),
     [](const ::testing::TestParamInfo<LocateCase>& param) { return std::string(param.param.name); });
@@ -123,7 +126,8 @@ TEST(ReadAlbumCount, SkipsTheMagicAndLeavesTheStreamAtTheFirstRecord) {
 }
 
 void SetCount(Bytes& bytes, std::size_t magicOffset, std::uint32_t count) {
-  for (int i = 0; i < 4; ++i) bytes[magicOffset + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[magicOffset + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
 }
 
 struct DamageCase {

@@ -43,9 +43,7 @@ album::FreeImageBitmap RecordPicture(FIBITMAP* bitmap, const album::ConversionSe
   return album::RecordToBitmap(converted->record.data());
 }
 
-double Psnr(FIBITMAP* a, FIBITMAP* b) {
-  return bench::CompareImages(bench::RgbImageOf(a), bench::RgbImageOf(b)).psnr;
-}
+double Psnr(FIBITMAP* a, FIBITMAP* b) { return bench::CompareImages(bench::RgbImageOf(a), bench::RgbImageOf(b)).psnr; }
 
 struct ProfileCase {
   const char* name;
@@ -70,7 +68,8 @@ const ContainerCase kContainers[] = {{"Png", Container::Png, true},
 std::string SaveWithProfile(FIBITMAP* pixels, const std::vector<std::uint8_t>& profile, Container container) {
   if (container == Container::Png || container == Container::Jpeg) {
     album::FreeImageBitmap tagged(FreeImage_Clone(pixels));
-    FreeImage_CreateICCProfile(tagged.get(), const_cast<std::uint8_t*>(profile.data()), static_cast<long>(profile.size()));
+    FreeImage_CreateICCProfile(tagged.get(), const_cast<std::uint8_t*>(profile.data()),
+                               static_cast<long>(profile.size()));
     const bool png = container == Container::Png;
     const std::string file = png ? "wide.png" : "wide.jpg";
     if (!FreeImage_Save(png ? FIF_PNG : FIF_JPEG, tagged.get(), file.c_str(),
@@ -139,8 +138,11 @@ TEST(ColourManagement, DefaultRecordOfAClassicFileIgnoresItsProfile) {
   album::FreeImageBitmap tagged(FreeImage_Clone(picture.get()));
   std::vector<std::uint8_t> profile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
   FreeImage_CreateICCProfile(tagged.get(), profile.data(), static_cast<long>(profile.size()));
-  for (const album::ConversionSettings& settings :
-       {album::ConversionSettings{}, [] { auto s = album::ConversionSettings::Best(); s.colourManaged = false; return s; }()}) {
+  for (const album::ConversionSettings& settings : {album::ConversionSettings{}, [] {
+                                                      auto s = album::ConversionSettings::Best();
+                                                      s.colourManaged = false;
+                                                      return s;
+                                                    }()}) {
     EXPECT_TRUE(SamePixels(RecordPicture(picture.get(), settings).get(), RecordPicture(tagged.get(), settings).get()))
         << album::DescribeSettings(settings);
   }
@@ -203,7 +205,8 @@ TEST(ColourManagement, DamagedProfileInAHeicIsNotedNotFatal) {
   encoding.iccProfile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
   std::fill(encoding.iccProfile.begin() + 128, encoding.iccProfile.end(), 0xFF);
   ASSERT_TRUE(tools::SaveModern("noted.heic", picture.get(), encoding));
-  const album::DecodedPicture decoded = album::DecodePicture("noted.heic", album::ReadPictureHeader("noted.heic").format, false);
+  const album::DecodedPicture decoded =
+      album::DecodePicture("noted.heic", album::ReadPictureHeader("noted.heic").format, false);
   ASSERT_TRUE(decoded.ok()) << decoded.messages;
   EXPECT_FALSE(decoded.damaged());
   EXPECT_NE(decoded.notes.find("colour profile ignored"), std::string::npos) << decoded.notes;

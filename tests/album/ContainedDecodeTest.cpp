@@ -10,9 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <filesystem>
 #include <future>
 #include <vector>
 
@@ -146,7 +146,8 @@ TEST(ContainedDecode, CutFilesAreDamagedWholeOnesAreNot) {
     EXPECT_FALSE(whole.damaged()) << album::DescribeDamage(whole);
     if (!tells || sample.file == "sample-rle.tga") continue;
     ++cutFormats;
-    tools::WriteBytes("cut-" + sample.file, tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
+    tools::WriteBytes("cut-" + sample.file,
+                      tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
     const album::DecodedPicture cut = Decode("cut-" + sample.file);
     ASSERT_TRUE(cut.ok()) << album::DescribeDecodeFailure(cut);
     EXPECT_TRUE(cut.damaged());
@@ -160,9 +161,9 @@ TEST(ContainedDecode, TiffWithAnUnknownTagIsNotDamaged) {
   const TemporaryWorkingDirectory folder;
   // A 2 x 2 grey TIFF with private tag 65000 after the ones libtiff knows.
   tools::FileBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
-  const std::uint16_t entries[][3] = {{256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                      {273, 4, 8 + 2 + 12 * 10 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, 4},
-                                      {65000, 3, 7}};
+  const std::uint16_t entries[][3] = {
+      {256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1},  {262, 3, 1}, {273, 4, 8 + 2 + 12 * 10 + 4},
+      {277, 3, 1}, {278, 3, 2}, {279, 4, 4}, {65000, 3, 7}};
   for (const auto& [tag, type, value] : entries) {
     for (const std::uint32_t word : {std::uint32_t{tag} | std::uint32_t{type} << 16, 1u, std::uint32_t{value}})
       for (int shift = 0; shift < 32; shift += 8) tiff.push_back(static_cast<std::uint8_t>(word >> shift));
@@ -191,8 +192,7 @@ TEST(ContainedDecode, LackOfResourcesIsToldApartFromABadPicture) {
        [] {
          const rlimit few{16, 16};
          ::setrlimit(RLIMIT_NOFILE, &few);
-         while (::dup(0) >= 0) {
-         }
+         while (::dup(0) >= 0) {}
        }},
       {"no reader program", [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); }},
   };
@@ -242,14 +242,14 @@ TEST(ContainedDecode, AFailedReaderIsReplacedAndTheNextPictureDecodes) {
     if (picture.kind == tools::HostileKind::ReaderCrash) tools::WriteBytes("crash.psd", picture.bytes);
   for (const tools::FormatSample& sample : tools::FormatSamples())
     if (fs::path(sample.file).extension() == ".bmp")
-      tools::WriteBytes("cut.bmp", tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
+      tools::WriteBytes("cut.bmp",
+                        tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
   struct Case {
     const char* name;
     std::function<void()> spoil;
   };
   const Case cases[] = {
-      {"crashed mid-way",
-       [] { EXPECT_EQ(Decode("crash.psd").status, album::PictureFileStatus::ReaderFailed); }},
+      {"crashed mid-way", [] { EXPECT_EQ(Decode("crash.psd").status, album::PictureFileStatus::ReaderFailed); }},
       {"killed while it waited",
        [] {
          for (const pid_t reader : ThisThreadsChildren()) {

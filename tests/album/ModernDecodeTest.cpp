@@ -258,8 +258,8 @@ TEST_P(HeifTest, UnknownCodingCannotBeReadHere) {
 
   const album::PictureHeader header = album::ReadPictureHeader(file);
   EXPECT_EQ(header.status, album::PictureFileStatus::NotReadableHere);
-  const std::string expected = std::string(GetParam().format == ModernFormat::Avif ? "AVIF" : "HEIC") +
-                               ": cannot be read on this machine (";
+  const std::string expected =
+      std::string(GetParam().format == ModernFormat::Avif ? "AVIF" : "HEIC") + ": cannot be read on this machine (";
   EXPECT_EQ(header.reason.rfind(expected, 0), 0u) << header.reason;
   const album::DecodedPicture decoded = album::DecodePicture(file, GetParam().id, false);
   EXPECT_EQ(decoded.status, album::PictureFileStatus::NotReadableHere);

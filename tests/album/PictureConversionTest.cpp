@@ -13,8 +13,8 @@ namespace {
 using namespace testing_support;
 using Strings = std::vector<std::string>;
 
-const Strings kAllSteps = {"Converting to 24 bits", "Rotate", "Crop", "Rescale to GBA resolution",
-                           "Color Quantize", "Generate Thumb", "Output to Album"};
+const Strings kAllSteps = {"Converting to 24 bits", "Rotate",         "Crop",           "Rescale to GBA resolution",
+                           "Color Quantize",        "Generate Thumb", "Output to Album"};
 
 Strings StepsWithout(std::initializer_list<const char*> left) {
   Strings steps;
@@ -57,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
     Framings, ConversionPipelineTest,
     ::testing::Values(PipelineCase{240, 160, true, StepsWithout({"Rotate", "Crop"})},
                       PipelineCase{640, 480, true, StepsWithout({"Rotate"})},
-                      PipelineCase{480, 640, true, kAllSteps},                       // turned, then cropped
-                      PipelineCase{480, 640, false, StepsWithout({"Rotate"})},       // upright, middle cut out
+                      PipelineCase{480, 640, true, kAllSteps},                         // turned, then cropped
+                      PipelineCase{480, 640, false, StepsWithout({"Rotate"})},         // upright, middle cut out
                       PipelineCase{384, 216, true, StepsWithout({"Rotate", "Crop"})},  // 16:9 stretched
-                      PipelineCase{100, 100, true, StepsWithout({"Rotate"})},        // square: never turned
+                      PipelineCase{100, 100, true, StepsWithout({"Rotate"})},          // square: never turned
                       PipelineCase{240, 321, false, StepsWithout({"Rotate"})},
                       PipelineCase{160, 240, true, StepsWithout({"Crop"})}),
     [](const auto& param) {
@@ -116,7 +116,8 @@ TEST(Conversion, CropBandHoldsForEveryWidth) {
 // Records show the top edge of a tall picture on the left after the quarter turn.
 TEST(Conversion, QuarterTurnBringsTheTopEdgeToTheLeft) {
   // 160 x 240: top half red, bottom half blue. Turned it is exactly 240 x 160: no crop.
-  const album::FreeImageBitmap source = MakeBitmap(160, 240, [](int, int y) { return y < 120 ? 0xFF0000u : 0x0000FFu; });
+  const album::FreeImageBitmap source =
+      MakeBitmap(160, 240, [](int, int y) { return y < 120 ? 0xFF0000u : 0x0000FFu; });
   RecordingProgress progress;
   const auto converted = album::ConvertPictureToRecord(source.get(), progress);
   ASSERT_TRUE(converted);
@@ -132,8 +133,9 @@ TEST(Conversion, QuarterTurnBringsTheTopEdgeToTheLeft) {
 
 TEST(Conversion, CropKeepsTheCentralBandOfATallPicture) {
   // 240 x 321 upright: rows 0..79 and 241..320 are cut, the 161 rows between are kept.
-  const album::FreeImageBitmap source =
-      MakeBitmap(240, 321, [](int, int y) { return y < 80 ? 0xFF0000u : y <= 240 ? 0x00FF00u : 0x0000FFu; });
+  const album::FreeImageBitmap source = MakeBitmap(240, 321, [](int, int y) {
+    return y < 80 ? 0xFF0000u : y <= 240 ? 0x00FF00u : 0x0000FFu;
+  });
   RecordingProgress progress;
   progress.autoRotate = false;
   const auto converted = album::ConvertPictureToRecord(source.get(), progress);
@@ -169,7 +171,8 @@ TEST(Conversion, APictureThatDoesNotConvertGivesNothingAndWritesNothing) {
 TEST(PictureRecord, PaletteAsGbaColoursAndRowsTopFirst) {
   const album::FreeImageBitmap screen(FreeImage_Allocate(240, 160, 8));
   RGBQUAD* palette = FreeImage_GetPalette(screen.get());
-  for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+  for (int i = 0; i < 256; ++i)
+    palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
   palette[0] = RGBQUAD{7, 128, 255, 0};  // blue, green, red, reserved
   // Scan line 159 is the top row as seen.
   for (unsigned line = 0; line < 160; ++line) {
@@ -194,8 +197,8 @@ TEST(PictureRecord, PaletteAsGbaColoursAndRowsTopFirst) {
 }
 
 TEST(PlaceThumbnail, FifthThumbnailLandsInStripOneSlotOneAsGbaColours) {
-  const album::FreeImageBitmap thumb(FreeImage_Allocate(58, 37, 16, FI16_555_RED_MASK, FI16_555_GREEN_MASK,
-                                                        FI16_555_BLUE_MASK));
+  const album::FreeImageBitmap thumb(
+      FreeImage_Allocate(58, 37, 16, FI16_555_RED_MASK, FI16_555_GREEN_MASK, FI16_555_BLUE_MASK));
   // FreeImage's 5-5-5 keeps red high: pixel (x, r) holds red = r % 32, green = x % 32, blue = 31 - r % 32.
   for (int r = 0; r < 37; ++r) {
     auto* line = reinterpret_cast<std::uint16_t*>(FreeImage_GetScanLine(thumb.get(), 36 - r));

@@ -26,7 +26,8 @@ Bytes RecordOf(FIBITMAP* bitmap, bool autoRotate) {
   if (!converted) return {};
   Bytes record(converted->record.begin(), converted->record.end());
   const std::vector<std::uint16_t> thumb = ThumbnailColours(converted->thumbnail.get());
-  for (const std::uint16_t c : thumb) record.insert(record.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8)});
+  for (const std::uint16_t c : thumb)
+    record.insert(record.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8)});
   return record;
 }
 
@@ -102,35 +103,35 @@ TEST_P(AlphaTest, TransparentPartsAreLaidOverBlack) {
   EXPECT_EQ(RecordPixel(record, 5, 5), 0x0000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, AlphaTest,
-    ::testing::Values(AlphaCase{"Rgba",
-                                [] {
-                                  album::FreeImageBitmap b(FreeImage_Allocate(64, 48, 32));
-                                  for (int y = 0; y < 48; ++y) {
-                                    BYTE* line = FreeImage_GetScanLine(b.get(), 47 - y);
-                                    for (int x = 0; x < 64; ++x) {
-                                      line[4 * x + FI_RGBA_RED] = line[4 * x + FI_RGBA_GREEN] = line[4 * x + FI_RGBA_BLUE] = 255;
-                                      line[4 * x + FI_RGBA_ALPHA] = InDisc(x, y) ? 255 : 0;
-                                    }
-                                  }
-                                  return b;
-                                }},
-                      AlphaCase{"PaletteWithTransparency",
-                                [] {
-                                  album::FreeImageBitmap b(FreeImage_Allocate(64, 48, 8));
-                                  RGBQUAD* palette = FreeImage_GetPalette(b.get());
-                                  palette[0] = RGBQUAD{255, 255, 255, 0};
-                                  palette[1] = RGBQUAD{255, 255, 255, 0};
-                                  BYTE table[2] = {0, 255};
-                                  FreeImage_SetTransparencyTable(b.get(), table, 2);
-                                  for (int y = 0; y < 48; ++y) {
-                                    BYTE* line = FreeImage_GetScanLine(b.get(), 47 - y);
-                                    for (int x = 0; x < 64; ++x) line[x] = InDisc(x, y) ? 1 : 0;
-                                  }
-                                  return b;
-                                }}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, AlphaTest,
+                         ::testing::Values(AlphaCase{"Rgba",
+                                                     [] {
+                                                       album::FreeImageBitmap b(FreeImage_Allocate(64, 48, 32));
+                                                       for (int y = 0; y < 48; ++y) {
+                                                         BYTE* line = FreeImage_GetScanLine(b.get(), 47 - y);
+                                                         for (int x = 0; x < 64; ++x) {
+                                                           line[4 * x + FI_RGBA_RED] = line[4 * x + FI_RGBA_GREEN] =
+                                                               line[4 * x + FI_RGBA_BLUE] = 255;
+                                                           line[4 * x + FI_RGBA_ALPHA] = InDisc(x, y) ? 255 : 0;
+                                                         }
+                                                       }
+                                                       return b;
+                                                     }},
+                                           AlphaCase{"PaletteWithTransparency",
+                                                     [] {
+                                                       album::FreeImageBitmap b(FreeImage_Allocate(64, 48, 8));
+                                                       RGBQUAD* palette = FreeImage_GetPalette(b.get());
+                                                       palette[0] = RGBQUAD{255, 255, 255, 0};
+                                                       palette[1] = RGBQUAD{255, 255, 255, 0};
+                                                       BYTE table[2] = {0, 255};
+                                                       FreeImage_SetTransparencyTable(b.get(), table, 2);
+                                                       for (int y = 0; y < 48; ++y) {
+                                                         BYTE* line = FreeImage_GetScanLine(b.get(), 47 - y);
+                                                         for (int x = 0; x < 64; ++x) line[x] = InDisc(x, y) ? 1 : 0;
+                                                       }
+                                                       return b;
+                                                     }}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PictureDecode, PictureNowhereFullyTransparentKeepsItsStoredColours) {
   // A photo fading out towards the top (alpha 255 down to 128), as some wallpapers are.
@@ -175,7 +176,7 @@ struct RefusalCase {
   std::function<std::string()> make;  // gives the path
   bool allowLarge;
   album::PictureFileStatus status;
-  const char* reason;                 // part of DescribeDecodeFailure
+  const char* reason;  // part of DescribeDecodeFailure
 };
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
@@ -199,25 +200,25 @@ std::string LargePng() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusalTest,
-    ::testing::Values(
-        RefusalCase{"LargeNotAllowed", LargePng, false, album::PictureFileStatus::TooLarge, "(8193 x 10)"},
-        RefusalCase{"LargeAllowed", LargePng, true, album::PictureFileStatus::Read, ""},
-        // Opening a pipe for reading would wait for a writer that never comes.
-        RefusalCase{"NamedPipe",
-                    [] {
-                      ::mkfifo("pipe.png", 0600);
-                      return std::string("pipe.png");
-                    },
-                    true, album::PictureFileStatus::NotARegularFile, "not a regular file"},
-        RefusalCase{"Missing", [] { return std::string("gone.png"); }, true, album::PictureFileStatus::NotARegularFile,
-                    "not a regular file"},
-        RefusalCase{"HeaderOnly",
-                    [] {
-                      SavePicture("cut.png", 64, 48, 2);
-                      fs::resize_file("cut.png", 100);
-                      return std::string("cut.png");
-                    },
-                    true, album::PictureFileStatus::Unreadable, "could not be loaded"}),
+    ::testing::Values(RefusalCase{"LargeNotAllowed", LargePng, false, album::PictureFileStatus::TooLarge,
+                                  "(8193 x 10)"},
+                      RefusalCase{"LargeAllowed", LargePng, true, album::PictureFileStatus::Read, ""},
+                      // Opening a pipe for reading would wait for a writer that never comes.
+                      RefusalCase{"NamedPipe",
+                                  [] {
+                                    ::mkfifo("pipe.png", 0600);
+                                    return std::string("pipe.png");
+                                  },
+                                  true, album::PictureFileStatus::NotARegularFile, "not a regular file"},
+                      RefusalCase{"Missing", [] { return std::string("gone.png"); }, true,
+                                  album::PictureFileStatus::NotARegularFile, "not a regular file"},
+                      RefusalCase{"HeaderOnly",
+                                  [] {
+                                    SavePicture("cut.png", 64, 48, 2);
+                                    fs::resize_file("cut.png", 100);
+                                    return std::string("cut.png");
+                                  },
+                                  true, album::PictureFileStatus::Unreadable, "could not be loaded"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
@@ -229,7 +230,8 @@ TEST(PictureDecode, ReducedDecodeScalesOnlyJpegsAndKeepsTheirSize) {
   const TemporaryWorkingDirectory folder;
   SavePicture("wide.jpg", 1600, 1200, 5, FIF_JPEG);
   SavePicture("wide.png", 800, 600, 6, FIF_PNG);
-  const album::FreeImageBitmap tall = MakeBitmap(1200, 1600, [](int x, int y) { return (x < 600) == (y < 800) ? 0xFFFFFFu : 0u; });
+  const album::FreeImageBitmap tall =
+      MakeBitmap(1200, 1600, [](int x, int y) { return (x < 600) == (y < 800) ? 0xFFFFFFu : 0u; });
   const album::FreeImageBitmap stored = StoreForOrientation(tall.get(), 6);
   SaveJpegWithOrientation("tagged.jpg", stored.get(), 6);
   struct Case {
@@ -255,8 +257,7 @@ TEST(PictureDecode, ReducedDecodeScalesOnlyJpegsAndKeepsTheirSize) {
     EXPECT_EQ(decoded.height, c.height);
   }
   // Upright: the tall picture's top left quarter is white (FreeImage keeps the bottom row first).
-  const album::DecodedPicture reduced =
-      album::DecodePicture("tagged.jpg", FIF_JPEG, false, {.reducedTo = 300});
+  const album::DecodedPicture reduced = album::DecodePicture("tagged.jpg", FIF_JPEG, false, {.reducedTo = 300});
   ASSERT_TRUE(reduced.ok());
   RGBQUAD topLeft{}, bottomLeft{};
   FreeImage_GetPixelColor(reduced.bitmap.get(), 40, 399 - 40, &topLeft);

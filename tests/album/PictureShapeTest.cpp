@@ -85,7 +85,8 @@ Shown RecordShown(const album::PictureRecord& record) {
 Shown ThumbnailShown(FIBITMAP* thumbnail) {
   Shown shown{58, 37, {}};
   for (const std::uint16_t c : testing_support::ThumbnailColours(thumbnail))
-    shown.pixels.push_back({album::ExpandChannel(testing_support::Red(c)), album::ExpandChannel(testing_support::Green(c)),
+    shown.pixels.push_back({album::ExpandChannel(testing_support::Red(c)),
+                            album::ExpandChannel(testing_support::Green(c)),
                             album::ExpandChannel(testing_support::Blue(c))});
   return shown;
 }
@@ -97,7 +98,7 @@ struct Framing {
 };
 
 constexpr Framing kFramings[] = {
-    {"wide 16:9", 320, 180, true}, {"square", 200, 200, true},  {"tall, turned", 180, 320, true},
+    {"wide 16:9", 320, 180, true},      {"square", 200, 200, true},   {"tall, turned", 180, 320, true},
     {"tall, upright", 180, 320, false}, {"panorama", 600, 150, true},
 };
 
@@ -123,7 +124,8 @@ TEST(PictureShapes, FitShowsAllFourEdgesOnBlack) {
     const auto [width, height] = Upright(f);
     for (const Shown& shown : {RecordShown(converted->record), ThumbnailShown(converted->thumbnail.get())}) {
       SCOPED_TRACE(std::to_string(shown.width) + "x" + std::to_string(shown.height));
-      const album::ShapePlan plan = album::PlanShape(album::PictureShape::Fit, width, height, shown.width, shown.height);
+      const album::ShapePlan plan =
+          album::PlanShape(album::PictureShape::Fit, width, height, shown.width, shown.height);
       const int left = (shown.width - plan.placedWidth) / 2, top = (shown.height - plan.placedHeight) / 2;
       std::array<int, 4> seen{};
       for (int y = 0; y < shown.height; ++y)
@@ -201,8 +203,10 @@ namespace {
 // picture's colour (a cropping shape keeps at least one row of it).
 TEST(PictureShapes, PicturesOnePixelAcrossConvertInEveryShape) {
   for (const auto& [width, height] : {std::pair{1, 50}, std::pair{50, 1}, std::pair{1, 1}}) {
-    const album::FreeImageBitmap picture = testing_support::MakeBitmap(width, height, [](int, int) { return 0xC83C1Eu; });
-    for (const album::PictureShape shape : {album::PictureShape::Classic, album::PictureShape::Fill, album::PictureShape::Fit})
+    const album::FreeImageBitmap picture =
+        testing_support::MakeBitmap(width, height, [](int, int) { return 0xC83C1Eu; });
+    for (const album::PictureShape shape :
+         {album::PictureShape::Classic, album::PictureShape::Fill, album::PictureShape::Fit})
       for (const bool autoRotate : {true, false}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " shape " +
                      std::to_string(static_cast<int>(shape)) + (autoRotate ? " turned" : ""));

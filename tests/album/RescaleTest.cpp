@@ -105,46 +105,45 @@ constexpr auto P = Pixels::Photo;
 
 INSTANTIATE_TEST_SUITE_P(
     AgainstFreeImage, RescaleTest,
-    ::testing::Combine(
-        ::testing::Values(
-            // width, height, bpp, pixels, turn, top, bottom, to width, to height, filter, threads
-            RescaleCase{1, 1, 24, R, false, 0, -1, 240, 160, L3, 1},        // one pixel, up
-            RescaleCase{1, 1, 24, R, false, 0, -1, 1, 1, L3, 1},            // same size: a copy
-            RescaleCase{240, 160, 24, P, false, 0, -1, 240, 160, L3, 1},    // the screen size itself
-            RescaleCase{241, 161, 24, R, false, 0, -1, 240, 160, L3, 1},    // one pixel too many
-            RescaleCase{640, 480, 24, P, false, 0, -1, 240, 160, L3, 1},
-            RescaleCase{640, 480, 24, P, false, 0, -1, 58, 37, L3, 1},
-            RescaleCase{3, 5, 24, R, false, 0, -1, 58, 37, L3, 1},          // up both ways
-            RescaleCase{100, 37, 24, R, false, 0, -1, 58, 37, L3, 1},       // across only
-            RescaleCase{58, 200, 24, R, false, 0, -1, 58, 37, L3, 1},       // down only
-            RescaleCase{17, 9, 24, R, false, 0, -1, 240, 160, L3, 1},       // down first, then across
-            RescaleCase{200, 10, 24, R, false, 0, -1, 240, 160, L3, 1},
-            RescaleCase{239, 1001, 24, R, false, 0, -1, 240, 160, L3, 2},   // wider, much lower
-            RescaleCase{1001, 667, 24, R, false, 0, -1, 58, 37, L3, 1},
-            RescaleCase{1023, 7, 24, R, false, 0, -1, 58, 37, L3, 3},       // fewer rows than a block
-            RescaleCase{6000, 4000, 24, P, false, 0, -1, 240, 160, L3, 1},  // the largest photos
-            RescaleCase{6000, 4000, 24, P, false, 0, -1, 58, 37, L3, 2},
-            RescaleCase{1600, 1200, 24, P, false, 67, 1133, 240, 160, L3, 1},  // cut, read in place
-            RescaleCase{1600, 1200, 24, P, false, 67, 1133, 58, 37, L3, 1},
-            RescaleCase{240, 321, 24, R, false, 80, 241, 240, 160, L3, 1},     // cut to 161 rows
-            RescaleCase{3000, 4000, 24, P, true, 167, 2833, 240, 160, L3, 2},  // turned and cut
-            RescaleCase{3000, 4000, 24, P, true, 167, 2833, 58, 37, L3, 1},
-            RescaleCase{480, 640, 24, R, true, 0, -1, 240, 160, L3, 1},        // turned only
-            RescaleCase{37, 90, 24, R, true, 0, -1, 58, 37, L3, 1},            // turned, one pass down
-            RescaleCase{160, 240, 24, R, true, 0, -1, 240, 160, L3, 1},        // turned to the screen size
-            RescaleCase{50, 120, 24, R, true, 3, 47, 240, 160, L3, 1},         // turned, up both ways
-            RescaleCase{77, 51, 24, R, true, 5, 70, 58, 37, L3, 1},            // turned, narrow: down first
-            RescaleCase{800, 600, 32, P, false, 0, -1, 317, 211, Box, 4},      // the preview
-            RescaleCase{50, 30, 32, R, false, 0, -1, 300, 200, Box, 1},        // preview of a small picture
-            RescaleCase{1001, 999, 24, R, false, 0, -1, 333, 77, Box, 1},
-            RescaleCase{301, 203, 32, R, true, 10, 290, 240, 160, L3, 1},
-            // Columns kept too: a 16:9 picture filled to 3:2, turned or not, and both ways at once.
-            RescaleCase{1600, 900, 24, P, false, 0, -1, 240, 160, L3, 1, 125, 1475},
-            RescaleCase{1600, 900, 24, P, false, 0, -1, 58, 37, L3, 2, 125, 1475},
-            RescaleCase{900, 1600, 24, P, true, 0, -1, 240, 160, L3, 2, 125, 1475},
-            RescaleCase{123, 77, 24, R, true, 4, 100, 58, 37, L3, 1, 9, 70},
-            RescaleCase{301, 203, 32, R, false, 10, 190, 240, 160, L3, 1, 31, 290}),
-        ::testing::Bool()),
+    ::testing::Combine(::testing::Values(
+                           // width, height, bpp, pixels, turn, top, bottom, to width, to height, filter, threads
+                           RescaleCase{1, 1, 24, R, false, 0, -1, 240, 160, L3, 1},      // one pixel, up
+                           RescaleCase{1, 1, 24, R, false, 0, -1, 1, 1, L3, 1},          // same size: a copy
+                           RescaleCase{240, 160, 24, P, false, 0, -1, 240, 160, L3, 1},  // the screen size itself
+                           RescaleCase{241, 161, 24, R, false, 0, -1, 240, 160, L3, 1},  // one pixel too many
+                           RescaleCase{640, 480, 24, P, false, 0, -1, 240, 160, L3, 1},
+                           RescaleCase{640, 480, 24, P, false, 0, -1, 58, 37, L3, 1},
+                           RescaleCase{3, 5, 24, R, false, 0, -1, 58, 37, L3, 1},     // up both ways
+                           RescaleCase{100, 37, 24, R, false, 0, -1, 58, 37, L3, 1},  // across only
+                           RescaleCase{58, 200, 24, R, false, 0, -1, 58, 37, L3, 1},  // down only
+                           RescaleCase{17, 9, 24, R, false, 0, -1, 240, 160, L3, 1},  // down first, then across
+                           RescaleCase{200, 10, 24, R, false, 0, -1, 240, 160, L3, 1},
+                           RescaleCase{239, 1001, 24, R, false, 0, -1, 240, 160, L3, 2},  // wider, much lower
+                           RescaleCase{1001, 667, 24, R, false, 0, -1, 58, 37, L3, 1},
+                           RescaleCase{1023, 7, 24, R, false, 0, -1, 58, 37, L3, 3},       // fewer rows than a block
+                           RescaleCase{6000, 4000, 24, P, false, 0, -1, 240, 160, L3, 1},  // the largest photos
+                           RescaleCase{6000, 4000, 24, P, false, 0, -1, 58, 37, L3, 2},
+                           RescaleCase{1600, 1200, 24, P, false, 67, 1133, 240, 160, L3, 1},  // cut, read in place
+                           RescaleCase{1600, 1200, 24, P, false, 67, 1133, 58, 37, L3, 1},
+                           RescaleCase{240, 321, 24, R, false, 80, 241, 240, 160, L3, 1},     // cut to 161 rows
+                           RescaleCase{3000, 4000, 24, P, true, 167, 2833, 240, 160, L3, 2},  // turned and cut
+                           RescaleCase{3000, 4000, 24, P, true, 167, 2833, 58, 37, L3, 1},
+                           RescaleCase{480, 640, 24, R, true, 0, -1, 240, 160, L3, 1},    // turned only
+                           RescaleCase{37, 90, 24, R, true, 0, -1, 58, 37, L3, 1},        // turned, one pass down
+                           RescaleCase{160, 240, 24, R, true, 0, -1, 240, 160, L3, 1},    // turned to the screen size
+                           RescaleCase{50, 120, 24, R, true, 3, 47, 240, 160, L3, 1},     // turned, up both ways
+                           RescaleCase{77, 51, 24, R, true, 5, 70, 58, 37, L3, 1},        // turned, narrow: down first
+                           RescaleCase{800, 600, 32, P, false, 0, -1, 317, 211, Box, 4},  // the preview
+                           RescaleCase{50, 30, 32, R, false, 0, -1, 300, 200, Box, 1},    // preview of a small picture
+                           RescaleCase{1001, 999, 24, R, false, 0, -1, 333, 77, Box, 1},
+                           RescaleCase{301, 203, 32, R, true, 10, 290, 240, 160, L3, 1},
+                           // Columns kept too: a 16:9 picture filled to 3:2, turned or not, and both ways at once.
+                           RescaleCase{1600, 900, 24, P, false, 0, -1, 240, 160, L3, 1, 125, 1475},
+                           RescaleCase{1600, 900, 24, P, false, 0, -1, 58, 37, L3, 2, 125, 1475},
+                           RescaleCase{900, 1600, 24, P, true, 0, -1, 240, 160, L3, 2, 125, 1475},
+                           RescaleCase{123, 77, 24, R, true, 4, 100, 58, 37, L3, 1, 9, 70},
+                           RescaleCase{301, 203, 32, R, false, 10, 190, 240, 160, L3, 1, 31, 290}),
+                       ::testing::Bool()),
     [](const ::testing::TestParamInfo<RescaleTest::ParamType>& param) {
       const RescaleCase& c = std::get<0>(param.param);
       std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + std::to_string(c.bpp) +
@@ -152,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                          (c.bottom >= 0 ? "_cut" + std::to_string(c.top) + "to" + std::to_string(c.bottom) : "") +
                          (c.right >= 0 ? "_columns" + std::to_string(c.left) + "to" + std::to_string(c.right) : "") +
                          "_to_" + std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) +
-                         (c.filter == Box ? "_box" : "") + (c.threads > 1 ? "_threads" + std::to_string(c.threads) : "");
+                         (c.filter == Box ? "_box" : "") +
+                         (c.threads > 1 ? "_threads" + std::to_string(c.threads) : "");
       return name + (std::get<1>(param.param) ? "_baseline" : "_best");
     });
 
@@ -179,15 +179,16 @@ TEST(RescaleFallbackTest, NoImageWhereTheRequestCannotBeMet) {
     album::RescaleSource source;
     int width, height;
   } cases[] = {
-      {{picture, false, 0, -1}, 0, 10},   // no width
-      {{picture, false, 0, -1}, 10, -1},  // no height
-      {{picture, false, 10, 10}, 10, 10}, // no rows kept
-      {{picture, false, 0, 31}, 10, 10},  // below the picture
-      {{picture, true, 0, 41}, 10, 10},   // turned, the picture is 40 rows high
-      {{picture, true, -1, 20}, 10, 10},  // above the picture
+      {{picture, false, 0, -1}, 0, 10},    // no width
+      {{picture, false, 0, -1}, 10, -1},   // no height
+      {{picture, false, 10, 10}, 10, 10},  // no rows kept
+      {{picture, false, 0, 31}, 10, 10},   // below the picture
+      {{picture, true, 0, 41}, 10, 10},    // turned, the picture is 40 rows high
+      {{picture, true, -1, 20}, 10, 10},   // above the picture
       {{nullptr, false, 0, -1}, 10, 10},
   };
-  for (const Case& c : cases) EXPECT_FALSE(album::Rescale(c.source, c.width, c.height, L3)) << c.width << "x" << c.height;
+  for (const Case& c : cases)
+    EXPECT_FALSE(album::Rescale(c.source, c.width, c.height, L3)) << c.width << "x" << c.height;
 }
 
 }  // namespace

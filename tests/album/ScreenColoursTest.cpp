@@ -37,22 +37,21 @@ TEST_P(ShapePlanTest, KeepsAndPlacesAsTheShapeSays) {
   EXPECT_EQ(plan.placedHeight, c.plan.placedHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ShapePlanTest,
-    ::testing::Values(
-        // Classic: what is taller than 3:2 loses its top and bottom, what is wider is stretched.
-        ShapeCase{PictureShape::Classic, 640, 480, 240, 160, {0, 27, 640, 453, 240, 160}},
-        ShapeCase{PictureShape::Classic, 1920, 1080, 240, 160, {0, 0, 1920, 1080, 240, 160}},
-        ShapeCase{PictureShape::Classic, 640, 480, 58, 37, {0, 27, 640, 453, 58, 37}},
-        // Fill: wider pictures lose their sides instead.
-        ShapeCase{PictureShape::Fill, 1920, 1080, 240, 160, {150, 0, 1770, 1080, 240, 160}},
-        ShapeCase{PictureShape::Fill, 640, 480, 240, 160, {0, 27, 640, 453, 240, 160}},
-        ShapeCase{PictureShape::Fill, 300, 200, 240, 160, {0, 0, 300, 200, 240, 160}},
-        // Fit: everything kept, scaled by the smaller ratio.
-        ShapeCase{PictureShape::Fit, 1920, 1080, 240, 160, {0, 0, 1920, 1080, 240, 135}},
-        ShapeCase{PictureShape::Fit, 3000, 4000, 240, 160, {0, 0, 3000, 4000, 120, 160}},
-        ShapeCase{PictureShape::Fit, 500, 500, 58, 37, {0, 0, 500, 500, 37, 37}},
-        ShapeCase{PictureShape::Fit, 10000, 1, 240, 160, {0, 0, 10000, 1, 240, 1}}));
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapePlanTest,
+                         ::testing::Values(
+                             // Classic: what is taller than 3:2 loses its top and bottom, what is wider is stretched.
+                             ShapeCase{PictureShape::Classic, 640, 480, 240, 160, {0, 27, 640, 453, 240, 160}},
+                             ShapeCase{PictureShape::Classic, 1920, 1080, 240, 160, {0, 0, 1920, 1080, 240, 160}},
+                             ShapeCase{PictureShape::Classic, 640, 480, 58, 37, {0, 27, 640, 453, 58, 37}},
+                             // Fill: wider pictures lose their sides instead.
+                             ShapeCase{PictureShape::Fill, 1920, 1080, 240, 160, {150, 0, 1770, 1080, 240, 160}},
+                             ShapeCase{PictureShape::Fill, 640, 480, 240, 160, {0, 27, 640, 453, 240, 160}},
+                             ShapeCase{PictureShape::Fill, 300, 200, 240, 160, {0, 0, 300, 200, 240, 160}},
+                             // Fit: everything kept, scaled by the smaller ratio.
+                             ShapeCase{PictureShape::Fit, 1920, 1080, 240, 160, {0, 0, 1920, 1080, 240, 135}},
+                             ShapeCase{PictureShape::Fit, 3000, 4000, 240, 160, {0, 0, 3000, 4000, 120, 160}},
+                             ShapeCase{PictureShape::Fit, 500, 500, 58, 37, {0, 0, 500, 500, 37, 37}},
+                             ShapeCase{PictureShape::Fit, 10000, 1, 240, 160, {0, 0, 10000, 1, 240, 1}}));
 
 TEST(ColourRules, RoundingPicksTheFiveBitValueShownNearest) {
   for (int v = 0; v < 256; ++v) {
@@ -151,7 +150,9 @@ TEST(ColourRules, DiffusionMixesNeighbouringEntriesIntoTheColourBetween) {
 }
 
 TEST(ColourRules, BrighteningLiftsShadowsAndKeepsBlackAndWhite) {
-  album::FreeImageBitmap picture = MakeBitmap(3, 1, [](int x, int) { return x == 0 ? 0u : x == 1 ? 0x404040u : 0xFFFFFFu; });
+  album::FreeImageBitmap picture = MakeBitmap(3, 1, [](int x, int) {
+    return x == 0 ? 0u : x == 1 ? 0x404040u : 0xFFFFFFu;
+  });
   album::BrightenForUnlitScreen(picture.get());
   const BYTE* line = FreeImage_GetScanLine(picture.get(), 0);
   EXPECT_EQ(line[0], 0);

@@ -59,15 +59,18 @@ TEST(ViewerCheck, EachFaultIsNamed) {
       {"shorter than a header", MakeViewerBytes(0xBF), "it is too short to hold a cartridge header (191 bytes)"},
       {"no branch at its start", changed(MakeViewerBytes(3000), 3, 0xFF),
        "its header is wrong (it does not start with a branch instruction)"},
-      {"the logo's last byte", changed(MakeViewerBytes(3000), 159, 0x01), "its header is wrong (the logo is not the handheld's)"},
+      {"the logo's last byte", changed(MakeViewerBytes(3000), 159, 0x01),
+       "its header is wrong (the logo is not the handheld's)"},
       {"the complement", changed(MakeViewerBytes(3000), 0xBD, 0x01),
        "its header is wrong (the complement byte does not match)"},
       {"a title byte, the complement unchanged", changed(MakeViewerBytes(3000), 0xA5, 0x01),
        "its header is wrong (the complement byte does not match)"},
       {"our own cut short", Bytes(own.begin(), own.end() - 1),
        "it is cut short (the length and checksum our viewer ends with are missing)"},
-      {"our own with a code byte changed", changed(own, 2000, 0x10), "it is damaged (its checksum does not match its bytes)"},
-      {"our own claiming another length", [&own] {
+      {"our own with a code byte changed", changed(own, 2000, 0x10),
+       "it is damaged (its checksum does not match its bytes)"},
+      {"our own claiming another length",
+       [&own] {
          Bytes b = own;
          Put32(b, b.size() - 12, 5000);
          return b;
@@ -118,7 +121,8 @@ TEST_F(ViewerRefusalTest, APlaceFoundByLookingThatFailsIsSkippedWithItsReason) {
                 " is not a viewer program: it is too short to hold a cartridge header (13 bytes)");
   EXPECT_EQ(search.skipped[1].reason, "it is not a regular file");
   EXPECT_EQ(album::ViewerPlacesText(search.places, search.skipped),
-            "  " + places[0].string() + " (not a viewer program: it is too short to hold a cartridge header (13 bytes))\n  " +
+            "  " + places[0].string() +
+                " (not a viewer program: it is too short to hold a cartridge header (13 bytes))\n  " +
                 places[1].string() + " (not a viewer program: it is not a regular file)\n  " + places[2].string());
 }
 
@@ -176,7 +180,8 @@ TEST(AlbumTrailer, ABuiltAlbumEndsInAWholeTrailerThatNoticesChanges) {
       {"the trailer's own count", [&](Bytes& b) { b[albumEnd + 12] ^= 1; }, album::AlbumTrailerState::Damaged},
       {"the trailer's reserved bytes", [&](Bytes& b) { b[albumEnd + 30] ^= 1; }, album::AlbumTrailerState::Whole},
       {"no trailer", [&](Bytes& b) { b.resize(albumEnd); }, album::AlbumTrailerState::Missing},
-      {"no trailer, padded", [&](Bytes& b) {
+      {"no trailer, padded",
+       [&](Bytes& b) {
          b.resize(albumEnd);
          b.resize(131072, 0xFF);
        },
@@ -203,8 +208,8 @@ TEST(AlbumTrailer, NoTrailerWhereItWouldPassACartridgeSize) {
     std::int64_t romEnd;
     bool fits;
   };
-  const Case cases[] = {{twoMegabytes - 32, true},  {twoMegabytes - 31, false}, {twoMegabytes, false},
-                        {twoMegabytes + 1, true},   {(32 << 20) - 4, false},    {100000, true}};
+  const Case cases[] = {{twoMegabytes - 32, true}, {twoMegabytes - 31, false}, {twoMegabytes, false},
+                        {twoMegabytes + 1, true},  {(32 << 20) - 4, false},    {100000, true}};
   for (const Case& c : cases) EXPECT_EQ(album::TrailerFits(c.romEnd), c.fits) << c.romEnd;
 }
 

@@ -20,12 +20,12 @@ TEST_P(Ciede2000Test, MatchesThePublishedDifference) {
   EXPECT_NEAR(bench::Ciede2000(p.lab2, p.lab1), p.deltaE, 5e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Published, Ciede2000Test,
-                         ::testing::Values(LabPair{{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
-                                           LabPair{{50, 0, 0}, {50, -1, 2}, 2.3669},
-                                           LabPair{{50, 2.5, 0}, {73, 25, -18}, 27.1492},
-                                           LabPair{{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
-                                           LabPair{{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373}));
+INSTANTIATE_TEST_SUITE_P(
+    Published, Ciede2000Test,
+    ::testing::Values(LabPair{{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+                      LabPair{{50, 0, 0}, {50, -1, 2}, 2.3669}, LabPair{{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+                      LabPair{{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+                      LabPair{{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373}));
 
 TEST(CompareImages, EqualPicturesDifferByNothingAndANoisyOneByItsNoise) {
   bench::RgbImage a{4, 4, std::vector<std::uint8_t>(48, 100)};

@@ -2,12 +2,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -101,7 +101,10 @@ TEST_F(ZelvikAlbumTest, ProgramHelpAndEachCommandsOwnHelp) {
     std::vector<std::string> hasNot;
   };
   for (const Case& c : std::vector<Case>{
-           {{"build", "--help"}, "build -o OUT.gba", {"--files-from=FILE", "-0, --null", "--jobs=N", "--json"}, {"DIR/picture"}},
+           {{"build", "--help"},
+            "build -o OUT.gba",
+            {"--files-from=FILE", "-0, --null", "--jobs=N", "--json"},
+            {"DIR/picture"}},
            {{"info", "-h"}, "info ", {"--json", "--viewer=FILE"}, {"--jobs", "--force", "--files-from"}},
            {{"extract", "x.gba", "--help"}, "extract ", {"--force", "picture-NNNN.png"}, {"--json", "--jobs"}}}) {
     const ProgramRun run = Zelvik(c.args);
@@ -113,7 +116,8 @@ TEST_F(ZelvikAlbumTest, ProgramHelpAndEachCommandsOwnHelp) {
   }
 
   // --version, before or after a command, with the copyright's year.
-  const std::regex versionText("^zelvik-album [0-9.]+\nCopyright \\(C\\) 20[0-9][0-9] the Zelvik Album Builder authors\n");
+  const std::regex versionText(
+      "^zelvik-album [0-9.]+\nCopyright \\(C\\) 20[0-9][0-9] the Zelvik Album Builder authors\n");
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--version"}, {"build", "--version"}, {"info", "x.gba", "--version"}, {"extract", "--version"}}) {
     const ProgramRun version = Zelvik(args);
@@ -153,11 +157,11 @@ TEST_F(ZelvikAlbumTest, WrongUsageExitsWithTwo) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {},
            {"bake"},
-           {"build", "a.png"},                                // no output
-           {"build", "-o", "out.gba"},                        // no input
+           {"build", "a.png"},          // no output
+           {"build", "-o", "out.gba"},  // no input
            {"build", "-o", "out.gba", "--size", "3", "a.png"},
            {"build", "-o", "out.gba", "--sharpen", "a.png"},
-           {"build", "-o", "out.gba", "a.png", "--size"},     // a missing value is never a default
+           {"build", "-o", "out.gba", "a.png", "--size"},  // a missing value is never a default
            {"build", "a.png", "-o"},
            {"build", "-o", "out.gba", "--jobs", "0", "a.png"},
            {"build", "-o", "out.gba", "--no-rotate=yes", "a.png"},
@@ -169,7 +173,7 @@ TEST_F(ZelvikAlbumTest, WrongUsageExitsWithTwo) {
            {"info", "--shape", "fit", "a.png"},
            {"info"},
            {"info", "out.gba", "--viewer"},
-           {"info", "--jobs", "2", "a.png"},                  // an option of another command
+           {"info", "--jobs", "2", "a.png"},  // an option of another command
            {"extract", "out.gba"},
            {"extract", "out.gba", "dir", "--allow-large"}}) {
     const ProgramRun run = Zelvik(args);
@@ -200,9 +204,11 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
   const ProgramRun info = Zelvik({"info", "out.gba"});
   EXPECT_EQ(info.status, 0);
   EXPECT_TRUE(Contains(info.out, "out.gba: an album with 4 pictures for the viewer it carries\n")) << info.out;
-  EXPECT_TRUE(std::regex_search(info.out, std::regex("\\n +32MB \\(256Mb\\) +" + std::to_string(Capacity(4)) + " pictures\\n")))
+  EXPECT_TRUE(
+      std::regex_search(info.out, std::regex("\\n +32MB \\(256Mb\\) +" + std::to_string(Capacity(4)) + " pictures\\n")))
       << info.out;
-  EXPECT_TRUE(std::regex_search(info.out, std::regex("\\n +2MB \\(16Mb\\) +" + std::to_string(Capacity(0)) + " pictures\\n")))
+  EXPECT_TRUE(
+      std::regex_search(info.out, std::regex("\\n +2MB \\(16Mb\\) +" + std::to_string(Capacity(0)) + " pictures\\n")))
       << info.out;
 
   const ProgramRun notAlbum = Zelvik({"info", "extra.png"});
@@ -236,8 +242,8 @@ TEST_F(ZelvikAlbumTest, SizeBoundsTheAlbum) {
   WriteFileBytes("big.gba", MakeAlbumBytes(MakeViewer(3000), Capacity(0) + 1));
   const ProgramRun refused = Zelvik({"build", "--size", "2", "-o", "out.gba", "big.gba"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(Contains(refused.err, "Too many \xC2\xA8pictures: Maximum Album Size of " + std::to_string(Capacity(0)) +
-                                        " Pictures"))
+  EXPECT_TRUE(Contains(refused.err,
+                       "Too many \xC2\xA8pictures: Maximum Album Size of " + std::to_string(Capacity(0)) + " Pictures"))
       << refused.err;
   EXPECT_FALSE(fs::exists("out.gba"));
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
@@ -310,7 +316,8 @@ TEST_F(ZelvikAlbumTest, LargePicturesOnlyWhenAllowed) {
 
   const ProgramRun skipped = Zelvik({"build", "-o", "out.gba", "large.png"});
   EXPECT_EQ(skipped.status, 1);
-  EXPECT_TRUE(Contains(skipped.err, "left out large.png: larger than 8192 pixels (--allow-large takes it)")) << skipped.err;
+  EXPECT_TRUE(Contains(skipped.err, "left out large.png: larger than 8192 pixels (--allow-large takes it)"))
+      << skipped.err;
   EXPECT_TRUE(Contains(skipped.err, "no pictures to put in the album")) << skipped.err;
   EXPECT_FALSE(fs::exists("out.gba"));
 
@@ -398,7 +405,8 @@ TEST_F(ZelvikAlbumTest, TwoBuildsAtOnceInOneFolderEachEqualTheSameBuildAlone) {
 
 TEST_F(ZelvikAlbumTest, KilledMidBuildLeavesTheOldAlbumAndNoTemporaryFile) {
   std::vector<std::string> args = {"build", "-o", "out.gba"};
-  for (std::uint32_t i = 0; i < 24; ++i) args.push_back(SavePicture("p" + std::to_string(i) + ".png", 400, 300, 300 + i));
+  for (std::uint32_t i = 0; i < 24; ++i)
+    args.push_back(SavePicture("p" + std::to_string(i) + ".png", 400, 300, 300 + i));
   const Bytes old = MakeAlbumBytes(MakeViewer(3000), 2);
   WriteFileBytes("out.gba", old);
   const std::vector<std::string> before = FolderNames(".");
@@ -520,7 +528,8 @@ TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
         sample.file != "sample-raw.ppm")
       continue;
     SCOPED_TRACE(sample.file);
-    tools::WriteBytes(sample.file, tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
+    tools::WriteBytes(sample.file,
+                      tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
     const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file});
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(Contains(run.err, "damaged " + sample.file + ": damaged: the file ends early")) << run.err;
@@ -532,9 +541,12 @@ TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
   SavePicture("a.png", 30, 20, 1);
   const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
   WriteFileBytes("out.gba", old);
-  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); });
+  const ProgramRun run =
+      Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); });
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(Contains(run.err, "zelvik-album: the build ran out of resources: the picture reader /nonexistent/zelvik-decode")) << run.err;
+  EXPECT_TRUE(
+      Contains(run.err, "zelvik-album: the build ran out of resources: the picture reader /nonexistent/zelvik-decode"))
+      << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == old);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
@@ -542,9 +554,9 @@ TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
 // libtiff's words on tags it does not know are for -v only.
 TEST_F(ZelvikAlbumTest, ReaderNotesOnAGoodPictureOnlyWhenVerbose) {
   tools::FileBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
-  const std::uint16_t entries[][3] = {{256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                      {273, 4, 8 + 2 + 12 * 10 + 4}, {277, 3, 1}, {278, 3, 2}, {279, 4, 4},
-                                      {65000, 3, 7}};
+  const std::uint16_t entries[][3] = {
+      {256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1},  {262, 3, 1}, {273, 4, 8 + 2 + 12 * 10 + 4},
+      {277, 3, 1}, {278, 3, 2}, {279, 4, 4}, {65000, 3, 7}};
   for (const auto& [tag, type, value] : entries)
     for (const std::uint32_t word : {std::uint32_t{tag} | std::uint32_t{type} << 16, 1u, std::uint32_t{value}})
       for (int shift = 0; shift < 32; shift += 8) tiff.push_back(static_cast<std::uint8_t>(word >> shift));
@@ -555,7 +567,8 @@ TEST_F(ZelvikAlbumTest, ReaderNotesOnAGoodPictureOnlyWhenVerbose) {
   EXPECT_FALSE(Contains(plain.err, "65000")) << plain.err;
   const ProgramRun verbose = Zelvik({"build", "-v", "-o", "out.gba", "tagged.tif"});
   EXPECT_EQ(verbose.status, 0) << verbose.err;
-  EXPECT_TRUE(Contains(verbose.err, "tagged.tif: TIFFReadDirectory: Warning, Unknown field with tag 65000")) << verbose.err;
+  EXPECT_TRUE(Contains(verbose.err, "tagged.tif: TIFFReadDirectory: Warning, Unknown field with tag 65000"))
+      << verbose.err;
 }
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -579,16 +592,16 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
     std::string said;
   };
   std::vector<Case> cases{
-           {{"a.png"}, 0, "album written with 1 picture to out.gba"},
-           {{"a.png", "notes.txt"}, 3, "left out notes.txt: not a picture, nor an album for this viewer"},
-           {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
-           {{"a.png", "large.png"}, 3, "left out large.png: larger than 8192 pixels (--allow-large takes it)"},
-           {{"full.gba", "a.png"}, 3, "left out a.png: the album is full"},
-           {{"grey16.png", "a.png"}, 3, "left out grey16.png: the picture could not be converted"},
-           {{"notes.txt"}, 1, "no pictures to put in the album"},
-           {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
-           {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
-           {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}};
+      {{"a.png"}, 0, "album written with 1 picture to out.gba"},
+      {{"a.png", "notes.txt"}, 3, "left out notes.txt: not a picture, nor an album for this viewer"},
+      {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
+      {{"a.png", "large.png"}, 3, "left out large.png: larger than 8192 pixels (--allow-large takes it)"},
+      {{"full.gba", "a.png"}, 3, "left out a.png: the album is full"},
+      {{"grey16.png", "a.png"}, 3, "left out grey16.png: the picture could not be converted"},
+      {{"notes.txt"}, 1, "no pictures to put in the album"},
+      {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
+      {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
+      {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}};
   if (::geteuid() != 0) {  // permissions do not stop root
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::none);
@@ -613,7 +626,7 @@ TEST_F(ZelvikAlbumTest, OptionFormsAndListsOfInputs) {
   WriteFileBytes("list.txt", TextBytes("b.png\n\na.png\n"));
   struct Case {
     std::vector<std::string> args;
-    std::string input;  // standard input
+    std::string input;                  // standard input
     std::vector<std::string> pictures;  // the album's, in order
   };
   for (const Case& c : std::vector<Case>{
@@ -646,7 +659,8 @@ TEST_F(ZelvikAlbumTest, LogFollowsQuietAndVerbose) {
     bool stepLines;
     bool outcome;
   };
-  for (const Case& c : std::vector<Case>{{"", true, false, true}, {"-v", true, true, true}, {"-q", false, false, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{"", true, false, true}, {"-v", true, true, true}, {"-q", false, false, false}}) {
     std::vector<std::string> args = {"build", "-o", "out.gba", "a.png", "notes.txt"};
     if (!c.option.empty()) args.push_back(c.option);
     const ProgramRun run = Zelvik(args);
@@ -672,12 +686,12 @@ TEST_F(ZelvikAlbumTest, DestinationThatWouldDestroyAFileIsRefused) {
     std::vector<std::string> args;
     std::string said;
   };
-  for (const Case& c : std::vector<Case>{
-           {{"-o", "a.png", "a.png"}, "cannot write a.png: it is one of the inputs"},
-           {{"-o", "pics/../a.png", "pics", "./a.png"}, "it is one of the inputs"},
-           {{"-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
-           {{"--force", "-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
-           {{"-o", "notes.txt", "a.png"}, "it exists and is not an album (--force replaces it)"}}) {
+  for (const Case& c :
+       std::vector<Case>{{{"-o", "a.png", "a.png"}, "cannot write a.png: it is one of the inputs"},
+                         {{"-o", "pics/../a.png", "pics", "./a.png"}, "it is one of the inputs"},
+                         {{"-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
+                         {{"--force", "-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
+                         {{"-o", "notes.txt", "a.png"}, "it exists and is not an album (--force replaces it)"}}) {
     std::vector<std::string> args = {"build"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramRun run = Zelvik(args);
@@ -715,13 +729,14 @@ TEST_F(ZelvikAlbumTest, LinksAtTheDestinationAreFollowedOnlyWhereTheSystemWould)
   ASSERT_EQ(::chown("theirs", kOtherUser, kOtherUser), 0);
 
   struct Case {
-    std::string link;     // in a sticky folder all may write to
-    std::string points;   // from the folder
+    std::string link;    // in a sticky folder all may write to
+    std::string points;  // from the folder
     uid_t owner;
     bool force;
-    std::string said;     // empty: the link is followed
+    std::string said;  // empty: the link is followed
   };
-  const std::string planted = "it is a link in a folder all may write to, made by another user; such a link is not followed";
+  const std::string planted =
+      "it is a link in a folder all may write to, made by another user; such a link is not followed";
   const Case cases[] = {
       {"shared/other.gba", "../mine/album.gba", kOtherUser, false, planted},
       {"shared/other.gba", "../mine/notes.txt", kOtherUser, true, planted},
@@ -772,7 +787,7 @@ TEST_F(ZelvikAlbumTest, ADestinationThatCannotBeReplacedIsRefusedBeforeConvertin
   fs::permissions("shared", fs::perms::all | fs::perms::sticky_bit);
   WriteFileBytes("shared/root.gba", oldAlbum);
   fs::permissions("shared/root.gba", fs::perms::all);  // writable by all: only the folder stops it
-  fs::permissions(".", fs::perms::all);                 // the other user reads the pictures
+  fs::permissions(".", fs::perms::all);                // the other user reads the pictures
   struct Case {
     std::string output;
     bool asAnotherUser;
@@ -783,7 +798,8 @@ TEST_F(ZelvikAlbumTest, ADestinationThatCannotBeReplacedIsRefusedBeforeConvertin
     cases.push_back({"shared/root.gba", true, "it belongs to another user in a folder all may write to"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
-    const ProgramRun run = Zelvik({"build", "-v", "-o", c.output, "a.png"}, c.asAnotherUser ? BecomeAnotherUser : nullptr);
+    const ProgramRun run =
+        Zelvik({"build", "-v", "-o", c.output, "a.png"}, c.asAnotherUser ? BecomeAnotherUser : nullptr);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
     EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
@@ -822,15 +838,29 @@ TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
     std::string said;  // on standard error, where it can be read
   };
   const Case cases[] = {
-      {"no reader", [&] { return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, noReader); }, 0, ""},
-      {"2>&-", [&] { return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, closedErrors); }, 0, ""},
-      {"2>&1 | head -1",
+      {"no reader",
        [&] {
-         return RunProgram({"/bin/bash", "-c", "\"$0\" build -v -o out.gba a.png b.png 2>&1 | head -1 >/dev/null; "
-                                               "exit ${PIPESTATUS[0]}", zelvik});
+         return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, noReader);
        },
        0, ""},
-      {"file-size limit", [&] { return Zelvik({"build", "-o", "out.gba", "a.png", "b.png"}, smallFiles); }, 1,
+      {"2>&-",
+       [&] {
+         return Zelvik({"build", "-v", "-o", "out.gba", "a.png", "b.png"}, closedErrors);
+       },
+       0, ""},
+      {"2>&1 | head -1",
+       [&] {
+         return RunProgram({"/bin/bash", "-c",
+                            "\"$0\" build -v -o out.gba a.png b.png 2>&1 | head -1 >/dev/null; "
+                            "exit ${PIPESTATUS[0]}",
+                            zelvik});
+       },
+       0, ""},
+      {"file-size limit",
+       [&] {
+         return Zelvik({"build", "-o", "out.gba", "a.png", "b.png"}, smallFiles);
+       },
+       1,
        // at writing the album, or at the picture reader's memory file that the limit also bounds
        "File too large"},
   };
@@ -875,16 +905,30 @@ TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
     std::string said;
   };
   const Case cases[] = {
-      {"named pipe", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "list.fifo"}); }, 1,
-       "cannot read the list list.fifo: it is a named pipe"},
-      {"device", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "zeros"}); }, 1,
-       "cannot read the list zeros: it is a device"},
-      {"long line", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "long.txt"}); }, 1,
-       "File name too long"},
+      {"named pipe",
+       [] {
+         return Zelvik({"build", "-o", "out.gba", "--files-from", "list.fifo"});
+       },
+       1, "cannot read the list list.fifo: it is a named pipe"},
+      {"device",
+       [] {
+         return Zelvik({"build", "-o", "out.gba", "--files-from", "zeros"});
+       },
+       1, "cannot read the list zeros: it is a device"},
+      {"long line",
+       [] {
+         return Zelvik({"build", "-o", "out.gba", "--files-from", "long.txt"});
+       },
+       1, "File name too long"},
       {"shell's pipe",
-       [&] { return RunProgram({"/bin/bash", "-c", "\"$0\" build -o out.gba --files-from <(echo a.png)", zelvik}); },
+       [&] {
+         return RunProgram({"/bin/bash", "-c", "\"$0\" build -o out.gba --files-from <(echo a.png)", zelvik});
+       },
        0, "zelvik-album: album written with 1 picture"},
-      {"standard input", [] { return Zelvik({"build", "-o", "out.gba", "--files-from", "-"}, std::string("a.png\n")); },
+      {"standard input",
+       [] {
+         return Zelvik({"build", "-o", "out.gba", "--files-from", "-"}, std::string("a.png\n"));
+       },
        0, "zelvik-album: album written with 1 picture"},
   };
   for (const Case& c : cases) {
@@ -917,7 +961,8 @@ TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
     ::setrlimit(RLIMIT_NOFILE, &files);
   });
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(Contains(run.err, "zelvik-album: the build ran out of resources: too many open files for this program reading p0.png"))
+  EXPECT_TRUE(Contains(
+      run.err, "zelvik-album: the build ran out of resources: too many open files for this program reading p0.png"))
       << run.err;
   EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
@@ -937,7 +982,8 @@ TEST_F(ZelvikAlbumTest, InfoRefusesCountsNoCartridgeHolds) {
     fs::resize_file("sparse.gba", static_cast<std::uintmax_t>(album::AlbumEnd(viewer.bytes.size(), count)));
     const ProgramRun run = Zelvik({"info", "sparse.gba"});
     EXPECT_EQ(run.status, count <= most ? 0 : 1) << run.out;
-    EXPECT_TRUE(Contains(run.out, count <= most ? "with " + std::to_string(count) + " pictures" : "not an album")) << run.out;
+    EXPECT_TRUE(Contains(run.out, count <= most ? "with " + std::to_string(count) + " pictures" : "not an album"))
+        << run.out;
   }
 }
 
@@ -1015,8 +1061,8 @@ TEST_F(ZelvikAlbumTest, NulSeparatedListsKeepEveryName) {
   for (const std::string& name : names) list += name + std::string(1, '\0');
   WriteFileBytes("names.lst", TextBytes(list));
 
-  for (const std::vector<std::string>& source : std::vector<std::vector<std::string>>{
-           {"--files-from=-", "-0"}, {"--null", "--files-from", "names.lst"}}) {
+  for (const std::vector<std::string>& source :
+       std::vector<std::vector<std::string>>{{"--files-from=-", "-0"}, {"--null", "--files-from", "names.lst"}}) {
     std::vector<std::string> args = {"build", "-o", "out.gba"};
     args.insert(args.end(), source.begin(), source.end());
     const ProgramRun run = Zelvik(args, list);
@@ -1025,7 +1071,8 @@ TEST_F(ZelvikAlbumTest, NulSeparatedListsKeepEveryName) {
     ASSERT_EQ(album.Count(), 3) << source[0];
     for (std::size_t i = 0; i < names.size(); ++i) {
       const album::FreeImageBitmap picture = LoadPicture(names[i]);
-      EXPECT_TRUE(album.Record(static_cast<std::int32_t>(i)) == ReferenceConvert(picture.get(), true).record) << names[i];
+      EXPECT_TRUE(album.Record(static_cast<std::int32_t>(i)) == ReferenceConvert(picture.get(), true).record)
+          << names[i];
     }
     fs::remove("out.gba");
   }
@@ -1061,7 +1108,8 @@ TEST_F(ZelvikAlbumTest, StandardOutputIsNoPlaceForAnAlbum) {
 // Runs zelvik-album with its standard error on a terminal whose TERM is term; what it wrote there.
 std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& term) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal: " + std::string(strerror(errno));
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+    return "no terminal: " + std::string(strerror(errno));
   // Opened before the program starts, so the terminal has a user from the start.
   const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) return "no terminal: " + std::string(strerror(errno));
@@ -1073,7 +1121,8 @@ std::string RunOnTerminal(const std::vector<std::string>& args, const std::strin
   std::string written;
   char buffer[4096];
   // Read while it runs: a full terminal would hold it up. The read fails once no one has it open.
-  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+    written.append(buffer, static_cast<std::size_t>(got));
   FinishProgram(started);
   ::close(master);
   return written;
@@ -1112,7 +1161,8 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
   EXPECT_EQ(built.at("output"), "out.gba");
   EXPECT_EQ(built.at("written"), true);
   EXPECT_EQ(built.at("pictures"), AlbumFile::Read("out.gba", 3072).Count());
-  EXPECT_TRUE(Contains(textBuild.err, "album written with " + std::to_string(built.at("pictures").get<int>()) + " pictures"));
+  EXPECT_TRUE(
+      Contains(textBuild.err, "album written with " + std::to_string(built.at("pictures").get<int>()) + " pictures"));
   ASSERT_EQ(built.at("left_out").size(), 1u) << jsonBuild.out;
   const json& leftOut = built.at("left_out")[0];
   EXPECT_TRUE(Contains(textBuild.err, "left out " + leftOut.at("path").get<std::string>() + ": " +
@@ -1138,8 +1188,8 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
       continue;
     }
     EXPECT_EQ(facts.at("pictures"), 2);
-    std::string expected = file + ": an album with " + count(facts.at("pictures"), "picture", "pictures") +
-                           " for the viewer it carries\n";
+    std::string expected =
+        file + ": an album with " + count(facts.at("pictures"), "picture", "pictures") + " for the viewer it carries\n";
     EXPECT_EQ(facts.at("header_valid"), true);
     expected += "header: valid (logo, complement, entry branch)\n";
     expected += "title: " + facts.at("title").get<std::string>() + "\n";
@@ -1178,7 +1228,9 @@ TEST_F(ZelvikAlbumTest, ViewerFilesAreCheckedBeforeAnAlbumIsWritten) {
   SavePicture("a.png", 30, 20, 1);
   const Bytes real = BuiltViewer();
   if (real.empty()) GTEST_SKIP() << "the viewer is not built here";
-  const auto cut = [&real](std::size_t size) { return Bytes(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(size)); };
+  const auto cut = [&real](std::size_t size) {
+    return Bytes(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(size));
+  };
   Bytes flipped = real;
   flipped[real.size() / 2] ^= 0x40;
   Bytes added = real;  // its trailer once more: the file still ends in the marker
@@ -1201,7 +1253,8 @@ TEST_F(ZelvikAlbumTest, ViewerFilesAreCheckedBeforeAnAlbumIsWritten) {
       {"ours cut after its header", cut(4000), 0, "it is cut short"},
       {"ours less its last byte", cut(real.size() - 1), 0, "it is cut short"},
       {"ours with bytes added", added, 0,
-       "it is not whole (it says " + std::to_string(real.size()) + " bytes, the file has " + std::to_string(added.size())},
+       "it is not whole (it says " + std::to_string(real.size()) + " bytes, the file has " +
+           std::to_string(added.size())},
       {"ours with a byte changed", flipped, 0, "it is damaged (its checksum does not match its bytes)"},
       {"a wrong complement byte", badComplement, 0, "its header is wrong (the complement byte does not match)"},
       {"no room for a picture", MakeViewerBytes(512), (std::uintmax_t{32} << 20) - 40000,
@@ -1247,9 +1300,11 @@ TEST_F(ZelvikAlbumTest, AJunkViewerInTheWorkingFolderDoesNotHideTheOneBesideTheP
   fs::remove("out.gba");
   WriteFileBytes("named.bin", Bytes(html.begin(), html.end()));
   fs::remove("viewer.bin");
-  const ProgramRun named = Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_VIEWER", "named.bin", 1); });
+  const ProgramRun named =
+      Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_VIEWER", "named.bin", 1); });
   EXPECT_EQ(named.status, 1);
-  EXPECT_TRUE(Contains(named.err, "named.bin in " + fs::current_path().string() + " is not a viewer program")) << named.err;
+  EXPECT_TRUE(Contains(named.err, "named.bin in " + fs::current_path().string() + " is not a viewer program"))
+      << named.err;
   EXPECT_FALSE(Contains(named.err, "warning")) << named.err;
   EXPECT_FALSE(fs::exists("out.gba"));
 }
@@ -1278,14 +1333,18 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"whole.gba", 0,
-       {"whole.gba: an album with 2 pictures for the viewer it carries", "header: valid (logo, complement, entry branch)",
-        "viewer: 3000 bytes, album at 3072", "album: " + std::to_string(albumEnd - 3072) + " bytes", "cut short: no",
-        "trailer: whole", "padding: 0 bytes", "file: " + std::to_string(albumEnd + 32) + " bytes"}},
-      {"padded.gba", 0,
+      {"whole.gba",
+       0,
+       {"whole.gba: an album with 2 pictures for the viewer it carries",
+        "header: valid (logo, complement, entry branch)", "viewer: 3000 bytes, album at 3072",
+        "album: " + std::to_string(albumEnd - 3072) + " bytes", "cut short: no", "trailer: whole", "padding: 0 bytes",
+        "file: " + std::to_string(albumEnd + 32) + " bytes"}},
+      {"padded.gba",
+       0,
        {"padded.gba: an album with 2 pictures for the viewer it carries", "cut short: no", "trailer: whole",
         "padding: " + std::to_string(paddedSize - albumEnd - 32) + " bytes"}},
-      {"short.gba", 1,
+      {"short.gba",
+       1,
        {"short.gba: an album with 2 pictures for the viewer it carries",
         "cut short: yes, the file has " + std::to_string(whole.size() - 20000) + " bytes of the " +
             std::to_string(albumEnd) + " its 2 pictures need"}},
@@ -1300,7 +1359,8 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
     for (const std::string& line : c.lines) EXPECT_TRUE(Contains(info.out, line + "\n")) << line << "\n" << info.out;
   }
   EXPECT_EQ(ZelvikAway({"extract", "padded.gba", "back"}, inEmpty).status, 0);
-  EXPECT_EQ(FolderNames("empty/back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
+  EXPECT_EQ(FolderNames("empty/back"),
+            (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
   const ProgramRun cutShort = ZelvikAway({"extract", "short.gba", "cut"}, inEmpty);
   EXPECT_EQ(cutShort.status, 1);
   EXPECT_TRUE(Contains(cutShort.err, "short.gba: the album is cut short")) << cutShort.err;
@@ -1322,7 +1382,8 @@ TEST_F(ZelvikAlbumTest, PaddedAlbumsAreWholeBlocksAndReadBackAsAlbums) {
     ASSERT_EQ(run.status, 0) << run.err;
     const Bytes bytes = ReadFileBytes("padded.gba");
     EXPECT_EQ(bytes.size(), c.size);
-    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end(),
+                            [](std::uint8_t b) { return b == 0xFF; }));
     const ProgramRun copied = Zelvik({"build", "-o", "copy.gba", "padded.gba", "a.png"});
     EXPECT_EQ(copied.status, 0) << copied.err;
     const AlbumFile copy = AlbumFile::Read("copy.gba", 3072);

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(contents.has_value() == info.has_value());
   if (contents) {
     fuzz::Require(contents->records.size() == std::size_t(album::kRecordSize) * std::size_t(info->pictureCount));
-    fuzz::Require(std::equal(contents->records.begin(), contents->records.end(),
-                             data + info->recordsOffset()));
+    fuzz::Require(std::equal(contents->records.begin(), contents->records.end(), data + info->recordsOffset()));
   }
   return 0;
 }

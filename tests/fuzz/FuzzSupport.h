@@ -49,7 +49,7 @@ inline std::filesystem::path WriteInput(const std::uint8_t* data, std::size_t si
 // The extensions a picture input may have: the first byte of an input picks one, which decides
 // the format when the content names none.
 inline constexpr std::array<std::string_view, 24> kInputExtensions = {
-    "",     ".gba", ".jpg", ".png", ".bmp", ".tga", ".tif",  ".gif",  ".psd", ".pcx",  ".ppm", ".ico",
+    "",     ".gba", ".jpg", ".png",  ".bmp", ".tga", ".tif",  ".gif", ".psd",  ".pcx",  ".ppm", ".ico",
     ".sgi", ".dds", ".iff", ".wbmp", ".xbm", ".hdr", ".webp", ".xpm", ".heic", ".avif", ".jxl", ".hif"};
 
 // The first byte that gives an input this extension ("" for none), for the seeds.

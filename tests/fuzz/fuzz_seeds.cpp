@@ -54,7 +54,8 @@ std::vector<Bytes> ModernPictures() {
   std::vector<Bytes> pictures;
   const album::FreeImageBitmap small = tools::MakeSamplePicture(12, 8, 7);
   const album::FreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(small.get()));
-  for (const tools::ModernFormat format : {tools::ModernFormat::Heic, tools::ModernFormat::Avif, tools::ModernFormat::Jxl}) {
+  for (const tools::ModernFormat format :
+       {tools::ModernFormat::Heic, tools::ModernFormat::Avif, tools::ModernFormat::Jxl}) {
     tools::ModernEncoding plain;
     plain.format = format;
     tools::ModernEncoding turned = plain;

@@ -65,8 +65,8 @@ TEST_F(AddPathTest, FolderIsWalkedToAnyDepthEachSubFolderWhereItIsListed) {
   WriteFileBytes("trip/b-day/thumbs.db", Bytes(600, 0));
 
   EXPECT_EQ(session_.list.AddPath("trip", picturelist::DroppedKind::Folder).goOn, 1);
-  EXPECT_EQ(session_.RowPaths(),
-            (Strings{"trip/a.png", "trip/b-day/c.png", "trip/b-day/d1/d2/d3/deep.png", "trip/b-day/e.png", "trip/f.png"}));
+  EXPECT_EQ(session_.RowPaths(), (Strings{"trip/a.png", "trip/b-day/c.png", "trip/b-day/d1/d2/d3/deep.png",
+                                          "trip/b-day/e.png", "trip/f.png"}));
   EXPECT_EQ(session_.list.totalPictures(), 5);
   EXPECT_TRUE(session_.prompter.messages.empty());  // the files that are not pictures are passed over silently
 }
@@ -124,10 +124,14 @@ TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
   const picturelist::AddReport report = session_.list.AddPath("mixed", picturelist::DroppedKind::Folder);
   using picturelist::AddOutcome;
   const std::vector<std::pair<std::string, AddOutcome>> expected = {
-      {"mixed/a.png", AddOutcome::Added},           {"mixed/b-large.png", AddOutcome::DeclinedTooLarge},
-      {"mixed/c-broken.png", AddOutcome::Unreadable}, {"mixed/d-notes.txt", AddOutcome::NotAPicture},
-      {"mixed/e-album.gba", AddOutcome::Added},     {"mixed/f-pipe.png", AddOutcome::Unreadable},
-      {"mixed/g-phone.jxl", AddOutcome::Added},     {"mixed/h-other.heic", AddOutcome::NotReadableHere}};
+      {"mixed/a.png", AddOutcome::Added},
+      {"mixed/b-large.png", AddOutcome::DeclinedTooLarge},
+      {"mixed/c-broken.png", AddOutcome::Unreadable},
+      {"mixed/d-notes.txt", AddOutcome::NotAPicture},
+      {"mixed/e-album.gba", AddOutcome::Added},
+      {"mixed/f-pipe.png", AddOutcome::Unreadable},
+      {"mixed/g-phone.jxl", AddOutcome::Added},
+      {"mixed/h-other.heic", AddOutcome::NotReadableHere}};
   std::vector<std::pair<std::string, AddOutcome>> got;
   for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome);
   EXPECT_EQ(got, expected);
@@ -136,7 +140,8 @@ TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
   EXPECT_EQ(session_.list.totalPictures(), 4);
   // Said as a format this machine cannot read, not as no picture.
   ASSERT_EQ(report.paths.size(), expected.size());
-  EXPECT_EQ(report.paths.back().detail.rfind("HEIC: cannot be read on this machine (", 0), 0u) << report.paths.back().detail;
+  EXPECT_EQ(report.paths.back().detail.rfind("HEIC: cannot be read on this machine (", 0), 0u)
+      << report.paths.back().detail;
 }
 
 TEST_F(AddPathTest, TheFileBeingBuiltIsNeverTaken) {
@@ -157,8 +162,8 @@ TEST_F(AddPathTest, LinksBackIntoTheTreeAreNotWalkedAgain) {
   fs::create_directories("tree/sub");
   SavePicture("tree/a.png", 20, 20, 1);
   SavePicture("tree/sub/c.png", 20, 20, 2);
-  fs::create_directory_symlink("..", "tree/sub/up");    // back to its parent
-  fs::create_directory_symlink("sub", "tree/twin");     // a second way into the same folder
+  fs::create_directory_symlink("..", "tree/sub/up");     // back to its parent
+  fs::create_directory_symlink("sub", "tree/twin");      // a second way into the same folder
   fs::create_directory_symlink("../tree", "tree/self");  // the folder being walked
 
   EXPECT_EQ(session_.list.AddPath("tree", picturelist::DroppedKind::Folder).goOn, 1);
@@ -175,7 +180,8 @@ class CapacityTest : public AddPathTest {
     capacity_ = session_.list.pictureCapacity();
     ASSERT_EQ(capacity_, album::ComputeCapacity(0, 3072));
     fs::create_directory("ten");
-    for (int i = 0; i < 10; ++i) SavePicture("ten/pic" + std::to_string(i) + ".png", 16, 16, static_cast<std::uint32_t>(i));
+    for (int i = 0; i < 10; ++i)
+      SavePicture("ten/pic" + std::to_string(i) + ".png", 16, 16, static_cast<std::uint32_t>(i));
   }
   // An album with room for `room` more pictures on the list.
   void FillLeaving(std::int32_t room) {
@@ -213,9 +219,10 @@ TEST_F(CapacityTest, WhatAFullListLeavesIsNamedWithoutBeingWalked) {
 
 TEST_F(CapacityTest, SeveralPathsAtOnceWarnOnceWhenTheListFills) {
   using picturelist::DroppedKind;
-  const std::vector<picturelist::PathToAdd> drop = {
-      {"ten/pic0.png", DroppedKind::File}, {"ten/pic1.png", DroppedKind::File},
-      {"ten/pic2.png", DroppedKind::File}, {"ten", DroppedKind::Folder}};
+  const std::vector<picturelist::PathToAdd> drop = {{"ten/pic0.png", DroppedKind::File},
+                                                    {"ten/pic1.png", DroppedKind::File},
+                                                    {"ten/pic2.png", DroppedKind::File},
+                                                    {"ten", DroppedKind::Folder}};
   for (const std::int32_t room : {1, 0}) {
     SCOPED_TRACE(room);
     session_.list.ClearPictureList();
@@ -415,10 +422,8 @@ TEST_F(AddPathTest, PreviewRefreshMadeElsewhereReachesOnlyItsOwnFile) {
     bool applied;
   };
   const Case cases[] = {
-      {"another file's row", 1, picture, false},
-      {"beyond the list", 2, picture, false},
-      {"before the list", -1, picture, false},
-      {"its own picture", 0, picture, true},
+      {"another file's row", 1, picture, false}, {"beyond the list", 2, picture, false},
+      {"before the list", -1, picture, false},   {"its own picture", 0, picture, true},
       {"its own album", 1, album, true},
   };
   for (const Case& c : cases) {

@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProbeTest,
     ::testing::Values(
         ProbeCase{"Png", [](const auto&) { return SavePicture("a.png", 64, 48, 1); }, true, FIF_PNG, 1, 64, 48, 24},
-        ProbeCase{"Jpeg", [](const auto&) { return SavePicture("holiday.jpg", 30, 50, 1, FIF_JPEG); }, true, FIF_JPEG, 1,
-                  30, 50, 24},
+        ProbeCase{"Jpeg", [](const auto&) { return SavePicture("holiday.jpg", 30, 50, 1, FIF_JPEG); }, true, FIF_JPEG,
+                  1, 30, 50, 24},
         ProbeCase{"ContentBeforeExtension", [](const auto&) { return SavePicture("photo.jpg", 64, 48, 1, FIF_PNG); },
                   true, FIF_PNG, 1, 64, 48, 24},
         ProbeCase{"PictureNamedLikeAnAlbum", [](const auto&) { return SavePicture("photo.gba", 64, 48, 1, FIF_BMP); },
@@ -84,10 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"Album", [](const auto& v) { return Album(v, "old.gba", 3); }, true, -1, 3, 0, 0, 0},
         ProbeCase{"AlbumWithAnyName", [](const auto& v) { return Album(v, "old-album", 2); }, true, -1, 2, 0, 0, 0},
         // Its extension sends it the picture way; it does not decode and is not tried as an album.
-        ProbeCase{"AlbumNamedLikeAPicture", [](const auto& v) { return Album(v, "old.jpg", 3); }, false, -1, 0, 0, 0, 0},
+        ProbeCase{"AlbumNamedLikeAPicture", [](const auto& v) { return Album(v, "old.jpg", 3); }, false, -1, 0, 0, 0,
+                  0},
         ProbeCase{"AlbumOfAnotherViewer",
-                  [](const auto&) { return Album(MakeViewer(MakeNoiseBytes(3000, 99)), "other.gba", 3); }, false,
-                  -1, 0, 0, 0, 0},
+                  [](const auto&) { return Album(MakeViewer(MakeNoiseBytes(3000, 99)), "other.gba", 3); }, false, -1, 0,
+                  0, 0, 0},
         ProbeCase{"DamagedAlbum",
                   [](const auto& v) {
                     Bytes bytes = MakeAlbumBytes(v, 3);
@@ -96,25 +97,28 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::string("short.gba");
                   },
                   false, -1, 0, 0, 0, 0},
-        ProbeCase{"RecognisedButHeaderUnreadable", [](const auto&) { return TruncatedPng("cut.gba", 30); }, false, -1, 0,
-                  0, 0, 0},
+        ProbeCase{"RecognisedButHeaderUnreadable", [](const auto&) { return TruncatedPng("cut.gba", 30); }, false, -1,
+                  0, 0, 0, 0},
         // Only the header is read: the missing rest is the build's to report.
-        ProbeCase{"TruncatedAfterItsHeader", [](const auto&) { return TruncatedPng("half.png", 400); }, true, FIF_PNG, 1,
-                  64, 48, 24},
+        ProbeCase{"TruncatedAfterItsHeader", [](const auto&) { return TruncatedPng("half.png", 400); }, true, FIF_PNG,
+                  1, 64, 48, 24},
         // Stored 30 x 50, shown turned a quarter: its size is that of the upright picture.
         ProbeCase{"JpegTurnedByItsTag",
                   [](const auto&) { return Jpeg("turned.jpg", MakeBlockScene(4, 6).get(), 6, JPEG_DEFAULT); }, true,
                   FIF_JPEG, 1, 48, 32, 24},
         // By content whatever the name; stored 30 x 50, shown turned a quarter.
-        ProbeCase{"HeicNamedJpeg",
-                  [](const auto&) { return Modern("phone.jpg", tools::ModernFormat::Heic, MakeBlockScene(4, 6).get()); },
-                  true, album::kHeicFormat, 1, 32, 48, 24},
-        ProbeCase{"AvifTurned",
-                  [](const auto&) { return Modern("web.avif", tools::ModernFormat::Avif, MakeBlockScene(4, 6).get(), 6); },
-                  true, album::kAvifFormat, 1, 48, 32, 24},
-        ProbeCase{"JxlTurned",
-                  [](const auto&) { return Modern("cam.jxl", tools::ModernFormat::Jxl, MakeBlockScene(4, 6).get(), 8); },
-                  true, album::kJxlFormat, 1, 48, 32, 24},
+        ProbeCase{
+            "HeicNamedJpeg",
+            [](const auto&) { return Modern("phone.jpg", tools::ModernFormat::Heic, MakeBlockScene(4, 6).get()); },
+            true, album::kHeicFormat, 1, 32, 48, 24},
+        ProbeCase{
+            "AvifTurned",
+            [](const auto&) { return Modern("web.avif", tools::ModernFormat::Avif, MakeBlockScene(4, 6).get(), 6); },
+            true, album::kAvifFormat, 1, 48, 32, 24},
+        ProbeCase{
+            "JxlTurned",
+            [](const auto&) { return Modern("cam.jxl", tools::ModernFormat::Jxl, MakeBlockScene(4, 6).get(), 8); },
+            true, album::kJxlFormat, 1, 48, 32, 24},
         ProbeCase{"ProgressiveJpeg",
                   [](const auto&) { return Jpeg("prog.jpg", MakeBlockScene(5, 3).get(), 0, JPEG_PROGRESSIVE); }, true,
                   FIF_JPEG, 1, 40, 24, 24},
@@ -141,13 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
         // failed allocation must leave the file out, not end the program.
         ProbeCase{"ImpossibleSizeInItsHeader",
                   [](const auto&) {
-                    WriteFileBytes("claims.dds", Bytes{
-                        0x00, 0xb2, 0xd1, 0xf0, 0x21, 0x40, 0x5f, 0x7e, 0x9d, 0xbc, 0xdb, 0xfa, 0x1e, 0x3d, 0x5c, 0x7b,
-                        0x9a, 0xb9, 0xd8, 0xf7, 0x1b, 0x3a, 0x59, 0x78, 0x97, 0xb6, 0xd5, 0xf4, 0x18, 0x37, 0x6e, 0x8d,
-                        0xac, 0xcb, 0xea, 0x0e, 0x2d, 0x4c, 0x6b, 0x8a, 0xa9, 0x3a, 0x59, 0x78, 0x97, 0xb6, 0xd5, 0xf4,
-                        0x18, 0x37, 0x6e, 0x8d, 0xac, 0xcb, 0xea, 0x0e, 0x2d, 0x4c, 0x6b, 0x8a, 0xa9, 0xc8, 0xe7, 0x0b,
-                        0x2a, 0x49, 0x68, 0x87, 0xa6, 0xc5, 0x6f, 0x6c, 0x6c, 0x65, 0x69, 0x49, 0x68, 0x87, 0xa6, 0xc5,
-                        0xe4});
+                    WriteFileBytes(
+                        "claims.dds",
+                        Bytes{0x00, 0xb2, 0xd1, 0xf0, 0x21, 0x40, 0x5f, 0x7e, 0x9d, 0xbc, 0xdb, 0xfa, 0x1e, 0x3d,
+                              0x5c, 0x7b, 0x9a, 0xb9, 0xd8, 0xf7, 0x1b, 0x3a, 0x59, 0x78, 0x97, 0xb6, 0xd5, 0xf4,
+                              0x18, 0x37, 0x6e, 0x8d, 0xac, 0xcb, 0xea, 0x0e, 0x2d, 0x4c, 0x6b, 0x8a, 0xa9, 0x3a,
+                              0x59, 0x78, 0x97, 0xb6, 0xd5, 0xf4, 0x18, 0x37, 0x6e, 0x8d, 0xac, 0xcb, 0xea, 0x0e,
+                              0x2d, 0x4c, 0x6b, 0x8a, 0xa9, 0xc8, 0xe7, 0x0b, 0x2a, 0x49, 0x68, 0x87, 0xa6, 0xc5,
+                              0x6f, 0x6c, 0x6c, 0x65, 0x69, 0x49, 0x68, 0x87, 0xa6, 0xc5, 0xe4});
                     return std::string("claims.dds");
                   },
                   false, -1, 0, 0, 0, 0},
@@ -265,11 +270,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LargePictureTest,
                          });
 
 TEST(TypeText, NamesEachKnownFormat) {
-  const std::pair<std::int32_t, const char*> known[] = {
-      {-1, "Zelvik Album"}, {FIF_BMP, "Windows BMP"}, {FIF_ICO, "Icon"}, {FIF_JPEG, "Jpeg"},
-      {FIF_PNG, "PNG"},     {FIF_TARGA, "Targa"},     {FIF_TIFF, "Tiff"}, {FIF_PSD, "PhotoShop"},
-      {FIF_DDS, "DirectX Surface"}, {FIF_GIF, "Gif"}, {FIF_PCX, "Picture File"}, {FIF_HDR, "Picture File"},
-      {album::kHeicFormat, "HEIC"}, {album::kAvifFormat, "AVIF"}, {album::kJxlFormat, "JPEG XL"}};
+  const std::pair<std::int32_t, const char*> known[] = {{-1, "Zelvik Album"},
+                                                        {FIF_BMP, "Windows BMP"},
+                                                        {FIF_ICO, "Icon"},
+                                                        {FIF_JPEG, "Jpeg"},
+                                                        {FIF_PNG, "PNG"},
+                                                        {FIF_TARGA, "Targa"},
+                                                        {FIF_TIFF, "Tiff"},
+                                                        {FIF_PSD, "PhotoShop"},
+                                                        {FIF_DDS, "DirectX Surface"},
+                                                        {FIF_GIF, "Gif"},
+                                                        {FIF_PCX, "Picture File"},
+                                                        {FIF_HDR, "Picture File"},
+                                                        {album::kHeicFormat, "HEIC"},
+                                                        {album::kAvifFormat, "AVIF"},
+                                                        {album::kJxlFormat, "JPEG XL"}};
   for (const auto& [format, text] : known) EXPECT_STREQ(picturelist::TypeText(format), text) << format;
   EXPECT_EQ(FIF_JPEG, 2);
   EXPECT_EQ(FIF_PNG, 13);

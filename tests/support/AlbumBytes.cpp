@@ -67,7 +67,8 @@ std::size_t AlbumFile::ThumbnailAreaOffset() const { return padded_ + 8 + 38912 
 
 std::vector<std::uint16_t> AlbumFile::Thumbnail(std::int32_t i) const {
   std::vector<std::uint16_t> thumb;
-  const std::size_t base = ThumbnailAreaOffset() + 17760 * static_cast<std::size_t>(i / 4) + 116 * static_cast<std::size_t>(i % 4);
+  const std::size_t base =
+      ThumbnailAreaOffset() + 17760 * static_cast<std::size_t>(i / 4) + 116 * static_cast<std::size_t>(i % 4);
   for (std::size_t r = 0; r < 37; ++r)
     for (std::size_t c = 0; c < 58; ++c) thumb.push_back(Le16(bytes_.data() + base + 480 * r + 2 * c));
   return thumb;

@@ -36,8 +36,7 @@ ChildEnd RunInChild(const std::function<int()>& body) {
     int status = 120;
     try {
       status = body();
-    } catch (...) {
-    }
+    } catch (...) {}
     ::_exit(status);
   }
   return WaitForChild(child);

@@ -67,9 +67,10 @@ void SaveJpegWithOrientation(const fs::path& file, FIBITMAP* stored, int orienta
   Bytes bytes = ReadFileBytes(file);
   if (orientation != 0) {
     // APP1 "Exif": a big-endian TIFF header and one IFD holding only the orientation (SHORT).
-    const Bytes app1 = {0xFF, 0xE1, 0x00, 34,  'E',  'x',  'i', 'f', 0, 0,   'M', 'M', 0x00, 0x2A, 0, 0, 0,
-                        8,    0x00, 0x01, 0x01, 0x12, 0x00, 3,   0,   0, 0, 1, 0, static_cast<std::uint8_t>(orientation),
-                        0,    0,    0,    0,    0,    0};
+    const Bytes app1 = {0xFF, 0xE1, 0x00, 34,   'E', 'x', 'i', 'f', 0,    0,
+                        'M',  'M',  0x00, 0x2A, 0,   0,   0,   8,   0x00, 0x01,
+                        0x01, 0x12, 0x00, 3,    0,   0,   0,   1,   0,    static_cast<std::uint8_t>(orientation),
+                        0,    0,    0,    0,    0,   0};
     bytes.insert(bytes.begin() + 2, app1.begin(), app1.end());
   }
   WriteFileBytes(file, bytes);
@@ -95,7 +96,8 @@ bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
     return false;
   const unsigned rowBytes = FreeImage_GetLine(a);
   for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
-    if (!std::equal(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(a, static_cast<int>(y)) + rowBytes,
+    if (!std::equal(FreeImage_GetScanLine(a, static_cast<int>(y)),
+                    FreeImage_GetScanLine(a, static_cast<int>(y)) + rowBytes,
                     FreeImage_GetScanLine(b, static_cast<int>(y))))
       return false;
   return true;

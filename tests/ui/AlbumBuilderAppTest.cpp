@@ -13,14 +13,14 @@
 #include <memory>
 
 #include "app/BuilderArguments.h"
-#include "support/ChildProcess.h"
 #include "app/CAlbumBuilderApp.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
-#include "ui/window/CAlbumBuilderDlg.h"
-#include "ui/window/CDropFileList.h"
 #include "ui/dialogs/CSplashWindow.h"
 #include "ui/dialogs/CViewerNotFoundDlg.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/CDropFileList.h"
 
 namespace {
 

@@ -52,11 +52,16 @@ TEST(ArtworkTest, ButtonTilesAreMauveWithTheirBlackSymbol) {
     std::vector<QPoint> face;   // plain tile, where a wrong symbol would be
   };
   const Case cases[] = {
-      {"Top: bar above an up triangle", res::IDB_TOP, {{8, 6}, {15, 7}, {12, 15}, {7, 16}}, {{12, 8}, {7, 12}, {12, 18}}},
+      {"Top: bar above an up triangle",
+       res::IDB_TOP,
+       {{8, 6}, {15, 7}, {12, 15}, {7, 16}},
+       {{12, 8}, {7, 12}, {12, 18}}},
       {"Up: up triangle", res::IDB_UP, {{12, 10}, {7, 15}, {16, 15}}, {{7, 8}, {16, 8}, {12, 18}}},
       {"Del: cross", res::IDB_DEL, {{12, 12}, {8, 8}, {15, 15}, {15, 8}, {8, 15}}, {{12, 6}, {6, 12}, {17, 12}}},
       {"Down: down triangle", res::IDB_DOWN, {{12, 13}, {7, 8}, {16, 8}}, {{7, 15}, {16, 15}, {12, 5}}},
-      {"Bottom: down triangle over a bar", res::IDB_BOTTOM, {{7, 7}, {16, 7}, {12, 11}, {8, 17}, {15, 16}},
+      {"Bottom: down triangle over a bar",
+       res::IDB_BOTTOM,
+       {{7, 7}, {16, 7}, {12, 11}, {8, 17}, {15, 16}},
        {{12, 15}, {7, 12}, {12, 5}}},
   };
   for (const Case& c : cases) {

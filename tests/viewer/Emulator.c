@@ -71,15 +71,13 @@ static int ShownRow(const struct GBA* gba, uint32_t address) {
   if (dispcnt & DISPCNT_FORCED_BLANK) return -1;
   const uint32_t offset = address & VRAM_OFFSET_MASK;
   switch (dispcnt & DISPCNT_MODE) {
-    case 3:
-      return offset < (uint32_t)MODE3_ROW_BYTES * LINES_DRAWN ? (int)(offset / MODE3_ROW_BYTES) : -1;
+    case 3: return offset < (uint32_t)MODE3_ROW_BYTES * LINES_DRAWN ? (int)(offset / MODE3_ROW_BYTES) : -1;
     case 4: {
       const uint32_t page = dispcnt & DISPCNT_PAGE ? MODE4_PAGE_BYTES : 0;
       if (offset < page || offset >= page + (uint32_t)MODE4_ROW_BYTES * LINES_DRAWN) return -1;
       return (int)((offset - page) / MODE4_ROW_BYTES);
     }
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -91,9 +89,7 @@ static void ObserveStore(struct ARMCore* cpu, uint32_t address) {
   const bool drawing = line < LINES_DRAWN;
   switch (address >> BASE_OFFSET) {
     case REGION_CART_SRAM:
-    case REGION_CART_SRAM_MIRROR:
-      NoteSaveWrite(emulator);
-      break;
+    case REGION_CART_SRAM_MIRROR: NoteSaveWrite(emulator); break;
     case REGION_IO: {
       const uint32_t offset = address & 0x3FF;
       if (drawing && (offset <= IO_DISPCNT + 1 || (offset >= IO_BLDCNT && offset < IO_BLDY_END)))
@@ -112,8 +108,7 @@ static void ObserveStore(struct ARMCore* cpu, uint32_t address) {
       if (lines < emulator->timing.closestLines) emulator->timing.closestLines = lines;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -28,7 +28,7 @@ enum {
 };
 
 typedef enum EmulatorLoad {
-  EMULATOR_LOAD_CARTRIDGE,  // always as a cartridge image
+  EMULATOR_LOAD_CARTRIDGE,        // always as a cartridge image
   EMULATOR_LOAD_AS_FRONTENDS_DO,  // the core's own guess between cartridge and multiboot
 } EmulatorLoad;
 

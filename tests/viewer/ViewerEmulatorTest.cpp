@@ -65,15 +65,17 @@ std::uint16_t Colour16(const std::uint8_t* bytes) { return static_cast<std::uint
 struct AlbumView {
   album::AlbumContents contents;
   std::int32_t count() const { return contents.info.pictureCount; }
-  const std::uint8_t* record(std::int32_t i) const { return contents.records.data() + std::size_t{album::kRecordSize} * i; }
+  const std::uint8_t* record(std::int32_t i) const {
+    return contents.records.data() + std::size_t{album::kRecordSize} * i;
+  }
 };
 
 // What is drawn over a full-screen picture.
 struct Overlay {
   bool bar = false;
-  bool slideshow = false;    // the bar shows the slideshow's keys
-  int badge = -1;            // the badge with this many seconds (0: "Slideshow off"), -1 none
-  bool shuffle = false;      // the badge says so
+  bool slideshow = false;  // the bar shows the slideshow's keys
+  int badge = -1;          // the badge with this many seconds (0: "Slideshow off"), -1 none
+  bool shuffle = false;    // the badge says so
 };
 
 // What the viewer must show for a picture: each index through the record's palette, then
@@ -110,8 +112,7 @@ Screen ExpectedSheet(const AlbumView& album, std::int32_t selected, bool shuffle
   Pixels pixels = SheetPixels(album, selected);
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   DrawSelectionFrame(&canvas, selected % THUMBS_PER_PAGE);
-  DrawStatusLine(&canvas, static_cast<std::uint32_t>(selected + 1), static_cast<std::uint32_t>(album.count()),
-                 shuffle);
+  DrawStatusLine(&canvas, static_cast<std::uint32_t>(selected + 1), static_cast<std::uint32_t>(album.count()), shuffle);
   return Shown(pixels);
 }
 
@@ -187,8 +188,7 @@ class Handheld {
   }
   // With the save memory another run left.
   Handheld(const fs::path& rom, const Bytes& save)
-      : emulator_(EmulatorOpenWithSave(rom.c_str(), EMULATOR_LOAD_CARTRIDGE, save.data(), save.size()),
-                  EmulatorClose) {
+      : emulator_(EmulatorOpenWithSave(rom.c_str(), EMULATOR_LOAD_CARTRIDGE, save.data(), save.size()), EmulatorClose) {
     if (emulator_) EmulatorRunFrames(emulator_.get(), kBootFrames);
   }
   bool running() const { return emulator_ != nullptr; }
@@ -216,9 +216,7 @@ class Handheld {
   // Presses the keys (held two frames). The screen must turn from the one shown before to
   // `after` within two frames of the first frame with the keys held, show nothing else on
   // the way (no half-drawn frame), and stay so.
-  ::testing::AssertionResult PressShows(std::uint32_t keys, const Screen& after) {
-    return Press(keys, after, 2, 0);
-  }
+  ::testing::AssertionResult PressShows(std::uint32_t keys, const Screen& after) { return Press(keys, after, 2, 0); }
 
   // The same through a fade: the new screen within two frames and the fade, and on the way
   // only the screen before or after, evenly darkened in their top `evenRows` (the rows above
@@ -316,10 +314,10 @@ class Handheld {
     const EmulatorDisplayTiming timing = EmulatorGetDisplayTiming(emulator_.get());
     if (timing.changesWhileDrawing != timingBefore.changesWhileDrawing ||
         timing.storesBehindTheDisplay != timingBefore.storesBehindTheDisplay)
-      return ::testing::AssertionFailure() << timing.changesWhileDrawing - timingBefore.changesWhileDrawing
-                                           << " display changes while the display drew, "
-                                           << timing.storesBehindTheDisplay - timingBefore.storesBehindTheDisplay
-                                           << " stores into rows it had drawn";
+      return ::testing::AssertionFailure()
+             << timing.changesWhileDrawing - timingBefore.changesWhileDrawing
+             << " display changes while the display drew, "
+             << timing.storesBehindTheDisplay - timingBefore.storesBehindTheDisplay << " stores into rows it had drawn";
     return ::testing::AssertionSuccess();
   }
 
@@ -354,7 +352,7 @@ class ViewerInEmulator : public ::testing::Test {
       const bool portrait = i % 3 == 1;
       const std::string name = stem + std::to_string(i) + (i % 2 ? ".jpg" : ".png");
       const tools::SamplePicture sample{name.c_str(), portrait ? 240 : 360, portrait ? 360 : 240,
-                                   i % 2 ? FIF_JPEG : FIF_PNG};
+                                        i % 2 ? FIF_JPEG : FIF_PNG};
       const fs::path file = dir_ / name;
       EXPECT_TRUE(tools::SaveSamplePicture(sample, firstSeed + static_cast<std::uint32_t>(i), file));
       files.push_back(file.string());
@@ -394,7 +392,8 @@ class ViewerInEmulator : public ::testing::Test {
       record[1] = static_cast<std::uint8_t>(colour >> 8);
       for (int y = 0; y < album::kThumbHeight; ++y)
         for (int x = 0; x < album::kThumbWidth; ++x) {
-          std::uint8_t* pixel = rom.data() + thumbnails + album::ThumbnailSlotOffset(i) + y * album::kStripRowBytes + 2 * x;
+          std::uint8_t* pixel =
+              rom.data() + thumbnails + album::ThumbnailSlotOffset(i) + y * album::kStripRowBytes + 2 * x;
           pixel[0] = static_cast<std::uint8_t>(colour);
           pixel[1] = static_cast<std::uint8_t>(colour >> 8);
         }
@@ -565,9 +564,10 @@ TEST_F(ViewerInEmulator, SheetAndPicturesOfFivePictures) {
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, picture(4))) << "A on picture 5";
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, sheet(4)));
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
-  std::printf("frames from the key to the new screen: sheet to picture %d, picture to picture %d (with the fade), "
-              "picture to sheet %d, on the sheet %d\n",
-              openFrames, stepFrames, backFrames, moveFrames);
+  std::printf(
+      "frames from the key to the new screen: sheet to picture %d, picture to picture %d (with the fade), "
+      "picture to sheet %d, on the sheet %d\n",
+      openFrames, stepFrames, backFrames, moveFrames);
 }
 
 TEST_F(ViewerInEmulator, InformationBarLeavesThePictureAsItIs) {
@@ -833,8 +833,8 @@ TEST_F(ViewerInEmulator, OnePictureAlbum) {
 // black borders to the upright portrait. The screen must show each record and thumbnail exactly as written.
 TEST_F(ViewerInEmulator, PicturesMadeWithEveryChoiceShowExactly) {
   const std::vector<std::string> files = MakePictures("choice", 3, 131);
-  for (const std::vector<std::string>& options :
-       std::vector<std::vector<std::string>>{{"--best"}, {"--shape=fit", "--no-rotate", "--dither=100", "--brighten"}}) {
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+           {"--best"}, {"--shape=fit", "--no-rotate", "--dither=100", "--brighten"}}) {
     SCOPED_TRACE(options.front());
     const fs::path rom = BuildAlbum(options.front().substr(2) + ".gba", files, options);
     const AlbumView album = ReadAlbum(rom);
@@ -859,8 +859,8 @@ TEST_F(ViewerInEmulator, MagicInAnyLetterCase) {
     const char* magic;
     bool found;
   };
-  for (const Case& c : {Case{"KAV!", true}, Case{"kav!", true}, Case{"kAV!", true}, Case{"Kav?", false},
-                        Case{"Kbv!", false}}) {
+  for (const Case& c :
+       {Case{"KAV!", true}, Case{"kav!", true}, Case{"kAV!", true}, Case{"Kav?", false}, Case{"Kbv!", false}}) {
     SCOPED_TRACE(c.magic);
     Bytes bytes = original;
     std::memcpy(bytes.data() + viewer_.paddedSize, c.magic, 4);
@@ -885,9 +885,9 @@ TEST_F(ViewerInEmulator, MessageWhenThereIsNothingToShow) {
       {"a count beyond the cartridge", WriteHandMadeAlbum("wild.gba", "Kav!", 0xFFFFFFFFu), "Damaged album",
        "It holds more than a cartridge can"},
       {"one picture more than 32 MB hold",
-       WriteHandMadeAlbum("over.gba", "Kav!",
-                          static_cast<std::uint32_t>(album::ComputeCapacity(album::kCartridgeSizeCount - 1,
-                                                                            viewer_.paddedSize) + 1)),
+       WriteHandMadeAlbum(
+           "over.gba", "Kav!",
+           static_cast<std::uint32_t>(album::ComputeCapacity(album::kCartridgeSizeCount - 1, viewer_.paddedSize) + 1)),
        "Damaged album", "It holds more than a cartridge can"},
   };
   for (const Case& c : cases) {
@@ -1020,8 +1020,7 @@ int FadedPictureOf(std::uint32_t shown, const std::vector<std::uint32_t>& colour
 ::testing::AssertionResult DrawnInStep(const Handheld& handheld) {
   const EmulatorDisplayTiming timing = EmulatorGetDisplayTiming(handheld.get());
   if (timing.changesWhileDrawing == 0 && timing.storesBehindTheDisplay == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << timing.changesWhileDrawing
-                                       << " display changes while the display drew, "
+  return ::testing::AssertionFailure() << timing.changesWhileDrawing << " display changes while the display drew, "
                                        << timing.storesBehindTheDisplay
                                        << " stores into rows already drawn in that frame";
 }
@@ -1086,8 +1085,9 @@ TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
   // Slower carts and hardware than the emulator's model keep whole frames too.
   EXPECT_GE(keys.closestLines, 8) << "lines the drawing stays ahead of the display";
-  std::printf("closest the drawing came to the display on keys: %d lines; in the slideshow: %s\n", keys.closestLines,
-              show.closestLines == INT_MAX ? "never drew on the screen shown" : std::to_string(show.closestLines).c_str());
+  std::printf(
+      "closest the drawing came to the display on keys: %d lines; in the slideshow: %s\n", keys.closestLines,
+      show.closestLines == INT_MAX ? "never drew on the screen shown" : std::to_string(show.closestLines).c_str());
 }
 
 // A slideshow on a cart that copies save memory to flash after each write: the record at most
@@ -1126,8 +1126,8 @@ TEST_F(ViewerInEmulator, SlideshowWritesSaveMemoryAtMostOnceAMinute) {
       EXPECT_GE(during.size(), 3u) << "the record kept up while the show ran";
       for (std::size_t i = 1; i < during.size(); ++i)
         EXPECT_GE(during[i] - during[i - 1], kMinute) << "writes " << i - 1 << " and " << i;
-      ASSERT_TRUE(handheld.PressShows(c.stopKey, c.onSheet ? ExpectedSheet(album, stoppedOn)
-                                                           : ExpectedPicture(album, stoppedOn, {.badge = 0})));
+      ASSERT_TRUE(handheld.PressShows(
+          c.stopKey, c.onSheet ? ExpectedSheet(album, stoppedOn) : ExpectedPicture(album, stoppedOn, {.badge = 0})));
       writes.resize(4096);
       writes.resize(std::min(writes.size(), EmulatorSaveWriteFrames(handheld.get(), writes.data(), writes.size())));
       EXPECT_GT(writes.back(), showTo) << "written when the show stopped";
@@ -1211,9 +1211,7 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
       case kCutShort:
         EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL)));
         break;
-      case kChanged:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL)));
-        break;
+      case kChanged: EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL))); break;
     }
   }
 }

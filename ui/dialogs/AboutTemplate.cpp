@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "ui/ProjectAddresses.h"
 #include "album/ProjectInfo.h"
 #include "res/ResourceIds.h"
+#include "ui/ProjectAddresses.h"
 
 namespace ui {
 
@@ -37,8 +37,8 @@ constexpr std::array<DialogControl, 11> kControls = {{
 }  // namespace
 
 const DialogTemplate& AboutTemplate() {
-  static const DialogTemplate dialogTemplate{res::IDD_ABOUTBOX, "About Zelvik Album Builder", 235, 134,
-                                              kModalDialogStyle, kControls};
+  static const DialogTemplate dialogTemplate{
+      res::IDD_ABOUTBOX, "About Zelvik Album Builder", 235, 134, kModalDialogStyle, kControls};
   return dialogTemplate;
 }
 

@@ -4,9 +4,9 @@
 
 #include <QFileInfo>
 
-#include "ui/window/SavedWork.h"
 #include "album/ModernDecode.h"
 #include "ui/layout/UserPrompts.h"
+#include "ui/window/SavedWork.h"
 
 namespace ui {
 
@@ -17,7 +17,8 @@ QString PictureFileFilter() {
     if (!FreeImage_FIFSupportsReading(fif)) continue;
     const char* extensions = FreeImage_GetFIFExtensionList(fif);
     for (const QString& extension : QString::fromLatin1(extensions ? extensions : "").split(u',', Qt::SkipEmptyParts))
-      if (const QString pattern = QStringLiteral("*.") + extension.trimmed(); !patterns.contains(pattern)) patterns << pattern;
+      if (const QString pattern = QStringLiteral("*.") + extension.trimmed(); !patterns.contains(pattern))
+        patterns << pattern;
   }
   for (const char* extension : album::kModernExtensions) patterns << QStringLiteral("*.") + QLatin1String(extension);
   const QString pictures = patterns.join(u' ');

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "res/ResourceIds.h"
 #include "ui/dialogs/BuildProgressTemplate.h"
 #include "ui/layout/CenterWindow.h"
-#include "res/ResourceIds.h"
 
 namespace ui {
 

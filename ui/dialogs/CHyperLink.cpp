@@ -127,8 +127,8 @@ void CHyperLink::FitToText() {
 
 QColor CHyperLink::TextColour() const {
   // The background is the window's: the control draws none of its own.
-  const QColor background = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
-                                           : palette().color(QPalette::Window);
+  const QColor background =
+      parentWidget() ? parentWidget()->palette().color(QPalette::Window) : palette().color(QPalette::Window);
   const QColor link = palette().color(QPalette::Link);
   // The wanted colour if it can be read. Otherwise on a dark background the palette's, on a
   // light one the wanted colour, made lighter or darker a step at a time until it can.

@@ -3,15 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "ui/dialogs/PictureOptionsTemplate.h"
 #include "res/ResourceIds.h"
+#include "ui/dialogs/PictureOptionsTemplate.h"
 
 namespace ui {
 
@@ -24,7 +24,8 @@ struct Choice {
   const char* explained;
 };
 constexpr std::array<Choice, 3> kShapes = {{
-    {static_cast<int>(album::PictureShape::Classic), "as the classic conversion: tall pictures cropped, wide ones stretched",
+    {static_cast<int>(album::PictureShape::Classic),
+     "as the classic conversion: tall pictures cropped, wide ones stretched",
      "The picture is made as wide as the screen; a tall one loses its top and bottom, a wide one is squeezed to fit."},
     {static_cast<int>(album::PictureShape::Fill), "fill the screen (crop, never stretch)",
      "The picture covers the whole screen; what sticks out is cut off. Nothing is stretched."},
@@ -59,8 +60,7 @@ void Choose(QComboBox& combo, Value value) {
 
 }  // namespace
 
-CPictureOptionsDlg::CPictureOptionsDlg(const album::ConversionSettings& settings, QWidget* parent)
-    : QDialog(parent) {
+CPictureOptionsDlg::CPictureOptionsDlg(const album::ConversionSettings& settings, QWidget* parent) : QDialog(parent) {
   BuildDialog(*this, PictureOptionsTemplate(), [](const DialogControl& control, QWidget& owner) -> QWidget* {
     if (control.id != res::IDC_DITHER_STRENGTH) return nullptr;
     auto* strength = new QSpinBox(&owner);

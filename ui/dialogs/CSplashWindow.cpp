@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <chrono>
 
-#include "ui/layout/CenterWindow.h"
 #include "res/Resources.h"
+#include "ui/layout/CenterWindow.h"
 
 namespace ui {
 
@@ -59,7 +59,7 @@ void CSplashWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void CSplashWindow::OnTimer() {
   const QPointer<QWidget> mainWindow = parentWidget();
-  delete this;  // destroys the window; the destructor clears instance
+  delete this;                            // destroys the window; the destructor clears instance
   if (mainWindow) mainWindow->repaint();  // what the picture covered, without delay
 }
 

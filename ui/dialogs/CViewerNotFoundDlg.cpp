@@ -6,16 +6,16 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "album/ViewerLocation.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
-#include "album/ViewerLocation.h"
 #include "ui/ChosenViewer.h"
 #include "ui/LocalText.h"
-#include "ui/layout/UserPrompts.h"
 #include "ui/dialogs/CHyperLink.h"
+#include "ui/dialogs/ViewerNotFoundTemplate.h"
 #include "ui/layout/DialogUnits.h"
 #include "ui/layout/PictureFrame.h"
-#include "ui/dialogs/ViewerNotFoundTemplate.h"
+#include "ui/layout/UserPrompts.h"
 
 namespace ui {
 
@@ -48,8 +48,8 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>&
 void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places,
                                     const std::vector<album::ViewerRefusal>& refusals) {
   const ui::DialogUnits units;
-  const QString text = QStringLiteral("Looked for it in:\n") +
-                       QString::fromStdString(album::ViewerPlacesText(places, refusals));
+  const QString text =
+      QStringLiteral("Looked for it in:\n") + QString::fromStdString(album::ViewerPlacesText(places, refusals));
   placesText = new QLabel(text, this);
   placesText->setObjectName(QStringLiteral("viewerPlaces"));
   placesText->setTextFormat(Qt::PlainText);
@@ -74,8 +74,8 @@ void CViewerNotFoundDlg::OnChooseViewer() {
   const std::filesystem::path file = ui::ToLocal(files.first());
   const std::string refused = ui::CheckChosenViewer(file);
   if (!refused.empty()) {
-    ui::Prompts().ShowMessage({this, windowTitle(), ui::FromLocal(refused), ui::BoxIcon::Warning, ui::BoxButtons::Ok,
-                               false});
+    ui::Prompts().ShowMessage(
+        {this, windowTitle(), ui::FromLocal(refused), ui::BoxIcon::Warning, ui::BoxButtons::Ok, false});
     return;
   }
   ui::SetChosenViewer(file);

@@ -35,9 +35,9 @@ class CViewerNotFoundDlg : public QDialog {
  private:
   void ShowPlaces(const std::vector<std::filesystem::path>& places, const std::vector<album::ViewerRefusal>& refusals);
 
-  CHyperLink* link;   // 1023
-  QPixmap bitmap;     // IDB_SHRUG
-  QLabel* picture;    // 1024
+  CHyperLink* link;              // 1023
+  QPixmap bitmap;                // IDB_SHRUG
+  QLabel* picture;               // 1024
   QLabel* placesText = nullptr;  // below the template, when places were given
 };
 

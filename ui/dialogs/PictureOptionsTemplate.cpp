@@ -32,8 +32,8 @@ constexpr std::array<DialogControl, 14> kControls = {{
 }  // namespace
 
 const DialogTemplate& PictureOptionsTemplate() {
-  static const DialogTemplate dialogTemplate{res::IDD_PICTUREOPTIONS, "Picture Options", 236, 161, kModalDialogStyle,
-                                              kControls};
+  static const DialogTemplate dialogTemplate{res::IDD_PICTUREOPTIONS, "Picture Options", 236, 161,
+                                             kModalDialogStyle,       kControls};
   return dialogTemplate;
 }
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "ui/ProjectAddresses.h"
 #include "res/ResourceIds.h"
+#include "ui/ProjectAddresses.h"
 
 namespace ui {
 
@@ -25,8 +25,8 @@ constexpr std::array<DialogControl, 6> kControls = {{
 }  // namespace
 
 const DialogTemplate& ViewerNotFoundTemplate() {
-  static const DialogTemplate dialogTemplate{res::IDD_VIEWERNOTFOUND, "GBA Viewer not Found !!", 286, 78,
-                                              kModalDialogStyle, kControls};
+  static const DialogTemplate dialogTemplate{
+      res::IDD_VIEWERNOTFOUND, "GBA Viewer not Found !!", 286, 78, kModalDialogStyle, kControls};
   return dialogTemplate;
 }
 

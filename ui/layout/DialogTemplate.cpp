@@ -1,8 +1,6 @@
 #include "ui/layout/DialogTemplate.h"
 
 #include <QCheckBox>
-#include <algorithm>
-#include <cmath>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -11,10 +9,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 
+#include "res/Resources.h"
 #include "ui/dialogs/CHyperLink.h"
 #include "ui/layout/DialogUnits.h"
-#include "res/Resources.h"
 
 namespace ui {
 
@@ -178,7 +178,8 @@ void PlaceControls(QDialog& dialog, const DialogTemplate& dialogTemplate) {
   const int dh = dialog.height() - units.ToPixelsY(dialogTemplate.height);
   for (QWidget* widget : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const QVariant index = widget->property(kTemplateIndexProperty);
-    if (!index.isValid() || index.toInt() < 0 || static_cast<std::size_t>(index.toInt()) >= dialogTemplate.controls.size())
+    if (!index.isValid() || index.toInt() < 0 ||
+        static_cast<std::size_t>(index.toInt()) >= dialogTemplate.controls.size())
       continue;
     const DialogControl& control = dialogTemplate.controls[static_cast<std::size_t>(index.toInt())];
     const QRect place = Place(control, *widget, units);

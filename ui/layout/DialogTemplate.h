@@ -13,9 +13,9 @@ class QPushButton;
 namespace ui {
 
 enum class ControlKind {
-  StaticText,    // plain text drawn from the top of its rectangle
-  HyperLink,     // a static text made a CHyperLink; the dialog binds it
-  Icon,          // the icon resource `image` at its natural size, from the control's corner
+  StaticText,  // plain text drawn from the top of its rectangle
+  HyperLink,   // a static text made a CHyperLink; the dialog binds it
+  Icon,        // the icon resource `image` at its natural size, from the control's corner
   GroupBox,
   PushButton,
   BitmapButton,  // shows an image when the artwork has one, else its text
@@ -30,13 +30,13 @@ enum class ControlKind {
 
 // Style bits of a control, as its template gives them.
 enum ControlStyle : unsigned {
-  kStaticCentre = 1u << 0,     // static text centred (otherwise left-aligned)
-  kStaticRight = 1u << 1,      // static text right-aligned
-  kStaticWordWrap = 1u << 2,   // a static text's long lines break between words
-  kStaticNoPrefix = 1u << 3,   // '&' is shown as it is, not taken as a mnemonic mark
-  kCentreImage = 1u << 4,      // a picture frame shows its picture in the middle
-  kBorder = 1u << 5,           // a thin box around a picture frame
-  kDefaultButton = 1u << 6,    // the push button that Enter presses
+  kStaticCentre = 1u << 0,    // static text centred (otherwise left-aligned)
+  kStaticRight = 1u << 1,     // static text right-aligned
+  kStaticWordWrap = 1u << 2,  // a static text's long lines break between words
+  kStaticNoPrefix = 1u << 3,  // '&' is shown as it is, not taken as a mnemonic mark
+  kCentreImage = 1u << 4,     // a picture frame shows its picture in the middle
+  kBorder = 1u << 5,          // a thin box around a picture frame
+  kDefaultButton = 1u << 6,   // the push button that Enter presses
 };
 
 inline constexpr int kNoControlId = -1;

@@ -51,8 +51,10 @@ void FitToScreen(QWidget& window) {
   if (fits != window.size()) window.resize(fits);
   if (!window.isVisible()) return;
   QRect place = window.frameGeometry();
-  place.moveLeft(std::clamp(place.left(), available.left(), std::max(available.left(), available.right() - place.width() + 1)));
-  place.moveTop(std::clamp(place.top(), available.top(), std::max(available.top(), available.bottom() - place.height() + 1)));
+  place.moveLeft(
+      std::clamp(place.left(), available.left(), std::max(available.left(), available.right() - place.width() + 1)));
+  place.moveTop(
+      std::clamp(place.top(), available.top(), std::max(available.top(), available.bottom() - place.height() + 1)));
   if (place.topLeft() != window.frameGeometry().topLeft()) window.move(place.topLeft());
 }
 

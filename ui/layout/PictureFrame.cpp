@@ -8,7 +8,8 @@ namespace ui {
 
 QPixmap CentredCut(const QPixmap& picture, const QSize& frame) {
   const QSize kept = picture.size().boundedTo(frame);
-  return picture.copy(QRect(QPoint((picture.width() - kept.width()) / 2, (picture.height() - kept.height()) / 2), kept));
+  return picture.copy(
+      QRect(QPoint((picture.width() - kept.width()) / 2, (picture.height() - kept.height()) / 2), kept));
 }
 
 void ShowCentredPicture(QLabel& frame, const QPixmap& picture) {

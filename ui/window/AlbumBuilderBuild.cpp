@@ -9,17 +9,17 @@
 #include <QScopeGuard>
 #include <filesystem>
 
-#include "ui/window/BuildMessages.h"
-#include "ui/window/CAlbumBuilderDlg.h"
-#include "ui/dialogs/CBuildProgressDlg.h"
-#include "ui/dialogs/CViewerNotFoundDlg.h"
-#include "ui/LocalText.h"
-#include "ui/window/SavedWork.h"
-#include "ui/SavedWorkingDirectory.h"
-#include "ui/layout/UserPrompts.h"
-#include "ui/window/WindowBuildProgress.h"
 #include "album/EveryCore.h"
 #include "album/TextFormat.h"
+#include "ui/LocalText.h"
+#include "ui/SavedWorkingDirectory.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
+#include "ui/dialogs/CViewerNotFoundDlg.h"
+#include "ui/layout/UserPrompts.h"
+#include "ui/window/BuildMessages.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/SavedWork.h"
+#include "ui/window/WindowBuildProgress.h"
 
 namespace ui {
 
@@ -76,8 +76,8 @@ album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& des
     if (hadFocus && isVisible()) hadFocus->setFocus();  // disabling the Build button moved it
   });
 
-  ui::WindowBuildProgress progress(progressDlg, *this, [this] { return autoRotateCheck->isChecked(); },
-                                   album::EveryCore(), pictureOptions);
+  ui::WindowBuildProgress progress(
+      progressDlg, *this, [this] { return autoRotateCheck->isChecked(); }, album::EveryCore(), pictureOptions);
   progress.SetPadding(padding);
   return album::BuildAlbum(destination, *pictures, viewer, pictureCapacity(), progress, prompter);
 }
@@ -113,8 +113,8 @@ void CAlbumBuilderDlg::ReportBuild(const album::BuildReport& report) {
   const QString caption = !report.ok()              ? QStringLiteral("Album not written")
                           : !report.leftOut.empty() ? QStringLiteral("Pictures left out")
                                                     : QStringLiteral("Damaged pictures");
-  ui::Prompts().ShowMessage({this, caption, ui::FromLocal(text), report.ok() ? ui::BoxIcon::Warning : ui::BoxIcon::Error,
-                             ui::BoxButtons::Ok, false});
+  ui::Prompts().ShowMessage({this, caption, ui::FromLocal(text),
+                             report.ok() ? ui::BoxIcon::Warning : ui::BoxIcon::Error, ui::BoxButtons::Ok, false});
 }
 
 }  // namespace ui

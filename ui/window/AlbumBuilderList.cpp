@@ -13,19 +13,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "album/AlbumLayout.h"
+#include "picturelist/SelectionInfo.h"
+#include "res/ResourceIds.h"
+#include "ui/LocalText.h"
 #include "ui/dialogs/AddPicturesDialogs.h"
+#include "ui/layout/PumpMessages.h"
+#include "ui/layout/UserPrompts.h"
 #include "ui/window/AlbumBuilderTemplate.h"
 #include "ui/window/BuildMessages.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
-#include "ui/LocalText.h"
 #include "ui/window/PreviewWorker.h"
-#include "ui/layout/PumpMessages.h"
 #include "ui/window/SavedWork.h"
-#include "ui/layout/UserPrompts.h"
-#include "album/AlbumLayout.h"
-#include "picturelist/SelectionInfo.h"
-#include "res/ResourceIds.h"
 
 namespace ui {
 
@@ -49,15 +49,14 @@ void CAlbumBuilderDlg::SetUpListCommands() {
   connect(pictureList, &CDropFileList::pathsDropped, this, &CAlbumBuilderDlg::AddPaths);
   connect(pictureList, &CDropFileList::moveKeyPressed, this, &CAlbumBuilderDlg::OnListMoveKey);
   connect(pictureList, &CDropFileList::rowsDragged, this, &CAlbumBuilderDlg::OnRowsDragged);
-  connect(pictureList, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    listMenu->popup(pictureList->viewport()->mapToGlobal(at));
-  });
+  connect(pictureList, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { listMenu->popup(pictureList->viewport()->mapToGlobal(at)); });
 }
 
 // --- adding pictures -----------------------------------------------------------------------
 
 std::int32_t CAlbumBuilderDlg::AddPaths(const std::vector<picturelist::PathToAdd>& paths,
-                                       const std::vector<picturelist::PathOutcome>& refused) {
+                                        const std::vector<picturelist::PathOutcome>& refused) {
   if (life == Life::Building) return 0;  // the running build walks the list as it stands
   const picturelist::AddReport report = pictures->AddPaths(paths);
   std::vector<picturelist::PathOutcome> notAdded;
@@ -181,8 +180,12 @@ void CAlbumBuilderDlg::RestoreWork() {
 }
 
 void CAlbumBuilderDlg::SaveWork() const {
-  ui::SavedWork work{{}, albumNameEdit->text(), romSizeCombo->currentIndex(), autoRotateCheck->isChecked(),
-                     asOnHandheldCheck->isChecked(), saveGeometry()};
+  ui::SavedWork work{{},
+                     albumNameEdit->text(),
+                     romSizeCombo->currentIndex(),
+                     autoRotateCheck->isChecked(),
+                     asOnHandheldCheck->isChecked(),
+                     saveGeometry()};
   for (std::int32_t row = 0; row < rows->Count(); ++row) work.pictures << FromLocal(rows->EntryAt(row).path);
   ui::SaveWork(work);
 }
@@ -240,8 +243,7 @@ void CAlbumBuilderDlg::ShowPreview(const ui::PreviewResult& result) {
   // What the file says of itself now goes into its row, wherever the row has moved meanwhile;
   // a row since removed takes nothing.
   ui::PictureItem* item = rows->FindSerial(previewSerial);
-  if (item && pictures->ApplyPreviewRefresh(pictureList->indexOfTopLevelItem(item), result.entry) &&
-      item->isSelected())
+  if (item && pictures->ApplyPreviewRefresh(pictureList->indexOfTopLevelItem(item), result.entry) && item->isSelected())
     ShowSelectionInfo(item->entry.get(), false);
 }
 

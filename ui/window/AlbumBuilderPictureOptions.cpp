@@ -3,17 +3,17 @@
 // screen a build would write for the selected picture.
 #include <QAction>
 #include <QActionGroup>
-#include <QMenu>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 
+#include "res/ResourceIds.h"
+#include "ui/dialogs/CPictureOptionsDlg.h"
+#include "ui/layout/UserPrompts.h"
 #include "ui/window/AlbumBuilderTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
-#include "ui/dialogs/CPictureOptionsDlg.h"
 #include "ui/window/SavedWork.h"
-#include "ui/layout/UserPrompts.h"
-#include "res/ResourceIds.h"
 
 namespace ui {
 
@@ -58,11 +58,10 @@ void CAlbumBuilderDlg::OnPictureOptions() {
   // While the dialog is open the preview shows the selected picture as the handheld would with
   // the options as they stand in it.
   previewingOptions = true;
-  connect(&dialog, &ui::CPictureOptionsDlg::settingsChanged, this,
-          [this](const album::ConversionSettings& settings) {
-            pictureOptions = settings;
-            RefreshSelectionDisplay();
-          });
+  connect(&dialog, &ui::CPictureOptionsDlg::settingsChanged, this, [this](const album::ConversionSettings& settings) {
+    pictureOptions = settings;
+    RefreshSelectionDisplay();
+  });
   RefreshSelectionDisplay();
   const bool accepted = ui::Prompts().RunModal(dialog) == QDialog::Accepted;
   previewingOptions = false;

@@ -36,9 +36,8 @@ constexpr Anchor kUnderPreview{kListShare, 1, 1, 1};
 constexpr std::array<DialogControl, 24> kControls = {{
     // One line: where the window is narrower than the template it is cut at its end, not broken
     // into a second line that has no room.
-    {kNoControlId, K::StaticText,
-     "Pictures and Albums List (Drag/Drop Pictures Files, Directories or GBA Album Files)", 7, 7, 268, 11, 0, 0,
-     kTopLine},
+    {kNoControlId, K::StaticText, "Pictures and Albums List (Drag/Drop Pictures Files, Directories or GBA Album Files)",
+     7, 7, 268, 11, 0, 0, kTopLine},
     {res::IDC_PICTURE_LIST, K::ListView, "", 7, 20, 310, 220, 0, 0, kList},
     // Shorter than 164 by the line of the choice under it.
     {res::IDC_PREVIEW, K::PictureFrame, "", 356, 19, 164, 152, kCentreImage | kBorder, 0, kPreview},
@@ -71,10 +70,10 @@ constexpr std::array<DialogControl, 24> kControls = {{
 // Reading order from the top left: the top line, the list and the buttons beside it, then the
 // bottom rows.
 constexpr std::array<int, 16> kTabOrder = {
-    res::IDC_ADD_PICTURES,        res::IDC_ADD_FOLDER,          res::IDC_ABOUT,     res::IDC_PICTURE_LIST,
-    res::IDC_TOP,          res::IDC_UP,           res::IDC_DEL,       res::IDC_DOWN,
-    res::IDC_BOTTOM,       res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
-    res::IDC_ROM_SIZE,     res::IDC_ALBUM_NAME,   res::IDC_PICTURE_OPTIONS,  res::IDC_BUILD,
+    res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT,    res::IDC_PICTURE_LIST, res::IDC_TOP,
+    res::IDC_UP,           res::IDC_DEL,        res::IDC_DOWN,     res::IDC_BOTTOM,       res::IDC_AS_ON_HANDHELD,
+    res::IDC_AUTO_ROTATE,  res::IDC_CLEAR,      res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME,   res::IDC_PICTURE_OPTIONS,
+    res::IDC_BUILD,
 };
 
 constexpr std::array<ControlToolTip, 16> kToolTips = {{
@@ -101,10 +100,10 @@ constexpr std::array<ControlToolTip, 16> kToolTips = {{
 }  // namespace
 
 const std::array<std::pair<int, int>, 5> kAlbumBuilderButtonImages = {{{res::IDC_TOP, res::IDB_TOP},
-                                                                      {res::IDC_UP, res::IDB_UP},
-                                                                      {res::IDC_DEL, res::IDB_DEL},
-                                                                      {res::IDC_DOWN, res::IDB_DOWN},
-                                                                      {res::IDC_BOTTOM, res::IDB_BOTTOM}}};
+                                                                       {res::IDC_UP, res::IDB_UP},
+                                                                       {res::IDC_DEL, res::IDB_DEL},
+                                                                       {res::IDC_DOWN, res::IDB_DOWN},
+                                                                       {res::IDC_BOTTOM, res::IDB_BOTTOM}}};
 
 std::span<const ControlToolTip> AlbumBuilderToolTips() { return kToolTips; }
 

@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QWidget>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 
 #include "album/AlbumLayout.h"
@@ -21,10 +21,9 @@ constexpr qsizetype kGoneNamed = 12;
 
 void ShowAlbumWritten(QWidget* owner, const QString& albumFile, std::int32_t pictures) {
   const QString count = pictures == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(pictures);
-  const BoxAnswer answer =
-      Prompts().ShowMessage({owner, QStringLiteral("Album Built"),
-                             QStringLiteral("The album was written with %1:\n%2").arg(count, albumFile),
-                             BoxIcon::Information, BoxButtons::OpenFolderOk, false});
+  const BoxAnswer answer = Prompts().ShowMessage(
+      {owner, QStringLiteral("Album Built"), QStringLiteral("The album was written with %1:\n%2").arg(count, albumFile),
+       BoxIcon::Information, BoxButtons::OpenFolderOk, false});
   if (answer != BoxAnswer::OpenFolder) return;
   const QString folder = QFileInfo(albumFile).absolutePath();
   // The desktop may have nothing to show folders with: the person is told where to look.
@@ -37,9 +36,10 @@ void ShowAlbumWritten(QWidget* owner, const QString& albumFile, std::int32_t pic
 }
 
 void ShowPicturesGone(QWidget* owner, const QStringList& paths) {
-  QString text = paths.size() == 1 ? QStringLiteral("This picture of the last session is gone and left the list:")
-                                   : QStringLiteral("These %1 pictures of the last session are gone and left the list:")
-                                         .arg(paths.size());
+  QString text =
+      paths.size() == 1
+          ? QStringLiteral("This picture of the last session is gone and left the list:")
+          : QStringLiteral("These %1 pictures of the last session are gone and left the list:").arg(paths.size());
   for (qsizetype i = 0; i < paths.size() && i < kGoneNamed; ++i) text += u'\n' + paths[i];
   if (paths.size() > kGoneNamed) text += QStringLiteral("\n... and %1 more").arg(paths.size() - kGoneNamed);
   Prompts().ShowMessage({owner, QStringLiteral("Pictures not found"), text, BoxIcon::Warning, BoxButtons::Ok, false});
@@ -52,8 +52,8 @@ void ShowNotAdded(QWidget* owner, const std::vector<picturelist::PathOutcome>& n
   QString text = count == 1 ? QStringLiteral("This was not added to the list:")
                             : QStringLiteral("These %1 were not added to the list:").arg(count);
   for (qsizetype i = 0; i < count && i < kGoneNamed; ++i)
-    text += QStringLiteral("\n%1: %2").arg(FromLocal(notAdded[i].path),
-                                            QString::fromUtf8(picturelist::DescribeOutcome(notAdded[i].outcome)));
+    text += QStringLiteral("\n%1: %2")
+                .arg(FromLocal(notAdded[i].path), QString::fromUtf8(picturelist::DescribeOutcome(notAdded[i].outcome)));
   if (count > kGoneNamed) text += QStringLiteral("\n... and %1 more").arg(count - kGoneNamed);
 
   const auto noRoom = static_cast<std::int32_t>(std::count_if(notAdded.begin(), notAdded.end(), [](const auto& item) {

@@ -13,23 +13,23 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ui/dialogs/AddPicturesDialogs.h"
-#include "ui/window/AlbumBuilderTemplate.h"
-#include "ui/dialogs/CAboutDlg.h"
-#include "ui/window/CFillGauge.h"
-#include "ui/window/CPreviewFrame.h"
-#include "ui/dialogs/CSplashWindow.h"
-#include "ui/dialogs/CViewerNotFoundDlg.h"
-#include "ui/ChosenViewer.h"
-#include "ui/layout/FitToScreen.h"
-#include "ui/window/PreviewWorker.h"
-#include "ui/layout/PumpMessages.h"
-#include "ui/window/SavedWork.h"
 #include "album/AlbumLayout.h"
 #include "album/ViewerLocation.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
+#include "ui/ChosenViewer.h"
+#include "ui/dialogs/AddPicturesDialogs.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CSplashWindow.h"
+#include "ui/dialogs/CViewerNotFoundDlg.h"
+#include "ui/layout/FitToScreen.h"
+#include "ui/layout/PumpMessages.h"
+#include "ui/window/AlbumBuilderTemplate.h"
+#include "ui/window/CFillGauge.h"
+#include "ui/window/CPreviewFrame.h"
+#include "ui/window/PreviewWorker.h"
+#include "ui/window/SavedWork.h"
 
 namespace ui {
 
@@ -118,7 +118,8 @@ void CAlbumBuilderDlg::setVisible(bool visible) {
     OnInitDialog();
     // Shown without a modal run of its own: the application's run ends instead.
     if (life == Life::QuitAsked)
-      QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
   }
   if (visible && (life == Life::QuitAsked || life == Life::Destroyed)) return;  // the window never appears
   QDialog::setVisible(visible);
@@ -181,7 +182,9 @@ void CAlbumBuilderDlg::SetButtonImages() {
   for (std::size_t i = 0; i < buttonImages.size(); ++i) {
     const auto [buttonId, bitmapId] = ui::kAlbumBuilderButtonImages[i];
     buttonImages[i] = res::LoadBitmap(bitmapId);
-    if (!buttonImages[i].isNull()) ui::ShowButtonImage(*ui::FindControl<QPushButton>(*this, buttonId), QIcon(buttonImages[i]), buttonImages[i].size());
+    if (!buttonImages[i].isNull())
+      ui::ShowButtonImage(*ui::FindControl<QPushButton>(*this, buttonId), QIcon(buttonImages[i]),
+                          buttonImages[i].size());
   }
   ui::ShowButtonImage(*buildButton, res::LoadIcon(res::IDR_MAINFRAME), QSize(32, 32));
 }

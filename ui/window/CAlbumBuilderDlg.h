@@ -21,17 +21,17 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/CBuildProgressDlg.h"
-#include "ui/window/CDropFileList.h"
-#include "ui/window/ListControlRows.h"
-#include "ui/window/PictureListColumns.h"
-#include "ui/layout/UserPrompts.h"
 #include "album/AlbumBuild.h"
 #include "album/ConversionSettings.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "album/ViewerLocation.h"
 #include "picturelist/PictureList.h"
+#include "ui/dialogs/CBuildProgressDlg.h"
+#include "ui/layout/UserPrompts.h"
+#include "ui/window/CDropFileList.h"
+#include "ui/window/ListControlRows.h"
+#include "ui/window/PictureListColumns.h"
 
 class QAction;
 class QCheckBox;
@@ -193,8 +193,8 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QPushButton* aboutButton = nullptr;
   QPushButton* addPicturesButton = nullptr;
   QPushButton* addFolderButton = nullptr;
-  QAction* addPicturesAction = nullptr;  // Ctrl+O
-  QAction* addFolderAction = nullptr;    // Ctrl+Shift+O
+  QAction* addPicturesAction = nullptr;    // Ctrl+O
+  QAction* addFolderAction = nullptr;      // Ctrl+Shift+O
   QCheckBox* asOnHandheldCheck = nullptr;  // the preview shows the record, not the picture
   QPushButton* pictureOptionsButton = nullptr;
   bool previewingOptions = false;  // Picture Options is open: the preview shows the record
@@ -205,17 +205,15 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   std::vector<std::pair<QAction*, album::RomPadding>> paddingActions;
   ui::PreviewWorker* previewWorker = nullptr;  // a child, so its results come to this thread
   std::uint64_t previewSerial = 0;             // the row whose preview was asked for last
-  QMenu* listMenu = nullptr;             // the list's context menu
-  QMenu* systemMenu = nullptr;  // the window's own menu (its context menu), with the About item
+  QMenu* listMenu = nullptr;                   // the list's context menu
+  QMenu* systemMenu = nullptr;                 // the window's own menu (its context menu), with the About item
   ui::CBuildProgressDlg progressDlg;
 
   ui::WindowPrompter prompter{this};
-  std::unique_ptr<ui::ListControlRows> rows;                // each row owns its entry
-  std::unique_ptr<picturelist::PictureList> pictures;       // holds totalPictures, pictureCapacity
+  std::unique_ptr<ui::ListControlRows> rows;           // each row owns its entry
+  std::unique_ptr<picturelist::PictureList> pictures;  // holds totalPictures, pictureCapacity
   std::optional<album::FreeImageLibrary> freeImage;
   Life life = Life::Constructed;
-
-
 };
 
 }  // namespace ui

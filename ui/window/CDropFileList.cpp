@@ -90,7 +90,8 @@ void CDropFileList::dropEvent(QDropEvent* event) {
   event->setDropAction(Qt::CopyAction);
   event->accept();
   // The file manager is told the drop is done at once; adding a large folder can take long.
-  QMetaObject::invokeMethod(this, [this, paths = std::move(paths)] { OnDropFiles(paths); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, paths = std::move(paths)] { OnDropFiles(paths); }, Qt::QueuedConnection);
 }
 
 void CDropFileList::startDrag(Qt::DropActions supportedActions) {
@@ -117,7 +118,7 @@ SortedDrop CDropFileList::SortDroppedPaths(const std::vector<std::string>& paths
     if (!ClassifyDroppedPath(current, kind)) {
       struct stat status {};
       drop.refused.push_back({current, ::stat(current.c_str(), &status) != 0 ? picturelist::AddOutcome::NotFound
-                                                                               : picturelist::AddOutcome::NotAPicture});
+                                                                             : picturelist::AddOutcome::NotAPicture});
       continue;
     }
     drop.accepted.push_back({current, kind});

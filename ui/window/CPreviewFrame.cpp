@@ -15,8 +15,8 @@ const QColor kScreenEdge(128, 128, 128);
 
 QRect ScreenPlacement(QSize screen, QSize area) {
   // Room is kept for the edge line on each side.
-  const int scale = std::min((area.width() - 2) / std::max(1, screen.width()),
-                             (area.height() - 2) / std::max(1, screen.height()));
+  const int scale =
+      std::min((area.width() - 2) / std::max(1, screen.width()), (area.height() - 2) / std::max(1, screen.height()));
   if (scale < 1) {
     const picturelist::PreviewPlacement at =
         picturelist::ComputePreviewPlacement(screen.width(), screen.height(), area.width(), area.height());

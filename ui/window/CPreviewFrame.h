@@ -33,7 +33,7 @@ class CPreviewFrame : public QFrame {
   void ShowNotice(QString text);
 
   bool IsBlank() const { return blank_; }
-  QRect Placement() const;     // area coordinates; empty when blank or showing a notice
+  QRect Placement() const;                    // area coordinates; empty when blank or showing a notice
   QString Notice() const { return notice_; }  // empty when none is shown
 
  protected:

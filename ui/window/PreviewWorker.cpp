@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ui/window/BitmapImage.h"
 #include "album/AlbumPictures.h"
 #include "album/EveryCore.h"
 #include "album/PictureLookahead.h"
 #include "picturelist/SelectionPreview.h"
+#include "ui/window/BitmapImage.h"
 
 namespace ui {
 

@@ -83,8 +83,8 @@ class PreviewWorker : public QObject {
     std::int32_t format = 0;
     bool allowLarge = false;
     std::uintmax_t size = 0;
-    std::int64_t modified = 0;  // the file's modification time, in its clock's ticks
-    QSize area;                 // Picture only
+    std::int64_t modified = 0;           // the file's modification time, in its clock's ticks
+    QSize area;                          // Picture only
     album::ConversionSettings settings;  // Screen only
     bool autoRotate = true;              // Screen only
     bool operator==(const Key&) const = default;

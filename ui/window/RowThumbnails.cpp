@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <algorithm>
 
-#include "ui/window/BitmapImage.h"
 #include "album/PictureDecode.h"
+#include "ui/window/BitmapImage.h"
 
 namespace ui {
 

@@ -84,8 +84,9 @@ QString KeepSettingsFromBlocking() {
     if (!WouldBlock(file)) continue;
     for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
       QSettings::setPath(QSettings::NativeFormat, scope, StandInFolder());
-    told = QStringLiteral("The settings file %1 is not a regular file (a named pipe or a device), so it is not "
-                          "read. What you do in this run is not kept for the next.")
+    told = QStringLiteral(
+               "The settings file %1 is not a regular file (a named pipe or a device), so it is not "
+               "read. What you do in this run is not kept for the next.")
                .arg(QDir::toNativeSeparators(file));
     return told;
   }

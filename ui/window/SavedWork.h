@@ -20,8 +20,8 @@ struct SavedWork {
   QString albumName;
   int cartridgeSize = 0;  // size index
   bool autoRotate = true;
-  bool asOnHandheld = false;   // the preview shows the record
-  QByteArray windowGeometry;   // the window's size and place (QWidget::saveGeometry); empty: none
+  bool asOnHandheld = false;  // the preview shows the record
+  QByteArray windowGeometry;  // the window's size and place (QWidget::saveGeometry); empty: none
 };
 
 // A settings file that is not a regular file (a named pipe, a device) would stop the window at

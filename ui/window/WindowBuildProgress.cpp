@@ -11,9 +11,7 @@
 namespace ui {
 
 namespace {
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 }  // namespace
 
 WindowBuildProgress::WindowBuildProgress(CBuildProgressDlg& progressDlg, QWidget& mainWindow,

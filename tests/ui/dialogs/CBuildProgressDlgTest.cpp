@@ -18,9 +18,7 @@
 
 namespace {
 
-QLabel* Text(const ui::CBuildProgressDlg& dlg, int id) {
-  return dlg.window()->findChild<QLabel*>(QString::number(id));
-}
+QLabel* Text(const ui::CBuildProgressDlg& dlg, int id) { return dlg.window()->findChild<QLabel*>(QString::number(id)); }
 QProgressBar* Bar(const ui::CBuildProgressDlg& dlg) {
   return dlg.window()->findChild<QProgressBar*>(QString::number(res::IDC_PROGRESS_BAR));
 }

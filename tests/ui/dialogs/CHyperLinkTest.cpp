@@ -34,7 +34,7 @@ class HyperLinkTest : public ::testing::Test {
   }
 
   ui::CHyperLink* MakeLink(const QRect& place, Qt::Alignment alignment, unsigned style = ui::CHyperLink::kDefaultStyle,
-                       const QString& text = kAddress) {
+                           const QString& text = kAddress) {
     auto* link = new ui::CHyperLink(window.get());
     link->setText(text);
     link->setAlignment(alignment);
@@ -81,7 +81,7 @@ TEST_F(HyperLinkTest, BindingMakesTheStaticALink) {
 
   // Without the underline and hand-pointer styles the font and the pointer stay as they were.
   ui::CHyperLink* plain = MakeLink({20, 80, 300, 20}, Qt::AlignLeft | Qt::AlignTop,
-                               ui::CHyperLink::HLS_FIT_TO_TEXT | ui::CHyperLink::HLS_NO_HAND_CURSOR);
+                                   ui::CHyperLink::HLS_FIT_TO_TEXT | ui::CHyperLink::HLS_NO_HAND_CURSOR);
   EXPECT_FALSE(plain->font().underline());
   EXPECT_FALSE(plain->testAttribute(Qt::WA_SetCursor));
 }
@@ -174,8 +174,7 @@ TEST_F(HyperLinkTest, ColourFollowsTheLinksState) {
   const Case cases[] = {
       {"normal", ui::CHyperLink::kDefaultStyle, [](HyperLinkTest&, ui::CHyperLink*) {}, blue},
       {"focused", ui::CHyperLink::kDefaultStyle, focus, teal},
-      {"focused, focus colour off", ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_NO_FOCUS_COLOUR, focus,
-       blue},
+      {"focused, focus colour off", ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_NO_FOCUS_COLOUR, focus, blue},
       {"clicked and still focused", ui::CHyperLink::kDefaultStyle, click, teal},
       {"visited, focus moved away", ui::CHyperLink::kDefaultStyle,
        [click](HyperLinkTest& test, ui::CHyperLink* link) {
@@ -261,7 +260,7 @@ TEST_F(HyperLinkTest, ClickFocusesThenOpensOnRelease) {
 TEST_F(HyperLinkTest, OpenOnPressStyleOpensOnThePress) {
   ShowActive();
   ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
-                              ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_OPEN_ON_PRESS);
+                                  ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_OPEN_ON_PRESS);
   Send(link, QEvent::MouseButtonPress, Qt::LeftButton);
   EXPECT_EQ(launcher.desktopOpened.size(), 1u);
   Send(link, QEvent::MouseButtonRelease, Qt::LeftButton);
@@ -272,7 +271,7 @@ TEST_F(HyperLinkTest, WithoutFocusOnClickAClickLeavesTheFocus) {
   ShowActive();
   other->setFocus();
   ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
-                              ui::CHyperLink::HLS_UNDERLINE | ui::CHyperLink::HLS_FIT_TO_TEXT);
+                                  ui::CHyperLink::HLS_UNDERLINE | ui::CHyperLink::HLS_FIT_TO_TEXT);
   Send(link, QEvent::MouseButtonPress, Qt::LeftButton);
   Send(link, QEvent::MouseButtonRelease, Qt::LeftButton);
   EXPECT_TRUE(other->hasFocus());
@@ -303,8 +302,9 @@ TEST_F(HyperLinkTest, FailedOpenBeepsAndSaysWhy) {
   EXPECT_FALSE(link->IsVisited());
   EXPECT_EQ(prompts.beeps, 1);
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text,
-            QStringLiteral("Can't open link:\n\nThere is no application associated\nwith the given filename extension."));
+  EXPECT_EQ(
+      prompts.messages[0].text,
+      QStringLiteral("Can't open link:\n\nThere is no application associated\nwith the given filename extension."));
   EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Warning);
   EXPECT_EQ(prompts.messages[0].owner, window.get());
 }
@@ -367,7 +367,7 @@ TEST_F(HyperLinkTest, ColoursStayReadableOnADarkTheme) {
   window->setPalette(dark);
   ShowActive();
   ui::CHyperLink* link = MakeLink({10, 10, 300, 16}, Qt::AlignLeft | Qt::AlignTop,
-                              ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_HOVER_COLOUR);
+                                  ui::CHyperLink::kDefaultStyle | ui::CHyperLink::HLS_HOVER_COLOUR);
   const QColor background = dark.color(QPalette::Window);
   EXPECT_EQ(link->TextColour(), dark.color(QPalette::Link));
   std::vector<QColor> seen = {link->TextColour()};

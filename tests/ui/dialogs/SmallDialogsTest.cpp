@@ -1,7 +1,6 @@
 // The About and viewer-not-found dialogs: their controls, their links and how they close.
 #include <gtest/gtest.h>
 
-
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -76,15 +75,18 @@ TEST_F(SmallDialogsTest, AboutBoxShowsTheTemplate) {
   EXPECT_EQ(ok->geometry(), Dlu(178, 7, 50, 16));
   EXPECT_TRUE(ok->isDefault());
 
-  ExpectStatics(dialog, {
-      {{40, 10, 119, 8}, Qt::AlignLeft, QStringLiteral("Zelvik Album Builder Version 1.0")},
-      {{40, 25, 84, 8}, Qt::AlignLeft, QStringLiteral("© 2026 the Zelvik authors")},
-      {{7, 47, 221, 8}, Qt::AlignHCenter, QStringLiteral("GBA Viewer and Zelvik Album Builder can be found here")},
-      {{40, 34, 56, 8}, Qt::AlignLeft, QStringLiteral("Art: Zelvik team")},
-      {{100, 34, 128, 8}, Qt::AlignLeft, QStringLiteral("Released under the MIT License")},
-      {{7, 68, 221, 15}, Qt::AlignHCenter,
-       QStringLiteral("This software uses the FreeImage open source image library.\nSee ")},
-  });
+  ExpectStatics(
+      dialog,
+      {
+          {{40, 10, 119, 8}, Qt::AlignLeft, QStringLiteral("Zelvik Album Builder Version 1.0")},
+          {{40, 25, 84, 8}, Qt::AlignLeft, QStringLiteral("© 2026 the Zelvik authors")},
+          {{7, 47, 221, 8}, Qt::AlignHCenter, QStringLiteral("GBA Viewer and Zelvik Album Builder can be found here")},
+          {{40, 34, 56, 8}, Qt::AlignLeft, QStringLiteral("Art: Zelvik team")},
+          {{100, 34, 128, 8}, Qt::AlignLeft, QStringLiteral("Released under the MIT License")},
+          {{7, 68, 221, 15},
+           Qt::AlignHCenter,
+           QStringLiteral("This software uses the FreeImage open source image library.\nSee ")},
+      });
 
   // Four lines of terms under the library's address.
   const auto labels = dialog.findChildren<QLabel*>();
@@ -110,11 +112,19 @@ TEST_F(SmallDialogsTest, LinksAreFittedAroundTheirCentreAndKeepTheirTop) {
     QString address;
   };
   const Case cases[] = {
-      {"project link", [] { return std::make_unique<ui::CAboutDlg>(); }, res::IDC_PROJECT_LINK, {68, 57, 99, 11},
+      {"project link",
+       [] { return std::make_unique<ui::CAboutDlg>(); },
+       res::IDC_PROJECT_LINK,
+       {68, 57, 99, 11},
        kProjectAddress},
-      {"library link", [] { return std::make_unique<ui::CAboutDlg>(); }, res::IDC_LIBRARY_LINK, {7, 85, 221, 9},
+      {"library link",
+       [] { return std::make_unique<ui::CAboutDlg>(); },
+       res::IDC_LIBRARY_LINK,
+       {7, 85, 221, 9},
        QStringLiteral("https://freeimage.sourceforge.io/")},
-      {"viewer link", [] { return std::make_unique<ui::CViewerNotFoundDlg>(); }, res::IDC_VIEWER_LINK,
+      {"viewer link",
+       [] { return std::make_unique<ui::CViewerNotFoundDlg>(); },
+       res::IDC_VIEWER_LINK,
        {100, 32, 179, 10},
        kProjectAddress},
   };
@@ -207,10 +217,11 @@ TEST_F(SmallDialogsTest, ViewerNotFoundShowsTheTemplateAndThePicture) {
   EXPECT_EQ(dialog.size(), Dlu(0, 0, 286, 78).size());
   EXPECT_EQ(Control(dialog, res::IDOK)->geometry(), Dlu(162, 57, 50, 14));
 
-  ExpectStatics(dialog, {
-      {{100, 7, 179, 24}, Qt::AlignHCenter, QStringLiteral("File not found : viewer.bin\n\nGo to")},
-      {{100, 45, 179, 8}, Qt::AlignHCenter, QStringLiteral("to download it")},
-  });
+  ExpectStatics(dialog,
+                {
+                    {{100, 7, 179, 24}, Qt::AlignHCenter, QStringLiteral("File not found : viewer.bin\n\nGo to")},
+                    {{100, 45, 179, 8}, Qt::AlignHCenter, QStringLiteral("to download it")},
+                });
 
   auto* picture = Control<QLabel>(dialog, res::IDC_VIEWER_PICTURE);
   ASSERT_NE(picture, nullptr);
@@ -223,8 +234,9 @@ TEST_F(SmallDialogsTest, ViewerNotFoundShowsTheTemplateAndThePicture) {
 
 TEST_F(SmallDialogsTest, ViewerNotFoundListsThePlacesBelowTheTemplate) {
   const ui::CViewerNotFoundDlg plain;
-  const std::filesystem::path longPlace = "/a/very/long/installation/prefix/that/goes/on/and/on/and/on/share/"
-                                          "zelvik-album-builder/viewer.bin";
+  const std::filesystem::path longPlace =
+      "/a/very/long/installation/prefix/that/goes/on/and/on/and/on/share/"
+      "zelvik-album-builder/viewer.bin";
   ui::CViewerNotFoundDlg dialog({"/home/ann/viewer.bin", longPlace});
 
   auto* places = dialog.findChild<QLabel*>(QStringLiteral("viewerPlaces"));

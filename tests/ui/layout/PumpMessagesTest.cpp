@@ -21,7 +21,8 @@ TEST(PumpMessagesTest, RunsEverythingWaitingAndReturns) {
   QObject receiver;
   bool queued = false;
   bool timer = false;
-  QMetaObject::invokeMethod(&receiver, [&] { queued = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &receiver, [&] { queued = true; }, Qt::QueuedConnection);
   QTimer::singleShot(0, &receiver, [&] { timer = true; });
   ui::PumpMessages();
   EXPECT_TRUE(queued);

@@ -2,46 +2,46 @@
 // full list, moves, deletes, the fill gauge, the preview and the info text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
-#include <QAction>
-#include <QApplication>
-#include <map>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
-#include <QSettings>
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <sys/stat.h>
+#include <map>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "AlbumBuilderWindowFixture.h"
+#include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
-#include "ui/window/AlbumBuilderTemplate.h"
 #include "ui/dialogs/CAboutDlg.h"
-#include "ui/window/CAlbumBuilderDlg.h"
-#include "ui/window/CFillGauge.h"
-#include "ui/window/CPreviewFrame.h"
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 #include "ui/layout/DialogTemplate.h"
 #include "ui/layout/DialogUnits.h"
+#include "ui/window/AlbumBuilderTemplate.h"
+#include "ui/window/CAlbumBuilderDlg.h"
+#include "ui/window/CFillGauge.h"
+#include "ui/window/CPreviewFrame.h"
 #include "ui/window/PreviewWorker.h"
-#include "picturelist/SelectionInfo.h"
 
 namespace {
 
@@ -56,7 +56,9 @@ class AlbumBuilderWindow : public AlbumBuilderWindowFixture {
   ui::CPreviewFrame& Preview() { return Control<ui::CPreviewFrame>(res::IDC_PREVIEW); }
   QString Info() { return Control<QLabel>(res::IDC_INFO_TEXT).text(); }
   // The preview is made off the window's thread: true once it has come (or nothing is asked).
-  bool WaitForPreview() { return QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait); }
+  bool WaitForPreview() {
+    return QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait);
+  }
   QString FillText() { return Control<QLabel>(res::IDC_FILL_TEXT).text(); }
   ui::CFillGauge& Gauge() { return Control<ui::CFillGauge>(res::IDC_FILL_GAUGE); }
   QColor GaugeColour() { return Gauge().StatusColour(); }
@@ -100,7 +102,8 @@ class AlbumBuilderWindow : public AlbumBuilderWindowFixture {
     fs::create_directories(At("album-sources"));
     for (int i = 0; i < count; ++i) {
       const fs::path file = At("album-sources") / (name + "-" + std::to_string(i) + ".png");
-      testing_support::SaveOneColourPicture(file, 24, 16, static_cast<std::uint32_t>(80 + (i * 40) % 170) << 16 | 0xC878);
+      testing_support::SaveOneColourPicture(file, 24, 16,
+                                            static_cast<std::uint32_t>(80 + (i * 40) % 170) << 16 | 0xC878);
       inputs.push_back(file);
     }
     const auto viewer = album::ReadViewerImage("viewer.bin");
@@ -137,10 +140,14 @@ TEST_F(AlbumBuilderWindow, ControlsSitWhereTheTemplatePutsThem) {
     int id, x, y, width, height;
   };
   const Place places[] = {
-      {res::IDC_PICTURE_LIST, 7, 20, 310, 220}, {res::IDC_PREVIEW, 356, 19, 164, 152},
-      {res::IDC_BUILD, 482, 257, 38, 31},       {res::IDC_FILL_GAUGE, 226, 264, 244, 6},
-      {res::IDC_ABOUT, 456, 7, 64, 10},         {res::IDC_BOTTOM, 323, 166, 19, 18},
-      {res::IDC_AS_ON_HANDHELD, 356, 173, 164, 10}, {res::IDC_PICTURE_OPTIONS, 324, 275, 64, 13},
+      {res::IDC_PICTURE_LIST, 7, 20, 310, 220},
+      {res::IDC_PREVIEW, 356, 19, 164, 152},
+      {res::IDC_BUILD, 482, 257, 38, 31},
+      {res::IDC_FILL_GAUGE, 226, 264, 244, 6},
+      {res::IDC_ABOUT, 456, 7, 64, 10},
+      {res::IDC_BOTTOM, 323, 166, 19, 18},
+      {res::IDC_AS_ON_HANDHELD, 356, 173, 164, 10},
+      {res::IDC_PICTURE_OPTIONS, 324, 275, 64, 13},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.id);
@@ -169,8 +176,13 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
                                         res::IDC_BUILD, res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
 
   const std::pair<int, const char*> captions[] = {
-      {res::IDC_TOP, "Top"},   {res::IDC_UP, "Up"}, {res::IDC_DEL, "Del"}, {res::IDC_DOWN, "Down"},
-      {res::IDC_BOTTOM, "Bottom"}, {res::IDC_BUILD, "Build GBA Album"}, {res::IDC_CLEAR, "Clear All Pictures"},
+      {res::IDC_TOP, "Top"},
+      {res::IDC_UP, "Up"},
+      {res::IDC_DEL, "Del"},
+      {res::IDC_DOWN, "Down"},
+      {res::IDC_BOTTOM, "Bottom"},
+      {res::IDC_BUILD, "Build GBA Album"},
+      {res::IDC_CLEAR, "Clear All Pictures"},
       {res::IDC_ABOUT, "About Zelvik"},
   };
   for (const auto& [id, caption] : captions) {
@@ -248,7 +260,8 @@ TEST_F(AlbumBuilderWindow, StartsWithTheDefaults) {
 TEST(ListColumns, FileNameTakesTheSinglePrecisionSevenTenthsTruncated) {
   EXPECT_EQ(ComputeListColumnWidths(470, 17).fileName, 328);
   EXPECT_EQ(ComputeListColumnWidths(470, 17).type, 470 - 328 - 17);
-  for (int width = 10; width <= 2000; width += 10) EXPECT_EQ(ComputeListColumnWidths(width, 0).fileName, width * 7 / 10 - 1);
+  for (int width = 10; width <= 2000; width += 10)
+    EXPECT_EQ(ComputeListColumnWidths(width, 0).fileName, width * 7 / 10 - 1);
 }
 
 TEST_F(AlbumBuilderWindow, WithoutViewerTheNoticeIsShownAndTheRunEndsWithMinusOne) {
@@ -273,7 +286,8 @@ TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrder) {
   std::ofstream(At("notes.txt")) << "not a picture";
   Drop({"holiday.jpg", "notes.txt", "beach.png", "holiday.jpg"});
   ASSERT_EQ(List().topLevelItemCount(), 3);
-  const std::pair<const char*, const char*> rows[] = {{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}, {"HOLIDAY.JPG", "Jpeg"}};
+  const std::pair<const char*, const char*> rows[] = {
+      {"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}, {"HOLIDAY.JPG", "Jpeg"}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(List().topLevelItem(i)->text(0), QString::fromUtf8(rows[i].first));
     EXPECT_EQ(List().topLevelItem(i)->text(1), QString::fromUtf8(rows[i].second));
@@ -406,7 +420,7 @@ TEST_F(AlbumBuilderWindow, GaugeColourFollowsTheThresholdsOfFiftyTwo) {
     QColor colour;
   };
   const Step steps[] = {
-      {"big.gba", 38, kGreen}, {"one.png", 39, kYellow}, {"six", 45, kYellow},
+      {"big.gba", 38, kGreen},  {"one.png", 39, kYellow}, {"six", 45, kYellow},
       {"two.png", 46, kOrange}, {"seven.gba", 53, kRed},
   };
   for (const Step& step : steps) {
@@ -478,8 +492,10 @@ TEST_P(MoveCommands, MoveTheSelectedRows) {
 // Ctrl+Home, Ctrl+Up, Ctrl+Down and Ctrl+End in the list make the buttons' own moves.
 TEST_P(MoveCommands, CtrlKeysInTheListMoveAsTheButtons) {
   const MoveCase& c = GetParam();
-  const std::map<int, Qt::Key> keys = {{res::IDC_TOP, Qt::Key_Home}, {res::IDC_UP, Qt::Key_Up},
-                                       {res::IDC_DOWN, Qt::Key_Down}, {res::IDC_BOTTOM, Qt::Key_End}};
+  const std::map<int, Qt::Key> keys = {{res::IDC_TOP, Qt::Key_Home},
+                                       {res::IDC_UP, Qt::Key_Up},
+                                       {res::IDC_DOWN, Qt::Key_Down},
+                                       {res::IDC_BOTTOM, Qt::Key_End}};
   if (!keys.contains(c.button)) GTEST_SKIP() << "no key for this button";
   OpenWithRowsSelected(c);
   List().setFocus();
@@ -488,19 +504,18 @@ TEST_P(MoveCommands, CtrlKeysInTheListMoveAsTheButtons) {
   EXPECT_EQ(SelectedNames(), c.selectedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MoveCommands,
-    ::testing::Values(MoveCase{"Top", 5, {1, 3}, res::IDC_TOP, "42135", "42", 0},
-                      MoveCase{"Up", 5, {1, 3}, res::IDC_UP, "21435", "24", -1},
-                      MoveCase{"Down", 5, {1, 3}, res::IDC_DOWN, "13254", "24", -1},
-                      MoveCase{"Bottom", 5, {1, 3}, res::IDC_BOTTOM, "13524", "24", 4},
-                      MoveCase{"UpFirstTwo", 3, {0, 1}, res::IDC_UP, "213", "21", 0},
-                      MoveCase{"DownLastTwo", 3, {1, 2}, res::IDC_DOWN, "132", "32", 2},
-                      MoveCase{"UpTopRow", 3, {0}, res::IDC_UP, "123", "1", -1},
-                      MoveCase{"TopTopRow", 3, {0}, res::IDC_TOP, "123", "1", 0},
-                      MoveCase{"BottomNothing", 3, {}, res::IDC_BOTTOM, "123", "", -1},
-                      MoveCase{"DelNothing", 3, {}, res::IDC_DEL, "123", "", -1}),
-    [](const ::testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, MoveCommands,
+                         ::testing::Values(MoveCase{"Top", 5, {1, 3}, res::IDC_TOP, "42135", "42", 0},
+                                           MoveCase{"Up", 5, {1, 3}, res::IDC_UP, "21435", "24", -1},
+                                           MoveCase{"Down", 5, {1, 3}, res::IDC_DOWN, "13254", "24", -1},
+                                           MoveCase{"Bottom", 5, {1, 3}, res::IDC_BOTTOM, "13524", "24", 4},
+                                           MoveCase{"UpFirstTwo", 3, {0, 1}, res::IDC_UP, "213", "21", 0},
+                                           MoveCase{"DownLastTwo", 3, {1, 2}, res::IDC_DOWN, "132", "32", 2},
+                                           MoveCase{"UpTopRow", 3, {0}, res::IDC_UP, "123", "1", -1},
+                                           MoveCase{"TopTopRow", 3, {0}, res::IDC_TOP, "123", "1", 0},
+                                           MoveCase{"BottomNothing", 3, {}, res::IDC_BOTTOM, "123", "", -1},
+                                           MoveCase{"DelNothing", 3, {}, res::IDC_DEL, "123", "", -1}),
+                         [](const ::testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
 
 TEST_F(AlbumBuilderWindow, DeleteAsksSingularOrPluralAndTakesThePicturesOff) {
   Open();
@@ -549,7 +564,8 @@ TEST_F(AlbumBuilderWindow, ClearAllAsksAndEmptiesTheList) {
   Click(res::IDC_CLEAR);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Clearing Picture List"));
-  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Are you sure you want to clear all pictures\nin the Pictures List ?"));
+  EXPECT_EQ(prompts.messages[0].text,
+            QStringLiteral("Are you sure you want to clear all pictures\nin the Pictures List ?"));
   EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Question);
   EXPECT_EQ(List().topLevelItemCount(), 2);
   EXPECT_EQ(window->totalPictures(), 6);
@@ -639,7 +655,8 @@ TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
       EXPECT_EQ(colour, QColor(Qt::black));
     }
   }
-  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("Five.gba").string() + "\n# of Pictures : 5\nFormat : 256 Colors"));
+  EXPECT_EQ(Info(),
+            QString::fromStdString("Path : " + At("Five.gba").string() + "\n# of Pictures : 5\nFormat : 256 Colors"));
 }
 
 TEST_F(AlbumBuilderWindow, InfoTextNamesThePictureAndShortensLongPaths) {
@@ -656,7 +673,8 @@ TEST_F(AlbumBuilderWindow, InfoTextNamesThePictureAndShortensLongPaths) {
 
   SelectRows({0});
   ASSERT_TRUE(WaitForPreview());
-  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("wide.png").string() + "\nSize : 400 x 100\nBpp : 24\nFormat : PNG"));
+  EXPECT_EQ(Info(),
+            QString::fromStdString("Path : " + At("wide.png").string() + "\nSize : 400 x 100\nBpp : 24\nFormat : PNG"));
   SelectRows({1});
   ASSERT_TRUE(WaitForPreview());
   const std::string shown = "..." + longPath.string().substr(200 - 125);
@@ -681,7 +699,8 @@ TEST_F(AlbumBuilderWindow, SameSelectionIsShownAgainWithoutDecodingAgain) {
   SelectRows({0});
   ASSERT_TRUE(WaitForPreview());
   EXPECT_TRUE(Preview().IsBlank());
-  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("2.png").string() + "\nSize : 40 x 20\nBpp : 24\nFormat : PNG"));
+  EXPECT_EQ(Info(),
+            QString::fromStdString("Path : " + At("2.png").string() + "\nSize : 40 x 20\nBpp : 24\nFormat : PNG"));
 }
 
 // Holds the preview worker before each preview it makes, until opened (at the latest when the
@@ -799,7 +818,8 @@ TEST_F(AlbumBuilderWindow, PreviewRefreshFollowsItsRowWhereverItMoved) {
   gate.Open();
   ASSERT_TRUE(WaitForPreview());
   EXPECT_EQ(gate.Reached(), 1) << "the move asked for nothing more";
-  EXPECT_EQ(Info(), QString::fromStdString("Path : " + At("Three.gba").string() + "\n# of Pictures : 5\nFormat : 256 Colors"));
+  EXPECT_EQ(Info(),
+            QString::fromStdString("Path : " + At("Three.gba").string() + "\n# of Pictures : 5\nFormat : 256 Colors"));
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0006/0772"));
   EXPECT_EQ(window->totalPictures(), 6);
 }
@@ -1071,8 +1091,9 @@ TEST_F(AlbumBuilderWindow, ResizingMovesTheControlsByTheirEdges) {
   EXPECT_EQ(place(res::IDC_AUTO_ROTATE).topLeft(), before[res::IDC_AUTO_ROTATE].topLeft() + QPoint(0, 100));
   EXPECT_EQ(place(res::IDC_FILL_GAUGE).width(), before[res::IDC_FILL_GAUGE].width() + 200);
   // The list's columns follow its width.
-  const ListColumnWidths widths = ComputeListColumnWidths(
-      List().width() - 2 * List().frameWidth(), List().style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &List()));
+  const ListColumnWidths widths =
+      ComputeListColumnWidths(List().width() - 2 * List().frameWidth(),
+                              List().style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &List()));
   EXPECT_EQ(List().columnWidth(0), widths.fileName);
 
   window->resize(window->minimumSize());
@@ -1085,7 +1106,8 @@ TEST_F(AlbumBuilderWindow, ResizingMovesTheControlsByTheirEdges) {
     EXPECT_TRUE(window->rect().contains(control->geometry())) << "inside the window";
     EXPECT_GT(control->width(), 0);
     for (QWidget* other : controls) {
-      if (other == control || ui::ControlId(*other) == res::IDC_INFO_TEXT || ui::ControlId(*control) == res::IDC_INFO_TEXT)
+      if (other == control || ui::ControlId(*other) == res::IDC_INFO_TEXT ||
+          ui::ControlId(*control) == res::IDC_INFO_TEXT)
         continue;  // the info text sits in its group box
       EXPECT_FALSE(control->geometry().intersects(other->geometry())) << "overlaps " << ui::ControlId(*other);
     }
@@ -1208,30 +1230,41 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
   const Case cases[] = {
       {"Add Pictures, a text file named .jpg",
        [this] {
-         prompts.openAnswers.push_back({QString::fromStdString(At("note.jpg").string()),
-                                          QString::fromStdString(At("a.png").string())});
+         prompts.openAnswers.push_back(
+             {QString::fromStdString(At("note.jpg").string()), QString::fromStdString(At("a.png").string())});
          Click(res::IDC_ADD_PICTURES);
        },
-       {"note.jpg" + undecodable}, ""},
+       {"note.jpg" + undecodable},
+       ""},
       {"Add Folder, a text file among pictures",
        [this] {
          prompts.folderAnswers.push_back(QString::fromStdString(At("folder").string()));
          Click(res::IDC_ADD_FOLDER);
        },
-       {"folder/readme.txt" + notAPicture}, ""},
+       {"folder/readme.txt" + notAPicture},
+       ""},
       {"drop of a picture, a text file and a folder",
-       [this] { Drop({"a.png", "note.jpg", "folder"}); },
-       {"note.jpg" + undecodable, "folder/readme.txt" + notAPicture}, ""},
+       [this] {
+         Drop({"a.png", "note.jpg", "folder"});
+       },
+       {"note.jpg" + undecodable, "folder/readme.txt" + notAPicture},
+       ""},
       {"command line: a picture, a text file and a missing path",
        [this] {
          List().OnDropFiles({At("a.png").string(), At("note.jpg").string(), At("missing.png").string()});
        },
-       {"note.jpg" + undecodable, "missing.png: not found"}, ""},
+       {"note.jpg" + undecodable, "missing.png: not found"},
+       ""},
       {"a picture too large, declined",
-       [this] { Drop({"huge.png", "a.png"}); },
-       {"huge.png: larger than 8192 pixels"}, ""},
+       [this] {
+         Drop({"huge.png", "a.png"});
+       },
+       {"huge.png: larger than 8192 pixels"},
+       ""},
       {"more than the list holds",
-       [this] { Drop({"a.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}); },
+       [this] {
+         Drop({"a.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"});
+       },
        {"p4.png: the album is full", "p5.png: the album is full"},
        "\n\n2 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."},
   };
@@ -1252,7 +1285,8 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
     ASSERT_EQ(notAdded.size(), 1u) << ::testing::PrintToString(Messages());
     QString expected = c.named.size() == 1 ? QStringLiteral("This was not added to the list:")
                                            : QStringLiteral("These %1 were not added to the list:").arg(c.named.size());
-    for (const std::string& line : c.named) expected += QStringLiteral("\n") + QString::fromStdString(At(line).string());
+    for (const std::string& line : c.named)
+      expected += QStringLiteral("\n") + QString::fromStdString(At(line).string());
     EXPECT_EQ(notAdded[0].toStdString(), (expected + QString::fromUtf8(c.more)).toStdString());
     EXPECT_EQ(prompts.messages.back().icon, ui::BoxIcon::Warning);
     EXPECT_EQ(prompts.messages.back().owner, window.get());
@@ -1314,8 +1348,8 @@ TEST_F(AlbumBuilderWindow, ARestartRestoresThePreviewChoiceAndTheWindowsPlace) {
   Open(kUsualViewer, true);
   const QRect available = window->screen()->availableGeometry();
   EXPECT_TRUE(available.contains(window->frameGeometry()))
-      << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-      << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+      << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width()
+      << "x" << window->frameGeometry().height();
 }
 
 // Without a viewer the notice offers Choose Viewer...: a file that is no viewer program is
@@ -1348,8 +1382,8 @@ TEST_F(AlbumBuilderWindow, AViewerChosenWhenNoneIsFoundIsKeptForTheNextStart) {
   EXPECT_TRUE(window->isVisible()) << "the window starts with the viewer chosen";
   EXPECT_EQ(window->viewerImage().rawSize, viewerBytes.size());
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_TRUE(prompts.messages[0].text.startsWith(QString::fromStdString(
-      "junk.bin in " + At("elsewhere").string() + " is not a viewer program: ")))
+  EXPECT_TRUE(prompts.messages[0].text.startsWith(
+      QString::fromStdString("junk.bin in " + At("elsewhere").string() + " is not a viewer program: ")))
       << prompts.messages[0].text.toStdString();
 
   window.reset();

@@ -18,9 +18,9 @@
 #include "support/FileDrops.h"
 #include "support/ScriptedUserPrompts.h"
 #include "support/TestSupport.h"
+#include "ui/layout/DialogTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CDropFileList.h"
-#include "ui/layout/DialogTemplate.h"
 
 // Viewer sizes that give small capacities: 1,900,000 bytes leave room for 4 pictures on a
 // 2 MB cartridge and 52 on a 4 MB one; 65,536 bytes leave 772 on a 32 MB one.

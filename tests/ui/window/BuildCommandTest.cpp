@@ -6,18 +6,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
-#include <QStandardPaths>
-#include <QDir>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "AlbumBuilderWindowFixture.h"
@@ -28,9 +28,9 @@
 #include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
 #include "ui/dialogs/BuildProgressTemplate.h"
-#include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 #include "ui/layout/DialogTemplate.h"
+#include "ui/window/CAlbumBuilderDlg.h"
 
 namespace {
 
@@ -271,7 +271,8 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(cli.status, 0) << cli.err;
 
     const testing_support::Bytes fromWindow = testing_support::ReadFileBytes(At("window.gba"));
-    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()), album::AlbumEnd(kUsualViewer, 8) + album::kAlbumTrailerSize);
+    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()),
+              album::AlbumEnd(kUsualViewer, 8) + album::kAlbumTrailerSize);
     EXPECT_TRUE(fromWindow == testing_support::ReadFileBytes(At("cli.gba")));
     EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   }
@@ -312,13 +313,13 @@ TEST_F(BuildFromWindow, ProgressWindowNamesEachRowInTurn) {
 // --- while a build runs ---------------------------------------------------------------------
 
 TEST_F(BuildFromWindow, ListCommandsAreOffWhileABuildRunsAndOnAfterWhateverTheOutcome) {
-  const std::vector<int> listCommands = {res::IDC_TOP,   res::IDC_UP,       res::IDC_DEL,  res::IDC_DOWN,
-                                         res::IDC_BOTTOM, res::IDC_CLEAR,   res::IDC_ROM_SIZE, res::IDC_BUILD};
+  const std::vector<int> listCommands = {res::IDC_TOP,    res::IDC_UP,    res::IDC_DEL,      res::IDC_DOWN,
+                                         res::IDC_BOTTOM, res::IDC_CLEAR, res::IDC_ROM_SIZE, res::IDC_BUILD};
   struct Case {
     const char* name;
     std::size_t viewer;
-    bool overFull;        // a 2 MB cartridge for seven pictures
-    bool filesGone;       // the pictures are deleted before the build
+    bool overFull;   // a 2 MB cartridge for seven pictures
+    bool filesGone;  // the pictures are deleted before the build
     bool albumWritten;
   };
   const Case cases[] = {
@@ -375,7 +376,8 @@ TEST_F(BuildFromWindow, ListCommandsAreOffWhileABuildRunsAndOnAfterWhateverTheOu
       // The selection still shows its picture's infos.
       List().clearSelection();
       List().topLevelItem(1)->setSelected(true);
-      previewFollows = Control<QLabel>(res::IDC_INFO_TEXT).text().contains(QString::fromStdString(At(photos[1]).string()));
+      previewFollows =
+          Control<QLabel>(res::IDC_INFO_TEXT).text().contains(QString::fromStdString(At(photos[1]).string()));
       List().clearSelection();
     };
     // Not inside the paint itself: when the build next lets events run.
@@ -420,23 +422,39 @@ TEST_F(BuildFromWindow, PicturesLeftOutAreNamedWithTheReason) {
   };
   const std::string a = At("a.png").string(), b = At("b.png").string(), c = At("c.jpg").string();
   const Case cases[] = {
-      {"a file gone", missing, kUsualViewer, "Pictures left out", BoxIcon::Warning,
-       {"Album written with 2 pictures", "", "This picture was left out:",
-        QString::fromStdString(b + " (the file is missing)")},
+      {"a file gone",
+       missing,
+       kUsualViewer,
+       "Pictures left out",
+       BoxIcon::Warning,
+       {"Album written with 2 pictures", "",
+        "This picture was left out:", QString::fromStdString(b + " (the file is missing)")},
        true},
-      {"a file that no longer loads", unreadable, kUsualViewer, "Pictures left out", BoxIcon::Warning,
-       {"Album written with 2 pictures", "", "This picture was left out:",
-        QString::fromStdString(b + " (the picture could not be loaded)")},
+      {"a file that no longer loads",
+       unreadable,
+       kUsualViewer,
+       "Pictures left out",
+       BoxIcon::Warning,
+       {"Album written with 2 pictures", "",
+        "This picture was left out:", QString::fromStdString(b + " (the picture could not be loaded)")},
        true},
-      {"a damaged file", cut, kUsualViewer, "Damaged pictures", BoxIcon::Warning,
+      {"a damaged file",
+       cut,
+       kUsualViewer,
+       "Damaged pictures",
+       BoxIcon::Warning,
        {"Album written with 3 pictures, 1 of them damaged and taken as far as it decodes", "",
         "This picture is damaged:",
         QString::fromStdString(c + " (damaged: Premature end of JPEG file, taken as far as it decodes)")},
        true},
-      {"every file gone", allGone, kUsualViewer, "Album not written", BoxIcon::Error,
-       {"Not one picture could be put in the album; nothing was written", "", "These 3 pictures were left out:",
-        QString::fromStdString(a + " (the file is missing)"), QString::fromStdString(b + " (the file is missing)"),
-        QString::fromStdString(c + " (the file is missing)")},
+      {"every file gone",
+       allGone,
+       kUsualViewer,
+       "Album not written",
+       BoxIcon::Error,
+       {"Not one picture could be put in the album; nothing was written", "",
+        "These 3 pictures were left out:", QString::fromStdString(a + " (the file is missing)"),
+        QString::fromStdString(b + " (the file is missing)"), QString::fromStdString(c + " (the file is missing)")},
        false},
   };
   for (const Case& k : cases) {
@@ -481,10 +499,12 @@ TEST_F(BuildFromWindow, HostilePicturesCostThemselvesOnly) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     const QStringList lines = prompts.messages[0].text.split('\n');
     // Written with the one good picture: said plainly, or with the one left out named.
-    EXPECT_TRUE(lines.value(0) == "Album written with 1 picture" || lines.value(0) == "The album was written with 1 picture:")
+    EXPECT_TRUE(lines.value(0) == "Album written with 1 picture" ||
+                lines.value(0) == "The album was written with 1 picture:")
         << lines.join('|').toStdString();
     if (listed) {
-      EXPECT_TRUE(lines.last().contains(QStringLiteral("could not be read: the reader failed"))) << lines.join('|').toStdString();
+      EXPECT_TRUE(lines.last().contains(QStringLiteral("could not be read: the reader failed")))
+          << lines.join('|').toStdString();
     }
   }
 }
@@ -499,7 +519,8 @@ TEST_F(BuildFromWindow, TooManyPicturesIsToldOnceBeforeSaveAs) {
   ASSERT_EQ(window->pictureCapacity(), 4);
   prompts.messages.clear();
   BuildTo("out.gba");
-  EXPECT_EQ(Messages(), std::vector<QString>{QStringLiteral("Too many \u00A8pictures | Maximum Album Size of 4 Pictures")});
+  EXPECT_EQ(Messages(),
+            std::vector<QString>{QStringLiteral("Too many \u00A8pictures | Maximum Album Size of 4 Pictures")});
   EXPECT_EQ(prompts.messages[0].icon, BoxIcon::Warning);
   EXPECT_TRUE(prompts.saveRequests.empty());
   EXPECT_TRUE(Control<QPushButton>(res::IDC_BUILD).isEnabled());
@@ -575,7 +596,8 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
       // The build went on to the end and the window stayed open.
       EXPECT_TRUE(openAfterBuild);
       EXPECT_EQ(rowsShown.size(), 3u);
-      EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
+      EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()),
+                album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
     } else {
       // Stopped before the second row; the window ended with the build.
       EXPECT_FALSE(openAfterBuild);
@@ -655,7 +677,8 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
 
   // The next build runs to its end.
   BuildTo("out.gba");
-  EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()), album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
+  EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()),
+            album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
 }
 
 // A build that wrote every picture says so, naming the file and the count; Open Folder shows
@@ -698,7 +721,8 @@ TEST_F(BuildFromWindow, AfterABuildTheAlbumIsNamedWithOpenFolder) {
     }
     const ui::MessageBoxRequest& message = prompts.messages[0];
     EXPECT_EQ(message.caption, QStringLiteral("Album Built"));
-    EXPECT_EQ(message.text.toStdString(), "The album was written with 3 pictures:\n" + At("albums/Holiday.gba").string());
+    EXPECT_EQ(message.text.toStdString(),
+              "The album was written with 3 pictures:\n" + At("albums/Holiday.gba").string());
     EXPECT_EQ(message.buttons, ui::BoxButtons::OpenFolderOk);
     EXPECT_EQ(message.icon, BoxIcon::Information);
     EXPECT_EQ(message.owner, window.get());

@@ -28,14 +28,13 @@ class DropFileListTest : public ::testing::Test {
   void SetUp() override {
     WriteText("photo.jpg", "not really a photo");
     fs::create_directory("folder");
-    QObject::connect(&list, &ui::CDropFileList::pathsDropped,
-                     [this](const std::vector<picturelist::PathToAdd>& paths,
-                            const std::vector<picturelist::PathOutcome>& refused) {
-                       ++calls;
-                       for (const picturelist::PathToAdd& path : paths) handed.push_back({path.path, path.kind});
-                       for (const picturelist::PathOutcome& path : refused)
-                         refusedSeen.emplace_back(path.path, path.outcome);
-                     });
+    QObject::connect(
+        &list, &ui::CDropFileList::pathsDropped,
+        [this](const std::vector<picturelist::PathToAdd>& paths, const std::vector<picturelist::PathOutcome>& refused) {
+          ++calls;
+          for (const picturelist::PathToAdd& path : paths) handed.push_back({path.path, path.kind});
+          for (const picturelist::PathOutcome& path : refused) refusedSeen.emplace_back(path.path, path.outcome);
+        });
   }
 
   fs::path At(const fs::path& name) const { return work.path() / name; }
@@ -104,8 +103,10 @@ TEST_F(DropFileListTest, ShortcutsAreReplacedByTheirStoredTargets) {
   fs::create_symlink(At("folder"), "links/to-folder");
   fs::create_symlink("../photo.jpg", "links/relative");
   fs::create_symlink(At("gone.jpg"), "links/dangling");
-  const std::string photoUrl = QUrl::fromLocalFile(QString::fromStdString(At("photo.jpg").string())).toString().toStdString();
-  WriteText("links/photo.desktop", "# made by a file manager\n[Desktop Entry]\nName=My photo\nType=Link\nURL=" + photoUrl + "\n");
+  const std::string photoUrl =
+      QUrl::fromLocalFile(QString::fromStdString(At("photo.jpg").string())).toString().toStdString();
+  WriteText("links/photo.desktop",
+            "# made by a file manager\n[Desktop Entry]\nName=My photo\nType=Link\nURL=" + photoUrl + "\n");
   WriteText("links/plain-path.desktop",
             "[Desktop Entry]\nType=Link\nURL=" + At("folder").string() + "\n[Other Group]\nURL=/elsewhere\n");
   WriteText("links/spaced.desktop", "[Desktop Entry]\nType = Link\nURL = " + At("").string() + "my\\sphoto.jpg\n");

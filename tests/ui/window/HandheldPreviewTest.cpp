@@ -14,23 +14,23 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <iterator>
 #include <memory>
+#include <set>
 
 #include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
 #include "album/PictureConversion.h"
+#include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "tools/SamplePictures.h"
+#include "ui/dialogs/CPictureOptionsDlg.h"
+#include "ui/layout/DialogTemplate.h"
 #include "ui/window/AlbumBuilderTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
-#include "ui/layout/DialogTemplate.h"
 #include "ui/window/PreviewWorker.h"
-#include "ui/dialogs/CPictureOptionsDlg.h"
-#include "picturelist/SelectionInfo.h"
 
 namespace {
 
@@ -84,7 +84,9 @@ class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
     });
   }
 
-  bool ScreenShown() { return !Preview().IsBlank() && Preview().Notice().isEmpty() && !Preview().Placement().isEmpty(); }
+  bool ScreenShown() {
+    return !Preview().IsBlank() && Preview().Notice().isEmpty() && !Preview().Placement().isEmpty();
+  }
   // What the preview draws, cut to its placement.
   QImage Shown() {
     ui::CPreviewFrame& preview = Preview();
@@ -273,7 +275,8 @@ TEST_F(HandheldPreviewWindow, PictureOptionsExplainEachChoice) {
     }));
     auto& shape = *ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE);
     auto& colour = *ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR);
-    EXPECT_EQ(shape.itemText(0), QStringLiteral("as the classic conversion: tall pictures cropped, wide ones stretched"));
+    EXPECT_EQ(shape.itemText(0),
+              QStringLiteral("as the classic conversion: tall pictures cropped, wide ones stretched"));
     struct Box {
       QComboBox* combo;
       int explainedId;

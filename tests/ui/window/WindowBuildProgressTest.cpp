@@ -68,17 +68,29 @@ class WatchedProgress : public album::BuildProgress {
     return on;
   }
   unsigned ConversionThreads() const override { return shown_.ConversionThreads(); }
-  void SetStatusLine(std::string_view text) override { Note("SetStatusLine", [&] { shown_.SetStatusLine(text); }); }
-  void Begin(std::int32_t total) override { Note("Begin", [&] { shown_.Begin(total); }); }
-  void SetTopLine(std::string_view text) override { Note("SetTopLine", [&] { shown_.SetTopLine(text); }); }
-  void Advance(std::int32_t amount) override { Note("Advance", [&] { shown_.Advance(amount); }); }
+  void SetStatusLine(std::string_view text) override {
+    Note("SetStatusLine", [&] { shown_.SetStatusLine(text); });
+  }
+  void Begin(std::int32_t total) override {
+    Note("Begin", [&] { shown_.Begin(total); });
+  }
+  void SetTopLine(std::string_view text) override {
+    Note("SetTopLine", [&] { shown_.SetTopLine(text); });
+  }
+  void Advance(std::int32_t amount) override {
+    Note("Advance", [&] { shown_.Advance(amount); });
+  }
   bool GoOn() override {
     bool goOn = false;
     Note("GoOn", [&] { goOn = shown_.GoOn(); });
     return goOn;
   }
-  void RowDone() override { Note("RowDone", [&] { shown_.RowDone(); }); }
-  void End() override { Note("End", [&] { shown_.End(); }); }
+  void RowDone() override {
+    Note("RowDone", [&] { shown_.RowDone(); });
+  }
+  void End() override {
+    Note("End", [&] { shown_.End(); });
+  }
 
   std::vector<QString> Lines(const std::string& call, QString Shown::*line) const {
     std::vector<QString> lines;
@@ -216,11 +228,22 @@ TEST_F(WindowBuildTest, ShowsTheTextsOfEachRowInOrder) {
   EXPECT_EQ(watched.Lines("SetTopLine", &Shown::top), topLines);
 
   const std::vector<QString> statusLines = {
-      "Loading", "Converting to 24 bits", "Rotate", "Rescale to GBA resolution", "Color Quantize",
-      "Generate Thumb", "Output to Album",
-      "Transfering Pictures", "Transfering Thumbs",
-      "Loading", "Converting to 24 bits", "Crop", "Rescale to GBA resolution", "Color Quantize",
-      "Generate Thumb", "Output to Album",
+      "Loading",
+      "Converting to 24 bits",
+      "Rotate",
+      "Rescale to GBA resolution",
+      "Color Quantize",
+      "Generate Thumb",
+      "Output to Album",
+      "Transfering Pictures",
+      "Transfering Thumbs",
+      "Loading",
+      "Converting to 24 bits",
+      "Crop",
+      "Rescale to GBA resolution",
+      "Color Quantize",
+      "Generate Thumb",
+      "Output to Album",
       "Writing Thumbs",
   };
   EXPECT_EQ(watched.Lines("SetStatusLine", &Shown::status), statusLines);
@@ -241,7 +264,8 @@ TEST_F(WindowBuildTest, ShowsTheTextsOfEachRowInOrder) {
 }
 
 TEST_F(WindowBuildTest, WithSeveralThreadsTheBoxIsReadAsEachConversionStarts) {
-  ui::WindowBuildProgress threaded(progressDlg, mainWindow, [this] { return autoRotate; }, 3);
+  ui::WindowBuildProgress threaded(
+      progressDlg, mainWindow, [this] { return autoRotate; }, 3);
   WatchedProgress watchedThreaded(threaded, progressDlg);
   std::vector<std::string> paths;
   for (int i = 0; i < 5; ++i) {
@@ -295,7 +319,8 @@ TEST_F(WindowBuildTest, AlbumIsTheSameWhateverTheNumberOfThreads) {
   testing_support::Bytes first;
   for (const unsigned threads : {1u, 2u, 4u}) {
     SCOPED_TRACE(threads);
-    ui::WindowBuildProgress progress(progressDlg, mainWindow, [] { return true; }, threads);
+    ui::WindowBuildProgress progress(
+        progressDlg, mainWindow, [] { return true; }, threads);
     EXPECT_EQ(progress.ConversionThreads(), threads);
     const fs::path out = folder.path() / ("threads-" + std::to_string(threads) + ".gba");
     ASSERT_TRUE(album::BuildAlbum(out, list, viewer, list.pictureCapacity(), progress, prompter).ok());
