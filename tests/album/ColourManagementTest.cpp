@@ -163,6 +163,13 @@ std::vector<std::uint8_t> Saved(cmsHPROFILE profile) {
   return bytes;
 }
 
+std::vector<std::uint8_t> GreyProfile() {
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  std::vector<std::uint8_t> bytes = Saved(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
+  cmsFreeToneCurve(gamma);  // the profile keeps a copy
+  return bytes;
+}
+
 class UnusableProfileTest : public ::testing::TestWithParam<UnusableProfile> {};
 
 // Pixels stay as they are; a profile that cannot be used is named in a note, never a failure.
@@ -185,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         true},
         UnusableProfile{"NotAProfile", [] { return std::vector<std::uint8_t>(200, 0x41); }, true},
-        UnusableProfile{"Grey", [] { return Saved(cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2))); },
-                        true},
+        UnusableProfile{"Grey", GreyProfile, true},
         UnusableProfile{"Srgb", [] { return Saved(cmsCreate_sRGBProfile()); }, false},
         UnusableProfile{"SrgbMadeFromPrimaries",
                         [] {
