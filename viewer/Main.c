@@ -15,8 +15,8 @@
 void IrqHandler(void);  // Start.s
 
 enum {
-  PALETTE_WORDS = PALETTE_BYTES / 4,
-  PICTURE_WORDS = PICTURE_BYTES / 4,
+  PALETTE_WORDS = ALBUM_PALETTE_BYTES / 4,
+  PICTURE_WORDS = ALBUM_PICTURE_BYTES / 4,
   FRAMES_PER_SECOND = 60,
   REPEAT_DELAY_FRAMES = 20,  // a held direction repeats after this
   REPEAT_INTERVAL_FRAMES = 5,
@@ -26,7 +26,7 @@ enum {
   SLIDESHOW_SAVE_FRAMES = 60 * FRAMES_PER_SECOND,  // during a show, the record at most this often
   INTERVALS = 4,
   DEFAULT_INTERVAL = 1,
-  MAX_PICTURES = ROM_SPACE_SIZE / RECORD_BYTES + 1,
+  MAX_PICTURES = ROM_SPACE_SIZE / ALBUM_RECORD_BYTES + 1,
 };
 
 static const uint8_t kIntervalSeconds[INTERVALS] = {2, 4, 8, 15};
@@ -191,7 +191,7 @@ static void ShowPictureAtOnce(uint32_t picture) {
   view = VIEW_PICTURE;
   PictureShown(picture);
   if (slideshow) SignalSlideshow();  // a show that starts with this picture
-  DmaCopy32(MODE4_PAGE(0), record + PALETTE_BYTES, PICTURE_WORDS);
+  DmaCopy32(MODE4_PAGE(0), record + ALBUM_PALETTE_BYTES, PICTURE_WORDS);
 }
 
 // The hidden page holds the target: palette and page change together, while the screen is
@@ -242,7 +242,7 @@ static void FadeToNeighbour(int step) {
 // Into the hidden page, after this frame's changes to the screen: the copy takes most of a
 // vertical blank.
 static void CopyTarget(void) {
-  DmaCopy32(MODE4_PAGE(1 - shownModePage), PictureRecord(&album, fadeTarget) + PALETTE_BYTES, PICTURE_WORDS);
+  DmaCopy32(MODE4_PAGE(1 - shownModePage), PictureRecord(&album, fadeTarget) + ALBUM_PALETTE_BYTES, PICTURE_WORDS);
   targetCopyDue = 0;
 }
 
@@ -424,6 +424,9 @@ int main(void) {
     case ALBUM_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_DAMAGED_DETAIL);
     case ALBUM_CUT_SHORT: ShowMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL);
     case ALBUM_CHANGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL);
+    case ALBUM_MAGIC_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL);
+    case ALBUM_COUNT_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL);
+    case ALBUM_TRAILER_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL);
     case ALBUM_READY: break;
   }
   settings = LoadResume(&album, INTERVALS, DEFAULT_INTERVAL);

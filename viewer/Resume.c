@@ -37,7 +37,7 @@ static uint32_t albumHash;
 static uint32_t HashFirstRecord(const Album* album) {
   const uint32_t* words = (const uint32_t*)PictureRecord(album, 0);
   uint32_t hash = FNV_BASIS;
-  for (uint32_t i = 0; i < RECORD_BYTES / 4; ++i) hash = (hash ^ words[i]) * FNV_PRIME;
+  for (uint32_t i = 0; i < ALBUM_RECORD_BYTES / 4; ++i) hash = (hash ^ words[i]) * FNV_PRIME;
   return hash;
 }
 

@@ -89,6 +89,9 @@ void DrawMessageScreen(const Canvas* canvas, const char* title, const char* deta
 #define MESSAGE_CUT_SHORT_TITLE "Album cut short"
 #define MESSAGE_CUT_SHORT_DETAIL "Copy the whole file to the cart again"
 #define MESSAGE_CHANGED_DETAIL "Its bytes changed since it was built"
+#define MESSAGE_MAGIC_DETAIL "Its start changed since it was built"
+#define MESSAGE_COUNT_DETAIL "Its count changed since it was built"
+#define MESSAGE_TRAILER_DETAIL "Its end changed since it was built"
 
 #define SHEET_KEYS "A:open START:show "
 #define SHEET_SHUFFLE_OFF "SEL:shuffle"

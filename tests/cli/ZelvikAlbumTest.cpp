@@ -1347,7 +1347,7 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
        1,
        {"short.gba: an album with 2 pictures for the viewer it carries",
         "cut short: yes, the file has " + std::to_string(whole.size() - 20000) + " bytes of the " +
-            std::to_string(albumEnd) + " its 2 pictures need"}},
+            std::to_string(albumEnd + 32) + " its 2 pictures and trailer need"}},
   };
   const auto inEmpty = [] {
     if (::chdir("empty") != 0) ::_exit(99);

@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "AlbumEnds.h"
 #include "Emulator.h"
 #include "album/AlbumLayout.h"
@@ -1139,8 +1141,15 @@ TEST_F(ViewerInEmulator, SlideshowWritesSaveMemoryAtMostOnceAMinute) {
   }
 }
 
-// How far the copy reached: the viewer tells an album cut short (or changed) from a whole one,
-// and shows an album from before there were trailers as it always did.
+// What `zelvik-album info --json` says of a file.
+nlohmann::json InfoOf(const fs::path& rom) {
+  const ProgramRun run = RunProgram({ZELVIK_ALBUM_PROGRAM, "info", "--json", rom.string()});
+  return nlohmann::json::parse(run.out, nullptr, false);
+}
+
+// How far the copy reached: the viewer tells an album cut short (or damaged) from a whole
+// one whatever the cartridge reads past the copy's end, and shows an album from before there
+// were trailers as it always did; `info` says the same of each file.
 TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const fs::path built = BuildAlbum("whole.gba", MakePictures("whole", 6, 151));
   const AlbumView album = ReadAlbum(built);
@@ -1150,20 +1159,30 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const Bytes older = viewer_test::WithoutTrailer(whole, start);
   const std::size_t end = older.size();
   ASSERT_EQ(whole.size(), end + viewer_test::kTrailerBytes);
-  // What the cartridge reads beyond the bytes a copy wrote: erased flash, or, at a size of a
-  // power of two, nothing (the emulator, as a cart, gives the open-bus pattern beyond the ROM; at
-  // other sizes it gives zeros, which a black picture may hold too).
+  // What the cartridge reads beyond the bytes a copy wrote. The emulator, as a cart, gives the
+  // open-bus pattern beyond a ROM of a power of two, zeros beyond one of another size; a flash
+  // cart reads erased flash, or what the game before left; a cart smaller than the file
+  // mirrors its start.
   const auto cut = [](Bytes bytes, std::size_t size) {
     bytes.resize(size);
     return bytes;
   };
-  const auto erasedFrom = [](Bytes bytes, std::size_t at) {
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), 0xFF);
-    bytes.resize(bytes.size() + 64 * 1024, 0xFF);
+  const auto filledFrom = [](Bytes bytes, std::size_t at, std::uint8_t fill) {
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), fill);
+    bytes.resize(bytes.size() + 64 * 1024, fill);
+    return bytes;
+  };
+  const auto otherGameFrom = [](Bytes bytes, std::size_t at) {
+    const Bytes game = RandomBytes(bytes.size() - at, 7);
+    std::copy(game.begin(), game.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+  };
+  const auto mirroredFrom = [](Bytes bytes, std::size_t size) {
+    for (std::size_t i = size; i < bytes.size(); ++i) bytes[i] = bytes[i % size];
     return bytes;
   };
   const auto changed = [](Bytes bytes, std::size_t at) {
-    bytes[at] ^= 0x10;
+    bytes[at] ^= 0x01;
     return bytes;
   };
   const auto padded = [](Bytes bytes, std::size_t multiple, std::uint8_t fill) {
@@ -1174,7 +1193,7 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const std::size_t thumbnails = start + album::kHeaderSize + std::size_t{album::kRecordSize} * 6;
   ASSERT_LT(thumbnails, k256KiB) << "256 KiB ends in the thumbnails";
   ASSERT_LT(k256KiB, end);
-  enum Verdict { kShown, kCutShort, kChanged };
+  enum Verdict { kShown, kCutShort, kChanged, kMagic, kCount, kTrailer, kNoAlbum };
   struct Case {
     const char* name;
     Bytes rom;
@@ -1183,35 +1202,78 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const Case cases[] = {
       {"whole, with its trailer", whole, kShown},
       {"whole, padded with 0xFF after the trailer", padded(whole, k128KiB, 0xFF), kShown},
+      {"whole, padded with zeros to a power of two", padded(whole, 512 * 1024, 0), kShown},
       {"from before the trailer", older, kShown},
       {"from before the trailer, padded with 0xFF", padded(older, k128KiB, 0xFF), kShown},
       {"from before the trailer, other bytes after it", padded(older, k128KiB, 0x5A), kShown},
       {"from before the trailer, at a power of two", padded(older, 512 * 1024, 0), kShown},
-      {"cut in the trailer", cut(whole, end + 16), kCutShort},
-      {"cut in the thumbnails, nothing after", cut(whole, k256KiB), kCutShort},
-      {"cut in the pictures, nothing after", cut(whole, k128KiB), kCutShort},
-      {"cut in the thumbnails, erased flash after", erasedFrom(whole, end - 1000), kCutShort},
-      {"cut in the pictures, erased flash after", erasedFrom(whole, start + 50000), kCutShort},
       {"from before the trailer, cut, nothing after", cut(older, k256KiB), kCutShort},
-      {"from before the trailer, cut, erased flash after", erasedFrom(older, end - 17760), kCutShort},
+      {"from before the trailer, cut, erased flash after", filledFrom(older, end - 17760, 0xFF), kCutShort},
+      {"from before the trailer, its magic changed", changed(older, start + 1), kNoAlbum},
+      {"cut at the album's start, zeros after", cut(whole, start), kCutShort},
+      {"cut at the album's start, erased flash after", filledFrom(whole, start, 0xFF), kCutShort},
+      {"cut in the pictures, nothing after", cut(whole, k128KiB), kCutShort},
+      {"cut in the pictures, zeros after", filledFrom(whole, start + 50000, 0), kCutShort},
+      {"cut in the pictures, erased flash after", filledFrom(whole, start + 50000, 0xFF), kCutShort},
+      {"cut in the pictures, another game after", otherGameFrom(whole, start + 50000), kCutShort},
+      {"cut in the pictures, on a cart that mirrors", mirroredFrom(whole, k128KiB), kCutShort},
+      {"cut in the thumbnails, nothing after", cut(whole, k256KiB), kCutShort},
+      {"cut in the thumbnails, zeros after", filledFrom(whole, end - 1000, 0), kCutShort},
+      {"cut in the thumbnails, erased flash after", filledFrom(whole, end - 1000, 0xFF), kCutShort},
+      {"cut in the thumbnails, on a cart that mirrors", mirroredFrom(whole, k256KiB), kCutShort},
+      {"less its last 40 bytes", cut(whole, whole.size() - 40), kCutShort},
+      {"cut just before the trailer", cut(whole, end), kCutShort},
+      {"cut just before the trailer, another game after", otherGameFrom(whole, end), kCutShort},
+      {"cut in the trailer", cut(whole, end + 16), kCutShort},
+      {"cut in the trailer, erased flash after", filledFrom(whole, end + 8, 0xFF), kCutShort},
+      {"its magic changed", changed(whole, start + 1), kMagic},
+      {"its count changed", changed(whole, start + 4), kCount},
       {"a sampled word changed", changed(whole, start + 4096 * 3), kChanged},
       {"one of the last words changed", changed(whole, end - 8), kChanged},
-      {"a byte of the trailer changed", changed(whole, end + 12), kCutShort},
+      {"a byte of the trailer changed", changed(whole, end + 12), kTrailer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(dir_ / "copy.gba", c.rom);
     Handheld handheld(dir_ / "copy.gba");
     ASSERT_TRUE(handheld.running());
+    const nlohmann::json info = InfoOf(dir_ / "copy.gba");
+    ASSERT_TRUE(info.is_object());
     switch (c.verdict) {
       case kShown:
         EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
         EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+        EXPECT_EQ(info["cut_short"], false);
+        EXPECT_EQ(info["damaged"], "none");
         break;
       case kCutShort:
         EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL)));
+        EXPECT_EQ(info["cut_short"], true);
         break;
-      case kChanged: EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL))); break;
+      case kChanged:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL)));
+        EXPECT_EQ(info["damaged"], "album");
+        break;
+      case kMagic:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL)));
+        EXPECT_EQ(info["damaged"], "magic");
+        break;
+      case kCount:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL)));
+        EXPECT_EQ(info["damaged"], "count");
+        break;
+      case kTrailer:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL)));
+        EXPECT_EQ(info["damaged"], "trailer");
+        break;
+      case kNoAlbum:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL)));
+        EXPECT_EQ(info["album"], false);
+        break;
+    }
+    if (c.verdict != kShown && c.verdict != kNoAlbum) {
+      EXPECT_EQ(info["album"], true);
+      EXPECT_EQ(info["cut_short"], c.verdict == kCutShort);
     }
   }
 }
