@@ -90,9 +90,16 @@ static uint16_t PollKeys(void) {
 // and adds only the number, so that the line is finished well before the display reaches it.
 static uint16_t statusKeys[STATUS_HEIGHT * SCREEN_WIDTH];
 
+// Set at start on a cart whose save memory keeps nothing: the status line says so in place of
+// the keys until the first key on the sheet.
+static int noSaveNotice;
+
 static void PrepareStatusLine(void) {
   const Canvas canvas = {statusKeys, SCREEN_WIDTH, STATUS_HEIGHT, SCREEN_WIDTH};
-  DrawStatusKeys(&canvas, 0, settings.shuffle);
+  if (noSaveNotice)
+    DrawStatusNotice(&canvas, 0, SHEET_NO_SAVE);
+  else
+    DrawStatusKeys(&canvas, 0, settings.shuffle);
 }
 
 static void DrawStatus(void) {
@@ -318,6 +325,11 @@ static void ChangeInterval(int step) {
 // --- Input ---------------------------------------------------------------------------------
 
 static void OnSheetKeys(uint16_t keys) {
+  if (keys != 0 && noSaveNotice) {
+    noSaveNotice = 0;
+    PrepareStatusLine();
+    if (!(keys & (KEY_A | KEY_START))) DrawStatus();  // the sheet stays: its line without the notice
+  }
   const uint32_t last = album.count - 1;
   const uint32_t lastPage = PageOf(last);
   uint32_t target = selected;
@@ -429,7 +441,9 @@ int main(void) {
     case ALBUM_TRAILER_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL);
     case ALBUM_READY: break;
   }
-  settings = LoadResume(&album, INTERVALS, DEFAULT_INTERVAL);
+  const ResumeLimits limits = {INTERVALS, DEFAULT_INTERVAL, 1};
+  noSaveNotice = !SaveMemoryKeepsBytes();
+  settings = LoadResume(&album, &limits);
   InitOverlay();
   PrepareStatusLine();
 

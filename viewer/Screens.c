@@ -71,6 +71,11 @@ void DrawStatusKeys(const Canvas* canvas, int top, int shuffle) {
   DrawText(canvas, shuffleLeft, top, shuffleKey, shuffle ? COLOUR_FRAME : COLOUR_DETAIL, 1);
 }
 
+void DrawStatusNotice(const Canvas* canvas, int top, const char* notice) {
+  FillRect(canvas, 0, top, canvas->width, STATUS_HEIGHT, COLOUR_BACKGROUND);
+  DrawText(canvas, canvas->width - TEXT_MARGIN - TextWidth(notice, 1), top, notice, COLOUR_FRAME, 1);
+}
+
 void DrawStatusNumber(const Canvas* canvas, int top, uint32_t number, uint32_t count) {
   DrawNumber(canvas, 0, top, number, count);
 }

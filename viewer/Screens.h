@@ -68,6 +68,8 @@ void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count, int s
 // over the blank left end the keys leave.
 void DrawStatusKeys(const Canvas* canvas, int top, int shuffle);
 void DrawStatusNumber(const Canvas* canvas, int top, uint32_t number, uint32_t count);
+// In place of the keys, on a cleared line: a notice, right-aligned, in the frame's colour.
+void DrawStatusNotice(const Canvas* canvas, int top, const char* notice);
 
 // The bar over a full-screen picture, its top-left corner at (left, top): number and count,
 // and the keys of the picture or of the running slideshow.
@@ -96,6 +98,7 @@ void DrawMessageScreen(const Canvas* canvas, const char* title, const char* deta
 #define SHEET_KEYS "A:open START:show "
 #define SHEET_SHUFFLE_OFF "SEL:shuffle"
 #define SHEET_SHUFFLE_ON "SHUFFLE ON"
+#define SHEET_NO_SAVE "This cart does not save"
 #define PICTURE_KEYS "<>:move B:sheet START:show"
 #define SLIDESHOW_KEYS "<>:step ^v:pace B:sheet"
 

@@ -234,7 +234,9 @@ TEST(AlbumTrailer, ABuiltAlbumEndsInAWholeTrailerThatNoticesChanges) {
     EXPECT_EQ(inspection->cutShort(), c.cutShort);
     EXPECT_EQ(inspection->damaged(), c.damaged);
     EXPECT_EQ(inspection->sound(), !c.cutShort && !c.damaged && c.state != album::AlbumTrailerState::Damaged);
-    if (!c.cutShort) EXPECT_EQ(inspection->trailer, c.state);
+    if (!c.cutShort) {
+      EXPECT_EQ(inspection->trailer, c.state);
+    }
     // Every reader takes the album as before, whatever follows it.
     EXPECT_TRUE(album::ReadAlbumInfo(fs::path("changed.gba"), viewer));
   }

@@ -22,6 +22,8 @@ struct Emulator {
   long* saveWriteFrames;
   size_t saveWrites, saveWritesCapacity;
   EmulatorDisplayTiming timing;
+  long saveBudget;        // byte stores to save memory that still reach it; -1: all
+  long saveBytesWritten;  // stores to save memory since the budget was set
 };
 
 enum {
@@ -81,15 +83,21 @@ static int ShownRow(const struct GBA* gba, uint32_t address) {
   }
 }
 
-static void ObserveStore(struct ARMCore* cpu, uint32_t address) {
+// Gives whether the store goes through: a store to save memory beyond the budget is dropped,
+// as by a power cut or a cart without save memory.
+static bool ObserveStore(struct ARMCore* cpu, uint32_t address) {
   Emulator* emulator = EmulatorOfCpu(cpu);
-  if (!emulator) return;
+  if (!emulator) return true;
   const struct GBA* gba = emulator->core->board;
   const int line = gba->video.vcount;
   const bool drawing = line < LINES_DRAWN;
   switch (address >> BASE_OFFSET) {
     case REGION_CART_SRAM:
-    case REGION_CART_SRAM_MIRROR: NoteSaveWrite(emulator); break;
+    case REGION_CART_SRAM_MIRROR:
+      ++emulator->saveBytesWritten;
+      if (emulator->saveBudget >= 0 && emulator->saveBytesWritten > emulator->saveBudget) return false;
+      NoteSaveWrite(emulator);
+      break;
     case REGION_IO: {
       const uint32_t offset = address & 0x3FF;
       if (drawing && (offset <= IO_DISPCNT + 1 || (offset >= IO_BLDCNT && offset < IO_BLDY_END)))
@@ -110,19 +118,17 @@ static void ObserveStore(struct ARMCore* cpu, uint32_t address) {
     }
     default: break;
   }
+  return true;
 }
 
 static void Store8(struct ARMCore* cpu, uint32_t address, int8_t value, int* cycles) {
-  ObserveStore(cpu, address);
-  coreStore8(cpu, address, value, cycles);
+  if (ObserveStore(cpu, address)) coreStore8(cpu, address, value, cycles);
 }
 static void Store16(struct ARMCore* cpu, uint32_t address, int16_t value, int* cycles) {
-  ObserveStore(cpu, address);
-  coreStore16(cpu, address, value, cycles);
+  if (ObserveStore(cpu, address)) coreStore16(cpu, address, value, cycles);
 }
 static void Store32(struct ARMCore* cpu, uint32_t address, int32_t value, int* cycles) {
-  ObserveStore(cpu, address);
-  coreStore32(cpu, address, value, cycles);
+  if (ObserveStore(cpu, address)) coreStore32(cpu, address, value, cycles);
 }
 
 // Called after reset, which sets the core's own store functions.
@@ -169,6 +175,7 @@ Emulator* EmulatorOpenWithSave(const char* romPath, EmulatorLoad load, const voi
   }
   Emulator* emulator = calloc(1, sizeof *emulator);
   emulator->core = core;
+  emulator->saveBudget = -1;
 
   mCoreInitConfig(core, NULL);
   mCoreConfigInit(&emulator->options, NULL);
@@ -275,3 +282,10 @@ void EmulatorResetDisplayTiming(Emulator* emulator) {
   const EmulatorDisplayTiming none = {0, 0, INT_MAX};
   emulator->timing = none;
 }
+
+void EmulatorSetSaveWriteBudget(Emulator* emulator, long bytes) {
+  emulator->saveBudget = bytes;
+  emulator->saveBytesWritten = 0;
+}
+
+long EmulatorSaveBytesWritten(const Emulator* emulator) { return emulator->saveBytesWritten; }

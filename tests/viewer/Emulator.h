@@ -70,6 +70,13 @@ uint16_t EmulatorRead16(const Emulator* emulator, uint32_t address);
 // gives how many there were.
 size_t EmulatorSaveWriteFrames(const Emulator* emulator, long* frames, size_t capacity);
 
+// From now on only the next `bytes` stores to save memory reach it, the rest are dropped (a
+// power cut in the middle of a write, or with 0 a cart whose save memory keeps nothing); -1
+// lets all through. Starts counting the stores again.
+void EmulatorSetSaveWriteBudget(Emulator* emulator, long bytes);
+// Stores to save memory (one a byte) since the budget was last set, dropped ones included.
+long EmulatorSaveBytesWritten(const Emulator* emulator);
+
 // How the program's screen changes met the display's drawing, since the last reset.
 typedef struct EmulatorDisplayTiming {
   // Stores to the display mode, blending or brightness registers, the palettes or the sprite

@@ -193,6 +193,13 @@ class Handheld {
       : emulator_(EmulatorOpenWithSave(rom.c_str(), EMULATOR_LOAD_CARTRIDGE, save.data(), save.size()), EmulatorClose) {
     if (emulator_) EmulatorRunFrames(emulator_.get(), kBootFrames);
   }
+  // On a cart whose save memory keeps nothing written to it.
+  struct NoSave {};
+  Handheld(const fs::path& rom, NoSave) : emulator_(EmulatorOpen(rom.c_str(), EMULATOR_LOAD_CARTRIDGE), EmulatorClose) {
+    if (!emulator_) return;
+    EmulatorSetSaveWriteBudget(emulator_.get(), 0);
+    EmulatorRunFrames(emulator_.get(), kBootFrames);
+  }
   bool running() const { return emulator_ != nullptr; }
   Emulator* get() const { return emulator_.get(); }
 
@@ -775,17 +782,17 @@ TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
         << "interval kept";
   }
 
-  // Another album opens on its first picture; a damaged record is not trusted at all.
-  std::vector<std::size_t> written;
-  for (std::size_t i = 0; i < save.size(); ++i)
-    if (save[i] != blank[i]) written.push_back(i);
-  ASSERT_FALSE(written.empty());
+  // Another album opens on its first picture; a damaged record is not trusted at all. The
+  // record is kept twice, 32 bytes apart: both copies changed alike leave nothing to trust.
+  constexpr std::size_t kCopyStride = 32, kRecordBytes = 28;
   const auto changed = [&](std::size_t at) {
     Bytes bytes = save;
     bytes[at] ^= 0x01;
+    bytes[at + kCopyStride] ^= 0x01;
     return bytes;
   };
   std::vector<std::string> shuffled = {files[4], files[1], files[2], files[3]};
+  std::vector<std::string> rebuilt = {files[0], files[4], files[2], files[3]};
   struct Case {
     const char* name;
     fs::path rom;
@@ -795,13 +802,14 @@ TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
   const Case cases[] = {
       {"another count, the same first picture", BuildAlbum("longer.gba", files), save, true},
       {"the same count, another first picture", BuildAlbum("other.gba", shuffled), save, true},
+      {"the same count and first picture, another second", BuildAlbum("rebuilt.gba", rebuilt), save, true},
       {"blank save memory", rom, blank, false},
       {"all zero", rom, Bytes(save.size(), 0), false},
       {"random bytes", rom, RandomBytes(save.size(), 7), false},
       {"random bytes after our record's magic", rom, WithPrefix(RandomBytes(save.size(), 8), save, 4), false},
-      {"the record's first byte changed", rom, changed(written.front()), false},
-      {"a byte in its middle changed", rom, changed(written[written.size() / 2]), false},
-      {"its last byte changed", rom, changed(written.back()), false},
+      {"the records' first byte changed", rom, changed(0), false},
+      {"a byte in their middle changed", rom, changed(kRecordBytes / 2), false},
+      {"their last byte changed", rom, changed(kRecordBytes - 1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -810,6 +818,62 @@ TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
     ASSERT_TRUE(handheld.running());
     EXPECT_TRUE(handheld.Shows(ExpectedSheet(shown, 0, c.shuffle)));
     EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+  }
+}
+
+// A cart whose save memory keeps nothing: the sheet says so once, in place of its keys, and
+// the first key brings them back; a cart that saves shows the keys from the start.
+TEST_F(ViewerInEmulator, ACartThatDoesNotSaveIsToldOnce) {
+  const fs::path rom = BuildAlbum("nosave.gba", MakePictures("nosave", 3, 181));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 3);
+  Pixels pixels = SheetPixels(album, 0);
+  const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
+  DrawSelectionFrame(&canvas, 0);
+  DrawStatusNotice(&canvas, STATUS_TOP, SHEET_NO_SAVE);
+  DrawStatusNumber(&canvas, STATUS_TOP, 1, 3);
+  const Screen notice = Shown(pixels);
+
+  Handheld saving(rom);
+  ASSERT_TRUE(saving.running());
+  EXPECT_TRUE(saving.Shows(ExpectedSheet(album, 0)));
+  EXPECT_EQ(saving.save(), Bytes(saving.save().size(), 0xFF)) << "the check puts the byte back";
+
+  Handheld handheld(rom, Handheld::NoSave{});
+  ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.Shows(notice));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedSheet(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 1))) << "said once";
+}
+
+// A power cut while the record is written, simulated at every byte of the write: the next
+// power-on opens on the picture saved last or on the one before, with the settings of that save.
+TEST_F(ViewerInEmulator, APowerCutWhileSavingLosesAtMostTheLastSave) {
+  const fs::path rom = BuildAlbum("power.gba", MakePictures("power", 4, 171));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 4);
+  // Saved so far: shuffle on, the second picture; the write cut short saves the third.
+  const auto run = [&](long budget) {
+    Handheld handheld(rom);
+    handheld.Press(EMULATOR_KEY_SELECT);
+    handheld.Press(EMULATOR_KEY_RIGHT);
+    handheld.Press(EMULATOR_KEY_A);
+    EmulatorSetSaveWriteBudget(handheld.get(), budget);
+    handheld.Press(EMULATOR_KEY_RIGHT);
+    return std::make_pair(handheld.save(), EmulatorSaveBytesWritten(handheld.get()));
+  };
+  const auto [unlimited, bytesOfASave] = run(-1);
+  ASSERT_GT(bytesOfASave, 4) << "the picture change saves";
+  for (long budget = 0; budget <= bytesOfASave; ++budget) {
+    SCOPED_TRACE("power cut after " + std::to_string(budget) + " bytes");
+    const Bytes save = run(budget).first;
+    Handheld handheld(rom, save);
+    ASSERT_TRUE(handheld.running());
+    // The checksum's bytes go last: the new record stands only once all of it is written.
+    const bool last = budget == bytesOfASave;
+    EXPECT_TRUE(handheld.Shows(ExpectedPicture(album, last ? 2 : 1)));
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, last ? 2 : 1, true))) << "shuffle kept";
   }
 }
 
