@@ -110,20 +110,32 @@ static void DrawStatus(void) {
 static uint32_t PageOf(uint32_t picture) { return picture / THUMBS_PER_PAGE; }
 static int SlotOf(uint32_t picture) { return (int)(picture % THUMBS_PER_PAGE); }
 
-// One row of a strip's thumbnails, each in its place, the gaps between them cleared.
-FAST_CODE static void DrawSheetRow(volatile uint16_t* line, const uint16_t* stripRow) {
-  int x = 0;
-  for (int column = 0; column < THUMBS_PER_STRIP; ++column) {
-    const int left = ThumbLeft(column);
-    while (x < left) line[x++] = COLOUR_BACKGROUND;
-    DmaCopy16(line + left, stripRow + column * THUMB_WIDTH, THUMB_WIDTH);
-    x = left + THUMB_WIDTH;
+// Rows first .. end - 1 of a strip's place on the sheet: each thumbnail in its place and the
+// gaps between them cleared, then the blank row under them. From internal RAM: the loop's own
+// cost is what the display gains on.
+FAST_CODE static void DrawSheetStripRows(uint32_t strip, const uint16_t* stripPixels, int first, int end) {
+  volatile uint16_t* line = MODE3_SCREEN + (strip * SHEET_ROW_STEP + first) * SCREEN_WIDTH;
+  for (int row = first; row < end; ++row, line += SCREEN_WIDTH) {
+    if (stripPixels == 0 || row >= THUMB_HEIGHT) {
+      DmaFill32(line, 0, SCREEN_WIDTH / 2);
+      continue;
+    }
+    const uint16_t* stripRow = stripPixels + row * SCREEN_WIDTH;
+    int x = 0;
+    for (int column = 0; column < THUMBS_PER_STRIP; ++column) {
+      const int left = ThumbLeft(column);
+      while (x < left) line[x++] = COLOUR_BACKGROUND;
+      DmaCopy16(line + left, stripRow + column * THUMB_WIDTH, THUMB_WIDTH);
+      x = left + THUMB_WIDTH;
+    }
+    while (x < SCREEN_WIDTH) line[x++] = COLOUR_BACKGROUND;
   }
-  while (x < SCREEN_WIDTH) line[x++] = COLOUR_BACKGROUND;
 }
 
-// Draws a whole page of the sheet row by row from the top, each strip with its part of the
-// frame, then the status line. Started at vertical blank, the drawing stays ahead of the
+enum { FRAME_CHUNK_ROWS = 4 };  // the selected strip, a few rows at a time with its part of the frame
+
+// Draws a whole page of the sheet row by row from the top, the frame with the rows it stands
+// on, then the status line. Started at vertical blank, the drawing stays ahead of the
 // display's reading, so no frame shows the page half drawn.
 static void ShowSheetPage(uint32_t page) {
   REG_DISPCNT = DCNT_MODE3 | DCNT_BG2;
@@ -132,14 +144,17 @@ static void ShowSheetPage(uint32_t page) {
   const int slot = SlotOf(selected);
   for (uint32_t strip = 0; strip < STRIPS_PER_PAGE; ++strip) {
     const uint16_t* source = strip < strips ? (const uint16_t*)ThumbnailStrip(&album, firstStrip + strip) : 0;
-    for (int row = 0; row < SHEET_ROW_STEP; ++row) {
-      volatile uint16_t* line = MODE3_SCREEN + (strip * SHEET_ROW_STEP + row) * SCREEN_WIDTH;
-      if (source != 0 && row < THUMB_HEIGHT)
-        DrawSheetRow(line, source + row * SCREEN_WIDTH);
-      else
-        DmaFill32(line, 0, SCREEN_WIDTH / 2);
+    if (strip != (uint32_t)slot / THUMBS_PER_STRIP) {
+      DrawSheetStripRows(strip, source, 0, SHEET_ROW_STEP);
+      continue;
     }
-    if (strip == (uint32_t)slot / THUMBS_PER_STRIP) DrawSelectionFrame(&kScreen, slot);
+    const int top = (int)strip * SHEET_ROW_STEP;
+    for (int first = 0; first < SHEET_ROW_STEP; first += FRAME_CHUNK_ROWS) {
+      const int end = first + FRAME_CHUNK_ROWS < SHEET_ROW_STEP ? first + FRAME_CHUNK_ROWS : SHEET_ROW_STEP;
+      DrawSheetStripRows(strip, source, first, end);
+      // The frame's top ring lies in the row above the strip, drawn already.
+      DrawSelectionFrameRows(&kScreen, slot, top + first - (first == 0), top + end);
+    }
   }
   DrawStatus();
   sheetPage = page;
@@ -173,12 +188,13 @@ static void ShowSheet(uint32_t picture) {
 
 static void ShowBar(void) { ShowInfoBar(selected + 1, album.count, slideshow); }
 
-// Everything that follows from a picture standing on the screen.
+// Everything that follows from a picture standing on the screen. The record is written
+// after this frame's drawing.
 static void PictureShown(uint32_t picture) {
   selected = picture;
   if (barShown) ShowBar();
   settings.picture = picture;
-  SaveSettings();
+  savePending = 1;
 }
 
 static uint32_t PictureDisplay(int page) {
@@ -187,18 +203,19 @@ static uint32_t PictureDisplay(int page) {
 
 static void SignalSlideshow(void);
 
-// From the sheet (or at power-on), whose pixels fill both mode-4 pages: mode, palette and
-// panels change at this vertical blank, then the record is copied ahead of the display.
+// From the sheet (or at power-on), whose pixels fill both mode-4 pages: mode and palette
+// change at this vertical blank (the palette is the first row's as much as the pixels are),
+// then the record is copied ahead of the display, then the panels and the rest.
 static void ShowPictureAtOnce(uint32_t picture) {
   const uint8_t* record = PictureRecord(&album, picture);
   REG_DISPCNT = PictureDisplay(0);
   DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
+  DmaCopy32(MODE4_PAGE(0), record + ALBUM_PALETTE_BYTES, PICTURE_WORDS);
   shownModePage = 0;
   sheetPage = NO_PAGE;
   view = VIEW_PICTURE;
   PictureShown(picture);
   if (slideshow) SignalSlideshow();  // a show that starts with this picture
-  DmaCopy32(MODE4_PAGE(0), record + ALBUM_PALETTE_BYTES, PICTURE_WORDS);
 }
 
 // The hidden page holds the target: palette and page change together, while the screen is
@@ -319,17 +336,19 @@ static void ChangeInterval(int step) {
   if (step < 0 && settings.interval > 0) --settings.interval;
   slideshowFrames = 0;
   SignalSlideshow();
-  SaveSettings();
+  savePending = 1;
 }
 
 // --- Input ---------------------------------------------------------------------------------
 
+// The first key takes the notice away, after what the key changes higher up the sheet.
+static void EndNoSaveNotice(void) {
+  noSaveNotice = 0;
+  PrepareStatusLine();
+  if (view == VIEW_SHEET) DrawStatus();
+}
+
 static void OnSheetKeys(uint16_t keys) {
-  if (keys != 0 && noSaveNotice) {
-    noSaveNotice = 0;
-    PrepareStatusLine();
-    if (!(keys & (KEY_A | KEY_START))) DrawStatus();  // the sheet stays: its line without the notice
-  }
   const uint32_t last = album.count - 1;
   const uint32_t lastPage = PageOf(last);
   uint32_t target = selected;
@@ -360,7 +379,7 @@ static void OnSheetKeys(uint16_t keys) {
     settings.shuffle = !settings.shuffle;
     PrepareStatusLine();
     DrawStatus();
-    SaveSettings();
+    savePending = 1;
     return;
   } else if (keys & (KEY_A | KEY_START)) {
     slideshow = (keys & KEY_START) != 0;  // first, so that the bar is drawn once, with its keys
@@ -372,7 +391,15 @@ static void OnSheetKeys(uint16_t keys) {
 }
 
 static void OnPictureKeys(uint16_t keys) {
-  if (fadeStep != 0) {
+  if (fadeStep != 0 && (keys & KEY_B)) {
+    // Back to the sheet at once: the target is only selected, never shown.
+    if (fadeStep < FADE_HALF) {
+      selected = settings.picture = fadeTarget;
+      savePending = 1;
+    }
+    targetCopyDue = 0;
+    EndFade();
+  } else if (fadeStep != 0) {
     if (keys != 0)
       FinishFade();
     else
@@ -457,9 +484,10 @@ int main(void) {
     WaitForVBlank();
     ++frameCount;
     const uint16_t keys = PollKeys();
-    if (view == VIEW_SHEET)
+    if (view == VIEW_SHEET) {
       OnSheetKeys(keys);
-    else
+      if (keys != 0 && noSaveNotice) EndNoSaveNotice();
+    } else
       OnPictureKeys(keys);
     // What the display does not show yet, or shows only lower down.
     if (targetCopyDue) CopyTarget();

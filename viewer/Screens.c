@@ -10,9 +10,11 @@ enum {
 int ThumbLeft(int slot) { return SHEET_MARGIN + (slot % THUMBS_PER_STRIP) * SHEET_COLUMN_STEP; }
 int ThumbTop(int slot) { return (slot / THUMBS_PER_STRIP) * SHEET_ROW_STEP; }
 
-// The one-pixel ring `offset` pixels inside the thumbnail's edge (negative: outside it).
-static void DrawRing(const Canvas* canvas, int slot, int offset, uint16_t colour) {
-  const int left = ThumbLeft(slot) + offset, top = ThumbTop(slot) + offset;
+// The one-pixel ring `offset` pixels inside the edge of a thumbnail whose top-left corner is
+// at (left, top) (negative: outside it).
+static void DrawRing(const Canvas* canvas, int left, int top, int offset, uint16_t colour) {
+  left += offset;
+  top += offset;
   const int width = THUMB_WIDTH - 2 * offset, height = THUMB_HEIGHT - 2 * offset;
   FillRect(canvas, left, top, width, 1, colour);
   FillRect(canvas, left, top + height - 1, width, 1, colour);
@@ -20,13 +22,25 @@ static void DrawRing(const Canvas* canvas, int slot, int offset, uint16_t colour
   FillRect(canvas, left + width - 1, top, 1, height, colour);
 }
 
-void DrawSelectionFrame(const Canvas* canvas, int slot) {
-  DrawRing(canvas, slot, -1, COLOUR_FRAME);
-  DrawRing(canvas, slot, 0, COLOUR_FRAME);
-  DrawRing(canvas, slot, 1, COLOUR_FRAME_INNER);
+static void DrawFrameAt(const Canvas* canvas, int left, int top) {
+  DrawRing(canvas, left, top, -1, COLOUR_FRAME);
+  DrawRing(canvas, left, top, 0, COLOUR_FRAME);
+  DrawRing(canvas, left, top, 1, COLOUR_FRAME_INNER);
 }
 
-void ClearAroundThumbnail(const Canvas* canvas, int slot) { DrawRing(canvas, slot, -1, COLOUR_BACKGROUND); }
+void DrawSelectionFrame(const Canvas* canvas, int slot) { DrawFrameAt(canvas, ThumbLeft(slot), ThumbTop(slot)); }
+
+void DrawSelectionFrameRows(const Canvas* canvas, int slot, int firstRow, int endRow) {
+  if (firstRow < 0) firstRow = 0;
+  if (endRow > canvas->height) endRow = canvas->height;
+  if (endRow <= firstRow) return;
+  const Canvas rows = {canvas->pixels + firstRow * canvas->stride, canvas->width, endRow - firstRow, canvas->stride};
+  DrawFrameAt(&rows, ThumbLeft(slot), ThumbTop(slot) - firstRow);
+}
+
+void ClearAroundThumbnail(const Canvas* canvas, int slot) {
+  DrawRing(canvas, ThumbLeft(slot), ThumbTop(slot), -1, COLOUR_BACKGROUND);
+}
 
 // Decimal digits of value at text; gives the end. By subtraction: the handheld has no divide
 // instruction, and the library's division, run from the cartridge, is slow while the display waits.

@@ -54,6 +54,8 @@ int ThumbTop(int slot);
 
 // The frame around a slot: one ring in the gap around the thumbnail, then its own edge pixels.
 void DrawSelectionFrame(const Canvas* canvas, int slot);
+// Its part in rows firstRow .. endRow - 1.
+void DrawSelectionFrameRows(const Canvas* canvas, int slot, int firstRow, int endRow);
 // Puts the gap around a slot back to the background; the thumbnail's own pixels are the
 // caller's to restore.
 void ClearAroundThumbnail(const Canvas* canvas, int slot);

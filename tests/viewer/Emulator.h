@@ -85,13 +85,19 @@ typedef struct EmulatorDisplayTiming {
   // Stores into the bitmap on the screen, to a row the display has already drawn (or is
   // drawing) in that frame: the frame shows it half changed.
   long storesBehindTheDisplay;
-  // Of the stores into the bitmap on the screen, the fewest lines the display still had to
-  // go before reaching the stored row (counting through vertical blank); INT_MAX when none.
+  // Of the changes to what the screen shows, the fewest lines the display still had to go
+  // before reaching what changed (counting through vertical blank): the stored row of the
+  // bitmap on the screen, the top row of a shown sprite whose tile was stored, the top row of
+  // a sprite whose attributes were stored, the first row for the mode, blending, brightness
+  // and palettes; INT_MAX when none.
   int closestLines;
+  // The same since EmulatorBeginAction.
+  int closestLinesOfAction;
 } EmulatorDisplayTiming;
 
 EmulatorDisplayTiming EmulatorGetDisplayTiming(const Emulator* emulator);
 void EmulatorResetDisplayTiming(Emulator* emulator);
+void EmulatorBeginAction(Emulator* emulator);
 
 #ifdef __cplusplus
 }

@@ -44,6 +44,9 @@ constexpr int kSettleFrames = 3;
 constexpr int kSecond = 60;
 constexpr int kFadeFrames = 16;
 constexpr int kBadgeFrames = kSecond;
+// Every action finishes changing the screen at least this many lines before the display
+// reaches what it changed.
+constexpr int kMarginLines = 20;
 
 // A screen as the emulator shows it: 0x00BBGGRR per pixel.
 using Screen = std::vector<std::uint32_t>;
@@ -296,6 +299,7 @@ class Handheld {
                                    bool fades = true) {
     const int watchFrames = latency + 4;
     const EmulatorDisplayTiming timingBefore = EmulatorGetDisplayTiming(emulator_.get());
+    EmulatorBeginAction(emulator_.get());
     int shownAt = 0, darkened = 0;
     for (int frame = 1; frame <= watchFrames; ++frame) {
       EmulatorSetKeys(emulator_.get(), frame <= 2 ? keys : 0);
@@ -327,6 +331,10 @@ class Handheld {
              << timing.changesWhileDrawing - timingBefore.changesWhileDrawing
              << " display changes while the display drew, "
              << timing.storesBehindTheDisplay - timingBefore.storesBehindTheDisplay << " stores into rows it had drawn";
+    // With room to spare for carts and handhelds slower than the emulator's model.
+    if (timing.closestLinesOfAction < kMarginLines)
+      return ::testing::AssertionFailure()
+             << "a change only " << timing.closestLinesOfAction << " lines before the display reached it";
     return ::testing::AssertionSuccess();
   }
 
@@ -1150,7 +1158,8 @@ TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
   const EmulatorDisplayTiming show = EmulatorGetDisplayTiming(handheld.get());
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
   // Slower carts and hardware than the emulator's model keep whole frames too.
-  EXPECT_GE(keys.closestLines, 8) << "lines the drawing stays ahead of the display";
+  EXPECT_GE(keys.closestLines, kMarginLines) << "lines the drawing stays ahead of the display";
+  EXPECT_GE(show.closestLines, kMarginLines) << "the same in the slideshow";
   std::printf(
       "closest the drawing came to the display on keys: %d lines; in the slideshow: %s\n", keys.closestLines,
       show.closestLines == INT_MAX ? "never drew on the screen shown" : std::to_string(show.closestLines).c_str());
