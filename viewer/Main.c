@@ -2,10 +2,12 @@
 //
 // Sheet: D-pad moves the selection, L/R turn pages, A opens the picture, Start starts a
 // slideshow from it, Select turns shuffle on and off. Picture: left/right or L/R previous/next
-// (through a fade), B back to the sheet, Select the information bar, Start a slideshow.
+// (through a fade), up/down brightness, B back to the sheet, Select the information bar,
+// Start a slideshow.
 // Slideshow: up/down change the interval, left/right step, Start stops it, B goes back to the
 // sheet. Both ends wrap around. The last picture shown is where the next power-on opens.
 #include "Album.h"
+#include "Brightness.h"
 #include "Canvas.h"
 #include "Gba.h"
 #include "Overlay.h"
@@ -197,6 +199,18 @@ static void PictureShown(uint32_t picture) {
   savePending = 1;
 }
 
+// A record's palette at the brightness chosen, into the display's palette.
+static uint16_t brightened[ALBUM_PALETTE_ENTRIES];
+
+static void LoadPalette(const uint8_t* record) {
+  if (settings.brightness == 0) {
+    DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
+    return;
+  }
+  BrightenPalette(brightened, (const uint16_t*)record, ALBUM_PALETTE_ENTRIES, settings.brightness);
+  DmaCopy32(BG_PALETTE, brightened, PALETTE_WORDS);
+}
+
 static uint32_t PictureDisplay(int page) {
   return DCNT_MODE4 | DCNT_BG2 | DCNT_OBJ | DCNT_OBJ_1D | (page ? DCNT_PAGE : 0);
 }
@@ -209,7 +223,7 @@ static void SignalSlideshow(void);
 static void ShowPictureAtOnce(uint32_t picture) {
   const uint8_t* record = PictureRecord(&album, picture);
   REG_DISPCNT = PictureDisplay(0);
-  DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
+  LoadPalette(record);
   DmaCopy32(MODE4_PAGE(0), record + ALBUM_PALETTE_BYTES, PICTURE_WORDS);
   shownModePage = 0;
   sheetPage = NO_PAGE;
@@ -221,7 +235,7 @@ static void ShowPictureAtOnce(uint32_t picture) {
 // The hidden page holds the target: palette and page change together, while the screen is
 // black or at the vertical blank before a whole frame.
 static void SwapToTarget(void) {
-  DmaCopy32(BG_PALETTE, PictureRecord(&album, fadeTarget), PALETTE_WORDS);
+  LoadPalette(PictureRecord(&album, fadeTarget));
   shownModePage = 1 - shownModePage;
   REG_DISPCNT = PictureDisplay(shownModePage);
   PictureShown(fadeTarget);
@@ -331,6 +345,17 @@ static void BeginSlideshow(void) {
   if (settings.shuffle && album.count > 1) ShuffleRound(selected);
 }
 
+// Up and down on a picture: its palette (and every later picture's) through the next curve,
+// at this vertical blank; the badge says which.
+static void ChangeBrightness(int step) {
+  if (step > 0 && settings.brightness + 1 < BRIGHTNESS_LEVELS) ++settings.brightness;
+  if (step < 0 && settings.brightness > 0) --settings.brightness;
+  LoadPalette(PictureRecord(&album, selected));
+  ShowBrightnessBadge((int)settings.brightness);
+  badgeFrames = BADGE_FRAMES;
+  savePending = 1;
+}
+
 static void ChangeInterval(int step) {
   if (step > 0 && settings.interval + 1 < INTERVALS) ++settings.interval;
   if (step < 0 && settings.interval > 0) --settings.interval;
@@ -427,8 +452,11 @@ static void OnPictureKeys(uint16_t keys) {
     slideshow = !slideshow;
     SignalSlideshow();  // the badge at vertical blank, the shuffle after it
     if (slideshow) BeginSlideshow();
-  } else if (slideshow && (keys & (KEY_UP | KEY_DOWN))) {
-    ChangeInterval(keys & KEY_UP ? 1 : -1);
+  } else if (keys & (KEY_UP | KEY_DOWN)) {
+    if (slideshow)
+      ChangeInterval(keys & KEY_UP ? 1 : -1);
+    else
+      ChangeBrightness(keys & KEY_UP ? 1 : -1);
   }
   if (badgeFrames != 0 && --badgeFrames == 0) HideBadge();
   if (slideshow && ++slideshowFrames >= kIntervalSeconds[settings.interval] * (uint32_t)FRAMES_PER_SECOND) {
@@ -468,7 +496,7 @@ int main(void) {
     case ALBUM_TRAILER_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL);
     case ALBUM_READY: break;
   }
-  const ResumeLimits limits = {INTERVALS, DEFAULT_INTERVAL, 1};
+  const ResumeLimits limits = {INTERVALS, DEFAULT_INTERVAL, BRIGHTNESS_LEVELS};
   noSaveNotice = !SaveMemoryKeepsBytes();
   settings = LoadResume(&album, &limits);
   InitOverlay();

@@ -107,21 +107,37 @@ void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint3
   DrawText(canvas, left + SHEET_WIDTH - TEXT_MARGIN - TextWidth(keys, 1), textTop, keys, COLOUR_DETAIL, 1);
 }
 
-void DrawBadge(const Canvas* canvas, int left, int top, int shuffle, int seconds) {
-  char text[24] = "Slideshow off";
-  if (seconds != 0) {
-    const char* name = shuffle ? "Shuffle " : "Slideshow ";
-    char* end = text;
-    while (*name != '\0') *end++ = *name++;
-    end = PutNumber(end, (uint32_t)seconds);
-    *end++ = ' ';
-    *end++ = 's';
-    *end = '\0';
-  }
+static void DrawBadgeText(const Canvas* canvas, int left, int top, const char* text) {
   FillRect(canvas, left, top, BADGE_WIDTH, BADGE_HEIGHT, COLOUR_FRAME);
   FillRect(canvas, left + 1, top + 1, BADGE_WIDTH - 2, BADGE_HEIGHT - 2, COLOUR_BAR);
   DrawText(canvas, left + (BADGE_WIDTH - TextWidth(text, 1)) / 2, top + (BADGE_HEIGHT - GLYPH_HEIGHT) / 2, text,
            COLOUR_TEXT, 1);
+}
+
+// name, then the number, then the unit (which may be empty).
+static void DrawNamedNumberBadge(const Canvas* canvas, int left, int top, const char* name, uint32_t number,
+                                 const char* unit) {
+  char text[24];
+  char* end = text;
+  while (*name != '\0') *end++ = *name++;
+  end = PutNumber(end, number);
+  while (*unit != '\0') *end++ = *unit++;
+  *end = '\0';
+  DrawBadgeText(canvas, left, top, text);
+}
+
+void DrawBadge(const Canvas* canvas, int left, int top, int shuffle, int seconds) {
+  if (seconds == 0)
+    DrawBadgeText(canvas, left, top, "Slideshow off");
+  else
+    DrawNamedNumberBadge(canvas, left, top, shuffle ? "Shuffle " : "Slideshow ", (uint32_t)seconds, " s");
+}
+
+void DrawBrightnessBadge(const Canvas* canvas, int left, int top, int level) {
+  if (level == 0)
+    DrawBadgeText(canvas, left, top, BRIGHTNESS_AS_BUILT);
+  else
+    DrawNamedNumberBadge(canvas, left, top, BRIGHTNESS_NAME, (uint32_t)level, "");
 }
 
 void DrawMessageScreen(const Canvas* canvas, const char* title, const char* detail) {

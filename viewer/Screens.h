@@ -80,6 +80,10 @@ void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint3
 // The slideshow's sign, its top-left corner at (left, top): "Slideshow 4 s", "Shuffle 8 s",
 // or "Slideshow off" when seconds is 0.
 void DrawBadge(const Canvas* canvas, int left, int top, int shuffle, int seconds);
+// The brightness's sign in the same place: "As built", or "Brighter +1" and on.
+void DrawBrightnessBadge(const Canvas* canvas, int left, int top, int level);
+#define BRIGHTNESS_AS_BUILT "As built"
+#define BRIGHTNESS_NAME "Brighter +"
 
 // A whole screen with a title and one line of detail, centred.
 void DrawMessageScreen(const Canvas* canvas, const char* title, const char* detail);
@@ -101,7 +105,7 @@ void DrawMessageScreen(const Canvas* canvas, const char* title, const char* deta
 #define SHEET_SHUFFLE_OFF "SEL:shuffle"
 #define SHEET_SHUFFLE_ON "SHUFFLE ON"
 #define SHEET_NO_SAVE "This cart does not save"
-#define PICTURE_KEYS "<>:move B:sheet START:show"
+#define PICTURE_KEYS "<>:move ^v:light B:sheet"
 #define SLIDESHOW_KEYS "<>:step ^v:pace B:sheet"
 
 #ifdef __cplusplus

@@ -26,6 +26,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "tools/SamplePictures.h"
+#include "viewer/Brightness.h"
 #include "viewer/Canvas.h"
 #include "viewer/Screens.h"
 
@@ -78,9 +79,11 @@ struct AlbumView {
 // What is drawn over a full-screen picture.
 struct Overlay {
   bool bar = false;
-  bool slideshow = false;  // the bar shows the slideshow's keys
-  int badge = -1;          // the badge with this many seconds (0: "Slideshow off"), -1 none
-  bool shuffle = false;    // the badge says so
+  bool slideshow = false;    // the bar shows the slideshow's keys
+  int badge = -1;            // the badge with this many seconds (0: "Slideshow off"), -1 none
+  bool shuffle = false;      // the badge says so
+  int brightness = 0;        // the picture's palette at this brightness level
+  int brightnessBadge = -1;  // the brightness badge with this level in the badge's place, -1 none
 };
 
 // What the viewer must show for a picture: each index through the record's palette, then
@@ -88,12 +91,15 @@ struct Overlay {
 Screen ExpectedPicture(const AlbumView& album, std::int32_t i, const Overlay& overlay = {}) {
   const std::uint8_t* record = album.record(i);
   Pixels pixels(kWidth * kHeight);
-  for (int p = 0; p < kWidth * kHeight; ++p) pixels[p] = Colour16(record + 2 * record[album::kPaletteBytes + p]);
+  for (int p = 0; p < kWidth * kHeight; ++p)
+    pixels[p] = BrightenColour(Colour16(record + 2 * record[album::kPaletteBytes + p]),
+                               static_cast<std::uint32_t>(overlay.brightness));
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   if (overlay.bar)
     DrawInfoBar(&canvas, 0, BAR_TOP, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(album.count()),
                 overlay.slideshow);
   if (overlay.badge >= 0) DrawBadge(&canvas, BADGE_LEFT, BADGE_TOP, overlay.shuffle, overlay.badge);
+  if (overlay.brightnessBadge >= 0) DrawBrightnessBadge(&canvas, BADGE_LEFT, BADGE_TOP, overlay.brightnessBadge);
   return Shown(pixels);
 }
 
@@ -725,8 +731,8 @@ TEST_F(ViewerInEmulator, AKeyEndsAFadeAtOnce) {
     Screen after;
   };
   const Case cases[] = {
-      {"a key that does nothing else, while it darkens", 3, EMULATOR_KEY_UP, ExpectedPicture(album, 1)},
-      {"a key that does nothing else, while it lightens", 12, EMULATOR_KEY_DOWN, ExpectedPicture(album, 1)},
+      {"a key that does nothing else, while it darkens", 3, EMULATOR_KEY_A, ExpectedPicture(album, 1)},
+      {"a key that does nothing else, while it lightens", 12, EMULATOR_KEY_A, ExpectedPicture(album, 1)},
       {"B", 4, EMULATOR_KEY_B, ExpectedSheet(album, 1)},
       {"Select", 6, EMULATOR_KEY_SELECT, ExpectedPicture(album, 1, {.bar = true})},
   };
@@ -738,6 +744,53 @@ TEST_F(ViewerInEmulator, AKeyEndsAFadeAtOnce) {
     handheld.PressFor(EMULATOR_KEY_RIGHT, c.framesIn);
     EXPECT_TRUE(handheld.PressEndsFade(c.key, c.after));
   }
+}
+
+// The mean of the screen's channels.
+double MeanBrightness(const Screen& screen) {
+  double sum = 0;
+  for (const std::uint32_t pixel : screen) sum += (pixel & 0xFF) + (pixel >> 8 & 0xFF) + (pixel >> 16 & 0xFF);
+  return sum / (3.0 * static_cast<double>(screen.size()));
+}
+
+// Up and down on a picture step its brightness through the palette, a whole frame at a time,
+// the badge saying which; the level holds for the next pictures and after a power-off.
+TEST_F(ViewerInEmulator, BrightnessStepsUpAndDownAndIsKept) {
+  const fs::path rom = BuildAlbum("light.gba", MakePictures("light", 3, 191));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 3);
+  const auto lit = [&](int i, int level, bool badge = true) {
+    return ExpectedPicture(album, i, {.brightness = level, .brightnessBadge = badge ? level : -1});
+  };
+  Bytes save;
+  {
+    Handheld handheld(rom);
+    ASSERT_TRUE(handheld.running());
+    ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+    const double asBuilt = MeanBrightness(handheld.screen());
+    double before = asBuilt;
+    for (int level = 1; level < BRIGHTNESS_LEVELS; ++level) {
+      ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, lit(0, level))) << "up to level " << level;
+      const double mean = MeanBrightness(handheld.screen());
+      EXPECT_GT(mean, before) << "level " << level << " is brighter";
+      before = mean;
+    }
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, lit(0, BRIGHTNESS_LEVELS - 1))) << "the brightest stays";
+    for (int level = BRIGHTNESS_LEVELS - 2; level >= 0; --level)
+      ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, lit(0, level))) << "down to level " << level;
+    handheld.Wait(kBadgeFrames);
+    EXPECT_TRUE(handheld.Shows(ExpectedPicture(album, 0)));
+    EXPECT_EQ(MeanBrightness(handheld.screen()), asBuilt) << "down again gives the picture as built";
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, lit(0, 1)));
+    handheld.Wait(kBadgeFrames);
+    EXPECT_TRUE(handheld.Shows(lit(0, 1, false))) << "the badge gone, the level stays";
+    EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, lit(1, 1, false))) << "the next picture as bright";
+    handheld.Wait(kSettleFrames);
+    save = handheld.save();
+  }
+  Handheld handheld(rom, save);
+  ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.Shows(lit(1, 1, false))) << "kept after a power-off";
 }
 
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
