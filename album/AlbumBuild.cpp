@@ -216,7 +216,7 @@ void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const
 
 // The CRC-32 of the album's bytes as written, from its magic: what the viewer knows it by.
 std::optional<std::uint32_t> AlbumCrc(ReplacementFile& file, std::int64_t magicOffset, std::int64_t albumLength) {
-  std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
   uLong crc = crc32(0L, Z_NULL, 0);
   for (std::int64_t at = 0; at < albumLength;) {
     const auto size = static_cast<std::size_t>(std::min<std::int64_t>(albumLength - at, std::ssize(chunk)));
