@@ -110,8 +110,10 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
     inspection.viewerFault = WhyOwnViewerNotWhole(
         std::span<const std::uint8_t>(area.data(), static_cast<std::size_t>(inspection.viewerSize)));
   inspection.saveType = FindSaveType(area);
-  if (inspection.verdict != MARKED_WHOLE || inspection.fileSize < inspection.albumEnd()) {
-    if (inspection.marked && inspection.verdict == MARKED_WHOLE) inspection.verdict = MARKED_CUT_SHORT;
+  // Cut short before its end: nothing after it to judge. A damaged start leaves the rest to be
+  // looked at as laid out by the mark.
+  if (inspection.verdict == MARKED_CUT_SHORT || inspection.fileSize < inspection.albumEnd()) {
+    if (inspection.marked) inspection.verdict = MARKED_CUT_SHORT;
     return inspection;
   }
 
@@ -131,11 +133,11 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   inspection.trailer =
       CheckAlbumTrailer(wordAt, inspection.albumLength, inspection.pictureCount, trailer.data(), trailerRead);
   if (!mark) {
-    inspection.endErased = true;
+    inspection.endErased = inspection.pictureCount > 0;
     const std::int64_t lastWords = LastThumbnailRowEnd(static_cast<std::uint32_t>(inspection.pictureCount));
     for (std::int64_t at = lastWords - 4 * kLastWordsSampled; at < lastWords; at += 4)
       inspection.endErased = inspection.endErased && wordAt(at) == 0xFFFFFFFFu;
-  } else {
+  } else if (inspection.verdict == MARKED_WHOLE) {
     const auto sum = AlbumSampleSum(wordAt, inspection.albumLength);
     inspection.verdict = JudgeMarkedEnd(mark->data(), trailer.data(), static_cast<std::uint32_t>(trailerRead),
                                         sum.value_or(~AlbumGet32(mark->data() + MARK_AT_SAMPLE_SUM)));
