@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "Album.h"
+#include "Canvas.h"
 
 #define RESUME_NO_PICTURE 0xFFFFFFFFu
 
@@ -31,7 +32,8 @@ Resume LoadResume(const Album* album, const ResumeLimits* limits);
 // was written.
 int SaveResume(const Album* album, const Resume* resume);
 
-// Whether save memory keeps a byte written to it (which is put back as it was).
-int SaveMemoryKeepsBytes(void);
+// Whether save memory keeps a byte written to it (which is put back as it was). From internal
+// RAM, as every access to save memory.
+FAST_CODE int SaveMemoryKeepsBytes(void);
 
 #endif
