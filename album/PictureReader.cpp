@@ -343,6 +343,16 @@ class ReaderProcess {
     return killed ? Await::TimedOut : Await::Ended;
   }
 
+  // Whether the program holds none of the pixels this reader handed back: then the reader may
+  // write their memory file again.
+  bool PixelsLetGo() const { return handedBack_.expired(); }
+  // A token held with the pixels handed back now.
+  std::shared_ptr<const void> HandedBack() {
+    auto token = std::make_shared<int>(0);
+    handedBack_ = token;
+    return token;
+  }
+
   void NoteUsage(const ReaderReply& reply) {
     registry.Note(this, owner_,
                   {static_cast<double>(reply.cpuMicroseconds) / 1e6,
@@ -373,6 +383,7 @@ class ReaderProcess {
   pid_t owner_ = -1;
   std::string program_;
   Descriptor socket_;
+  std::weak_ptr<const void> handedBack_;
 };
 
 // Readers not reading at the moment, for the next picture of any thread: started once, they
@@ -524,6 +535,7 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     if (!reader->ReadyFor(program)) {
       if (auto failure = reader->Start(program)) return std::move(*failure);
     }
+    order.reuseFiles = reader->PixelsLetGo() ? 1 : 0;
     sendError = reader->Send(order, fds);
     if (sendError == ECONNRESET) sendError = EPIPE;
   }
@@ -610,8 +622,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     const std::uint64_t needed = offset + reply.pixelBytes + (reply.pixelsInOwnFile ? 0 : reply.profileBytes);
     struct stat info {};
     if (file < 0 || offset > kReaderFileSlack || ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0 ||
-        ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) < needed ||
-        static_cast<std::uint64_t>(info.st_size) > needed + kReaderFileSlack)
+        ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !ReaderFileFits(static_cast<std::uint64_t>(info.st_size), needed))
       return Failed("it gave no pixels");
     // Only the pages the pixels lie in, populated at once: the conversion reads every one.
     const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
@@ -627,7 +639,7 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     // they are used.
     reservation.ShrinkTo(
         std::min<std::uint64_t>(reservation.bytes(), reply.pixelBytes + 4 * static_cast<std::uint64_t>(pixels)));
-    MappedPixels mapping(mapped, size, std::move(reservation));
+    MappedPixels mapping(mapped, size, std::move(reservation), reader->HandedBack());
     result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + (offset - from), reply, profile);
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
     result.pixels = std::move(mapping);

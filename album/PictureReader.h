@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -41,15 +42,19 @@ ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes);
 class MappedPixels {
  public:
   MappedPixels() = default;
-  MappedPixels(void* address, std::size_t size, MemoryBudget::Reservation reservation)
-      : reservation_(std::move(reservation)), address_(address), size_(size) {}
+  // inUse: held while the pixels are, so that their reader knows when it may write their file again.
+  MappedPixels(void* address, std::size_t size, MemoryBudget::Reservation reservation,
+               std::shared_ptr<const void> inUse)
+      : inUse_(std::move(inUse)), reservation_(std::move(reservation)), address_(address), size_(size) {}
   MappedPixels(MappedPixels&& other) noexcept
-      : reservation_(std::move(other.reservation_)),
+      : inUse_(std::move(other.inUse_)),
+        reservation_(std::move(other.reservation_)),
         address_(std::exchange(other.address_, nullptr)),
         size_(std::exchange(other.size_, 0)) {}
   MappedPixels& operator=(MappedPixels&& other) noexcept {
     if (this != &other) {
       Unmap();
+      inUse_ = std::move(other.inUse_);
       reservation_ = std::move(other.reservation_);
       address_ = std::exchange(other.address_, nullptr);
       size_ = std::exchange(other.size_, 0);
@@ -65,7 +70,9 @@ class MappedPixels {
     if (address_) ::munmap(address_, size_);
     address_ = nullptr;
     reservation_.Release();
+    inUse_.reset();
   }
+  std::shared_ptr<const void> inUse_;
   MemoryBudget::Reservation reservation_;
   void* address_ = nullptr;
   std::size_t size_ = 0;

@@ -330,6 +330,8 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     ::close(errorsFd);
     messages.clear();
     allocator.reset();
+    // The program may still be reading the last pixels handed back: their file is not written again.
+    if (!order.reuseFiles) allocator.dropSpare();
     SetLimits(order.memoryBytes, order.cpuSeconds);
 
     const PictureAnswer answer = ReadPicture(pictureFd, answerFd, order, allocator);

@@ -31,6 +31,7 @@ struct ReaderOrder {
   std::int32_t largeSide = 0;    // 0: any
   std::int32_t allowLarge = 1;
   std::int32_t sizeKnown = 0;  // the program read the size already: no header-only read first
+  std::int32_t reuseFiles = 0;  // the program holds no pixels this reader handed back: their file may be reused
 };
 
 // The byte a reader sends when the answer is written (with the memory file holding the pixels,
@@ -48,9 +49,13 @@ enum class ReaderAnswer : std::int32_t {
   NotAllowed = 7,       // a side above largeSide, not allowed (the size in width and height)
 };
 
-// A memory file that holds pixels is no larger than they need beyond this: the program maps
-// only the pixels' bytes, and refuses a file that is larger by more, unmapped.
+// A memory file that holds pixels is at most twice what they need, and this: a reader may hand
+// back the file of a larger picture again. The program maps only the pixels' bytes, and
+// refuses a larger file unmapped.
 inline constexpr std::uint64_t kReaderFileSlack = 1u << 20;
+inline constexpr bool ReaderFileFits(std::uint64_t fileBytes, std::uint64_t neededBytes) {
+  return fileBytes >= neededBytes && fileBytes <= 2 * neededBytes + kReaderFileSlack;
+}
 
 struct ReaderReply {
   std::uint32_t magic = kReaderMagic;
