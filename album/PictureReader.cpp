@@ -598,13 +598,13 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     // The rules hold whatever the reader says of itself: no pixel of a picture past them is
     // mapped, let alone converted.
     const std::int64_t pixels = std::int64_t{reply.width} * reply.height;
-    if (request.mostPixels > 0 && pixels > request.mostPixels) {
-      result.verdict = ReaderVerdict::TooLarge;
-      return result;
-    }
     if (!request.allowLarge && request.largeSide > 0 &&
         (reply.width > request.largeSide || reply.height > request.largeSide)) {
       result.verdict = ReaderVerdict::NotAllowed;
+      return result;
+    }
+    if (request.mostPixels > 0 && pixels > request.mostPixels) {
+      result.verdict = ReaderVerdict::TooLarge;
       return result;
     }
     if (!ValidBitmapShape(reply) || reply.profileBytes > kMostProfileBytes) return Failed("it gave no pixels");

@@ -224,10 +224,11 @@ FreeImageBitmap DecodeOne(ReadFile& read, std::int32_t format, int flags, bool h
 
 // Whether a picture of this size may be kept under the order's rules: Decoded when it may.
 ReaderAnswer SizeRule(const ReaderOrder& order, std::uint64_t width, std::uint64_t height) {
-  if (order.mostPixels > 0 && width * height > order.mostPixels) return ReaderAnswer::TooManyPixels;
+  // As the program asks them when it knows the size: the large-picture question first.
   if (!order.allowLarge && order.largeSide > 0 &&
       (width > static_cast<std::uint64_t>(order.largeSide) || height > static_cast<std::uint64_t>(order.largeSide)))
     return ReaderAnswer::NotAllowed;
+  if (order.mostPixels > 0 && width * height > order.mostPixels) return ReaderAnswer::TooManyPixels;
   return ReaderAnswer::Decoded;
 }
 

@@ -30,7 +30,7 @@ struct ReaderOrder {
   std::uint64_t mostPixels = 0;  // 0: any
   std::int32_t largeSide = 0;    // 0: any
   std::int32_t allowLarge = 1;
-  std::int32_t sizeKnown = 0;  // the program read the size already: no header-only read first
+  std::int32_t sizeKnown = 0;   // the program read the size already: no header-only read first
   std::int32_t reuseFiles = 0;  // the program holds no pixels this reader handed back: their file may be reused
 };
 
