@@ -22,6 +22,7 @@
 #include "album/AlbumReader.h"
 #include "album/FreeImageBitmap.h"
 #include "tools/FreeImagePipeline.h"
+#include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
 
 extern char** environ;
@@ -147,6 +148,20 @@ bool SameAsPipeline(const fs::path& album, const fs::path& pipeline, std::size_t
 
 fs::path Self() { return fs::read_symlink("/proc/self/exe"); }
 
+// The proportional memory (shared pages shared out) of a process and its descendants, in KB.
+long TreePssKb(pid_t pid) {
+  long total = 0;
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind("Pss:", 0) == 0) total += std::atol(line.c_str() + 4);
+  std::error_code ec;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = 0; children >> child;) total += TreePssKb(child);
+  }
+  return total;
+}
+
 }  // namespace
 
 int RunCorpus(int argc, char** argv) {
@@ -189,6 +204,52 @@ int RunPipeline(int argc, char** argv) {
   }
   out.write(reinterpret_cast<const char*>(thumbs.data()), static_cast<std::streamsize>(thumbs.size()));
   return out ? 0 : Fail("cannot write the records");
+}
+
+int RunBombs(int argc, char** argv) {
+  // Another build's program may be named, to compare.
+  const fs::path program = argc > 2 ? fs::path(argv[2]) : Self().parent_path() / "zelvik-album",
+                 viewer = Self().parent_path() / "viewer.bin";
+  std::string work = (fs::temp_directory_path() / "zelvik-bombs-XXXXXX").string();
+  if (!::mkdtemp(work.data())) return Fail("cannot make a temporary folder");
+  const fs::path first = fs::path(work) / "first.dds", second = fs::path(work) / "second.dds";
+  tools::WriteBytes(first, tools::DdsBomb(23000, 23000));
+  tools::WriteBytes(second, tools::DdsBomb(23000, 23000));
+  const std::vector<std::string> command = {program.string(),
+                                            "build",
+                                            "-q",
+                                            "--allow-large",
+                                            "--jobs",
+                                            "2",
+                                            "--viewer",
+                                            viewer.string(),
+                                            "-o",
+                                            (fs::path(work) / "out.gba").string(),
+                                            first.string(),
+                                            second.string()};
+  std::vector<char*> argvs;
+  for (const std::string& word : command) argvs.push_back(const_cast<char*>(word.c_str()));
+  argvs.push_back(nullptr);
+  const Clock::time_point start = Clock::now();
+  pid_t child = -1;
+  if (::posix_spawn(&child, argvs[0], nullptr, nullptr, argvs.data(), environ) != 0) return Fail("cannot start it");
+  long peakKb = 0;
+  int status = 0;
+  // Sampled every 20 ms while it runs: the sum over the program and its readers at each moment.
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    peakKb = std::max(peakKb, TreePssKb(child));
+    ::usleep(20000);
+  }
+  std::printf(
+      "exit status %d after %.1f s; peak memory of the program and its readers together %.2f GB "
+      "(the decoders' budget: half of this machine's %.1f GB)\n",
+      WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::chrono::duration<double>(Clock::now() - start).count(),
+      static_cast<double>(peakKb) / (1024.0 * 1024.0),
+      static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e9 /
+          1.073741824);
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return 0;
 }
 
 int RunVersus(int argc, char** argv) {

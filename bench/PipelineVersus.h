@@ -8,6 +8,8 @@
 //   zelvik-bench --versus [--runs N] [--jobs N] [--album PROGRAM] [--viewer FILE] FILE...
 //                                       zelvik-album build against --pipeline, in turns; medians
 //                                       and the ratios pair by pair
+//   zelvik-bench --bombs [PROGRAM]      two DDS files claiming 23000 x 23000 built with --allow-large
+//                                       --jobs 2: the peak memory of the program and its readers
 #pragma once
 
 namespace bench {
@@ -15,5 +17,6 @@ namespace bench {
 int RunCorpus(int argc, char** argv);
 int RunPipeline(int argc, char** argv);
 int RunVersus(int argc, char** argv);
+int RunBombs(int argc, char** argv);
 
 }  // namespace bench

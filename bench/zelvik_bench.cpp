@@ -4,7 +4,7 @@
 //   zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N] [--formats-only]
 //   zelvik-bench --quality [FOLDER]...   (see QualityBench.h)
 //   zelvik-bench --hostile               (what pictures that hurt FreeImage's readers cost)
-//   zelvik-bench --corpus|--pipeline|--versus ...  (the program against FreeImage's pipeline,
+//   zelvik-bench --corpus|--pipeline|--versus|--bombs ...  (the program against FreeImage's pipeline,
 //                                        as processes: see PipelineVersus.h)
 //
 // For each set of pictures it prints:
@@ -578,6 +578,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--corpus") return bench::RunCorpus(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--pipeline") return bench::RunPipeline(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--versus") return bench::RunVersus(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--bombs") return bench::RunBombs(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--hostile") {
     const album::FreeImageLibrary freeImage;
     return RunHostileBench();
