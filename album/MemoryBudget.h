@@ -1,6 +1,6 @@
 // One budget of memory the picture decoders of this process share: what a decoder may take
-// (its reader's limit while it decodes, then the pixels it handed back and their first
-// conversion) is reserved from it first, so that N conversions at once never hold N
+// (its reader's limit, from the start of its decoding until the pixels it handed back are let
+// go) is reserved from it first, so that N conversions at once never hold N
 // cap-sized pictures when the machine has room for one.
 #pragma once
 
@@ -19,7 +19,7 @@ class MemoryBudget {
   MemoryBudget(const MemoryBudget&) = delete;
   MemoryBudget& operator=(const MemoryBudget&) = delete;
 
-  // Bytes held from the budget; given back when it goes (or shrinks).
+  // Bytes held from the budget; given back when it goes.
   class Reservation {
    public:
     Reservation() = default;
@@ -29,9 +29,7 @@ class MemoryBudget {
     Reservation(const Reservation&) = delete;
     Reservation& operator=(const Reservation&) = delete;
     std::uint64_t bytes() const { return bytes_; }
-    // Keeps no more than this many bytes (the rest go back at once).
-    void ShrinkTo(std::uint64_t bytes);
-    void Release() { ShrinkTo(0); }
+    void Release();
 
    private:
     friend class MemoryBudget;
@@ -55,7 +53,7 @@ class MemoryBudget {
   static MemoryBudget& Decoders();
 
  private:
-  void Give(std::uint64_t bytes, std::thread::id holder, bool last);
+  void Give(std::uint64_t bytes, std::thread::id holder);
 
   const std::uint64_t total_;
   mutable std::mutex lock_;
@@ -78,13 +76,11 @@ inline MemoryBudget::Reservation& MemoryBudget::Reservation::operator=(Reservati
   return *this;
 }
 
-inline void MemoryBudget::Reservation::ShrinkTo(std::uint64_t bytes) {
+inline void MemoryBudget::Reservation::Release() {
   if (!budget_) return;
-  if (bytes >= bytes_ && bytes != 0) return;
-  const bool last = bytes == 0;
-  budget_->Give(bytes_ - bytes, holder_, last);
-  bytes_ = bytes;
-  if (last) budget_ = nullptr;
+  budget_->Give(bytes_, holder_);
+  bytes_ = 0;
+  budget_ = nullptr;
 }
 
 inline MemoryBudget::Reservation MemoryBudget::Reserve(std::uint64_t bytes) {
@@ -104,14 +100,12 @@ inline MemoryBudget::Reservation MemoryBudget::Reserve(std::uint64_t bytes) {
   return Reservation(this, bytes, me);
 }
 
-inline void MemoryBudget::Give(std::uint64_t bytes, std::thread::id holder, bool last) {
+inline void MemoryBudget::Give(std::uint64_t bytes, std::thread::id holder) {
   {
     const std::lock_guard<std::mutex> hold(lock_);
     reserved_ -= bytes;
-    if (last) {
-      const auto held = holders_.find(holder);
-      if (held != holders_.end() && --held->second == 0) holders_.erase(held);
-    }
+    const auto held = holders_.find(holder);
+    if (held != holders_.end() && --held->second == 0) holders_.erase(held);
   }
   freed_.notify_all();
 }

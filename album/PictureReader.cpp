@@ -523,7 +523,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   order.sizeKnown = request.sizeKnown ? 1 : 0;
   const int fds[kReaderOrderFds] = {fd, answer.get(), errors.get()};
 
-  // What the reader may take is held from the decoders' budget while it reads.
+  // What the reader may take is held from the decoders' budget while it reads, and while the
+  // pixels it hands back are used.
   MemoryBudget::Reservation reservation = MemoryBudget::Decoders().Reserve(request.limits.memoryBytes);
 
   // A reader that ended while it waited (killed from outside) is no fault of this picture: it
@@ -635,10 +636,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
       const int error = errno;
       return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));
     }
-    // The budget keeps the pixels and room for their first conversion (to 24 or 32 bits) while
-    // they are used.
-    reservation.ShrinkTo(
-        std::min<std::uint64_t>(reservation.bytes(), reply.pixelBytes + 4 * static_cast<std::uint64_t>(pixels)));
+    // The budget keeps what the reader was allowed until the pixels are let go: their
+    // conversion takes more beside them, and the next cap-sized picture waits for both.
     MappedPixels mapping(mapped, size, std::move(reservation), reader->HandedBack());
     result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + (offset - from), reply, profile);
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);

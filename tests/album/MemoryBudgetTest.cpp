@@ -46,22 +46,6 @@ TEST(MemoryBudget, WhatDoesNotFitWaitsForTheOthers) {
   }
 }
 
-TEST(MemoryBudget, ShrinkingLetsAWaiterIn) {
-  album::MemoryBudget budget(100);
-  album::MemoryBudget::Reservation decoding = budget.Reserve(90);
-  std::atomic<bool> got{false};
-  std::thread other([&] {
-    const album::MemoryBudget::Reservation next = budget.Reserve(50);
-    got = true;
-  });
-  UntilWaiting(budget, 1);
-  EXPECT_FALSE(got);
-  decoding.ShrinkTo(30);  // decoded: only the pixels are kept
-  other.join();
-  EXPECT_TRUE(got);
-  EXPECT_EQ(budget.reserved(), 30u);
-}
-
 TEST(MemoryBudget, AThreadHoldingAReservationNeverWaitsForItself) {
   album::MemoryBudget budget(100);
   const album::MemoryBudget::Reservation held = budget.Reserve(80);
