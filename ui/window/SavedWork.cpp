@@ -26,7 +26,9 @@ const QString kShape = QStringLiteral("work/pictureOptions/shape");
 const QString kColour = QStringLiteral("work/pictureOptions/colour");
 const QString kDither = QStringLiteral("work/pictureOptions/ditherPercent");
 const QString kBrighten = QStringLiteral("work/pictureOptions/brighten");
-const QString kColourManaged = QStringLiteral("work/pictureOptions/colourManaged");
+// A key of its own since colour management became the default: the old key mostly holds the
+// old default, not a choice.
+const QString kColourManaged = QStringLiteral("work/pictureOptions/colourManagement");
 const QString kPadding = QStringLiteral("work/padding");
 
 QString Word(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
@@ -142,7 +144,7 @@ album::ConversionSettings LoadPictureOptions() {
   options.colour = album::ParseColour(settings.value(kColour).toString().toStdString()).value_or(options.colour);
   options.ditherPercent = std::clamp(settings.value(kDither, 0).toInt(), 0, 100);
   options.brighten = settings.value(kBrighten, false).toBool();
-  options.colourManaged = settings.value(kColourManaged, false).toBool();
+  options.colourManaged = settings.value(kColourManaged, options.colourManaged).toBool();
   return options;
 }
 

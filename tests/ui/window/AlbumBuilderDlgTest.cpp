@@ -586,7 +586,7 @@ QRgb PixelAt(QWidget& frame, QPoint areaPoint) {
   return shot.pixel(areaPoint + static_cast<QFrame&>(frame).contentsRect().topLeft());
 }
 
-TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
+TEST_F(AlbumBuilderWindow, PreviewKeepsThePicturesProportions) {
   Open();
   ui::CPreviewFrame& preview = Preview();
   const int border = preview.frameWidth();
@@ -599,9 +599,10 @@ TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
     QRect drawn;
   };
   const Case cases[] = {
-      {"wide.png", 400, 100, QRect(0, 60, 200, 40)},
-      {"tall.png", 100, 400, QRect(75, 0, 50, 160)},
-      {"square.png", 300, 300, QRect(0, 0, 200, 160)},
+      // Proportions kept in the wider-than-tall area: a square stays square.
+      {"wide.png", 400, 100, QRect(0, 55, 200, 50)},
+      {"tall.png", 100, 400, QRect(80, 0, 40, 160)},
+      {"square.png", 300, 300, QRect(20, 0, 160, 160)},
   };
   for (const Case& c : cases) {
     testing_support::SaveOneColourPicture(At(c.name), c.width, c.height, 0xFA1414);

@@ -21,9 +21,12 @@
 #include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
+#include "album/ColourManagement.h"
 #include "album/PictureConversion.h"
+#include "bench/QualityMetrics.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
+#include "support/AlbumBytes.h"
 #include "tools/SamplePictures.h"
 #include "ui/dialogs/CPictureOptionsDlg.h"
 #include "ui/layout/DialogTemplate.h"
@@ -181,7 +184,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
     auto& strength = *ui::FindControl<QSpinBox>(dialog, res::IDC_DITHER_STRENGTH);
     auto& brighten = *ui::FindControl<QCheckBox>(dialog, res::IDC_BRIGHTEN);
     auto& colourManaged = *ui::FindControl<QCheckBox>(dialog, res::IDC_COLOUR_MANAGED);
-    EXPECT_FALSE(colourManaged.isChecked());
+    EXPECT_TRUE(colourManaged.isChecked()) << "on by default";
     EXPECT_EQ(shape.count(), 3);
     EXPECT_EQ(colour.count(), 2);
     EXPECT_EQ(shape.currentIndex(), 0);
@@ -460,6 +463,48 @@ TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
   Click(res::IDC_AS_ON_HANDHELD);
   ASSERT_TRUE(QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait));
   EXPECT_EQ(Preview().Placement(), placed(120, 80));
+}
+
+}  // namespace
+
+namespace {
+
+// Built from the window with the options as a new person finds them: a photo in Adobe RGB comes
+// out as its sRGB original does, while an untagged photo is made as the classic conversion makes
+// it, byte for byte.
+TEST_F(HandheldPreviewWindow, ColourManagedByDefaultUntaggedPhotosAsBefore) {
+  Open();
+  ASSERT_TRUE(window->PictureOptions().colourManaged);
+  const album::FreeImageBitmap original = tools::MakeSamplePicture(480, 320, 17);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, original.get(), At("srgb.png").c_str(), 0));
+  std::vector<std::uint8_t> profile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+  album::FreeImageBitmap adobe = testing_support::FromSrgb(original.get(), profile);
+  FreeImage_CreateICCProfile(adobe.get(), profile.data(), static_cast<long>(profile.size()));
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, adobe.get(), At("adobe.png").c_str(), 0));
+  Drop({At("srgb.png"), At("adobe.png")});
+
+  prompts.savePaths.push_back(QString::fromStdString(At("window.gba").string()));
+  Click(res::IDC_BUILD);
+  ConversionSettings unmanaged;
+  unmanaged.colourManaged = false;
+  ASSERT_TRUE(BuildWithEngine(At("before.gba"), {At("srgb.png"), At("adobe.png")}, unmanaged));
+  const std::size_t viewerSize = window->viewerImage().paddedSize;
+  const testing_support::AlbumFile built = testing_support::AlbumFile::Read(At("window.gba"), viewerSize);
+  const testing_support::AlbumFile before = testing_support::AlbumFile::Read(At("before.gba"), viewerSize);
+  ASSERT_EQ(built.Count(), 2);
+  EXPECT_TRUE(built.Record(0) == before.Record(0)) << "the untagged photo as before";
+  EXPECT_FALSE(built.Record(1) == before.Record(1)) << "the Adobe RGB photo brought to sRGB";
+
+  const album::FreeImageBitmap srgbShown = album::RecordToBitmap(built.Record(0).data());
+  const double managed = bench::CompareImages(bench::RgbImageOf(srgbShown.get()),
+                                              bench::RgbImageOf(album::RecordToBitmap(built.Record(1).data()).get()))
+                             .psnr;
+  const double asBefore = bench::CompareImages(bench::RgbImageOf(srgbShown.get()),
+                                               bench::RgbImageOf(album::RecordToBitmap(before.Record(1).data()).get()))
+                              .psnr;
+  RecordProperty("adobeRgbPsnr", std::to_string(managed));
+  EXPECT_GE(managed, 30.0) << "as shown before: " << asBefore << " dB";
+  EXPECT_LT(asBefore, managed);
 }
 
 }  // namespace
