@@ -64,6 +64,7 @@ const char* DescribeOutcome(AddOutcome outcome) {
     case AddOutcome::BuildDestination: return "it is the album being built";
     case AddOutcome::NotFound: return "not found";
     case AddOutcome::NotReadableHere: return "a picture format this machine cannot read";
+    case AddOutcome::AlreadyListed: return "already in the list";
   }
   return "";
 }
@@ -85,23 +86,33 @@ AddReport PictureList::AddPath(const std::filesystem::path& path, DroppedKind ki
   return report;
 }
 
-AddReport PictureList::AddPaths(const std::vector<PathToAdd>& paths) {
+AddReport PictureList::AddPaths(const std::vector<PathToAdd>& paths, AddRequest request) {
   // A nested request (a drop while events run) keeps its own count of warnings.
   const bool outerOnce = std::exchange(warnOnce_, true);
   const bool outerWarned = std::exchange(warnedFull_, false);
+  const bool outerQuiet = std::exchange(quietFull_, !request.warnFull);
+  std::optional<std::set<std::string>> listed;
+  if (request.skipListed) {
+    listed.emplace();
+    for (std::int32_t row = 0; row < rows_.Count(); ++row) listed->insert(rows_.EntryAt(row).path);
+  }
+  std::optional<std::set<std::string>> outerListed = std::exchange(listed_, std::move(listed));
   AddReport report;
   for (const PathToAdd& item : paths) {
     std::set<FolderId> visited;
     if (AddPath(item.path, item.kind, visited, report.paths) == 0) report.goOn = 0;
   }
+  report.listFull = warnedFull_;
   warnOnce_ = outerOnce;
   warnedFull_ = outerWarned;
+  quietFull_ = outerQuiet;
+  listed_ = std::move(outerListed);
   return report;
 }
 
 void PictureList::WarnListFullOnce() {
   if (warnOnce_ && std::exchange(warnedFull_, true)) return;
-  WarnListFull();
+  if (!quietFull_) WarnListFull();
 }
 
 bool PictureList::RefuseWhenFull() {
@@ -125,6 +136,11 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     outcomes.push_back({examined.entry.path, AddOutcome::BuildDestination});
     return 1;
   }
+  // Before the large-picture question: a file that stays out is not asked about.
+  if (listed_ && listed_->contains(examined.entry.path)) {
+    outcomes.push_back({examined.entry.path, AddOutcome::AlreadyListed});
+    return 1;
+  }
   if (!DecideProbe(examined.entry, examined.verdict, prompter_)) {
     const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture       ? AddOutcome::DeclinedTooLarge
                            : examined.verdict == ProbeVerdict::Unreadable       ? AddOutcome::Unreadable
@@ -136,6 +152,7 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     return 1;
   }
   outcomes.push_back({examined.entry.path, AddOutcome::Added});
+  if (listed_) listed_->insert(examined.entry.path);
   auto entry = std::make_unique<PictureEntry>(std::move(examined.entry));
   const std::int32_t count = entry->pictureCount;
   rows_.Append(std::move(entry));

@@ -114,8 +114,8 @@ TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   EXPECT_EQ(rows, QStringList({QStringLiteral("ZEBRA.PNG"), QStringLiteral("BEACH.PNG"), QStringLiteral("HILL.PNG")}));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Not added"));
-  EXPECT_EQ(prompts.messages[0].text.toStdString(),
-            "This was not added to the list:\n" + (fs::current_path() / "gone.png").string() + ": not found");
+  EXPECT_EQ(prompts.messages[0].text.toStdString(), "3 added, 1 not added.\n\nThis was not added to the list:\n" +
+                                                        (fs::current_path() / "gone.png").string() + ": not found");
 }
 
 TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {

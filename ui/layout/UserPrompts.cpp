@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
 namespace ui {
 
@@ -39,8 +40,12 @@ class QtUserPrompts : public UserPrompts {
       if (request.buttons == BoxButtons::OpenFolderOk)
         openFolder = box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
     }
+    std::vector<QPushButton*> actions;
+    for (const QString& action : request.actions) actions.push_back(box.addButton(action, QMessageBox::ActionRole));
     const int answer = box.exec();
     if (openFolder && box.clickedButton() == openFolder) return BoxAnswer::OpenFolder;
+    for (std::size_t i = 0; i < actions.size() && i < 2; ++i)
+      if (box.clickedButton() == actions[i]) return i == 0 ? BoxAnswer::Action1 : BoxAnswer::Action2;
     if (!yesNo) return BoxAnswer::Ok;
     switch (answer) {
       case QMessageBox::Yes: return BoxAnswer::Yes;

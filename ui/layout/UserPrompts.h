@@ -17,7 +17,7 @@ enum class BoxIcon { None, Information, Question, Warning, Error };
 // YesNoToAll: a question asked of each of several items, with "Yes to All" and "No to All"
 // for the rest of them.
 enum class BoxButtons { Ok, YesNo, OpenFolderOk, YesNoToAll };
-enum class BoxAnswer { Ok, Yes, No, OpenFolder, YesToAll, NoToAll };
+enum class BoxAnswer { Ok, Yes, No, OpenFolder, YesToAll, NoToAll, Action1, Action2 };
 
 struct MessageBoxRequest {
   QWidget* owner = nullptr;
@@ -26,6 +26,8 @@ struct MessageBoxRequest {
   BoxIcon icon = BoxIcon::None;
   BoxButtons buttons = BoxButtons::Ok;
   bool defaultNo = false;  // No is the default button of a Yes/No box
+  // Up to two buttons of a box with OK, beside it; chosen, they answer Action1 and Action2.
+  QStringList actions = {};
 };
 
 struct SaveFileRequest {

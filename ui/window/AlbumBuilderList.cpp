@@ -58,13 +58,38 @@ void CAlbumBuilderDlg::SetUpListCommands() {
 std::int32_t CAlbumBuilderDlg::AddPaths(const std::vector<picturelist::PathToAdd>& paths,
                                         const std::vector<picturelist::PathOutcome>& refused) {
   if (life == Life::Building) return 0;  // the running build walks the list as it stands
-  const picturelist::AddReport report = pictures->AddPaths(paths);
-  std::vector<picturelist::PathOutcome> notAdded;
-  for (const picturelist::PathOutcome& item : report.paths)
-    if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
-      notAdded.push_back(item);
-  notAdded.insert(notAdded.end(), refused.begin(), refused.end());
-  if (!notAdded.empty()) ui::ShowNotAdded(this, notAdded, *pictures);
+  // One request: one large-picture answer may hold for all, files already listed stay out,
+  // and one message says what became of everything.
+  prompter.NewRequest();
+  const picturelist::AddReport report = pictures->AddPaths(paths, {.warnFull = false, .skipListed = true});
+  ui::AddSummary summary;
+  summary.listFull = report.listFull;
+  std::vector<picturelist::PathToAdd> listedAgain;
+  for (const picturelist::PathOutcome& item : report.paths) {
+    if (item.outcome == picturelist::AddOutcome::Added)
+      ++summary.added;
+    else if (item.outcome != picturelist::AddOutcome::BuildDestination)
+      summary.notAdded.push_back(item);
+    if (item.outcome == picturelist::AddOutcome::AlreadyListed) listedAgain.push_back({item.path});
+  }
+  summary.notAdded.insert(summary.notAdded.end(), refused.begin(), refused.end());
+  const ui::AddChoice choice = ui::ShowAddSummary(this, summary, *pictures);
+  if (choice.followUp == ui::AddFollowUp::SwitchSize) {
+    romSizeCombo->setCurrentIndex(choice.sizeIndex);
+    OnRomSizeChanged();
+  } else if (choice.followUp == ui::AddFollowUp::AddAgain) {
+    prompter.NewRequest();
+    const picturelist::AddReport again = pictures->AddPaths(listedAgain, {.warnFull = false});
+    ui::AddSummary more;
+    more.listFull = again.listFull;
+    for (const picturelist::PathOutcome& item : again.paths) {
+      if (item.outcome == picturelist::AddOutcome::Added)
+        ++more.added;
+      else
+        more.notAdded.push_back(item);
+    }
+    ui::ShowAddSummary(this, more, *pictures);
+  }
   return report.goOn;
 }
 

@@ -280,22 +280,44 @@ TEST_F(AlbumBuilderWindow, WithoutViewerTheNoticeIsShownAndTheRunEndsWithMinusOn
 
 // --- adding -------------------------------------------------------------------------------------
 
-TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrder) {
+// A file already on the list is skipped and told, in the one message of the request; its
+// Add Again button adds such files once more.
+TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrderAndDuplicatesAreSkippedAndTold) {
   Open();
   MakePictures({"holiday.jpg", "beach.png"});
   std::ofstream(At("notes.txt")) << "not a picture";
   Drop({"holiday.jpg", "notes.txt", "beach.png", "holiday.jpg"});
-  ASSERT_EQ(List().topLevelItemCount(), 3);
-  const std::pair<const char*, const char*> rows[] = {
-      {"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}, {"HOLIDAY.JPG", "Jpeg"}};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(List().topLevelItem(i)->text(0), QString::fromUtf8(rows[i].first));
-    EXPECT_EQ(List().topLevelItem(i)->text(1), QString::fromUtf8(rows[i].second));
-  }
-  EXPECT_EQ(window->totalPictures(), 3);
-  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0003/0772"));
-  EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 3);
-  EXPECT_TRUE(Messages().empty()) << "only the notes named as not added";
+  auto expectRows = [this](const std::vector<std::pair<const char*, const char*>>& rows) {
+    ASSERT_EQ(List().topLevelItemCount(), static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      EXPECT_EQ(List().topLevelItem(i)->text(0), QString::fromUtf8(rows[i].first));
+      EXPECT_EQ(List().topLevelItem(i)->text(1), QString::fromUtf8(rows[i].second));
+    }
+  };
+  expectRows({{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}});
+  EXPECT_EQ(window->totalPictures(), 2);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0002/0772"));
+  EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 2);
+  EXPECT_TRUE(Messages().empty()) << "only the one message of the drop";
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("2 added, 2 not added.\n\nThis was not added to the list:\n") +
+                                          QString::fromStdString(At("notes.txt").string()) +
+                                          QStringLiteral(": not a picture, nor an album for this viewer\n\n"
+                                                         "1 is already in the list and was skipped."));
+  EXPECT_EQ(prompts.messages[0].actions, QStringList{QStringLiteral("Add Again")});
+
+  // Both again: skipped by default, added once more on Add Again.
+  prompts.messages.clear();
+  Drop({"holiday.jpg", "beach.png"});
+  expectRows({{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}});
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text,
+            QStringLiteral("0 added, 2 not added.\n\n2 are already in the list and were skipped."));
+  prompts.actionAnswers.push_back(ui::BoxAnswer::Action1);
+  Drop({"holiday.jpg", "beach.png"});
+  expectRows({{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}, {"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}});
+  EXPECT_EQ(window->totalPictures(), 4);
+  EXPECT_EQ(prompts.messages.size(), 2u) << "nothing more to tell after adding them again";
 }
 
 TEST_F(AlbumBuilderWindow, DroppedFolderIsWalkedWithItsSubFolderInPlace) {
@@ -322,7 +344,7 @@ TEST_F(AlbumBuilderWindow, DroppedAlbumIsOneRowWithAllItsPictures) {
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0006/0772"));
 }
 
-TEST_F(AlbumBuilderWindow, FullListWarnsOnceAfterTheFillingFileAndOnEveryFurtherDrop) {
+TEST_F(AlbumBuilderWindow, FullListGivesOneMessageWithTheCountsAndASizeButton) {
   Open(kLargeViewer);
   ChooseRomSize(0);
   ASSERT_EQ(window->pictureCapacity(), 4);
@@ -335,13 +357,39 @@ TEST_F(AlbumBuilderWindow, FullListWarnsOnceAfterTheFillingFileAndOnEveryFurther
   Drop({"first.png"});
   Drop({"ten"});  // room for 3 more
   EXPECT_EQ(List().topLevelItemCount(), 4);
-  EXPECT_EQ(Messages(), std::vector<QString>{kFullWarning4});
-  EXPECT_EQ(prompts.messages.back().icon, ui::BoxIcon::Warning);
+  // One message: the full list's warning at its head, then the counts and the size that would
+  // hold them all, with a button for it.
+  const QString sizeText = kFullWarning4 + QStringLiteral("\n\n");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.MessageTexts()[0],
+            sizeText + QStringLiteral(
+                           "3 added, 7 not added.\n\n"
+                           "7 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."));
+  EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Warning);
+  EXPECT_EQ(prompts.messages[0].actions, QStringList{QStringLiteral("Switch to 4MB (32Mb)")});
   EXPECT_EQ(GaugeColour(), kOrange);  // full is not over-full
 
+  // A full list: every further drop is told once, with its counts.
   Drop({"x.png", "y.png", "z.png"});
   EXPECT_EQ(List().topLevelItemCount(), 4);
-  EXPECT_EQ(Messages(), std::vector<QString>(2, kFullWarning4));  // one more drop, one more warning
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.MessageTexts()[1],
+            sizeText + QStringLiteral(
+                           "0 added, 3 not added.\n\n"
+                           "3 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."));
+
+  // The button switches the size; the pictures then go on, duplicates skipped.
+  prompts.actionAnswers.push_back(ui::BoxAnswer::Action1);
+  Drop({"x.png"});
+  EXPECT_EQ(Control<QComboBox>(res::IDC_ROM_SIZE).currentIndex(), 1);
+  EXPECT_EQ(window->pictureCapacity(), 52);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0004/0052"));
+  EXPECT_EQ(prompts.messages.size(), 3u) << "no warning after the switch";
+  Drop({"ten", "x.png", "y.png", "z.png"});
+  EXPECT_EQ(List().topLevelItemCount(), 14);
+  ASSERT_EQ(prompts.messages.size(), 4u);
+  EXPECT_EQ(prompts.messages[3].text,
+            QStringLiteral("10 added, 3 not added.\n\n3 are already in the list and were skipped."));
 }
 
 // The design's operations on the window reach the same list as a drop does.
@@ -642,8 +690,9 @@ TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
   ui::CPreviewFrame& preview = Preview();
   const QRect drawn = preview.Placement();
   // The sheet is 240 x 148: four thumbnails of 58 x 37 across, four strips down.
-  EXPECT_EQ(drawn.width(), preview.AreaSize().width());
-  EXPECT_EQ(drawn.height(), 148 * preview.AreaSize().height() / 240);
+  const picturelist::PreviewPlacement at =
+      picturelist::ComputePreviewPlacement(240, 148, preview.AreaSize().width(), preview.AreaSize().height());
+  EXPECT_EQ(drawn, QRect(at.x, at.y, at.width, at.height));
   const QImage shot = preview.grab().toImage();
   for (int slot = 0; slot < 16; ++slot) {
     SCOPED_TRACE(slot);
@@ -1151,7 +1200,8 @@ TEST_F(AlbumBuilderWindow, ASettingsFileThatIsNotAFileIsLeftAloneAndTold) {
     EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Settings not read"));
     EXPECT_TRUE(prompts.messages[0].text.contains(file)) << prompts.messages[0].text.toStdString();
     MakePictures({"1.png"});
-    const std::string before = Order();  // what this program's earlier cases kept, in the stand-in
+    const std::string before = Order();                // what this program's earlier cases kept, in the stand-in
+    prompts.actionAnswers = {ui::BoxAnswer::Action1};  // added again when it is listed already
     Drop({"1.png"});
     EXPECT_EQ(Order(), before + "1");
     window.reset();  // keeps its work, elsewhere
@@ -1217,6 +1267,50 @@ TEST_F(AlbumBuilderWindow, ARestartRestoresTheListNameSizeAndAutoRotate) {
   EXPECT_EQ(Order(), "S123");
 }
 
+// The large-picture question, asked of each large picture of a request, takes Yes to All and No
+// to All for the rest of the same request; the next request asks again.
+TEST_F(AlbumBuilderWindow, LargePicturesOfOneRequestAreAskedOnceWithYesToAll) {
+  Open();
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
+    testing_support::SaveOneColourPicture(At(name), 8200, 4);
+  struct Case {
+    const char* name;
+    std::vector<ui::BoxAnswer> answers;
+    std::size_t questions;
+    int added;
+  };
+  const Case cases[] = {
+      {"Yes to All", {ui::BoxAnswer::YesToAll}, 1, 3},
+      {"No, then Yes to All", {ui::BoxAnswer::No, ui::BoxAnswer::YesToAll}, 2, 2},
+      {"No to All", {ui::BoxAnswer::NoToAll}, 1, 0},
+      {"each on its own", {ui::BoxAnswer::Yes, ui::BoxAnswer::No, ui::BoxAnswer::Yes}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(window->ClearPictureList());
+    prompts.messages.clear();
+    prompts.answers.assign(c.answers.begin(), c.answers.end());
+    Drop({"a.png", "b.png", "c.png"});
+    std::size_t questions = 0;
+    for (const ui::MessageBoxRequest& message : prompts.messages) {
+      if (message.caption != QStringLiteral("Large Picture")) continue;
+      ++questions;
+      EXPECT_EQ(message.buttons, ui::BoxButtons::YesNoToAll);
+      EXPECT_TRUE(message.text.endsWith(QStringLiteral("\nis very Large (8200 x 4 24 bpp)\nLoad It Anyway ?")))
+          << message.text.toStdString();
+    }
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_EQ(List().topLevelItemCount(), c.added);
+    EXPECT_TRUE(prompts.answers.empty());
+  }
+  // A new request asks again.
+  prompts.messages.clear();
+  prompts.answers = {ui::BoxAnswer::YesToAll};
+  Drop({"d.png", "e.png", "f.png"});
+  EXPECT_EQ(prompts.messages.front().caption, QStringLiteral("Large Picture"));
+  EXPECT_EQ(List().topLevelItemCount(), 5);
+}
+
 // One request to add, whatever it came from, gives one message naming every input that did not
 // go in and why; a request where all went in says nothing.
 TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
@@ -1225,6 +1319,7 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
     std::function<void()> request;
     std::vector<std::string> named;  // "path: why", in the message's order
     const char* more;                // the message's end, for inputs left out for want of room
+    int added, notAdded;
   };
   const std::string notAPicture = ": not a picture, nor an album for this viewer";
   const std::string undecodable = ": cannot be read or decoded";  // a text file named as a JPEG
@@ -1236,38 +1331,50 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
          Click(res::IDC_ADD_PICTURES);
        },
        {"note.jpg" + undecodable},
-       ""},
+       "",
+       1,
+       1},
       {"Add Folder, a text file among pictures",
        [this] {
          prompts.folderAnswers.push_back(QString::fromStdString(At("folder").string()));
          Click(res::IDC_ADD_FOLDER);
        },
        {"folder/readme.txt" + notAPicture},
-       ""},
+       "",
+       1,
+       1},
       {"drop of a picture, a text file and a folder",
        [this] {
          Drop({"a.png", "note.jpg", "folder"});
        },
        {"note.jpg" + undecodable, "folder/readme.txt" + notAPicture},
-       ""},
+       "",
+       2,
+       2},
       {"command line: a picture, a text file and a missing path",
        [this] {
          List().OnDropFiles({At("a.png").string(), At("note.jpg").string(), At("missing.png").string()});
        },
        {"note.jpg" + undecodable, "missing.png: not found"},
-       ""},
+       "",
+       1,
+       2},
       {"a picture too large, declined",
        [this] {
          Drop({"huge.png", "a.png"});
        },
        {"huge.png: larger than 8192 pixels"},
-       ""},
+       "",
+       1,
+       1},
       {"more than the list holds",
        [this] {
          Drop({"a.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"});
        },
-       {"p4.png: the album is full", "p5.png: the album is full"},
-       "\n\n2 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."},
+       {},  // counted, not named one by one
+       "\n\n2 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all.",
+       4,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1280,12 +1387,18 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
     testing_support::WriteFileBytes(At("folder/readme.txt"), testing_support::Bytes(40, 'x'));
     prompts.messages.clear();
     c.request();
-    std::vector<QString> notAdded;
+    std::vector<ui::MessageBoxRequest> told;  // the large-picture question aside
     for (const ui::MessageBoxRequest& message : prompts.messages)
-      if (message.caption == QStringLiteral("Not added")) notAdded.push_back(message.text);
-    ASSERT_EQ(notAdded.size(), 1u) << ::testing::PrintToString(Messages());
-    QString expected = c.named.size() == 1 ? QStringLiteral("This was not added to the list:")
-                                           : QStringLiteral("These %1 were not added to the list:").arg(c.named.size());
+      if (message.caption != QStringLiteral("Large Picture")) told.push_back(message);
+    ASSERT_EQ(told.size(), 1u);
+    const bool full = window->totalPictures() == window->pictureCapacity();
+    EXPECT_EQ(told[0].caption, full ? QStringLiteral("Too Many Pictures") : QStringLiteral("Not added"));
+    std::vector<QString> notAdded{told[0].text};
+    QString expected = full ? kFullWarning4.section(QStringLiteral(" | "), 1) + QStringLiteral("\n\n") : QString();
+    expected += QStringLiteral("%1 added, %2 not added.").arg(c.added).arg(c.notAdded);
+    if (!c.named.empty())
+      expected += c.named.size() == 1 ? QStringLiteral("\n\nThis was not added to the list:")
+                                      : QStringLiteral("\n\nThese %1 were not added to the list:").arg(c.named.size());
     for (const std::string& line : c.named)
       expected += QStringLiteral("\n") + QString::fromStdString(At(line).string());
     EXPECT_EQ(notAdded[0].toStdString(), (expected + QString::fromUtf8(c.more)).toStdString());
