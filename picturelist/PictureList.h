@@ -121,9 +121,19 @@ class PictureList : public album::BuildList {
   void MoveUp();
   void MoveDown();
   void MoveBottom();
-  void DeleteSelected();  // asks first
-  void ClearAll();        // asks first
+  // Asks first; the row after the last one removed (else the new last row) comes out selected.
+  void DeleteSelected();
+  void ClearAll();  // asks first
   bool ClearPictureList();
+
+  // The last removal or move undone: the rows as they were, selected as they were. Adding
+  // or clearing forgets what there was to undo.
+  bool CanUndo() const { return undoRows_.has_value(); }
+  void Undo();
+  // The rows as they stand become what Undo brings back; while held, nothing else does (a
+  // drag is one step made of several moves).
+  void KeepForUndo();
+  void HoldUndo(bool hold) { undoHeld_ = hold; }
 
   std::int32_t SelectedCount() const;
 
@@ -160,10 +170,16 @@ class PictureList : public album::BuildList {
   std::int32_t totalPictures_ = 0;
   std::int32_t pictureCapacity_ = 0;
   std::optional<FolderId> skipped_;
-  bool warnOnce_ = false;                        // inside AddPaths
-  bool warnedFull_ = false;                      // inside AddPaths, the warning has been given
-  bool quietFull_ = false;                       // inside AddPaths, the warning is the caller's
-  std::optional<std::set<std::string>> listed_;  // inside AddPaths skipping listed files: their paths
+  bool warnOnce_ = false;    // inside AddPaths
+  bool warnedFull_ = false;  // inside AddPaths, the warning has been given
+  bool quietFull_ = false;   // inside AddPaths, the warning is the caller's
+  std::optional<std::set<std::string>> listed_;
+  struct KeptRow {
+    PictureEntry entry;
+    bool selected = false;
+  };
+  std::optional<std::vector<KeptRow>> undoRows_;
+  bool undoHeld_ = false;  // inside AddPaths skipping listed files: their paths
 };
 
 }  // namespace picturelist

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -40,7 +41,21 @@ void CAlbumBuilderDlg::SetUpListCommands() {
   addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   listMenu = new QMenu(this);
   listMenu->setObjectName(QStringLiteral("listMenu"));
+  removeAction = new QAction(QStringLiteral("Remove from List"), this);
+  removeAction->setShortcut(QKeySequence::Delete);  // shown in the menu; the list takes the key itself
+  removeAction->setShortcutContext(Qt::WidgetShortcut);
+  undoAction = addAction(QStringLiteral("Undo"));
+  undoAction->setShortcut(QKeySequence::Undo);
+  undoAction->setObjectName(QStringLiteral("undoAction"));
   listMenu->addActions({addPicturesAction, addFolderAction});
+  listMenu->addSeparator();
+  listMenu->addActions({removeAction, undoAction});
+  connect(removeAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnDeleteSelected);
+  connect(undoAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnUndo);
+  connect(listMenu, &QMenu::aboutToShow, this, [this] {
+    removeAction->setEnabled(pictures->SelectedCount() > 0 && life != Life::Building);
+    undoAction->setEnabled(pictures->CanUndo() && life != Life::Building);
+  });
   pictureList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(addPicturesButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnAddPictures);
   connect(addPicturesAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnAddPictures);
@@ -122,8 +137,15 @@ void CAlbumBuilderDlg::OnDeleteSelected() {
   const std::int32_t rowsBefore = rows->Count();
   pictures->DeleteSelected();
   if (rows->Count() == rowsBefore) return;  // nothing selected, or the person said no
-  pictureList->setFocus();
-  if (rows->Count() > 0) pictureList->scrollToItem(pictureList->topLevelItem(0));
+  pictureList->setFocus();                  // the next row is selected, and the list stays where it was
+}
+
+void CAlbumBuilderDlg::OnUndo() {
+  if (life == Life::Building || !pictures->CanUndo()) return;
+  // The rows come back as new rows; the list is left where the person had it.
+  const int scrolled = pictureList->verticalScrollBar()->value();
+  pictures->Undo();
+  pictureList->verticalScrollBar()->setValue(scrolled);
 }
 
 void CAlbumBuilderDlg::OnClearAll() {
@@ -150,9 +172,12 @@ void CAlbumBuilderDlg::OnRowsDragged(int beforeRow) {
     if (rows->IsSelected(row)) selected.push_back(row);
   if (selected.empty()) return;
   // The buttons' own moves, a row at a time, until the selection's first row (going up) or
-  // its last (going down) stands where it was dropped.
+  // its last (going down) stands where it was dropped; undone as one.
+  if (selected.front() > beforeRow || selected.back() + 1 < beforeRow) pictures->KeepForUndo();
+  pictures->HoldUndo(true);
   for (int step = selected.front(); step > beforeRow; --step) OnMoveUp();
   for (int step = selected.back() + 1; step < beforeRow; ++step) OnMoveDown();
+  pictures->HoldUndo(false);
 }
 
 void CAlbumBuilderDlg::OnAddPictures() {

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
@@ -577,7 +578,8 @@ TEST_F(AlbumBuilderWindow, DeleteAsksSingularOrPluralAndTakesThePicturesOff) {
   Click(res::IDC_DEL);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Delete"));
-  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Are you sure you want\nto delete these 2 pictures ?"));
+  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Are you sure you want\nto delete these 2 pictures ?\n\n"
+                                                     "They are removed from the list; the files themselves are kept."));
   EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Question);
   EXPECT_EQ(prompts.messages[0].buttons, ui::BoxButtons::YesNo);
   EXPECT_EQ(Order(), "1A23");
@@ -591,14 +593,79 @@ TEST_F(AlbumBuilderWindow, DeleteAsksSingularOrPluralAndTakesThePicturesOff) {
   EXPECT_EQ(Order(), "12");
   EXPECT_EQ(window->totalPictures(), 2);  // the album's five went with its row
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0002/0772"));
-  EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
+  EXPECT_EQ(SelectedNames(), "2") << "no row after the last removed: the new last row";
 
   SelectRows({0});
   prompts.answers = {BoxAnswer::Yes};
   Click(res::IDC_DEL);
-  EXPECT_EQ(prompts.messages.back().text, QStringLiteral("Are you sure you want\nto delete this picture ?"));
+  EXPECT_EQ(prompts.messages.back().text, QStringLiteral("Are you sure you want\nto delete this picture ?\n\n"
+                                                         "It is removed from the list; the file itself is kept."));
   EXPECT_EQ(Order(), "2");
   EXPECT_EQ(window->totalPictures(), 1);
+  EXPECT_TRUE(fs::exists(At("1.png"))) << "the file is kept";
+}
+
+// After a removal the next row is selected and the list stays where it was scrolled; Ctrl+Z
+// brings back the last removal or move (a drag undone as one step); the list's menu removes too.
+TEST_F(AlbumBuilderWindow, RemovalSelectsTheNextRowKeepsTheScrollAndUndoes) {
+  Open();
+  std::vector<std::string> names;
+  for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string(1, c) + ".png");
+  MakePictures(names);
+  std::vector<fs::path> drop(names.begin(), names.end());
+  Drop(drop);
+  const std::string all = Order();
+  ASSERT_EQ(all, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  List().setFixedHeight(List().visualItemRect(List().topLevelItem(0)).height() * 8);
+  QCoreApplication::processEvents();
+
+  List().scrollToItem(List().topLevelItem(14), QAbstractItemView::PositionAtTop);
+  const int scrolled = List().verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  SelectRows({15, 16});
+  prompts.answers = {BoxAnswer::Yes};
+  Click(res::IDC_DEL);
+  EXPECT_EQ(Order(), "ABCDEFGHIJKLMNORSTUVWXYZ");
+  EXPECT_EQ(SelectedNames(), "R");
+  EXPECT_EQ(List().verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(window->totalPictures(), 24);
+
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all);
+  EXPECT_EQ(SelectedNames(), "PQ") << "selected as they were";
+  EXPECT_EQ(window->totalPictures(), 26);
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all) << "one step only";
+
+  // Moves, by button and by dragging, undo the same way.
+  List().scrollToTop();
+  SelectRows({1, 3});
+  Click(res::IDC_TOP);
+  EXPECT_EQ(Order().substr(0, 5), "DBACE");
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all);
+  SelectRows({0});
+  window->OnRowsDragged(5);
+  EXPECT_EQ(Order().substr(0, 6), "BCDEAF");
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all);
+
+  // The list's menu removes, after the same question; adding forgets what there was to undo.
+  auto* menu = window->findChild<QMenu*>(QStringLiteral("listMenu"));
+  ASSERT_NE(menu, nullptr);
+  QAction* remove = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("Remove from List")) remove = action;
+  ASSERT_NE(remove, nullptr);
+  SelectRows({0});
+  prompts.answers = {BoxAnswer::Yes};
+  remove->trigger();
+  EXPECT_EQ(Order().substr(0, 3), "BCD");
+  EXPECT_EQ(prompts.messages.back().caption, QStringLiteral("Delete"));
+  prompts.actionAnswers = {};
+  Drop({"a.png"});
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), "BCDEFGHIJKLMNOPQRSTUVWXYZA");
 }
 
 TEST_F(AlbumBuilderWindow, ClearAllAsksAndEmptiesTheList) {
