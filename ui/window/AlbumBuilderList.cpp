@@ -274,6 +274,12 @@ void CAlbumBuilderDlg::RequestPreview(ui::PictureItem& item, ui::PreviewKind kin
   }
   const QString notice =
       kind == ui::PreviewKind::Screen ? QStringLiteral("Converting...") : QStringLiteral("Loading...");
+  // The same row's record with other options: the one shown stays until the new one is
+  // there, to compare.
+  if (kind == ui::PreviewKind::Screen && previewFrame->ShowsScreen(item.serial)) {
+    previewFrame->MarkBusy(notice);
+    return;
+  }
   if (previewFrame->Notice() != notice) previewFrame->ShowNotice(notice);
 }
 
@@ -286,7 +292,7 @@ void CAlbumBuilderDlg::ShowPreview(const ui::PreviewResult& result) {
     return;
   }
   if (result.kind == ui::PreviewKind::Screen) {
-    previewFrame->ShowScreen(result.image);
+    previewFrame->ShowScreen(result.image, previewSerial);
     return;
   }
   previewFrame->ShowPicture(result.image, result.placement, previewSerial);

@@ -44,7 +44,15 @@ void CPreviewFrame::ShowPicture(QImage image, QRect placement, std::uint64_t key
   shownArea_ = AreaSize();
 }
 
-void CPreviewFrame::ShowScreen(QImage screen) { Show(std::move(screen), QRect(), true, QString()); }
+void CPreviewFrame::ShowScreen(QImage screen, std::uint64_t key) {
+  Show(std::move(screen), QRect(), true, QString());
+  shownKey_ = key;
+}
+
+void CPreviewFrame::MarkBusy(QString text) {
+  busy_ = std::move(text);
+  update();
+}
 
 void CPreviewFrame::ShowNotice(QString text) { Show(QImage(), QRect(), false, std::move(text)); }
 
@@ -56,6 +64,7 @@ void CPreviewFrame::Show(QImage image, QRect placement, bool screen, QString not
   screen_ = screen;
   scaledScreen_ = QImage();
   notice_ = std::move(notice);
+  busy_.clear();
   update();
 }
 
@@ -84,6 +93,14 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
     painter.drawRect(place.translated(area.topLeft()).adjusted(-1, -1, 0, 0));
   } else {
     painter.drawImage(placement_.topLeft() + area.topLeft(), image_);
+  }
+  if (!busy_.isEmpty()) {
+    // Over the picture's corner, readable on any picture.
+    const QRect box = painter.fontMetrics().boundingRect(busy_).adjusted(-4, -2, 4, 2);
+    const QRect place = box.translated(area.topLeft() - box.topLeft() + QPoint(4, 4));
+    painter.fillRect(place, QColor(0, 0, 0, 180));
+    painter.setPen(Qt::white);
+    painter.drawText(place, Qt::AlignCenter, busy_);
   }
 }
 

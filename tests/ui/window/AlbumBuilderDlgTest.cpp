@@ -32,6 +32,7 @@
 #include <thread>
 
 #include "AlbumBuilderWindowFixture.h"
+#include "WorkerGate.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "ui/dialogs/CAboutDlg.h"
@@ -819,50 +820,6 @@ TEST_F(AlbumBuilderWindow, SameSelectionIsShownAgainWithoutDecodingAgain) {
   EXPECT_EQ(Info(),
             QString::fromStdString("Path : " + At("2.png").string() + "\nSize : 40 x 20\nBpp : 24\nFormat : PNG"));
 }
-
-// Holds the preview worker before each preview it makes, until opened (at the latest when the
-// gate goes, so that the window can stop its worker).
-class WorkerGate {
- public:
-  explicit WorkerGate(ui::PreviewWorker& worker) {
-    worker.SetBeforeMaking([state = state_, windowThread = std::this_thread::get_id()] {
-      std::unique_lock lock(state->mutex);
-      ++state->reached;
-      state->onWindowThread |= std::this_thread::get_id() == windowThread;
-      state->changed.wait(lock, [&] { return state->open; });
-    });
-  }
-  ~WorkerGate() { Open(); }
-  WorkerGate(const WorkerGate&) = delete;
-  WorkerGate& operator=(const WorkerGate&) = delete;
-
-  void Open() {
-    {
-      const std::lock_guard lock(state_->mutex);
-      state_->open = true;
-    }
-    state_->changed.notify_all();
-  }
-  // How many previews have come to the gate.
-  int Reached() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->reached;
-  }
-  bool ReachedOnTheWindowsThread() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->onWindowThread;
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    int reached = 0;
-    bool onWindowThread = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 // The picture is read and scaled off the window's thread: while a large one is being made the
 // window takes another selection, shows only the selection's own preview, and the info text

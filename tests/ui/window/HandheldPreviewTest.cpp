@@ -19,6 +19,7 @@
 #include <set>
 
 #include "AlbumBuilderWindowFixture.h"
+#include "WorkerGate.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
 #include "album/ColourManagement.h"
@@ -88,7 +89,8 @@ class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
   }
 
   bool ScreenShown() {
-    return !Preview().IsBlank() && Preview().Notice().isEmpty() && !Preview().Placement().isEmpty();
+    return !Preview().IsBlank() && Preview().Notice().isEmpty() && Preview().Busy().isEmpty() &&
+           !Preview().Placement().isEmpty();
   }
   // What the preview draws, cut to its placement.
   QImage Shown() {
@@ -406,7 +408,8 @@ TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
   Drop({Photo("a.png", 90, 60, 11), Photo("portrait.png", 60, 90, 12)});
   Click(res::IDC_AS_ON_HANDHELD);
   auto waitForScreen = [this] {
-    EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
+    // Over the same row's record of other settings, or on its own.
+    EXPECT_EQ(Preview().Notice() + Preview().Busy(), QStringLiteral("Converting..."));
     return QTest::qWaitFor([this] { return ScreenShown(); }, kWait);
   };
   Select(0);
@@ -505,6 +508,40 @@ TEST_F(HandheldPreviewWindow, ColourManagedByDefaultUntaggedPhotosAsBefore) {
   RecordProperty("adobeRgbPsnr", std::to_string(managed));
   EXPECT_GE(managed, 30.0) << "as shown before: " << asBefore << " dB";
   EXPECT_LT(asBefore, managed);
+}
+
+}  // namespace
+
+namespace {
+
+// Other options for the row shown: its record stays on screen, marked, until the new record
+// is made, so the two can be compared; then the new one takes its place.
+TEST_F(HandheldPreviewWindow, TheRecordShownStaysWhileOtherOptionsConvert) {
+  Open();
+  Drop({Photo("wide.png", 320, 150, 11)});
+  Click(res::IDC_AS_ON_HANDHELD);
+  Select(0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+  const QImage before = Shown();
+  const QRect placement = Preview().Placement();
+
+  auto* worker = window->findChild<ui::PreviewWorker*>();
+  ASSERT_NE(worker, nullptr);
+  WorkerGate gate(*worker);
+  ChooseOptions(ConversionSettings::Best());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached() == 1; }, kWait));
+  EXPECT_EQ(Preview().Busy(), QStringLiteral("Converting..."));
+  EXPECT_TRUE(Preview().Notice().isEmpty()) << "not blanked";
+  EXPECT_EQ(Preview().Placement(), placement);
+  // The old record, but for the mark in its top left corner.
+  const QImage shown = Shown();
+  const QRect clear(before.width() / 3, before.height() / 3, before.width() / 3, before.height() / 3);
+  EXPECT_EQ(shown.copy(clear), before.copy(clear));
+
+  gate.Open();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+  EXPECT_TRUE(Preview().Busy().isEmpty());
+  EXPECT_NE(Shown(), before);
 }
 
 }  // namespace
