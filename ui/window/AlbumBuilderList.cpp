@@ -212,6 +212,7 @@ void CAlbumBuilderDlg::RestoreWork() {
   albumNameEdit->setText(saved->albumName);
   autoRotateCheck->setChecked(saved->autoRotate);
   asOnHandheldCheck->setChecked(saved->asOnHandheld);
+  unlitScreenCheck->setChecked(saved->unlitScreen);
   // Where it was left; the window is fitted into the screen it comes back on afterwards (the
   // screen may be smaller now).
   if (!saved->windowGeometry.isEmpty()) restoreGeometry(saved->windowGeometry);
@@ -235,6 +236,7 @@ void CAlbumBuilderDlg::SaveWork() const {
                      romSizeCombo->currentIndex(),
                      autoRotateCheck->isChecked(),
                      asOnHandheldCheck->isChecked(),
+                     unlitScreenCheck->isChecked(),
                      saveGeometry()};
   for (std::int32_t row = 0; row < rows->Count(); ++row) work.pictures << FromLocal(rows->EntryAt(row).path);
   ui::SaveWork(work);

@@ -19,6 +19,8 @@ namespace ui {
 
 void CAlbumBuilderDlg::SetUpPictureOptions() {
   asOnHandheldCheck = ui::FindControl<QCheckBox>(*this, res::IDC_AS_ON_HANDHELD);
+  unlitScreenCheck = ui::FindControl<QCheckBox>(*this, res::IDC_UNLIT_SCREEN);
+  connect(unlitScreenCheck, &QCheckBox::toggled, previewFrame, &CPreviewFrame::SetUnlit);
   pictureOptionsButton = ui::FindControl<QPushButton>(*this, res::IDC_PICTURE_OPTIONS);
   listMenu->addSeparator();
 

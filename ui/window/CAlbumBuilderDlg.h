@@ -200,6 +200,7 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QAction* removeAction = nullptr;         // the list's menu: as the Del button
   QAction* undoAction = nullptr;           // Ctrl+Z
   QCheckBox* asOnHandheldCheck = nullptr;  // the preview shows the record, not the picture
+  QCheckBox* unlitScreenCheck = nullptr;   // the record as the original unlit screen shows it
   QPushButton* pictureOptionsButton = nullptr;
   bool previewingOptions = false;  // Picture Options is open: the preview shows the record
   album::ConversionSettings pictureOptions;

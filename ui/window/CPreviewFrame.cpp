@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "picturelist/SelectionPreview.h"
+#include "ui/window/UnlitScreen.h"
 
 namespace ui {
 
@@ -49,6 +50,13 @@ void CPreviewFrame::ShowScreen(QImage screen, std::uint64_t key) {
   shownKey_ = key;
 }
 
+void CPreviewFrame::SetUnlit(bool unlit) {
+  if (unlit_ == unlit) return;
+  unlit_ = unlit;
+  scaledScreen_ = QImage();
+  update();
+}
+
 void CPreviewFrame::MarkBusy(QString text) {
   busy_ = std::move(text);
   update();
@@ -87,7 +95,8 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
     // Scaled without smoothing: each pixel of the screen becomes a block of its colour.
     const QRect place = Placement();
     if (scaledScreen_.size() != place.size())
-      scaledScreen_ = image_.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      scaledScreen_ = (unlit_ ? AsOnUnlitScreen(image_) : image_)
+                          .scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     painter.drawImage(place.topLeft() + area.topLeft(), scaledScreen_);
     painter.setPen(kScreenEdge);
     painter.drawRect(place.translated(area.topLeft()).adjusted(-1, -1, 0, 0));

@@ -38,6 +38,11 @@ class CPreviewFrame : public QFrame {
   // A short text in the middle of the black area, while there is nothing else to show yet.
   void ShowNotice(QString text);
 
+  // Handheld screens drawn as the original unlit screen shows them, instead of as they are
+  // (a backlit screen, an emulator).
+  void SetUnlit(bool unlit);
+  bool IsUnlit() const { return unlit_; }
+
   bool IsBlank() const { return blank_; }
   QRect Placement() const;                    // area coordinates; empty when blank or showing a notice
   QString Notice() const { return notice_; }  // empty when none is shown
@@ -52,7 +57,8 @@ class CPreviewFrame : public QFrame {
   QImage image_;
   QRect placement_;
   bool screen_ = false;  // image_ is a screen, placed anew for the area's size
-  QImage scaledScreen_;  // the screen at its last placement's size
+  QImage scaledScreen_;  // the screen at its last placement's size, in the look chosen
+  bool unlit_ = false;
   QString notice_;
   QString busy_;
   std::uint64_t shownKey_ = 0;  // 0: nothing named is shown

@@ -21,6 +21,7 @@ const QString kAlbumName = QStringLiteral("work/albumName");
 const QString kCartridgeSize = QStringLiteral("work/cartridgeSize");
 const QString kAutoRotate = QStringLiteral("work/autoRotate");
 const QString kAsOnHandheld = QStringLiteral("work/asOnHandheld");
+const QString kUnlitScreen = QStringLiteral("work/unlitScreen");
 const QString kWindowGeometry = QStringLiteral("work/windowGeometry");
 const QString kShape = QStringLiteral("work/pictureOptions/shape");
 const QString kColour = QStringLiteral("work/pictureOptions/colour");
@@ -109,6 +110,7 @@ std::optional<SavedWork> LoadSavedWork() {
   work.cartridgeSize = settings.value(kCartridgeSize).toInt();
   work.autoRotate = settings.value(kAutoRotate, true).toBool();
   work.asOnHandheld = settings.value(kAsOnHandheld, false).toBool();
+  work.unlitScreen = settings.value(kUnlitScreen, false).toBool();
   work.windowGeometry = settings.value(kWindowGeometry).toByteArray();
   return work;
 }
@@ -120,6 +122,7 @@ void SaveWork(const SavedWork& work) {
   settings.setValue(kCartridgeSize, work.cartridgeSize);
   settings.setValue(kAutoRotate, work.autoRotate);
   settings.setValue(kAsOnHandheld, work.asOnHandheld);
+  settings.setValue(kUnlitScreen, work.unlitScreen);
   settings.setValue(kWindowGeometry, work.windowGeometry);
 }
 

@@ -148,7 +148,8 @@ TEST_F(AlbumBuilderWindow, ControlsSitWhereTheTemplatePutsThem) {
       {res::IDC_FILL_GAUGE, 226, 264, 244, 6},
       {res::IDC_ABOUT, 456, 7, 64, 10},
       {res::IDC_BOTTOM, 323, 166, 19, 18},
-      {res::IDC_AS_ON_HANDHELD, 356, 173, 164, 10},
+      {res::IDC_AS_ON_HANDHELD, 356, 173, 84, 10},
+      {res::IDC_UNLIT_SCREEN, 442, 173, 78, 10},
       {res::IDC_PICTURE_OPTIONS, 324, 275, 64, 13},
   };
   for (const Place& p : places) {
@@ -172,10 +173,11 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
   } while (widget != start);
   // Reading order from the top left: the top line, the list and the buttons beside it, the
   // bottom rows.
-  EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
-                                        res::IDC_BOTTOM, res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
-                                        res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_PICTURE_OPTIONS,
-                                        res::IDC_BUILD, res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
+  EXPECT_EQ(tabOrder,
+            (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
+                              res::IDC_BOTTOM, res::IDC_AS_ON_HANDHELD, res::IDC_UNLIT_SCREEN, res::IDC_AUTO_ROTATE,
+                              res::IDC_CLEAR, res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_PICTURE_OPTIONS,
+                              res::IDC_BUILD, res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
 
   const std::pair<int, const char*> captions[] = {
       {res::IDC_TOP, "Top"},

@@ -35,6 +35,7 @@
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
 #include "ui/window/PreviewWorker.h"
+#include "ui/window/UnlitScreen.h"
 
 namespace {
 
@@ -542,6 +543,57 @@ TEST_F(HandheldPreviewWindow, TheRecordShownStaysWhileOtherOptionsConvert) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
   EXPECT_TRUE(Preview().Busy().isEmpty());
   EXPECT_NE(Shown(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The unlit screen's published response: white a little dimmer, the middle greys much darker,
+// the primaries mixed into each other.
+TEST(UnlitScreen, ColoursFollowThePublishedResponse) {
+  const struct {
+    QRgb in, out;
+  } cases[] = {
+      {qRgb(255, 255, 255), qRgb(248, 248, 248)}, {qRgb(0, 0, 0), qRgb(0, 0, 0)},
+      {qRgb(255, 0, 0), qRgb(227, 96, 118)},      {qRgb(0, 255, 0), qRgb(130, 206, 76)},
+      {qRgb(0, 0, 255), qRgb(0, 122, 215)},       {qRgb(128, 128, 128), qRgb(91, 91, 91)},
+  };
+  QImage screen(static_cast<int>(std::size(cases)), 1, QImage::Format_RGB32);
+  for (int x = 0; x < screen.width(); ++x) screen.setPixel(x, 0, cases[x].in);
+  const QImage shown = ui::AsOnUnlitScreen(screen);
+  ASSERT_EQ(shown.size(), screen.size());
+  for (int x = 0; x < screen.width(); ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(QColor(shown.pixel(x, 0)), QColor(cases[x].out));
+  }
+}
+
+// The tick shows the handheld preview as the unlit screen would, beside the backlit look, and is
+// kept for the next run.
+TEST_F(HandheldPreviewWindow, UnlitScreenIsAToggleOfTheHandheldPreviewAndIsKept) {
+  Open();
+  Drop({Photo("wide.png", 320, 150, 11)});
+  Click(res::IDC_AS_ON_HANDHELD);
+  Select(0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+  const QImage backlit = Shown();
+  auto& unlit = Control<QCheckBox>(res::IDC_UNLIT_SCREEN);
+  EXPECT_FALSE(unlit.isChecked());
+  unlit.setChecked(true);
+  EXPECT_TRUE(Preview().IsUnlit());
+  const QImage shown = Shown();
+  ASSERT_EQ(shown.size(), backlit.size());
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), ui::AsOnUnlitScreen(backlit))
+      << "each block of the record as the unlit screen shows it";
+  unlit.setChecked(false);
+  EXPECT_EQ(Shown(), backlit);
+
+  unlit.setChecked(true);
+  window.reset();
+  Open(true);
+  EXPECT_TRUE(Control<QCheckBox>(res::IDC_UNLIT_SCREEN).isChecked());
+  EXPECT_TRUE(Preview().IsUnlit());
 }
 
 }  // namespace
