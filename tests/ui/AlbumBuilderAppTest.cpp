@@ -161,7 +161,8 @@ TEST(BuilderProgramTest, HelpVersionAndWrongOptionsNeedNoDisplay) {
   const Case cases[] = {
       {"--help", 0, "Usage: zelvik-album-builder", ""},
       {"--version", 0, "zelvik-album-builder ", ""},
-      {"--bogus", 2, "", "zelvik-album-builder: unknown option '--bogus'\nUsage:"},
+      {"--bogus", 2, "",
+       "zelvik-album-builder: unknown option '--bogus'\nTry 'zelvik-album-builder --help' for more information.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
@@ -174,6 +175,8 @@ TEST(BuilderProgramTest, HelpVersionAndWrongOptionsNeedNoDisplay) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     if (c.status == 0) {
       EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << "one line, not the whole usage";
     }
   }
 }

@@ -84,7 +84,8 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
   const QRect area = contentsRect();
-  painter.fillRect(area, blank_ ? Qt::white : Qt::black);
+  // Blank: the colour of an empty field in the palette, white unless the desktop is dark.
+  painter.fillRect(area, blank_ ? palette().color(QPalette::Base) : QColor(Qt::black));
   if (blank_) return;
   if (!notice_.isEmpty()) {
     painter.setPen(Qt::white);

@@ -751,6 +751,27 @@ TEST_F(AlbumBuilderWindow, PreviewKeepsThePicturesProportions) {
   EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
 }
 
+// The size box offers its five sizes and takes no typed text; the empty preview takes the
+// palette's field colour, so that a dark desktop gets no glaring white box.
+TEST_F(AlbumBuilderWindow, SizeBoxTakesNoTypedTextAndTheEmptyPreviewFollowsThePalette) {
+  Open();
+  auto& combo = Control<QComboBox>(res::IDC_ROM_SIZE);
+  EXPECT_FALSE(combo.isEditable());
+  EXPECT_EQ(combo.lineEdit(), nullptr);
+  combo.setFocus();
+  QTest::keyClicks(&combo, QStringLiteral("77x"));
+  EXPECT_EQ(combo.count(), 5);
+  EXPECT_EQ(combo.findText(combo.currentText()), combo.currentIndex()) << "always one of its sizes";
+
+  ui::CPreviewFrame& preview = Preview();
+  ASSERT_TRUE(preview.IsBlank());
+  EXPECT_EQ(QColor(PixelAt(preview, {10, 10})), QColor(Qt::white)) << "white in a light palette";
+  QPalette dark = window->palette();
+  dark.setColor(QPalette::Base, QColor(35, 38, 41));
+  window->setPalette(dark);
+  EXPECT_EQ(QColor(PixelAt(preview, {10, 10})), QColor(35, 38, 41));
+}
+
 TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
   Open();
   MakeAlbum("Five.gba", 5);
