@@ -89,6 +89,15 @@ class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
     });
   }
 
+  // A new window with one wide photo, its record shown "As on the handheld".
+  bool OpenOnTheRecordOfAWidePhoto() {
+    Open();
+    Drop({Photo("wide.png", 320, 150, 11)});
+    Click(res::IDC_AS_ON_HANDHELD);
+    Select(0);
+    return QTest::qWaitFor([this] { return ScreenShown(); }, kWait);
+  }
+
   bool ScreenShown() {
     return !Preview().IsBlank() && Preview().Notice().isEmpty() && Preview().Busy().isEmpty() &&
            !Preview().Placement().isEmpty();
@@ -518,11 +527,7 @@ namespace {
 // Other options for the row shown: its record stays on screen, marked, until the new record
 // is made, so the two can be compared; then the new one takes its place.
 TEST_F(HandheldPreviewWindow, TheRecordShownStaysWhileOtherOptionsConvert) {
-  Open();
-  Drop({Photo("wide.png", 320, 150, 11)});
-  Click(res::IDC_AS_ON_HANDHELD);
-  Select(0);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+  ASSERT_TRUE(OpenOnTheRecordOfAWidePhoto());
   const QImage before = Shown();
   const QRect placement = Preview().Placement();
 
@@ -572,11 +577,7 @@ TEST(UnlitScreen, ColoursFollowThePublishedResponse) {
 // The tick shows the handheld preview as the unlit screen would, beside the backlit look, and is
 // kept for the next run.
 TEST_F(HandheldPreviewWindow, UnlitScreenIsAToggleOfTheHandheldPreviewAndIsKept) {
-  Open();
-  Drop({Photo("wide.png", 320, 150, 11)});
-  Click(res::IDC_AS_ON_HANDHELD);
-  Select(0);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+  ASSERT_TRUE(OpenOnTheRecordOfAWidePhoto());
   const QImage backlit = Shown();
   auto& unlit = Control<QCheckBox>(res::IDC_UNLIT_SCREEN);
   EXPECT_FALSE(unlit.isChecked());
