@@ -256,6 +256,12 @@ TEST_F(HandheldPreviewWindow, PictureOptionsPreviewLiveAndCancelPutsThemBack) {
 
   QImage classicLive, fitLive;
   PictureOptions([&](ui::CPictureOptionsDlg& dialog) {
+    // Beside the preview it updates, not over it (unplaced, a dialog opens centred over its
+    // window, which puts it on the preview).
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_Moved));
+    const QRect previewOnScreen(Preview().mapToGlobal(QPoint(0, 0)), Preview().size());
+    EXPECT_FALSE(dialog.frameGeometry().intersects(previewOnScreen))
+        << "dialog at " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height();
     EXPECT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
     EXPECT_EQ(Preview().Placement(), QRect(25, 40, 480, 320)) << "the record, while the dialog is open";
     classicLive = Shown();
