@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -296,8 +298,17 @@ TEST_F(HandheldPreviewWindow, PictureOptionsExplainEachChoice) {
     }));
     auto& shape = *ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE);
     auto& colour = *ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR);
-    EXPECT_EQ(shape.itemText(0),
-              QStringLiteral("as the classic conversion: tall pictures cropped, wide ones stretched"));
+    EXPECT_EQ(shape.itemText(0), QStringLiteral("classic (tall cropped, wide stretched)"));
+    // Each choice reads whole in its box, the arrow beside it.
+    for (QComboBox* combo : {&shape, &colour})
+      for (int i = 0; i < combo->count(); ++i) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect text =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)), text.width())
+            << combo->itemText(i).toStdString();
+      }
     struct Box {
       QComboBox* combo;
       int explainedId;
