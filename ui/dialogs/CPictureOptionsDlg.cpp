@@ -81,6 +81,11 @@ CPictureOptionsDlg::CPictureOptionsDlg(const album::ConversionSettings& settings
   Fill(*shapeCombo, kShapes);
   Fill(*colourCombo, kColours);
 
+  opened_ = settings;
+  beforeButton = FindControl<QPushButton>(*this, res::IDC_SHOW_BEFORE);
+  beforeButton->setCheckable(true);
+  beforeButton->setToolTip(QStringLiteral("Show the picture as the options were when this dialog opened"));
+  connect(beforeButton, &QPushButton::toggled, this, &CPictureOptionsDlg::OnBeforeToggled);
   auto* best = FindControl<QPushButton>(*this, res::IDC_BEST);
   best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %, colors by profile")
                        .arg(album::kDefaultDitherPercent));
@@ -140,7 +145,21 @@ album::ConversionSettings CPictureOptionsDlg::Settings() const {
 
 void CPictureOptionsDlg::OnDitherToggled() { ditherStrength->setEnabled(ditherCheck->isChecked()); }
 
+void CPictureOptionsDlg::OnBeforeToggled(bool before) {
+  if (!before) {
+    OnChanged();
+    return;
+  }
+  if (announced_ && *announced_ == opened_) return;
+  announced_ = opened_;
+  emit settingsChanged(opened_);
+}
+
 void CPictureOptionsDlg::OnChanged() {
+  if (beforeButton && beforeButton->isChecked()) {
+    const QSignalBlocker quiet(beforeButton);  // a new choice is shown as it is
+    beforeButton->setChecked(false);
+  }
   shapeExplained->setText(Explained(*shapeCombo, kShapes));
   colourExplained->setText(Explained(*colourCombo, kColours));
   const album::ConversionSettings now = Settings();

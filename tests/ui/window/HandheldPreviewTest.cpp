@@ -272,6 +272,13 @@ TEST_F(HandheldPreviewWindow, PictureOptionsPreviewLiveAndCancelPutsThemBack) {
     EXPECT_EQ(dialog.Settings(), fit);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() != classicLive; }, kWait));
     fitLive = Shown();
+    // Before and after: the options it opened with, then the chosen ones again.
+    auto* before = ui::FindControl<QPushButton>(dialog, res::IDC_SHOW_BEFORE);
+    QTest::mouseClick(before, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() == classicLive; }, kWait));
+    EXPECT_EQ(dialog.Settings(), fit) << "the choice itself stays";
+    QTest::mouseClick(before, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() == fitLive; }, kWait));
     return int(QDialog::Rejected);
   });
   EXPECT_EQ(window->PictureOptions(), ConversionSettings{});
