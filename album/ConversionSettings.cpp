@@ -43,7 +43,7 @@ std::string DescribeSettings(const ConversionSettings& settings) {
   text += ColourName(settings.colour);
   if (settings.ditherPercent > 0) text += ", dither " + std::to_string(settings.ditherPercent) + " %";
   if (settings.brighten) text += ", brighten";
-  if (settings.colourManaged) text += ", colour managed";
+  if (!settings.colourManaged) text += ", not colour managed";
   return text;
 }
 

@@ -26,16 +26,18 @@ struct ConversionSettings {
   ColourRule colour = ColourRule::Truncate;
   int ditherPercent = 0;  // error diffusion against the final palette, 0 (off) to 100
   bool brighten = false;  // lifts shadows for the original handheld's unlit screen
-  // Pictures that carry a colour profile other than sRGB are brought to sRGB first. HEIC, AVIF
-  // and JPEG XL always are; this is for the classic formats.
-  bool colourManaged = false;
+  // Pictures that carry a colour profile other than sRGB are brought to sRGB first (on by
+  // default: shown as if sRGB, Adobe RGB and Display P3 photos look washed out). Pictures
+  // without a profile or with an sRGB one keep their bytes either way. HEIC, AVIF and JPEG XL
+  // always are; this is for the classic formats.
+  bool colourManaged = true;
 
   // These settings with the best picture: fill, nearest colours, dithered at the default
   // strength, colour managed. Brightening stays as it is: it is a matter of the screen, not of the picture.
   ConversionSettings WithBestPicture() const;
   // The best picture, not brightened.
   static ConversionSettings Best() { return ConversionSettings{}.WithBestPicture(); }
-  // True when the record comes out exactly as the classic pipeline makes it.
+  // True for the default pipeline: the classic conversion, with colour management.
   bool IsClassic() const { return *this == ConversionSettings{}; }
   bool operator==(const ConversionSettings&) const = default;
 };

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.action == BuilderArguments::Action::Usage) {
-    std::fprintf(stderr, "zelvik-album-builder: %s\n%s", parsed.error.c_str(), kBuilderUsage);
+    // One line to say where the rest is, as the command line does.
+    std::fprintf(stderr, "zelvik-album-builder: %s\nTry 'zelvik-album-builder --help' for more information.\n",
+                 parsed.error.c_str());
     return 2;
   }
 

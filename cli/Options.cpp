@@ -29,6 +29,7 @@ enum : int {
   kDither,
   kBrighten,
   kColourManaged,
+  kNoColourManaged,
   kBest,
   kPad,
   kJson,
@@ -77,8 +78,11 @@ constexpr OptionRow kOptionTable[] = {
      "    --brighten          lift shadows for the original handheld's unlit screen"},
     {"colour-managed", kColourManaged, kNoValue, kBuild,
      "    --colour-managed    bring JPEG, PNG, TIFF and WebP pictures whose colour profile\n"
-     "                          is not sRGB (Adobe RGB, Display P3) to sRGB first; HEIC,\n"
-     "                          AVIF and JPEG XL pictures always are"},
+     "                          is not sRGB (Adobe RGB, Display P3) to sRGB first (the\n"
+     "                          default); HEIC, AVIF and JPEG XL pictures always are"},
+    {"no-colour-managed", kNoColourManaged, kNoValue, kBuild,
+     "    --no-colour-managed show JPEG, PNG, TIFF and WebP pictures as if sRGB, whatever\n"
+     "                          their colour profile says"},
     {"best", kBest, kNoValue, kBuild,
      "    --best              the best-looking pictures: --shape=fill --colour=nearest\n"
      "                          --dither --colour-managed (later options change it)"},
@@ -218,6 +222,7 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     }
     case kBrighten: options.conversion.brighten = true; break;
     case kColourManaged: options.conversion.colourManaged = true; break;
+    case kNoColourManaged: options.conversion.colourManaged = false; break;
     case kBest: options.conversion = options.conversion.WithBestPicture(); break;
     case kPad:
       if (value == "none")

@@ -64,6 +64,7 @@ const char* DescribeOutcome(AddOutcome outcome) {
     case AddOutcome::BuildDestination: return "it is the album being built";
     case AddOutcome::NotFound: return "not found";
     case AddOutcome::NotReadableHere: return "a picture format this machine cannot read";
+    case AddOutcome::AlreadyListed: return "already in the list";
   }
   return "";
 }
@@ -85,23 +86,33 @@ AddReport PictureList::AddPath(const std::filesystem::path& path, DroppedKind ki
   return report;
 }
 
-AddReport PictureList::AddPaths(const std::vector<PathToAdd>& paths) {
+AddReport PictureList::AddPaths(const std::vector<PathToAdd>& paths, AddRequest request) {
   // A nested request (a drop while events run) keeps its own count of warnings.
   const bool outerOnce = std::exchange(warnOnce_, true);
   const bool outerWarned = std::exchange(warnedFull_, false);
+  const bool outerQuiet = std::exchange(quietFull_, !request.warnFull);
+  std::optional<std::set<std::string>> listed;
+  if (request.skipListed) {
+    listed.emplace();
+    for (std::int32_t row = 0; row < rows_.Count(); ++row) listed->insert(rows_.EntryAt(row).path);
+  }
+  std::optional<std::set<std::string>> outerListed = std::exchange(listed_, std::move(listed));
   AddReport report;
   for (const PathToAdd& item : paths) {
     std::set<FolderId> visited;
     if (AddPath(item.path, item.kind, visited, report.paths) == 0) report.goOn = 0;
   }
+  report.listFull = warnedFull_;
   warnOnce_ = outerOnce;
   warnedFull_ = outerWarned;
+  quietFull_ = outerQuiet;
+  listed_ = std::move(outerListed);
   return report;
 }
 
 void PictureList::WarnListFullOnce() {
   if (warnOnce_ && std::exchange(warnedFull_, true)) return;
-  WarnListFull();
+  if (!quietFull_) WarnListFull();
 }
 
 bool PictureList::RefuseWhenFull() {
@@ -125,6 +136,11 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     outcomes.push_back({examined.entry.path, AddOutcome::BuildDestination});
     return 1;
   }
+  // Before the large-picture question: a file that stays out is not asked about.
+  if (listed_ && listed_->contains(examined.entry.path)) {
+    outcomes.push_back({examined.entry.path, AddOutcome::AlreadyListed});
+    return 1;
+  }
   if (!DecideProbe(examined.entry, examined.verdict, prompter_)) {
     const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture       ? AddOutcome::DeclinedTooLarge
                            : examined.verdict == ProbeVerdict::Unreadable       ? AddOutcome::Unreadable
@@ -136,6 +152,8 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     return 1;
   }
   outcomes.push_back({examined.entry.path, AddOutcome::Added});
+  if (listed_) listed_->insert(examined.entry.path);
+  undoRows_.reset();  // an undo would take the new row away again
   auto entry = std::make_unique<PictureEntry>(std::move(examined.entry));
   const std::int32_t count = entry->pictureCount;
   rows_.Append(std::move(entry));
@@ -234,6 +252,30 @@ std::vector<std::int32_t> SelectedRows(const PictureRows& rows) {
 }
 }  // namespace
 
+void PictureList::KeepForUndo() {
+  if (undoHeld_) return;
+  std::vector<KeptRow> kept;
+  kept.reserve(static_cast<std::size_t>(rows_.Count()));
+  for (std::int32_t row = 0; row < rows_.Count(); ++row) kept.push_back({rows_.EntryAt(row), rows_.IsSelected(row)});
+  undoRows_ = std::move(kept);
+}
+
+void PictureList::Undo() {
+  if (!undoRows_) return;
+  std::vector<KeptRow> kept = std::move(*undoRows_);
+  undoRows_.reset();
+  rows_.RemoveAll();
+  totalPictures_ = 0;
+  for (KeptRow& row : kept) {
+    totalPictures_ += row.entry.pictureCount;
+    rows_.Append(std::make_unique<PictureEntry>(std::move(row.entry)));
+  }
+  for (std::int32_t row = 0; row < rows_.Count(); ++row)
+    if (kept[static_cast<std::size_t>(row)].selected) rows_.Select(row, true);
+  events_.SelectionChanged();
+  events_.FillStatusChanged();
+}
+
 void PictureList::MoveRow(std::int32_t from, std::int32_t to) {
   rows_.Move(from, to);
   events_.SelectionChanged();
@@ -242,34 +284,47 @@ void PictureList::MoveRow(std::int32_t from, std::int32_t to) {
 // Each command visits the selected rows once, in an order chosen so that the rows not yet
 // visited keep their indices (MoveBottom accounts for the rows it has already taken out).
 void PictureList::MoveTop() {
-  for (const std::int32_t row : SelectedRows(rows_)) MoveRow(row, 0);
+  const std::vector<std::int32_t> selected = SelectedRows(rows_);
+  if (!selected.empty()) KeepForUndo();
+  for (const std::int32_t row : selected) MoveRow(row, 0);
 }
 
 void PictureList::MoveUp() {
-  for (const std::int32_t row : SelectedRows(rows_))
+  const std::vector<std::int32_t> selected = SelectedRows(rows_);
+  if (!selected.empty() && selected.back() > 0) KeepForUndo();
+  for (const std::int32_t row : selected)
     if (row > 0) MoveRow(row, row - 1);
 }
 
 void PictureList::MoveDown() {
   const std::vector<std::int32_t> selected = SelectedRows(rows_);
   const std::int32_t last = rows_.Count() - 1;
+  if (!selected.empty() && selected.front() < last) KeepForUndo();
   for (auto it = selected.rbegin(); it != selected.rend(); ++it)
     if (*it < last) MoveRow(*it, *it + 1);
 }
 
 void PictureList::MoveBottom() {
+  const std::vector<std::int32_t> selected = SelectedRows(rows_);
+  if (!selected.empty()) KeepForUndo();
   std::int32_t moved = 0;
-  for (const std::int32_t row : SelectedRows(rows_)) MoveRow(row - moved++, rows_.Count() - 1);
+  for (const std::int32_t row : selected) MoveRow(row - moved++, rows_.Count() - 1);
 }
 
 void PictureList::DeleteSelected() {
   const std::int32_t selected = SelectedCount();
   if (selected == 0) return;
-  const std::string question =
-      selected == 1
-          ? std::string("Are you sure you want\nto delete this picture ?")
-          : album::FormatText("Are you sure you want\nto delete these %ld pictures ?", static_cast<long>(selected));
+  // The rows leave the list, never the disk; the question says so after its own words.
+  const std::string question = selected == 1 ? std::string(
+                                                   "Are you sure you want\nto delete this picture ?\n\n"
+                                                   "It is removed from the list; the file itself is kept.")
+                                             : album::FormatText(
+                                                   "Are you sure you want\nto delete these %ld pictures ?\n\n"
+                                                   "They are removed from the list; the files themselves are kept.",
+                                                   static_cast<long>(selected));
   if (!prompter_.AskYesNo(album::QuestionId::DeletePictures, "Delete", question)) return;
+  KeepForUndo();
+  std::int32_t next = 0;  // the first row after the last one removed, in the list without them
   for (std::int32_t row = 0; row < rows_.Count();) {
     if (!rows_.IsSelected(row)) {
       ++row;
@@ -277,7 +332,9 @@ void PictureList::DeleteSelected() {
     }
     totalPictures_ -= rows_.EntryAt(row).pictureCount;
     rows_.Remove(row);
+    next = row;
   }
+  if (rows_.Count() > 0) rows_.Select(std::min(next, rows_.Count() - 1), true);
   events_.SelectionChanged();
   events_.FillStatusChanged();
 }
@@ -290,6 +347,7 @@ void PictureList::ClearAll() {
 }
 
 bool PictureList::ClearPictureList() {
+  undoRows_.reset();
   rows_.RemoveAll();
   totalPictures_ = 0;
   return true;

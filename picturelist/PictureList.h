@@ -43,6 +43,7 @@ enum class AddOutcome {
   BuildDestination,  // the file the album is being written to; never its own input
   NotFound,          // nothing is there (named by a person, not met in a folder)
   NotReadableHere,   // a picture in a format this machine's decoders cannot read
+  AlreadyListed,     // on the list already (only when the request skips such files)
 };
 
 // Why a file is not on the list, for a person; empty for Added.
@@ -58,12 +59,19 @@ struct PathOutcome {
 struct [[nodiscard]] AddReport {
   std::vector<PathOutcome> paths;
   std::int32_t goOn = 1;  // 0 when a path was refused because the list was already full
+  bool listFull = false;  // the list was or became full (AddPaths: whether warned or not)
   // Every file met went on the list (the album being built does not count).
   bool AllAdded() const {
     return std::all_of(paths.begin(), paths.end(), [](const PathOutcome& p) {
       return p.outcome == AddOutcome::Added || p.outcome == AddOutcome::BuildDestination;
     });
   }
+};
+
+// How one request to add goes about it.
+struct AddRequest {
+  bool warnFull = true;     // false: the caller tells of a full list itself, in its own message
+  bool skipListed = false;  // files already on the list (or met earlier in the request) stay out
 };
 
 // What the list's owner does when the list changes. Defaults do nothing.
@@ -104,7 +112,7 @@ class PictureList : public album::BuildList {
   AddReport AddPath(const std::filesystem::path& path, DroppedKind kind);
   // Adds the paths in order as AddPath does, but warns at most once that the list is full:
   // several paths given at once (one drop, one command line) are one request.
-  AddReport AddPaths(const std::vector<PathToAdd>& paths);
+  AddReport AddPaths(const std::vector<PathToAdd>& paths, AddRequest request = {});
   // The file never to take, by device and inode whatever path leads to it: the album being
   // built, which may lie in a folder being walked. Nothing when the file does not exist.
   void SkipFile(const std::filesystem::path& path);
@@ -113,9 +121,19 @@ class PictureList : public album::BuildList {
   void MoveUp();
   void MoveDown();
   void MoveBottom();
-  void DeleteSelected();  // asks first
-  void ClearAll();        // asks first
+  // Asks first; the row after the last one removed (else the new last row) comes out selected.
+  void DeleteSelected();
+  void ClearAll();  // asks first
   bool ClearPictureList();
+
+  // The last removal or move undone: the rows as they were, selected as they were. Adding
+  // or clearing forgets what there was to undo.
+  bool CanUndo() const { return undoRows_.has_value(); }
+  void Undo();
+  // The rows as they stand become what Undo brings back; while held, nothing else does (a
+  // drag is one step made of several moves).
+  void KeepForUndo();
+  void HoldUndo(bool hold) { undoHeld_ = hold; }
 
   std::int32_t SelectedCount() const;
 
@@ -154,6 +172,14 @@ class PictureList : public album::BuildList {
   std::optional<FolderId> skipped_;
   bool warnOnce_ = false;    // inside AddPaths
   bool warnedFull_ = false;  // inside AddPaths, the warning has been given
+  bool quietFull_ = false;   // inside AddPaths, the warning is the caller's
+  std::optional<std::set<std::string>> listed_;
+  struct KeptRow {
+    PictureEntry entry;
+    bool selected = false;
+  };
+  std::optional<std::vector<KeptRow>> undoRows_;
+  bool undoHeld_ = false;  // inside AddPaths skipping listed files: their paths
 };
 
 }  // namespace picturelist

@@ -24,6 +24,7 @@ class PictureRows {
   // Removes the row and destroys its entry.
   virtual void Remove(std::int32_t row) = 0;
   virtual void RemoveAll() = 0;
+  virtual void Select(std::int32_t row, bool selected) = 0;
 };
 
 // Rows kept in memory, for the command line and for tests.
@@ -47,7 +48,7 @@ class PlainPictureRows : public PictureRows {
   void Remove(std::int32_t row) override { rows_.erase(rows_.begin() + row); }
   void RemoveAll() override { rows_.clear(); }
 
-  void Select(std::int32_t row, bool selected = true) { rows_.at(row).selected = selected; }
+  void Select(std::int32_t row, bool selected = true) override { rows_.at(row).selected = selected; }
 
  private:
   std::vector<Row> rows_;

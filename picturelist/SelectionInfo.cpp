@@ -32,16 +32,21 @@ std::string SelectionInfoText(const PictureEntry* entry, bool severalSelected) {
 
 PreviewPlacement ComputePreviewPlacement(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
                                          std::int32_t areaHeight) {
+  // One factor for both sides, the smaller of the two that fit: the picture keeps its shape
+  // in an area of any shape (a circle stays round), and lies centred inside it. 64-bit
+  // products, so that a 45 MP picture in a wide area cannot overflow.
   PreviewPlacement placement;
-  if (imageWidth > imageHeight) {
+  if (imageWidth <= 0 || imageHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return placement;
+  const std::int64_t iw = imageWidth, ih = imageHeight, aw = areaWidth, ah = areaHeight;
+  if (iw * ah >= ih * aw) {  // the width is the side that fits
     placement.width = areaWidth;
-    placement.height = imageHeight * areaHeight / imageWidth;
-    placement.y = (areaHeight - placement.height) / 2;
+    placement.height = static_cast<std::int32_t>(ih * aw / iw);
   } else {
     placement.height = areaHeight;
-    placement.width = imageWidth * areaWidth / imageHeight;
-    placement.x = (areaWidth - placement.width) / 2;
+    placement.width = static_cast<std::int32_t>(iw * ah / ih);
   }
+  placement.x = (areaWidth - placement.width) / 2;
+  placement.y = (areaHeight - placement.height) / 2;
   return placement;
 }
 

@@ -23,8 +23,8 @@ struct PreviewPlacement {
   std::int32_t height = 0;
 };
 
-// The longer side of the picture fills the area's matching side; the other side takes the same
-// fraction of the area's other side. Always inside the area.
+// The picture at the largest size that fits the area with its proportions kept (both sides
+// scaled by one factor), centred. Always inside the area; empty for an empty picture or area.
 PreviewPlacement ComputePreviewPlacement(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
                                          std::int32_t areaHeight);
 

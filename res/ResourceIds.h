@@ -72,6 +72,10 @@ inline constexpr int IDC_CHOOSE_VIEWER = 1043;
 inline constexpr int IDC_EMPTY_LIST_HINT = 1044;
 // Picture Options' tick for colour management by the picture's profile.
 inline constexpr int IDC_COLOUR_MANAGED = 1045;
+// The handheld preview as the original unlit screen shows it.
+inline constexpr int IDC_UNLIT_SCREEN = 1050;
+// Picture Options: the preview with the options the dialog opened with, while held down.
+inline constexpr int IDC_SHOW_BEFORE = 1051;
 
 // System menu command of the About item
 inline constexpr int IDM_ABOUTBOX = 0x0010;

@@ -34,6 +34,8 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   std::vector<ui::OpenFilesRequest> openRequests;  // both kinds, in order
   // The answer to boxes that offer Open Folder.
   ui::BoxAnswer openFolderAnswer = ui::BoxAnswer::Ok;
+  // Answers for boxes with action buttons beside OK, in order; when they run out, OK.
+  std::deque<ui::BoxAnswer> actionAnswers;
   std::vector<QString> modalDialogs;  // object names (or class names) of the dialogs run
   int beeps = 0;
   // Called while the Save As question or a message box is up, before it is answered.
@@ -50,6 +52,11 @@ class ScriptedUserPrompts : public ui::UserPrompts {
   ui::BoxAnswer ShowMessage(const ui::MessageBoxRequest& request) override {
     if (onMessage) onMessage(request);
     messages.push_back(request);
+    if (request.buttons == ui::BoxButtons::Ok && !request.actions.isEmpty() && !actionAnswers.empty()) {
+      const ui::BoxAnswer answer = actionAnswers.front();
+      actionAnswers.pop_front();
+      return answer;
+    }
     if (request.buttons == ui::BoxButtons::Ok) return ui::BoxAnswer::Ok;
     if (request.buttons == ui::BoxButtons::OpenFolderOk) return openFolderAnswer;
     if (answers.empty()) return ui::BoxAnswer::No;

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "album/ViewerImage.h"
+#include "support/FileBytes.h"
 #include "support/ListSession.h"
+#include "support/TemporaryFolder.h"
+#include "support/ViewerBytes.h"
 #include "tools/SamplePictures.h"
 
 namespace screenshots {
@@ -23,6 +26,19 @@ inline void Settle() {
     QTest::qWait(50);
   }
 }
+
+// Where the screenshots go: the first argument, else the working folder; made if need be.
+inline std::filesystem::path OutputFolder(int argc, char** argv) {
+  const std::filesystem::path out = std::filesystem::absolute(argc > 1 ? argv[1] : ".");
+  std::filesystem::create_directories(out);
+  return out;
+}
+
+// A private working folder holding a generated viewer.bin, as the window's tests have.
+struct ViewerWorkFolder {
+  ViewerWorkFolder() { testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536)); }
+  testing_support::TemporaryWorkingDirectory work;
+};
 
 inline void SelectRow(QTreeWidget& list, int row) {
   list.clearSelection();

@@ -40,11 +40,9 @@ void Save(QWidget& window, const fs::path& file) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const album::FreeImageLibrary freeImage;
-  const fs::path out = fs::absolute(argc > 1 ? argv[1] : ".");
-  fs::create_directories(out);
-
-  testing_support::TemporaryWorkingDirectory work;
-  testing_support::WriteFileBytes("viewer.bin", testing_support::MakeViewerBytes(65536));
+  const fs::path out = screenshots::OutputFolder(argc, argv);
+  const screenshots::ViewerWorkFolder folder;
+  const testing_support::TemporaryWorkingDirectory& work = folder.work;
   const auto& samples = tools::DefaultSamples();
   fs::create_directories("Holiday/Beach");
   std::uint32_t seed = 1;

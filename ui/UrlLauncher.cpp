@@ -47,11 +47,19 @@ class DesktopUrlLauncher : public UrlLauncher {
     auto* process = new QProcess(QCoreApplication::instance());  // goes when it has ended
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failedLater = std::move(failedLater)](int exitCode, QProcess::ExitStatus status) {
-                       if ((status != QProcess::NormalExit || exitCode != 0) && failedLater) failedLater();
-                       process->deleteLater();
-                     });
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, failedLater = std::move(failedLater)](int exitCode, QProcess::ExitStatus status) {
+          // An opener still running when the program quits is ended by the quit:
+          // that is no failure to tell, nor a reason to try the browser.
+          if (!QCoreApplication::closingDown() && (status != QProcess::NormalExit || exitCode != 0) && failedLater)
+            failedLater();
+          process->deleteLater();
+        });
+    // From the quit on, nothing of the window may be touched from here (the application ends
+    // the opener as it goes).
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process,
+                     [process] { QObject::disconnect(process, &QProcess::finished, nullptr, nullptr); });
     process->start(opener, {url.toString(QUrl::FullyEncoded)});
     if (process->waitForStarted()) return true;
     process->deleteLater();

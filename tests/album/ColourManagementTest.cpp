@@ -1,5 +1,6 @@
 // ICC colour management: photos in Adobe RGB and Display P3 come out as the sRGB original
-// does when colour management is on; the classic formats' default records do not change.
+// does when colour management is on (the default); pictures without a profile, or with an sRGB
+// one, keep the classic records.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -18,23 +19,6 @@ namespace {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
-
-// The sRGB picture's pixels as they are in the profile's colour space.
-album::FreeImageBitmap FromSrgb(FIBITMAP* srgbPicture, const std::vector<std::uint8_t>& profile) {
-  album::FreeImageBitmap converted(FreeImage_Clone(srgbPicture));
-  const std::unique_ptr<void, decltype(&cmsCloseProfile)> srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
-  const std::unique_ptr<void, decltype(&cmsCloseProfile)> target(
-      cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())), cmsCloseProfile);
-  const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
-      cmsCreateTransform(srgb.get(), TYPE_BGR_8, target.get(), TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0),
-      cmsDeleteTransform);
-  if (!transform) throw std::runtime_error("no transform to the profile");
-  for (unsigned y = 0; y < FreeImage_GetHeight(converted.get()); ++y) {
-    BYTE* line = FreeImage_GetScanLine(converted.get(), static_cast<int>(y));
-    cmsDoTransform(transform.get(), line, line, FreeImage_GetWidth(converted.get()));
-  }
-  return converted;
-}
 
 album::FreeImageBitmap RecordPicture(FIBITMAP* bitmap, const album::ConversionSettings& settings) {
   album::FixedChoices choices(true, settings);
@@ -57,7 +41,7 @@ enum class Container { Png, Jpeg, Heic, Avif, Jxl };
 struct ContainerCase {
   const char* name;
   Container container;
-  bool classic;  // colour managed only when asked
+  bool classic;  // colour management can be turned off
 };
 const ContainerCase kContainers[] = {{"Png", Container::Png, true},
                                      {"Jpeg", Container::Jpeg, true},
@@ -132,28 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Profiles, WideGamutTest,
                            return std::string(std::get<0>(test.param).name) + std::get<1>(test.param).name;
                          });
 
-// Colour management off: a classic file's profile changes nothing, byte for byte.
-TEST(ColourManagement, DefaultRecordOfAClassicFileIgnoresItsProfile) {
-  const album::FreeImageBitmap picture = tools::MakeSamplePicture(200, 150, 8);
-  album::FreeImageBitmap tagged(FreeImage_Clone(picture.get()));
-  std::vector<std::uint8_t> profile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
-  FreeImage_CreateICCProfile(tagged.get(), profile.data(), static_cast<long>(profile.size()));
-  for (const album::ConversionSettings& settings : {album::ConversionSettings{}, [] {
-                                                      auto s = album::ConversionSettings::Best();
-                                                      s.colourManaged = false;
-                                                      return s;
-                                                    }()}) {
-    EXPECT_TRUE(SamePixels(RecordPicture(picture.get(), settings).get(), RecordPicture(tagged.get(), settings).get()))
-        << album::DescribeSettings(settings);
-  }
-}
-
-struct UnusableProfile {
-  const char* name;
-  std::function<std::vector<std::uint8_t>()> make;
-  bool note;  // false: a usable sRGB profile, nothing to say and nothing changed
-};
-
 std::vector<std::uint8_t> Saved(cmsHPROFILE profile) {
   cmsUInt32Number size = 0;
   cmsSaveProfileToMem(profile, nullptr, &size);
@@ -162,6 +124,48 @@ std::vector<std::uint8_t> Saved(cmsHPROFILE profile) {
   cmsCloseProfile(profile);
   return bytes;
 }
+
+// By default a classic file whose profile is not sRGB is brought to sRGB, while one without a
+// profile, or with an sRGB one, is made byte for byte as the classic conversion makes it; with
+// colour management turned off every profile is ignored.
+TEST(ColourManagement, DefaultRecordManagesOnlyProfilesOtherThanSrgb) {
+  const album::FreeImageBitmap picture = tools::MakeSamplePicture(200, 150, 8);
+  auto taggedWith = [&](FIBITMAP* pixels, std::vector<std::uint8_t> profile) {
+    album::FreeImageBitmap tagged(FreeImage_Clone(pixels));
+    FreeImage_CreateICCProfile(tagged.get(), profile.data(), static_cast<long>(profile.size()));
+    return tagged;
+  };
+  const std::vector<std::uint8_t> adobe = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+  const album::FreeImageBitmap srgbTagged = taggedWith(picture.get(), Saved(cmsCreate_sRGBProfile()));
+  const album::FreeImageBitmap adobeTagged = taggedWith(FromSrgb(picture.get(), adobe).get(), adobe);
+
+  const album::ConversionSettings byDefault{};
+  ASSERT_TRUE(byDefault.colourManaged);
+  const album::FreeImageBitmap untaggedRecord = RecordPicture(picture.get(), byDefault);
+  EXPECT_TRUE(SamePixels(untaggedRecord.get(), RecordPicture(srgbTagged.get(), byDefault).get()));
+  const double managedPsnr = Psnr(untaggedRecord.get(), RecordPicture(adobeTagged.get(), byDefault).get());
+  RecordProperty("defaultAdobeRgbPsnr", std::to_string(managedPsnr));
+  EXPECT_GE(managedPsnr, 30.0);
+
+  album::ConversionSettings off = byDefault;
+  off.colourManaged = false;
+  album::ConversionSettings bestOff = album::ConversionSettings::Best();
+  bestOff.colourManaged = false;
+  const album::FreeImageBitmap adobeBytesUntagged(FreeImage_Clone(adobeTagged.get()));
+  FreeImage_DestroyICCProfile(adobeBytesUntagged.get());
+  EXPECT_TRUE(SamePixels(RecordPicture(picture.get(), off).get(), untaggedRecord.get()));
+  for (const album::ConversionSettings& settings : {off, bestOff}) {
+    SCOPED_TRACE(album::DescribeSettings(settings));
+    EXPECT_TRUE(SamePixels(RecordPicture(adobeBytesUntagged.get(), settings).get(),
+                           RecordPicture(adobeTagged.get(), settings).get()));
+  }
+}
+
+struct UnusableProfile {
+  const char* name;
+  std::function<std::vector<std::uint8_t>()> make;
+  bool note;  // false: a usable sRGB profile, nothing to say and nothing changed
+};
 
 std::vector<std::uint8_t> GreyProfile() {
   cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
@@ -183,23 +187,24 @@ TEST_P(UnusableProfileTest, LeavesThePixelsAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, UnusableProfileTest,
-    ::testing::Values(
-        UnusableProfile{"Damaged",
-                        [] {
-                          auto bytes = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
-                          bytes.resize(bytes.size() / 3);
-                          return bytes;
-                        },
-                        true},
-        UnusableProfile{"NotAProfile", [] { return std::vector<std::uint8_t>(200, 0x41); }, true},
-        UnusableProfile{"Grey", GreyProfile, true},
-        UnusableProfile{"Srgb", [] { return Saved(cmsCreate_sRGBProfile()); }, false},
-        UnusableProfile{"SrgbMadeFromPrimaries",
-                        [] {
-                          return album::MakeRgbProfile({0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290},
-                                                       album::ToneCurve::Srgb);
-                        },
-                        false}),
+    ::testing::Values(UnusableProfile{"Damaged",
+                                      [] {
+                                        auto bytes =
+                                            album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+                                        bytes.resize(bytes.size() / 3);
+                                        return bytes;
+                                      },
+                                      true},
+                      UnusableProfile{"NotAProfile", [] { return std::vector<std::uint8_t>(200, 0x41); }, true},
+                      UnusableProfile{"Grey", GreyProfile, true},
+                      UnusableProfile{"Srgb", [] { return Saved(cmsCreate_sRGBProfile()); }, false},
+                      UnusableProfile{"SrgbMadeFromPrimaries",
+                                      [] {
+                                        return album::MakeRgbProfile(
+                                            {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290},
+                                            album::ToneCurve::Srgb);
+                                      },
+                                      false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A HEIC whose profile is damaged still decodes, with a note.

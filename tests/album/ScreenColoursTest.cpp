@@ -170,7 +170,12 @@ TEST(ConversionSettingsWords, NamesReadBackAndUnknownWordsAreRefused) {
   EXPECT_FALSE(album::ParseColour("Nearest"));
   EXPECT_TRUE(album::ConversionSettings{}.IsClassic());
   EXPECT_FALSE(album::ConversionSettings::Best().IsClassic());
-  EXPECT_EQ(album::DescribeSettings(album::ConversionSettings::Best()), "fill, nearest, dither 75 %, colour managed");
+  // Colour management is the default: only its absence is named.
+  EXPECT_EQ(album::DescribeSettings(album::ConversionSettings::Best()), "fill, nearest, dither 75 %");
+  album::ConversionSettings unmanaged;
+  unmanaged.colourManaged = false;
+  EXPECT_FALSE(unmanaged.IsClassic());
+  EXPECT_EQ(album::DescribeSettings(unmanaged), "classic, truncate, not colour managed");
 }
 
 }  // namespace

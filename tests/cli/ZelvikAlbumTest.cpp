@@ -272,7 +272,7 @@ TEST_F(ZelvikAlbumTest, PictureOptionsMakeTheRecordsTheEngineMakesWithThem) {
   const album::FreeImageBitmap wide = LoadPicture("wide.png");
   const album::FreeImageBitmap tall = LoadPicture("tall.png");
   auto settings = [](album::PictureShape shape, album::ColourRule colour, int dither, bool brighten,
-                     bool colourManaged = false) {
+                     bool colourManaged = true) {
     return album::ConversionSettings{shape, colour, dither, brighten, colourManaged};
   };
   using album::ColourRule;
@@ -288,6 +288,8 @@ TEST_F(ZelvikAlbumTest, PictureOptionsMakeTheRecordsTheEngineMakesWithThem) {
       {{"--dither=30", "--brighten"}, settings(PictureShape::Classic, ColourRule::Truncate, 30, true)},
       {{"--brighten", "--best", "--dither=0"}, settings(PictureShape::Fill, ColourRule::Nearest, 0, true, true)},
       {{"--colour-managed"}, settings(PictureShape::Classic, ColourRule::Truncate, 0, false, true)},
+      {{"--no-colour-managed"}, settings(PictureShape::Classic, ColourRule::Truncate, 0, false, false)},
+      {{"--best", "--no-colour-managed"}, settings(PictureShape::Fill, ColourRule::Nearest, 75, false, false)},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"build", "-o", "out.gba"};

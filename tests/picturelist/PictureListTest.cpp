@@ -366,13 +366,17 @@ TEST_F(AddPathTest, DeleteAsksThenTakesTheRowsAndTheirPicturesOff) {
   for (const auto& message : session_.prompter.messages) {
     EXPECT_TRUE(message.question);
     EXPECT_EQ(message.caption, "Delete");
-    EXPECT_EQ(message.text, "Are you sure you want\nto delete these 2 pictures ?");
+    EXPECT_EQ(message.text,
+              "Are you sure you want\nto delete these 2 pictures ?\n\n"
+              "They are removed from the list; the files themselves are kept.");
   }
 
   session_.rows.Select(0);
   session_.list.DeleteSelected();
   ASSERT_EQ(session_.prompter.messages.size(), 3u);
-  EXPECT_EQ(session_.prompter.messages[2].text, "Are you sure you want\nto delete this picture ?");
+  EXPECT_EQ(session_.prompter.messages[2].text,
+            "Are you sure you want\nto delete this picture ?\n\n"
+            "It is removed from the list; the file itself is kept.");
   EXPECT_EQ(session_.prompter.messages[2].id, album::QuestionId::DeletePictures);
   EXPECT_EQ(session_.rows.Count(), 0);
   EXPECT_EQ(session_.list.totalPictures(), 0);

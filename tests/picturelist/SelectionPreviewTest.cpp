@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "picturelist/PictureProbe.h"
 #include "picturelist/SelectionPreview.h"
@@ -102,3 +103,43 @@ TEST(SelectionPreview, ScaledWithFreeImagesBoxFilter) {
 }
 
 }  // namespace
+
+// The picture keeps its shape in areas of any shape: its longer side (relative to the area)
+// fits, the other is scaled by the same factor, and it is centred.
+TEST(SelectionPreview, PlacementKeepsProportionsInAnyArea) {
+  struct Case {
+    int width, height, areaWidth, areaHeight;
+    picturelist::PreviewPlacement want;
+  } cases[] = {
+      {300, 300, 200, 160, {20, 0, 160, 160}},               // square picture, wide area
+      {400, 100, 200, 160, {0, 55, 200, 50}},                //
+      {100, 400, 200, 160, {80, 0, 40, 160}},                //
+      {800, 800, 272, 233, {19, 0, 233, 233}},               // the circle that came out an ellipse
+      {6000, 4000, 284, 300, {0, 55, 284, 189}},             // 3:2 in a tall area
+      {4000, 3000, 530, 400, {0, 1, 530, 397}},              // 4:3 in a nearly 4:3 area
+      {3000, 4000, 530, 400, {115, 0, 300, 400}},            // portrait in a wide area
+      {240, 148, 530, 400, {0, 37, 530, 326}},               // an album's thumbnail sheet
+      {1000, 1000, 160, 200, {0, 20, 160, 160}},             // square picture, tall area
+      {9000, 6000, 7, 5, {0, 0, 7, 4}},                      // tiny area
+      {10000, 1, 200, 160, {0, 80, 200, 0}},                 // too thin: a side of 0, only black is drawn
+      {0, 10, 200, 160, {0, 0, 0, 0}},                       // nothing to place
+      {1000000, 1000000, 5000, 4000, {500, 0, 4000, 4000}},  // products beyond 32 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.areaWidth << "x" << c.areaHeight);
+    const picturelist::PreviewPlacement at =
+        picturelist::ComputePreviewPlacement(c.width, c.height, c.areaWidth, c.areaHeight);
+    EXPECT_EQ(at.x, c.want.x);
+    EXPECT_EQ(at.y, c.want.y);
+    EXPECT_EQ(at.width, c.want.width);
+    EXPECT_EQ(at.height, c.want.height);
+    // Inside the area, touching two of its sides, and of the picture's proportions within a pixel.
+    EXPECT_LE(at.x + at.width, c.areaWidth);
+    EXPECT_LE(at.y + at.height, c.areaHeight);
+    if (c.width > 0 && c.height > 0) {
+      EXPECT_TRUE(at.width == c.areaWidth || at.height == c.areaHeight);
+      const double heightForWidth = static_cast<double>(at.width) * c.height / c.width;
+      EXPECT_LE(std::abs(heightForWidth - at.height), 1.0);
+    }
+  }
+}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "album/FreeImageBitmap.h"
 
@@ -36,5 +37,7 @@ void SaveJpegWithOrientation(const std::filesystem::path& file, FIBITMAP* stored
 void SaveHeifOfUnknownCoding(const std::filesystem::path& file, bool avif = false);
 // True when both bitmaps have the same size, depth and pixels.
 bool SamePixels(FIBITMAP* a, FIBITMAP* b);
+// The sRGB picture's pixels (24 bits) as they are in the colour space the ICC profile describes.
+album::FreeImageBitmap FromSrgb(FIBITMAP* srgbPicture, const std::vector<std::uint8_t>& profile);
 
 }  // namespace testing_support

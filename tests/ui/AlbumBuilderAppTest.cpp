@@ -114,8 +114,8 @@ TEST_F(AlbumBuilderApp, PathsGivenAtStartAreAddedInOrderOnceTheWindowIsUp) {
   EXPECT_EQ(rows, QStringList({QStringLiteral("ZEBRA.PNG"), QStringLiteral("BEACH.PNG"), QStringLiteral("HILL.PNG")}));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Not added"));
-  EXPECT_EQ(prompts.messages[0].text.toStdString(),
-            "This was not added to the list:\n" + (fs::current_path() / "gone.png").string() + ": not found");
+  EXPECT_EQ(prompts.messages[0].text.toStdString(), "3 added, 1 not added.\n\nThis was not added to the list:\n" +
+                                                        (fs::current_path() / "gone.png").string() + ": not found");
 }
 
 TEST(BuilderArgumentsTest, HelpVersionPathsAndWrongOptions) {
@@ -161,7 +161,8 @@ TEST(BuilderProgramTest, HelpVersionAndWrongOptionsNeedNoDisplay) {
   const Case cases[] = {
       {"--help", 0, "Usage: zelvik-album-builder", ""},
       {"--version", 0, "zelvik-album-builder ", ""},
-      {"--bogus", 2, "", "zelvik-album-builder: unknown option '--bogus'\nUsage:"},
+      {"--bogus", 2, "",
+       "zelvik-album-builder: unknown option '--bogus'\nTry 'zelvik-album-builder --help' for more information.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
@@ -174,6 +175,8 @@ TEST(BuilderProgramTest, HelpVersionAndWrongOptionsNeedNoDisplay) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     if (c.status == 0) {
       EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << "one line, not the whole usage";
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "res/ResourceIds.h"
 #include "ui/dialogs/BuildProgressTemplate.h"
 #include "ui/layout/CenterWindow.h"
+#include "ui/layout/UserPrompts.h"
 
 namespace ui {
 
@@ -21,11 +22,8 @@ class CBuildProgressDlg::Window final : public QDialog {
     topLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_TOP);
     progressBar = FindControl<QProgressBar>(*this, res::IDC_PROGRESS_BAR);
     statusLine = FindControl<QLabel>(*this, res::IDC_PROGRESS_STATUS);
-    auto* cancel = FindControl<QPushButton>(*this, res::IDCANCEL);
-    QObject::connect(cancel, &QPushButton::clicked, this, [this, cancel] {
-      cancelAsked = true;
-      cancel->setEnabled(false);  // once is enough; the build stops before its next row
-    });
+    cancel = FindControl<QPushButton>(*this, res::IDCANCEL);
+    QObject::connect(cancel, &QPushButton::clicked, this, [this] { Cancel(); });
     OnInitDialog();
   }
 
@@ -39,17 +37,35 @@ class CBuildProgressDlg::Window final : public QDialog {
   QLabel* topLine = nullptr;
   QProgressBar* progressBar = nullptr;
   QLabel* statusLine = nullptr;
+  QPushButton* cancel = nullptr;
   bool cancelAsked = false;
 
  protected:
-  // Enter and Escape reach the dialog as accept and reject: neither ends a build.
+  // Enter reaches the dialog as accept: it does not end a build.
   void accept() override {}
-  void reject() override {}
-  // Neither does the window manager's close request.
-  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+  // Escape and the close box do what Cancel does, once the person has said so: a key pressed
+  // by mistake does not throw the build away.
+  void reject() override { AskThenCancel(); }
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();  // the window stays until the build has stopped
+    AskThenCancel();
+  }
 
  private:
   void OnInitDialog() { ResetProgress(1); }
+  void Cancel() {
+    cancelAsked = true;
+    cancel->setEnabled(false);  // once is enough; the build stops before its next row
+  }
+  void AskThenCancel() {
+    if (cancelAsked) return;
+    const QPointer<Window> self(this);
+    const BoxAnswer answer =
+        Prompts().ShowMessage({this, QStringLiteral("Build in progress"),
+                               QStringLiteral("Do you want to cancel the build ?\nThe album is not written."),
+                               BoxIcon::Question, BoxButtons::YesNo, true});
+    if (self && answer == BoxAnswer::Yes) Cancel();
+  }
 };
 
 CBuildProgressDlg::~CBuildProgressDlg() { DestroyWindow(); }

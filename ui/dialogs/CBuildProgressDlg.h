@@ -2,8 +2,8 @@
 // processed, the current step, and a bar of the pictures done.
 //
 // The object lives as long as the main window; its window exists only while a build runs,
-// and that is how the rest of the program knows a build is running. The person cannot
-// close the window: it has no close box and ignores Enter, Escape and close requests.
+// and that is how the rest of the program knows a build is running. Enter does not end it;
+// Escape and the close box ask, then cancel as its Cancel button does.
 #pragma once
 
 #include <QPointer>

@@ -115,6 +115,7 @@ void CHyperLink::FitToText() {
     const int shift = (window.width() - textWidth) / 2;
     left += shift;
     right -= shift;
+    if (right - left < textWidth) ++right;  // grown by an odd number: the text's last pixel too
   } else if (alignment() & Qt::AlignRight) {
     left = right - textWidth;
   } else {

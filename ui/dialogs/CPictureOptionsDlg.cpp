@@ -17,15 +17,15 @@ namespace ui {
 
 namespace {
 
-// The choices in the order the boxes list them: the box's text, then what it does in plain words.
+// The choices in the order the boxes list them: the box's text (short enough for the box; the
+// words under it say the rest), then what it does in plain words.
 struct Choice {
   int value;
   const char* text;
   const char* explained;
 };
 constexpr std::array<Choice, 3> kShapes = {{
-    {static_cast<int>(album::PictureShape::Classic),
-     "as the classic conversion: tall pictures cropped, wide ones stretched",
+    {static_cast<int>(album::PictureShape::Classic), "classic (tall cropped, wide stretched)",
      "The picture is made as wide as the screen; a tall one loses its top and bottom, a wide one is squeezed to fit."},
     {static_cast<int>(album::PictureShape::Fill), "fill the screen (crop, never stretch)",
      "The picture covers the whole screen; what sticks out is cut off. Nothing is stretched."},
@@ -33,7 +33,7 @@ constexpr std::array<Choice, 3> kShapes = {{
      "All of the picture shows, never stretched; the screen around it stays black."},
 }};
 constexpr std::array<Choice, 2> kColours = {{
-    {static_cast<int>(album::ColourRule::Truncate), "as the classic conversion: colors cut to the screen's",
+    {static_cast<int>(album::ColourRule::Truncate), "classic (cut to screen colors)",
      "Each color is cut down to a screen color below it, as the classic conversion does: a little darker."},
     {static_cast<int>(album::ColourRule::Nearest), "nearest screen colors",
      "Each color becomes the screen color closest to it."},
@@ -81,6 +81,11 @@ CPictureOptionsDlg::CPictureOptionsDlg(const album::ConversionSettings& settings
   Fill(*shapeCombo, kShapes);
   Fill(*colourCombo, kColours);
 
+  opened_ = settings;
+  beforeButton = FindControl<QPushButton>(*this, res::IDC_SHOW_BEFORE);
+  beforeButton->setCheckable(true);
+  beforeButton->setToolTip(QStringLiteral("Show the picture as the options were when this dialog opened"));
+  connect(beforeButton, &QPushButton::toggled, this, &CPictureOptionsDlg::OnBeforeToggled);
   auto* best = FindControl<QPushButton>(*this, res::IDC_BEST);
   best->setToolTip(QStringLiteral("Fill the screen, nearest screen colors, dither at %1 %, colors by profile")
                        .arg(album::kDefaultDitherPercent));
@@ -140,7 +145,21 @@ album::ConversionSettings CPictureOptionsDlg::Settings() const {
 
 void CPictureOptionsDlg::OnDitherToggled() { ditherStrength->setEnabled(ditherCheck->isChecked()); }
 
+void CPictureOptionsDlg::OnBeforeToggled(bool before) {
+  if (!before) {
+    OnChanged();
+    return;
+  }
+  if (announced_ && *announced_ == opened_) return;
+  announced_ = opened_;
+  emit settingsChanged(opened_);
+}
+
 void CPictureOptionsDlg::OnChanged() {
+  if (beforeButton && beforeButton->isChecked()) {
+    const QSignalBlocker quiet(beforeButton);  // a new choice is shown as it is
+    beforeButton->setChecked(false);
+  }
   shapeExplained->setText(Explained(*shapeCombo, kShapes));
   colourExplained->setText(Explained(*colourCombo, kColours));
   const album::ConversionSettings now = Settings();

@@ -1,6 +1,8 @@
 // How the build turns pictures into screens: shape, colours, dithering and brightening, with a
 // preset for the closest result, each choice explained in plain words. Shows the settings it is
 // given; Settings() is what the person chose, announced by settingsChanged as it changes.
+// "Before" announces the settings it opened with instead, for a before/after look, until it is
+// pressed again or a choice changes.
 #pragma once
 
 #include <QDialog>
@@ -11,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 
 namespace ui {
@@ -32,6 +35,7 @@ class CPictureOptionsDlg : public QDialog {
   void ShowControls(const album::ConversionSettings& settings);
   void OnDitherToggled();
   void OnChanged();
+  void OnBeforeToggled(bool before);
 
   QComboBox* shapeCombo = nullptr;
   QComboBox* colourCombo = nullptr;
@@ -41,6 +45,8 @@ class CPictureOptionsDlg : public QDialog {
   QCheckBox* colourManagedCheck = nullptr;
   QLabel* shapeExplained = nullptr;
   QLabel* colourExplained = nullptr;
+  QPushButton* beforeButton = nullptr;  // checked: the settings it opened with are announced
+  album::ConversionSettings opened_;
   std::optional<album::ConversionSettings> announced_;
 };
 

@@ -1,9 +1,11 @@
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <algorithm>
 
 #include "album/ViewerLocation.h"
@@ -11,6 +13,7 @@
 #include "res/Resources.h"
 #include "ui/ChosenViewer.h"
 #include "ui/LocalText.h"
+#include "ui/ProjectAddresses.h"
 #include "ui/dialogs/CHyperLink.h"
 #include "ui/dialogs/ViewerNotFoundTemplate.h"
 #include "ui/layout/DialogUnits.h"
@@ -29,7 +32,13 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(QWidget* parent) : QDialog(parent) {
 
   link = ui::FindControl<CHyperLink>(*this, res::IDC_VIEWER_LINK);
   picture = ui::FindControl<QLabel>(*this, res::IDC_VIEWER_PICTURE);
+  link->setText(ViewerHelpAddress());
   link->Bind();
+  // A long local address keeps its centre; the dialog grows to the right to hold it.
+  const int rightMargin = ui::DialogUnits().ToPixelsX(7);
+  if (link->geometry().right() + rightMargin >= width())
+    setFixedSize(link->geometry().right() + rightMargin + 1, height());
+  adviceText = AddBelow(QString::fromUtf8(kViewerAdvice), QStringLiteral("viewerAdvice"));
 
   bitmap = res::LoadBitmap(res::IDB_SHRUG);
   ui::ShowCentredPicture(*picture, bitmap);
@@ -42,29 +51,45 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>&
   if (!places.empty()) ShowPlaces(places, refusals);
 }
 
-// The places go under the template's controls, as wide as the longest path needs (up to the
+QString ViewerHelpAddress() {
+  const QString configured = QString::fromUtf8(kProjectAddress);
+  const QUrl address(configured);
+  if (!address.isLocalFile() || QFileInfo::exists(address.toLocalFile())) return configured;
+  const QString sourceReadme = QStringLiteral(ZELVIK_SOURCE_README);
+  if (!QFileInfo::exists(sourceReadme)) return configured;
+  QUrl readme = QUrl::fromLocalFile(sourceReadme);
+  readme.setFragment(QStringLiteral("the-viewer-on-the-handheld"));
+  return readme.toString();
+}
+
+// Each text goes under the controls above it, as wide as its longest line needs (up to the
 // screen's width): the dialog grows down and, if need be, to the right; the template's
 // controls keep their places.
-void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places,
-                                    const std::vector<album::ViewerRefusal>& refusals) {
+QLabel* CViewerNotFoundDlg::AddBelow(const QString& text, const QString& name) {
   const ui::DialogUnits units;
-  const QString text =
-      QStringLiteral("Looked for it in:\n") + QString::fromStdString(album::ViewerPlacesText(places, refusals));
-  placesText = new QLabel(text, this);
-  placesText->setObjectName(QStringLiteral("viewerPlaces"));
-  placesText->setTextFormat(Qt::PlainText);
-  placesText->setTextInteractionFlags(Qt::TextSelectableByMouse);  // so a path can be copied
+  auto* label = new QLabel(text, this);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);  // so a path can be copied
 
   const int margin = units.ToPixelsX(7);
-  const QFontMetrics metrics(placesText->font());
+  const QFontMetrics metrics(label->font());
   int textWidth = 0;
   for (const QString& line : text.split(u'\n')) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
   int dialogWidth = std::max(width(), textWidth + 2 * margin + 1);
   if (const QScreen* screen = this->screen()) dialogWidth = std::min(dialogWidth, screen->availableGeometry().width());
-  const int top = height();
+  const int top = height();  // below the template, or the text added last and its margin
   const int textHeight = metrics.lineSpacing() * int(text.count(u'\n') + 1);
-  placesText->setGeometry(margin, top, dialogWidth - 2 * margin, textHeight);
+  label->setGeometry(margin, top, dialogWidth - 2 * margin, textHeight);
   setFixedSize(dialogWidth, top + textHeight + units.ToPixelsY(7));
+  return label;
+}
+
+void CViewerNotFoundDlg::ShowPlaces(const std::vector<std::filesystem::path>& places,
+                                    const std::vector<album::ViewerRefusal>& refusals) {
+  placesText = AddBelow(
+      QStringLiteral("Looked for it in:\n") + QString::fromStdString(album::ViewerPlacesText(places, refusals)),
+      QStringLiteral("viewerPlaces"));
 }
 
 void CViewerNotFoundDlg::OnChooseViewer() {

@@ -34,11 +34,23 @@ class CViewerNotFoundDlg : public QDialog {
 
  private:
   void ShowPlaces(const std::vector<std::filesystem::path>& places, const std::vector<album::ViewerRefusal>& refusals);
+  // A plain text under what the dialog shows so far; the dialog grows to hold it.
+  QLabel* AddBelow(const QString& text, const QString& name);
 
   CHyperLink* link;              // 1023
   QPixmap bitmap;                // IDB_SHRUG
   QLabel* picture;               // 1024
-  QLabel* placesText = nullptr;  // below the template, when places were given
+  QLabel* adviceText = nullptr;  // below the template: what to do
+  QLabel* placesText = nullptr;  // below that, when places were given
 };
+
+// Where the notice's link points: the project's address when it is on the web or is there;
+// otherwise, in a build tree, the source's README at its section on the viewer.
+QString ViewerHelpAddress();
+
+// What the person can do, under the design's own lines.
+inline constexpr char kViewerAdvice[] =
+    "viewer.bin is made by building the programs (cmake --build), comes with the\n"
+    "zelvik-album-viewer package, or can be picked with Choose Viewer...";
 
 }  // namespace ui

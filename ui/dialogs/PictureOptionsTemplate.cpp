@@ -10,7 +10,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr std::array<DialogControl, 14> kControls = {{
+constexpr std::array<DialogControl, 15> kControls = {{
     {kNoControlId, K::StaticText, "These options apply to every picture of the album.", 7, 7, 222, 8},
     {kNoControlId, K::StaticText, "Shape:", 7, 23, 36, 8},
     {res::IDC_SHAPE, K::ComboBox, "", 46, 21, 183, 60},
@@ -25,6 +25,7 @@ constexpr std::array<DialogControl, 14> kControls = {{
     {res::IDC_BRIGHTEN, K::CheckBox, "Brighten for the original handheld's unlit screen", 7, 107, 222, 10},
     {res::IDC_COLOUR_MANAGED, K::CheckBox, "Colors by the picture's color profile (Adobe RGB, P3)", 7, 121, 222, 10},
     {res::IDC_BEST, K::PushButton, "Best", 7, 140, 50, 14},
+    {res::IDC_SHOW_BEFORE, K::PushButton, "Before", 61, 140, 50, 14},
     {res::IDOK, K::PushButton, "OK", 125, 140, 50, 14, kDefaultButton},
     {res::IDCANCEL, K::PushButton, "Cancel", 179, 140, 50, 14},
 }};

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
 namespace ui {
 
@@ -26,7 +27,11 @@ class QtUserPrompts : public UserPrompts {
   BoxAnswer ShowMessage(const MessageBoxRequest& request) override {
     QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.owner);
     QPushButton* openFolder = nullptr;
-    if (request.buttons == BoxButtons::YesNo) {
+    const bool yesNo = request.buttons == BoxButtons::YesNo || request.buttons == BoxButtons::YesNoToAll;
+    if (request.buttons == BoxButtons::YesNoToAll) {
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
+      box.setDefaultButton(request.defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    } else if (yesNo) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(request.defaultNo ? QMessageBox::No : QMessageBox::Yes);
     } else {
@@ -35,10 +40,19 @@ class QtUserPrompts : public UserPrompts {
       if (request.buttons == BoxButtons::OpenFolderOk)
         openFolder = box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
     }
+    std::vector<QPushButton*> actions;
+    for (const QString& action : request.actions) actions.push_back(box.addButton(action, QMessageBox::ActionRole));
     const int answer = box.exec();
     if (openFolder && box.clickedButton() == openFolder) return BoxAnswer::OpenFolder;
-    if (request.buttons != BoxButtons::YesNo) return BoxAnswer::Ok;
-    return answer == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    for (std::size_t i = 0; i < actions.size() && i < 2; ++i)
+      if (box.clickedButton() == actions[i]) return i == 0 ? BoxAnswer::Action1 : BoxAnswer::Action2;
+    if (!yesNo) return BoxAnswer::Ok;
+    switch (answer) {
+      case QMessageBox::Yes: return BoxAnswer::Yes;
+      case QMessageBox::YesToAll: return BoxAnswer::YesToAll;
+      case QMessageBox::NoToAll: return BoxAnswer::NoToAll;
+      default: return BoxAnswer::No;
+    }
   }
 
   void Beep() override { QApplication::beep(); }
@@ -79,10 +93,18 @@ UserPrompts& Prompts() {
 
 void SetPrompts(UserPrompts* prompts) { installed = prompts; }
 
-bool WindowPrompter::AskYesNo(album::QuestionId, std::string_view caption, std::string_view text) {
-  return Prompts().ShowMessage({owner_, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), BoxIcon::Question,
-                                BoxButtons::YesNo, false}) == BoxAnswer::Yes;
+bool WindowPrompter::AskYesNo(album::QuestionId id, std::string_view caption, std::string_view text) {
+  // A folder from a high-resolution camera holds many large pictures: one answer may do for
+  // all of them.
+  const bool forEach = id == album::QuestionId::LargePicture;
+  if (forEach && largeToAll_) return *largeToAll_;
+  const BoxAnswer answer =
+      Prompts().ShowMessage({owner_, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), BoxIcon::Question,
+                             forEach ? BoxButtons::YesNoToAll : BoxButtons::YesNo, false});
+  if (forEach && (answer == BoxAnswer::YesToAll || answer == BoxAnswer::NoToAll))
+    largeToAll_ = answer == BoxAnswer::YesToAll;
+  return answer == BoxAnswer::Yes || answer == BoxAnswer::YesToAll;
 }
 
 void WindowPrompter::Warn(std::string_view caption, std::string_view text) {

@@ -14,8 +14,10 @@ class QWidget;
 namespace ui {
 
 enum class BoxIcon { None, Information, Question, Warning, Error };
-enum class BoxButtons { Ok, YesNo, OpenFolderOk };
-enum class BoxAnswer { Ok, Yes, No, OpenFolder };
+// YesNoToAll: a question asked of each of several items, with "Yes to All" and "No to All"
+// for the rest of them.
+enum class BoxButtons { Ok, YesNo, OpenFolderOk, YesNoToAll };
+enum class BoxAnswer { Ok, Yes, No, OpenFolder, YesToAll, NoToAll, Action1, Action2 };
 
 struct MessageBoxRequest {
   QWidget* owner = nullptr;
@@ -24,6 +26,8 @@ struct MessageBoxRequest {
   BoxIcon icon = BoxIcon::None;
   BoxButtons buttons = BoxButtons::Ok;
   bool defaultNo = false;  // No is the default button of a Yes/No box
+  // Up to two buttons of a box with OK, beside it; chosen, they answer Action1 and Action2.
+  QStringList actions = {};
 };
 
 struct SaveFileRequest {
@@ -66,11 +70,16 @@ void SetPrompts(UserPrompts* prompts);
 class WindowPrompter : public album::Prompter {
  public:
   explicit WindowPrompter(QWidget* owner) : owner_(owner) {}
+  // The large-picture question offers Yes to All and No to All; such an answer holds until
+  // NewRequest.
   bool AskYesNo(album::QuestionId id, std::string_view caption, std::string_view text) override;
   void Warn(std::string_view caption, std::string_view text) override;
+  // A new request to add begins (a drop, the Add buttons, the paths given at start).
+  void NewRequest() { largeToAll_.reset(); }
 
  private:
   QWidget* owner_;
+  std::optional<bool> largeToAll_;
 };
 
 }  // namespace ui

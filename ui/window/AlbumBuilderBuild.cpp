@@ -58,8 +58,13 @@ void CAlbumBuilderDlg::OnBuildAlbum() {
        QStringLiteral("gba"), ui::LastFolder(ui::FileDialogKind::SaveAs)});
   if (!chosen) return;
   workingDirectory.Restore();
-  ui::SetLastFolder(ui::FileDialogKind::SaveAs, QFileInfo(*chosen).absolutePath());
   const album::BuildReport report = BuildAlbum(std::filesystem::path(ui::ToLocal(*chosen)));
+  // Where an album was written, and under what name, is what the next Save As proposes; a
+  // folder the album could not be written to is not.
+  if (report.ok()) {
+    ui::SetLastFolder(ui::FileDialogKind::SaveAs, QFileInfo(*chosen).absolutePath());
+    albumNameEdit->setText(QFileInfo(*chosen).completeBaseName());
+  }
   RefreshSelectionDisplay();
   ReportBuild(report);
   if (report.complete()) ui::ShowAlbumWritten(this, *chosen, report.written);

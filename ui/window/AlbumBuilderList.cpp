@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -40,7 +41,21 @@ void CAlbumBuilderDlg::SetUpListCommands() {
   addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   listMenu = new QMenu(this);
   listMenu->setObjectName(QStringLiteral("listMenu"));
+  removeAction = new QAction(QStringLiteral("Remove from List"), this);
+  removeAction->setShortcut(QKeySequence::Delete);  // shown in the menu; the list takes the key itself
+  removeAction->setShortcutContext(Qt::WidgetShortcut);
+  undoAction = addAction(QStringLiteral("Undo"));
+  undoAction->setShortcut(QKeySequence::Undo);
+  undoAction->setObjectName(QStringLiteral("undoAction"));
   listMenu->addActions({addPicturesAction, addFolderAction});
+  listMenu->addSeparator();
+  listMenu->addActions({removeAction, undoAction});
+  connect(removeAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnDeleteSelected);
+  connect(undoAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnUndo);
+  connect(listMenu, &QMenu::aboutToShow, this, [this] {
+    removeAction->setEnabled(pictures->SelectedCount() > 0 && life != Life::Building);
+    undoAction->setEnabled(pictures->CanUndo() && life != Life::Building);
+  });
   pictureList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(addPicturesButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnAddPictures);
   connect(addPicturesAction, &QAction::triggered, this, &CAlbumBuilderDlg::OnAddPictures);
@@ -58,13 +73,38 @@ void CAlbumBuilderDlg::SetUpListCommands() {
 std::int32_t CAlbumBuilderDlg::AddPaths(const std::vector<picturelist::PathToAdd>& paths,
                                         const std::vector<picturelist::PathOutcome>& refused) {
   if (life == Life::Building) return 0;  // the running build walks the list as it stands
-  const picturelist::AddReport report = pictures->AddPaths(paths);
-  std::vector<picturelist::PathOutcome> notAdded;
-  for (const picturelist::PathOutcome& item : report.paths)
-    if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
-      notAdded.push_back(item);
-  notAdded.insert(notAdded.end(), refused.begin(), refused.end());
-  if (!notAdded.empty()) ui::ShowNotAdded(this, notAdded, *pictures);
+  // One request: one large-picture answer may hold for all, files already listed stay out,
+  // and one message says what became of everything.
+  prompter.NewRequest();
+  const picturelist::AddReport report = pictures->AddPaths(paths, {.warnFull = false, .skipListed = true});
+  ui::AddSummary summary;
+  summary.listFull = report.listFull;
+  std::vector<picturelist::PathToAdd> listedAgain;
+  for (const picturelist::PathOutcome& item : report.paths) {
+    if (item.outcome == picturelist::AddOutcome::Added)
+      ++summary.added;
+    else if (item.outcome != picturelist::AddOutcome::BuildDestination)
+      summary.notAdded.push_back(item);
+    if (item.outcome == picturelist::AddOutcome::AlreadyListed) listedAgain.push_back({item.path});
+  }
+  summary.notAdded.insert(summary.notAdded.end(), refused.begin(), refused.end());
+  const ui::AddChoice choice = ui::ShowAddSummary(this, summary, *pictures);
+  if (choice.followUp == ui::AddFollowUp::SwitchSize) {
+    romSizeCombo->setCurrentIndex(choice.sizeIndex);
+    OnRomSizeChanged();
+  } else if (choice.followUp == ui::AddFollowUp::AddAgain) {
+    prompter.NewRequest();
+    const picturelist::AddReport again = pictures->AddPaths(listedAgain, {.warnFull = false});
+    ui::AddSummary more;
+    more.listFull = again.listFull;
+    for (const picturelist::PathOutcome& item : again.paths) {
+      if (item.outcome == picturelist::AddOutcome::Added)
+        ++more.added;
+      else
+        more.notAdded.push_back(item);
+    }
+    ui::ShowAddSummary(this, more, *pictures);
+  }
   return report.goOn;
 }
 
@@ -97,8 +137,15 @@ void CAlbumBuilderDlg::OnDeleteSelected() {
   const std::int32_t rowsBefore = rows->Count();
   pictures->DeleteSelected();
   if (rows->Count() == rowsBefore) return;  // nothing selected, or the person said no
-  pictureList->setFocus();
-  if (rows->Count() > 0) pictureList->scrollToItem(pictureList->topLevelItem(0));
+  pictureList->setFocus();                  // the next row is selected, and the list stays where it was
+}
+
+void CAlbumBuilderDlg::OnUndo() {
+  if (life == Life::Building || !pictures->CanUndo()) return;
+  // The rows come back as new rows; the list is left where the person had it.
+  const int scrolled = pictureList->verticalScrollBar()->value();
+  pictures->Undo();
+  pictureList->verticalScrollBar()->setValue(scrolled);
 }
 
 void CAlbumBuilderDlg::OnClearAll() {
@@ -125,9 +172,12 @@ void CAlbumBuilderDlg::OnRowsDragged(int beforeRow) {
     if (rows->IsSelected(row)) selected.push_back(row);
   if (selected.empty()) return;
   // The buttons' own moves, a row at a time, until the selection's first row (going up) or
-  // its last (going down) stands where it was dropped.
+  // its last (going down) stands where it was dropped; undone as one.
+  if (selected.front() > beforeRow || selected.back() + 1 < beforeRow) pictures->KeepForUndo();
+  pictures->HoldUndo(true);
   for (int step = selected.front(); step > beforeRow; --step) OnMoveUp();
   for (int step = selected.back() + 1; step < beforeRow; ++step) OnMoveDown();
+  pictures->HoldUndo(false);
 }
 
 void CAlbumBuilderDlg::OnAddPictures() {
@@ -162,6 +212,7 @@ void CAlbumBuilderDlg::RestoreWork() {
   albumNameEdit->setText(saved->albumName);
   autoRotateCheck->setChecked(saved->autoRotate);
   asOnHandheldCheck->setChecked(saved->asOnHandheld);
+  unlitScreenCheck->setChecked(saved->unlitScreen);
   // Where it was left; the window is fitted into the screen it comes back on afterwards (the
   // screen may be smaller now).
   if (!saved->windowGeometry.isEmpty()) restoreGeometry(saved->windowGeometry);
@@ -185,6 +236,7 @@ void CAlbumBuilderDlg::SaveWork() const {
                      romSizeCombo->currentIndex(),
                      autoRotateCheck->isChecked(),
                      asOnHandheldCheck->isChecked(),
+                     unlitScreenCheck->isChecked(),
                      saveGeometry()};
   for (std::int32_t row = 0; row < rows->Count(); ++row) work.pictures << FromLocal(rows->EntryAt(row).path);
   ui::SaveWork(work);
@@ -224,6 +276,12 @@ void CAlbumBuilderDlg::RequestPreview(ui::PictureItem& item, ui::PreviewKind kin
   }
   const QString notice =
       kind == ui::PreviewKind::Screen ? QStringLiteral("Converting...") : QStringLiteral("Loading...");
+  // The same row's record with other options: the one shown stays until the new one is
+  // there, to compare.
+  if (kind == ui::PreviewKind::Screen && previewFrame->ShowsScreen(item.serial)) {
+    previewFrame->MarkBusy(notice);
+    return;
+  }
   if (previewFrame->Notice() != notice) previewFrame->ShowNotice(notice);
 }
 
@@ -236,7 +294,7 @@ void CAlbumBuilderDlg::ShowPreview(const ui::PreviewResult& result) {
     return;
   }
   if (result.kind == ui::PreviewKind::Screen) {
-    previewFrame->ShowScreen(result.image);
+    previewFrame->ShowScreen(result.image, previewSerial);
     return;
   }
   previewFrame->ShowPicture(result.image, result.placement, previewSerial);

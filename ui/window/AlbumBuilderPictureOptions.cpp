@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "res/ResourceIds.h"
 #include "ui/dialogs/CPictureOptionsDlg.h"
@@ -19,6 +21,8 @@ namespace ui {
 
 void CAlbumBuilderDlg::SetUpPictureOptions() {
   asOnHandheldCheck = ui::FindControl<QCheckBox>(*this, res::IDC_AS_ON_HANDHELD);
+  unlitScreenCheck = ui::FindControl<QCheckBox>(*this, res::IDC_UNLIT_SCREEN);
+  connect(unlitScreenCheck, &QCheckBox::toggled, previewFrame, &CPreviewFrame::SetUnlit);
   pictureOptionsButton = ui::FindControl<QPushButton>(*this, res::IDC_PICTURE_OPTIONS);
   listMenu->addSeparator();
 
@@ -51,10 +55,31 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
   });
 }
 
+namespace {
+
+// The dialog beside the preview it updates, on its left (over the list), else on its right,
+// kept on the screen: the person sees each change as it is made.
+void PlaceBeside(QWidget& dialog, const QWidget& preview) {
+  dialog.adjustSize();
+  const QRect keepClear(preview.mapToGlobal(QPoint(0, 0)), preview.size());
+  const QScreen* screen = preview.screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(keepClear.topLeft(), QSize(4096, 4096));
+  const QSize size = dialog.frameGeometry().size().expandedTo(dialog.size());
+  constexpr int kGap = 8;
+  int x = keepClear.left() - kGap - size.width();
+  if (x < room.left()) x = keepClear.right() + 1 + kGap;
+  x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+  const int y = std::clamp(keepClear.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+  dialog.move(x, y);
+}
+
+}  // namespace
+
 void CAlbumBuilderDlg::OnPictureOptions() {
   if (life == Life::Building) return;
   const album::ConversionSettings before = pictureOptions;
   ui::CPictureOptionsDlg dialog(pictureOptions, this);
+  PlaceBeside(dialog, *previewFrame);
   // While the dialog is open the preview shows the selected picture as the handheld would with
   // the options as they stand in it.
   previewingOptions = true;

@@ -33,7 +33,7 @@ constexpr Anchor kBottomRight{1, 1, 1, 1};
 constexpr Anchor kBottomWide{0, 1, 1, 1};
 constexpr Anchor kUnderPreview{kListShare, 1, 1, 1};
 
-constexpr std::array<DialogControl, 24> kControls = {{
+constexpr std::array<DialogControl, 25> kControls = {{
     // One line: where the window is narrower than the template it is cut at its end, not broken
     // into a second line that has no room.
     {kNoControlId, K::StaticText, "Pictures and Albums List (Drag/Drop Pictures Files, Directories or GBA Album Files)",
@@ -63,20 +63,26 @@ constexpr std::array<DialogControl, 24> kControls = {{
     {res::IDC_ADD_PICTURES, K::PushButton, "Add Pictures...", 320, 7, 64, 10, 0, 0, kWithRight},
     {res::IDC_ADD_FOLDER, K::PushButton, "Add Folder...", 388, 7, 64, 10, 0, 0, kWithRight},
     // Added: how pictures are converted, and the preview of what the album will show.
-    {res::IDC_AS_ON_HANDHELD, K::CheckBox, "As on the handheld", 356, 173, 164, 10, 0, 0, kUnderPreview},
+    {res::IDC_AS_ON_HANDHELD, K::CheckBox, "As on the handheld", 356, 173, 84, 10, 0, 0, kUnderPreview},
+    {res::IDC_UNLIT_SCREEN, K::CheckBox, "Unlit GBA screen", 442, 173, 78, 10, 0, 0, kUnderPreview},
     {res::IDC_PICTURE_OPTIONS, K::PushButton, "Picture Options...", 324, 275, 64, 13, 0, 0, kBesideListBottom},
 }};
 
 // Reading order from the top left: the top line, the list and the buttons beside it, then the
 // bottom rows.
-constexpr std::array<int, 16> kTabOrder = {
-    res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT,    res::IDC_PICTURE_LIST, res::IDC_TOP,
-    res::IDC_UP,           res::IDC_DEL,        res::IDC_DOWN,     res::IDC_BOTTOM,       res::IDC_AS_ON_HANDHELD,
-    res::IDC_AUTO_ROTATE,  res::IDC_CLEAR,      res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME,   res::IDC_PICTURE_OPTIONS,
+constexpr std::array<int, 17> kTabOrder = {
+    res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER,
+    res::IDC_ABOUT,        res::IDC_PICTURE_LIST,
+    res::IDC_TOP,          res::IDC_UP,
+    res::IDC_DEL,          res::IDC_DOWN,
+    res::IDC_BOTTOM,       res::IDC_AS_ON_HANDHELD,
+    res::IDC_UNLIT_SCREEN, res::IDC_AUTO_ROTATE,
+    res::IDC_CLEAR,        res::IDC_ROM_SIZE,
+    res::IDC_ALBUM_NAME,   res::IDC_PICTURE_OPTIONS,
     res::IDC_BUILD,
 };
 
-constexpr std::array<ControlToolTip, 16> kToolTips = {{
+constexpr std::array<ControlToolTip, 17> kToolTips = {{
     {res::IDC_PICTURE_LIST, "Pictures List: Drag and drop Pictures Files, Directories or GBA Albums here."},
     {res::IDC_BUILD, "Build GBA Album"},
     {res::IDC_ROM_SIZE, "Maximum desired GBA rom size"},
@@ -92,6 +98,8 @@ constexpr std::array<ControlToolTip, 16> kToolTips = {{
     // Added to the window's own.
     {res::IDC_AUTO_ROTATE, "Turn tall pictures a quarter turn, so that they fill the wide screen"},
     {res::IDC_AS_ON_HANDHELD, "Preview the selected picture as the album will show it on the handheld"},
+    {res::IDC_UNLIT_SCREEN,
+     "Show the handheld preview as the original GBA's unlit screen shows it (darker), not a backlit one"},
     {res::IDC_PICTURE_OPTIONS,
      "How every picture of the album is made into a handheld screen: shape, colors, dithering"},
     {res::IDC_ALBUM_NAME, "The name proposed for the album's file when it is built"},

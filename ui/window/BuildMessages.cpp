@@ -45,32 +45,66 @@ void ShowPicturesGone(QWidget* owner, const QStringList& paths) {
   Prompts().ShowMessage({owner, QStringLiteral("Pictures not found"), text, BoxIcon::Warning, BoxButtons::Ok, false});
 }
 
-void ShowNotAdded(QWidget* owner, const std::vector<picturelist::PathOutcome>& notAdded,
-                  const picturelist::PictureList& list) {
-  if (notAdded.empty()) return;
-  const auto count = static_cast<qsizetype>(notAdded.size());
-  QString text = count == 1 ? QStringLiteral("This was not added to the list:")
-                            : QStringLiteral("These %1 were not added to the list:").arg(count);
-  for (qsizetype i = 0; i < count && i < kGoneNamed; ++i)
-    text += QStringLiteral("\n%1: %2")
-                .arg(FromLocal(notAdded[i].path), QString::fromUtf8(picturelist::DescribeOutcome(notAdded[i].outcome)));
-  if (count > kGoneNamed) text += QStringLiteral("\n... and %1 more").arg(count - kGoneNamed);
+AddChoice ShowAddSummary(QWidget* owner, const AddSummary& summary, const picturelist::PictureList& list) {
+  using picturelist::AddOutcome;
+  if (summary.notAdded.empty() && !summary.listFull) return {};
+  std::vector<const picturelist::PathOutcome*> named;
+  std::int32_t noRoom = 0, listed = 0;
+  for (const picturelist::PathOutcome& item : summary.notAdded) {
+    if (item.outcome == AddOutcome::ListFull)
+      ++noRoom;
+    else if (item.outcome == AddOutcome::AlreadyListed)
+      ++listed;
+    else
+      named.push_back(&item);
+  }
 
-  const auto noRoom = static_cast<std::int32_t>(std::count_if(notAdded.begin(), notAdded.end(), [](const auto& item) {
-    return item.outcome == picturelist::AddOutcome::ListFull;
-  }));
+  QString text;
+  if (summary.listFull) {
+    // The full list's own warning, as it always read.
+    text = QStringLiteral(
+               "You've already reached the maximum amount of pictures (%1 Pics)\n"
+               "Please remove some pictures to add new ones\n\n")
+               .arg(list.pictureCapacity());
+  }
+  text += QStringLiteral("%1 added, %2 not added.").arg(summary.added).arg(summary.notAdded.size());
+  if (!named.empty()) {
+    const auto count = static_cast<qsizetype>(named.size());
+    text += count == 1 ? QStringLiteral("\n\nThis was not added to the list:")
+                       : QStringLiteral("\n\nThese %1 were not added to the list:").arg(count);
+    for (qsizetype i = 0; i < count && i < kGoneNamed; ++i)
+      text += QStringLiteral("\n%1: %2")
+                  .arg(FromLocal(named[i]->path), QString::fromUtf8(picturelist::DescribeOutcome(named[i]->outcome)));
+    if (count > kGoneNamed) text += QStringLiteral("\n... and %1 more").arg(count - kGoneNamed);
+  }
+
+  QStringList actions;
+  std::vector<AddChoice> choices;
   if (noRoom > 0) {
     text += noRoom == 1 ? QStringLiteral("\n\n1 was left out because the list is full.")
                         : QStringLiteral("\n\n%1 were left out because the list is full.").arg(noRoom);
     if (const std::optional<int> size = list.SizeHolding(noRoom)) {
       const std::string_view sizeText = album::CartridgeSizeText(*size);
-      text += QStringLiteral(" A cartridge of %1 would hold them all.")
-                  .arg(QString::fromUtf8(sizeText.data(), static_cast<qsizetype>(sizeText.size())));
+      const QString sizeName = QString::fromUtf8(sizeText.data(), static_cast<qsizetype>(sizeText.size()));
+      text += QStringLiteral(" A cartridge of %1 would hold them all.").arg(sizeName);
+      actions.push_back(QStringLiteral("Switch to %1").arg(sizeName));
+      choices.push_back({AddFollowUp::SwitchSize, *size});
     } else {
       text += QStringLiteral(" Not even the largest cartridge would hold them all.");
     }
   }
-  Prompts().ShowMessage({owner, QStringLiteral("Not added"), text, BoxIcon::Warning, BoxButtons::Ok, false});
+  if (listed > 0) {
+    text += listed == 1 ? QStringLiteral("\n\n1 is already in the list and was skipped.")
+                        : QStringLiteral("\n\n%1 are already in the list and were skipped.").arg(listed);
+    actions.push_back(QStringLiteral("Add Again"));
+    choices.push_back({AddFollowUp::AddAgain, 0});
+  }
+  const BoxAnswer answer = Prompts().ShowMessage(
+      {owner, summary.listFull ? QStringLiteral("Too Many Pictures") : QStringLiteral("Not added"), text,
+       BoxIcon::Warning, BoxButtons::Ok, false, actions});
+  if (answer == BoxAnswer::Action1 && !choices.empty()) return choices[0];
+  if (answer == BoxAnswer::Action2 && choices.size() > 1) return choices[1];
+  return {};
 }
 
 }  // namespace ui

@@ -63,6 +63,7 @@ CAlbumBuilderDlg::CAlbumBuilderDlg(QWidget* parent) : QDialog(parent), appIcon(r
   fillText = ui::FindControl<QLabel>(*this, res::IDC_FILL_TEXT);
   fillGauge = ui::FindControl<CFillGauge>(*this, res::IDC_FILL_GAUGE);
   romSizeCombo = ui::FindControl<QComboBox>(*this, res::IDC_ROM_SIZE);
+  romSizeCombo->setEditable(false);  // one of the five sizes, never a typed text
   buildButton = ui::FindControl<QPushButton>(*this, res::IDC_BUILD);
   clearButton = ui::FindControl<QPushButton>(*this, res::IDC_CLEAR);
   aboutButton = ui::FindControl<QPushButton>(*this, res::IDC_ABOUT);

@@ -117,6 +117,8 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   void OnAddFolder();
   void OnListMoveKey(int key);
   void OnRowsDragged(int beforeRow);
+  // Beyond the template: the last removal or move undone (Ctrl+Z, the list's menu).
+  void OnUndo();
   // Beyond the template: how pictures are converted.
   void OnPictureOptions();
 
@@ -195,7 +197,10 @@ class CAlbumBuilderDlg : public QDialog, public picturelist::PictureListEvents {
   QPushButton* addFolderButton = nullptr;
   QAction* addPicturesAction = nullptr;    // Ctrl+O
   QAction* addFolderAction = nullptr;      // Ctrl+Shift+O
+  QAction* removeAction = nullptr;         // the list's menu: as the Del button
+  QAction* undoAction = nullptr;           // Ctrl+Z
   QCheckBox* asOnHandheldCheck = nullptr;  // the preview shows the record, not the picture
+  QCheckBox* unlitScreenCheck = nullptr;   // the record as the original unlit screen shows it
   QPushButton* pictureOptionsButton = nullptr;
   bool previewingOptions = false;  // Picture Options is open: the preview shows the record
   album::ConversionSettings pictureOptions;

@@ -65,8 +65,10 @@ void CDropFileList::dragMoveEvent(QDragMoveEvent* event) {
   if (event->source() == this) {
     event->setDropAction(Qt::MoveAction);
     event->accept();
+    SetDropMarker(DropRow(event->position().toPoint()));
     return;
   }
+  SetDropMarker(-1);
   if (LocalPaths(event->mimeData()).empty()) {
     event->ignore();
     return;
@@ -75,7 +77,19 @@ void CDropFileList::dragMoveEvent(QDragMoveEvent* event) {
   event->accept();
 }
 
+void CDropFileList::dragLeaveEvent(QDragLeaveEvent* event) {
+  SetDropMarker(-1);
+  QTreeWidget::dragLeaveEvent(event);
+}
+
+void CDropFileList::SetDropMarker(int row) {
+  if (dropMarkerRow_ == row) return;
+  dropMarkerRow_ = row;
+  viewport()->update();
+}
+
 void CDropFileList::dropEvent(QDropEvent* event) {
+  SetDropMarker(-1);
   if (event->source() == this) {
     event->setDropAction(Qt::MoveAction);
     event->accept();
@@ -160,6 +174,15 @@ void CDropFileList::SetEmptyHint(const QString& hint) {
 
 void CDropFileList::paintEvent(QPaintEvent* event) {
   QTreeWidget::paintEvent(event);
+  if (dropMarkerRow_ >= 0 && topLevelItemCount() > 0) {
+    // A line between the rows where the dragged rows would land.
+    const bool atEnd = dropMarkerRow_ >= topLevelItemCount();
+    const QRect row = visualItemRect(topLevelItem(atEnd ? topLevelItemCount() - 1 : dropMarkerRow_));
+    const int y = atEnd ? row.bottom() : row.top();
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(0, y, viewport()->width(), y);
+  }
   if (topLevelItemCount() > 0 || emptyHint_.isEmpty()) return;
   QPainter painter(viewport());
   painter.setPen(palette().color(QPalette::PlaceholderText));

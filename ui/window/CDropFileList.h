@@ -63,14 +63,23 @@ class CDropFileList : public QTreeWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   // Rows dragged within the list are moved by the owner: the view takes nothing out and clears
   // nothing when the drag ends (its own ending would blank the moved rows).
   void startDrag(Qt::DropActions supportedActions) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
+ public:
+  // While the list's own rows are dragged over it: the row they would land before (the row
+  // count for the end), where a line is drawn; -1 otherwise.
+  int DropMarkerRow() const { return dropMarkerRow_; }
+
  private:
+  void SetDropMarker(int row);
+
   QString emptyHint_;
+  int dropMarkerRow_ = -1;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "picturelist/SelectionPreview.h"
+#include "ui/window/UnlitScreen.h"
 
 namespace ui {
 
@@ -44,7 +45,22 @@ void CPreviewFrame::ShowPicture(QImage image, QRect placement, std::uint64_t key
   shownArea_ = AreaSize();
 }
 
-void CPreviewFrame::ShowScreen(QImage screen) { Show(std::move(screen), QRect(), true, QString()); }
+void CPreviewFrame::ShowScreen(QImage screen, std::uint64_t key) {
+  Show(std::move(screen), QRect(), true, QString());
+  shownKey_ = key;
+}
+
+void CPreviewFrame::SetUnlit(bool unlit) {
+  if (unlit_ == unlit) return;
+  unlit_ = unlit;
+  scaledScreen_ = QImage();
+  update();
+}
+
+void CPreviewFrame::MarkBusy(QString text) {
+  busy_ = std::move(text);
+  update();
+}
 
 void CPreviewFrame::ShowNotice(QString text) { Show(QImage(), QRect(), false, std::move(text)); }
 
@@ -56,6 +72,7 @@ void CPreviewFrame::Show(QImage image, QRect placement, bool screen, QString not
   screen_ = screen;
   scaledScreen_ = QImage();
   notice_ = std::move(notice);
+  busy_.clear();
   update();
 }
 
@@ -67,7 +84,8 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
   const QRect area = contentsRect();
-  painter.fillRect(area, blank_ ? Qt::white : Qt::black);
+  // Blank: the colour of an empty field in the palette, white unless the desktop is dark.
+  painter.fillRect(area, blank_ ? palette().color(QPalette::Base) : QColor(Qt::black));
   if (blank_) return;
   if (!notice_.isEmpty()) {
     painter.setPen(Qt::white);
@@ -78,12 +96,21 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
     // Scaled without smoothing: each pixel of the screen becomes a block of its colour.
     const QRect place = Placement();
     if (scaledScreen_.size() != place.size())
-      scaledScreen_ = image_.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      scaledScreen_ = (unlit_ ? AsOnUnlitScreen(image_) : image_)
+                          .scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     painter.drawImage(place.topLeft() + area.topLeft(), scaledScreen_);
     painter.setPen(kScreenEdge);
     painter.drawRect(place.translated(area.topLeft()).adjusted(-1, -1, 0, 0));
   } else {
     painter.drawImage(placement_.topLeft() + area.topLeft(), image_);
+  }
+  if (!busy_.isEmpty()) {
+    // Over the picture's corner, readable on any picture.
+    const QRect box = painter.fontMetrics().boundingRect(busy_).adjusted(-4, -2, 4, 2);
+    const QRect place = box.translated(area.topLeft() - box.topLeft() + QPoint(4, 4));
+    painter.fillRect(place, QColor(0, 0, 0, 180));
+    painter.setPen(Qt::white);
+    painter.drawText(place, Qt::AlignCenter, busy_);
   }
 }
 

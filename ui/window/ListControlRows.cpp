@@ -93,6 +93,15 @@ void ListControlRows::Remove(std::int32_t row) {
   delete list_.takeTopLevelItem(row);  // and with it the row's entry
 }
 
+void ListControlRows::Select(std::int32_t row, bool selected) {
+  QTreeWidgetItem* item = list_.topLevelItem(row);
+  item->setSelected(selected);
+  if (selected) {
+    list_.setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    list_.scrollToItem(item, QAbstractItemView::EnsureVisible);  // the scroll stays where it can
+  }
+}
+
 void ListControlRows::RemoveAll() {
   const bool hadSelection = !list_.selectedItems().isEmpty();
   {

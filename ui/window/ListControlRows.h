@@ -46,6 +46,7 @@ class ListControlRows : public picturelist::PictureRows {
   void Move(std::int32_t from, std::int32_t to) override;
   void Remove(std::int32_t row) override;
   void RemoveAll() override;
+  void Select(std::int32_t row, bool selected) override;
 
  private:
   QTreeWidget& list_;

@@ -21,12 +21,15 @@ const QString kAlbumName = QStringLiteral("work/albumName");
 const QString kCartridgeSize = QStringLiteral("work/cartridgeSize");
 const QString kAutoRotate = QStringLiteral("work/autoRotate");
 const QString kAsOnHandheld = QStringLiteral("work/asOnHandheld");
+const QString kUnlitScreen = QStringLiteral("work/unlitScreen");
 const QString kWindowGeometry = QStringLiteral("work/windowGeometry");
 const QString kShape = QStringLiteral("work/pictureOptions/shape");
 const QString kColour = QStringLiteral("work/pictureOptions/colour");
 const QString kDither = QStringLiteral("work/pictureOptions/ditherPercent");
 const QString kBrighten = QStringLiteral("work/pictureOptions/brighten");
-const QString kColourManaged = QStringLiteral("work/pictureOptions/colourManaged");
+// A key of its own since colour management became the default: the old key mostly holds the
+// old default, not a choice.
+const QString kColourManaged = QStringLiteral("work/pictureOptions/colourManagement");
 const QString kPadding = QStringLiteral("work/padding");
 
 QString Word(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
@@ -107,6 +110,7 @@ std::optional<SavedWork> LoadSavedWork() {
   work.cartridgeSize = settings.value(kCartridgeSize).toInt();
   work.autoRotate = settings.value(kAutoRotate, true).toBool();
   work.asOnHandheld = settings.value(kAsOnHandheld, false).toBool();
+  work.unlitScreen = settings.value(kUnlitScreen, false).toBool();
   work.windowGeometry = settings.value(kWindowGeometry).toByteArray();
   return work;
 }
@@ -118,6 +122,7 @@ void SaveWork(const SavedWork& work) {
   settings.setValue(kCartridgeSize, work.cartridgeSize);
   settings.setValue(kAutoRotate, work.autoRotate);
   settings.setValue(kAsOnHandheld, work.asOnHandheld);
+  settings.setValue(kUnlitScreen, work.unlitScreen);
   settings.setValue(kWindowGeometry, work.windowGeometry);
 }
 
@@ -142,7 +147,7 @@ album::ConversionSettings LoadPictureOptions() {
   options.colour = album::ParseColour(settings.value(kColour).toString().toStdString()).value_or(options.colour);
   options.ditherPercent = std::clamp(settings.value(kDither, 0).toInt(), 0, 100);
   options.brighten = settings.value(kBrighten, false).toBool();
-  options.colourManaged = settings.value(kColourManaged, false).toBool();
+  options.colourManaged = settings.value(kColourManaged, options.colourManaged).toBool();
   return options;
 }
 

@@ -21,6 +21,7 @@ struct SavedWork {
   int cartridgeSize = 0;  // size index
   bool autoRotate = true;
   bool asOnHandheld = false;  // the preview shows the record
+  bool unlitScreen = false;   // records as the original unlit screen shows them
   QByteArray windowGeometry;  // the window's size and place (QWidget::saveGeometry); empty: none
 };
 

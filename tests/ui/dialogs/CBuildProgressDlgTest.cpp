@@ -9,9 +9,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <functional>
 #include <memory>
 
 #include "res/ResourceIds.h"
+#include "support/ScriptedUserPrompts.h"
 #include "ui/dialogs/BuildProgressTemplate.h"
 #include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/layout/DialogUnits.h"
@@ -123,24 +125,52 @@ TEST(CBuildProgressDlgTest, ResetProgressAndTheBar) {
   EXPECT_EQ(dlg.GetPos(), 0);
 }
 
-TEST(CBuildProgressDlgTest, EnterEscapeAndCloseRequestsDoNotEndIt) {
-  QWidget owner;
-  owner.show();
-  ui::CBuildProgressDlg dlg;
-  dlg.Create(&owner);
-  dlg.ShowCentred();
-  QDialog* window = dlg.window();
-  ASSERT_TRUE(window->isVisible());
+// Enter does nothing; Escape and the close requests ask, and on Yes cancel as the Cancel
+// button does. The window itself stays until the build has stopped and destroys it.
+TEST(CBuildProgressDlgTest, EscapeAndCloseRequestsAskThenCancelEnterDoesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(QDialog&)> request;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"Enter", [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Return); }, false},
+      {"Escape", [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }, true},
+      {"close()", [](QDialog& window) { EXPECT_FALSE(window.close()); }, true},
+      {"the window manager's close", [](QDialog& window) { window.windowHandle()->close(); }, true},
+  };
+  for (const Case& c : cases) {
+    for (const ui::BoxAnswer answer : {ui::BoxAnswer::No, ui::BoxAnswer::Yes}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (answer == ui::BoxAnswer::Yes ? ", yes" : ", no"));
+      testing_support::ScriptedUserPrompts prompts;
+      prompts.answers = {answer};
+      QWidget owner;
+      owner.show();
+      ui::CBuildProgressDlg dlg;
+      dlg.Create(&owner);
+      dlg.ShowCentred();
+      QDialog* window = dlg.window();
+      ASSERT_TRUE(window->isVisible());
+      c.request(*window);
+      QCoreApplication::processEvents();
 
-  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(window, key);
-  EXPECT_FALSE(window->close());
-  window->windowHandle()->close();  // as the window manager asks
-  QCoreApplication::processEvents();
-
-  EXPECT_TRUE(dlg.IsWindow());
-  EXPECT_EQ(dlg.window(), window);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->result(), 0);
+      ASSERT_EQ(prompts.messages.size(), c.asks ? 1u : 0u);
+      if (c.asks) {
+        EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Build in progress"));
+        EXPECT_EQ(prompts.messages[0].text,
+                  QStringLiteral("Do you want to cancel the build ?\nThe album is not written."));
+        EXPECT_TRUE(prompts.messages[0].defaultNo);
+        EXPECT_EQ(prompts.messages[0].owner, window);
+      }
+      EXPECT_EQ(dlg.CancelAsked(), c.asks && answer == ui::BoxAnswer::Yes);
+      EXPECT_TRUE(dlg.IsWindow());
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(window->result(), 0);
+      // Asked once: after a cancel, another Escape asks nothing more.
+      QTest::keyClick(window, Qt::Key_Escape);
+      EXPECT_EQ(prompts.messages.size(), dlg.CancelAsked() ? 1u : (c.asks ? 2u : 1u));
+    }
+  }
 }
 
 TEST(CBuildProgressDlgTest, ShowCentredPlacesItOverAVisibleOwnerOrOnTheScreen) {

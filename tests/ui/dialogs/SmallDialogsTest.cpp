@@ -1,12 +1,14 @@
 // The About and viewer-not-found dialogs: their controls, their links and how they close.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -126,7 +128,7 @@ TEST_F(SmallDialogsTest, LinksAreFittedAroundTheirCentreAndKeepTheirTop) {
        [] { return std::make_unique<ui::CViewerNotFoundDlg>(); },
        res::IDC_VIEWER_LINK,
        {100, 32, 179, 10},
-       kProjectAddress},
+       ui::ViewerHelpAddress()},
   };
   // One real address for both project links, set at build time: no placeholder.
   EXPECT_FALSE(kProjectAddress.isEmpty());
@@ -181,8 +183,30 @@ TEST_F(SmallDialogsTest, ClickOnALinkOpensItsAddress) {
   ASSERT_NE(link, nullptr);
   QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
   ASSERT_EQ(launcher.desktopOpened.size(), 1u);
-  EXPECT_EQ(launcher.desktopOpened[0], QUrl(kProjectAddress));
+  EXPECT_EQ(launcher.desktopOpened[0], QUrl(ui::ViewerHelpAddress()));
   EXPECT_TRUE(link->IsVisited());
+}
+
+// The notice's link leads to a file that is there (the installed README, else in a build tree
+// the source's, at its section on the viewer), and the notice says what to do.
+TEST_F(SmallDialogsTest, ViewerNotFoundPointsToAPlaceThatExistsAndSaysWhatToDo) {
+  ui::CViewerNotFoundDlg dialog;
+  auto* link = Control<ui::CHyperLink>(dialog, res::IDC_VIEWER_LINK);
+  ASSERT_NE(link, nullptr);
+  const QUrl address(link->Url());
+  if (address.isLocalFile()) {
+    EXPECT_TRUE(QFileInfo::exists(address.toLocalFile())) << address.toString().toStdString();
+    if (!QFileInfo::exists(QUrl(kProjectAddress).toLocalFile())) {
+      EXPECT_EQ(address.fragment(), QStringLiteral("the-viewer-on-the-handheld"));
+    }
+  } else {
+    EXPECT_EQ(link->Url(), kProjectAddress) << "a web address is kept as it is";
+  }
+  auto* advice = dialog.findChild<QLabel*>(QStringLiteral("viewerAdvice"));
+  ASSERT_NE(advice, nullptr);
+  EXPECT_EQ(advice->text(), QString::fromUtf8(ui::kViewerAdvice));
+  EXPECT_TRUE(dialog.rect().contains(advice->geometry()));
+  EXPECT_GE(advice->geometry().top(), Dlu(0, 0, 286, 78).height()) << "under the design's own lines";
 }
 
 TEST_F(SmallDialogsTest, EnterEscapeAndOkCloseBothDialogs) {
@@ -214,7 +238,8 @@ TEST_F(SmallDialogsTest, EnterEscapeAndOkCloseBothDialogs) {
 TEST_F(SmallDialogsTest, ViewerNotFoundShowsTheTemplateAndThePicture) {
   ui::CViewerNotFoundDlg dialog;
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("GBA Viewer not Found !!"));
-  EXPECT_EQ(dialog.size(), Dlu(0, 0, 286, 78).size());
+  EXPECT_GE(dialog.width(), Dlu(0, 0, 286, 78).width()) << "wider only for a long address";
+  EXPECT_GT(dialog.height(), Dlu(0, 0, 286, 78).height()) << "the advice below the template";
   EXPECT_EQ(Control(dialog, res::IDOK)->geometry(), Dlu(162, 57, 50, 14));
 
   ExpectStatics(dialog,

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
@@ -31,6 +32,7 @@
 #include <thread>
 
 #include "AlbumBuilderWindowFixture.h"
+#include "WorkerGate.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "ui/dialogs/CAboutDlg.h"
@@ -146,7 +148,8 @@ TEST_F(AlbumBuilderWindow, ControlsSitWhereTheTemplatePutsThem) {
       {res::IDC_FILL_GAUGE, 226, 264, 244, 6},
       {res::IDC_ABOUT, 456, 7, 64, 10},
       {res::IDC_BOTTOM, 323, 166, 19, 18},
-      {res::IDC_AS_ON_HANDHELD, 356, 173, 164, 10},
+      {res::IDC_AS_ON_HANDHELD, 356, 173, 84, 10},
+      {res::IDC_UNLIT_SCREEN, 442, 173, 78, 10},
       {res::IDC_PICTURE_OPTIONS, 324, 275, 64, 13},
   };
   for (const Place& p : places) {
@@ -170,10 +173,11 @@ TEST_F(AlbumBuilderWindow, TabOrderCaptionsAndToolTipsFollowTheTemplate) {
   } while (widget != start);
   // Reading order from the top left: the top line, the list and the buttons beside it, the
   // bottom rows.
-  EXPECT_EQ(tabOrder, (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
-                                        res::IDC_BOTTOM, res::IDC_AS_ON_HANDHELD, res::IDC_AUTO_ROTATE, res::IDC_CLEAR,
-                                        res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_PICTURE_OPTIONS,
-                                        res::IDC_BUILD, res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
+  EXPECT_EQ(tabOrder,
+            (std::vector<int>{res::IDC_PICTURE_LIST, res::IDC_TOP, res::IDC_UP, res::IDC_DEL, res::IDC_DOWN,
+                              res::IDC_BOTTOM, res::IDC_AS_ON_HANDHELD, res::IDC_UNLIT_SCREEN, res::IDC_AUTO_ROTATE,
+                              res::IDC_CLEAR, res::IDC_ROM_SIZE, res::IDC_ALBUM_NAME, res::IDC_PICTURE_OPTIONS,
+                              res::IDC_BUILD, res::IDC_ADD_PICTURES, res::IDC_ADD_FOLDER, res::IDC_ABOUT}));
 
   const std::pair<int, const char*> captions[] = {
       {res::IDC_TOP, "Top"},
@@ -280,22 +284,44 @@ TEST_F(AlbumBuilderWindow, WithoutViewerTheNoticeIsShownAndTheRunEndsWithMinusOn
 
 // --- adding -------------------------------------------------------------------------------------
 
-TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrder) {
+// A file already on the list is skipped and told, in the one message of the request; its
+// Add Again button adds such files once more.
+TEST_F(AlbumBuilderWindow, DroppedFilesBecomeRowsInDropOrderAndDuplicatesAreSkippedAndTold) {
   Open();
   MakePictures({"holiday.jpg", "beach.png"});
   std::ofstream(At("notes.txt")) << "not a picture";
   Drop({"holiday.jpg", "notes.txt", "beach.png", "holiday.jpg"});
-  ASSERT_EQ(List().topLevelItemCount(), 3);
-  const std::pair<const char*, const char*> rows[] = {
-      {"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}, {"HOLIDAY.JPG", "Jpeg"}};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(List().topLevelItem(i)->text(0), QString::fromUtf8(rows[i].first));
-    EXPECT_EQ(List().topLevelItem(i)->text(1), QString::fromUtf8(rows[i].second));
-  }
-  EXPECT_EQ(window->totalPictures(), 3);
-  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0003/0772"));
-  EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 3);
-  EXPECT_TRUE(Messages().empty()) << "only the notes named as not added";
+  auto expectRows = [this](const std::vector<std::pair<const char*, const char*>>& rows) {
+    ASSERT_EQ(List().topLevelItemCount(), static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      EXPECT_EQ(List().topLevelItem(i)->text(0), QString::fromUtf8(rows[i].first));
+      EXPECT_EQ(List().topLevelItem(i)->text(1), QString::fromUtf8(rows[i].second));
+    }
+  };
+  expectRows({{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}});
+  EXPECT_EQ(window->totalPictures(), 2);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0002/0772"));
+  EXPECT_EQ(Control<QProgressBar>(res::IDC_FILL_GAUGE).value(), 2);
+  EXPECT_TRUE(Messages().empty()) << "only the one message of the drop";
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("2 added, 2 not added.\n\nThis was not added to the list:\n") +
+                                          QString::fromStdString(At("notes.txt").string()) +
+                                          QStringLiteral(": not a picture, nor an album for this viewer\n\n"
+                                                         "1 is already in the list and was skipped."));
+  EXPECT_EQ(prompts.messages[0].actions, QStringList{QStringLiteral("Add Again")});
+
+  // Both again: skipped by default, added once more on Add Again.
+  prompts.messages.clear();
+  Drop({"holiday.jpg", "beach.png"});
+  expectRows({{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}});
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text,
+            QStringLiteral("0 added, 2 not added.\n\n2 are already in the list and were skipped."));
+  prompts.actionAnswers.push_back(ui::BoxAnswer::Action1);
+  Drop({"holiday.jpg", "beach.png"});
+  expectRows({{"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}, {"HOLIDAY.JPG", "Jpeg"}, {"BEACH.PNG", "PNG"}});
+  EXPECT_EQ(window->totalPictures(), 4);
+  EXPECT_EQ(prompts.messages.size(), 2u) << "nothing more to tell after adding them again";
 }
 
 TEST_F(AlbumBuilderWindow, DroppedFolderIsWalkedWithItsSubFolderInPlace) {
@@ -322,7 +348,7 @@ TEST_F(AlbumBuilderWindow, DroppedAlbumIsOneRowWithAllItsPictures) {
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0006/0772"));
 }
 
-TEST_F(AlbumBuilderWindow, FullListWarnsOnceAfterTheFillingFileAndOnEveryFurtherDrop) {
+TEST_F(AlbumBuilderWindow, FullListGivesOneMessageWithTheCountsAndASizeButton) {
   Open(kLargeViewer);
   ChooseRomSize(0);
   ASSERT_EQ(window->pictureCapacity(), 4);
@@ -335,13 +361,39 @@ TEST_F(AlbumBuilderWindow, FullListWarnsOnceAfterTheFillingFileAndOnEveryFurther
   Drop({"first.png"});
   Drop({"ten"});  // room for 3 more
   EXPECT_EQ(List().topLevelItemCount(), 4);
-  EXPECT_EQ(Messages(), std::vector<QString>{kFullWarning4});
-  EXPECT_EQ(prompts.messages.back().icon, ui::BoxIcon::Warning);
+  // One message: the full list's warning at its head, then the counts and the size that would
+  // hold them all, with a button for it.
+  const QString sizeText = kFullWarning4 + QStringLiteral("\n\n");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.MessageTexts()[0],
+            sizeText + QStringLiteral(
+                           "3 added, 7 not added.\n\n"
+                           "7 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."));
+  EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Warning);
+  EXPECT_EQ(prompts.messages[0].actions, QStringList{QStringLiteral("Switch to 4MB (32Mb)")});
   EXPECT_EQ(GaugeColour(), kOrange);  // full is not over-full
 
+  // A full list: every further drop is told once, with its counts.
   Drop({"x.png", "y.png", "z.png"});
   EXPECT_EQ(List().topLevelItemCount(), 4);
-  EXPECT_EQ(Messages(), std::vector<QString>(2, kFullWarning4));  // one more drop, one more warning
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.MessageTexts()[1],
+            sizeText + QStringLiteral(
+                           "0 added, 3 not added.\n\n"
+                           "3 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."));
+
+  // The button switches the size; the pictures then go on, duplicates skipped.
+  prompts.actionAnswers.push_back(ui::BoxAnswer::Action1);
+  Drop({"x.png"});
+  EXPECT_EQ(Control<QComboBox>(res::IDC_ROM_SIZE).currentIndex(), 1);
+  EXPECT_EQ(window->pictureCapacity(), 52);
+  EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0004/0052"));
+  EXPECT_EQ(prompts.messages.size(), 3u) << "no warning after the switch";
+  Drop({"ten", "x.png", "y.png", "z.png"});
+  EXPECT_EQ(List().topLevelItemCount(), 14);
+  ASSERT_EQ(prompts.messages.size(), 4u);
+  EXPECT_EQ(prompts.messages[3].text,
+            QStringLiteral("10 added, 3 not added.\n\n3 are already in the list and were skipped."));
 }
 
 // The design's operations on the window reach the same list as a drop does.
@@ -529,7 +581,8 @@ TEST_F(AlbumBuilderWindow, DeleteAsksSingularOrPluralAndTakesThePicturesOff) {
   Click(res::IDC_DEL);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Delete"));
-  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Are you sure you want\nto delete these 2 pictures ?"));
+  EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Are you sure you want\nto delete these 2 pictures ?\n\n"
+                                                     "They are removed from the list; the files themselves are kept."));
   EXPECT_EQ(prompts.messages[0].icon, ui::BoxIcon::Question);
   EXPECT_EQ(prompts.messages[0].buttons, ui::BoxButtons::YesNo);
   EXPECT_EQ(Order(), "1A23");
@@ -543,14 +596,79 @@ TEST_F(AlbumBuilderWindow, DeleteAsksSingularOrPluralAndTakesThePicturesOff) {
   EXPECT_EQ(Order(), "12");
   EXPECT_EQ(window->totalPictures(), 2);  // the album's five went with its row
   EXPECT_EQ(FillText(), QStringLiteral("# of Pictures : 0002/0772"));
-  EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
+  EXPECT_EQ(SelectedNames(), "2") << "no row after the last removed: the new last row";
 
   SelectRows({0});
   prompts.answers = {BoxAnswer::Yes};
   Click(res::IDC_DEL);
-  EXPECT_EQ(prompts.messages.back().text, QStringLiteral("Are you sure you want\nto delete this picture ?"));
+  EXPECT_EQ(prompts.messages.back().text, QStringLiteral("Are you sure you want\nto delete this picture ?\n\n"
+                                                         "It is removed from the list; the file itself is kept."));
   EXPECT_EQ(Order(), "2");
   EXPECT_EQ(window->totalPictures(), 1);
+  EXPECT_TRUE(fs::exists(At("1.png"))) << "the file is kept";
+}
+
+// After a removal the next row is selected and the list stays where it was scrolled; Ctrl+Z
+// brings back the last removal or move (a drag undone as one step); the list's menu removes too.
+TEST_F(AlbumBuilderWindow, RemovalSelectsTheNextRowKeepsTheScrollAndUndoes) {
+  Open();
+  std::vector<std::string> names;
+  for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string(1, c) + ".png");
+  MakePictures(names);
+  std::vector<fs::path> drop(names.begin(), names.end());
+  Drop(drop);
+  const std::string all = Order();
+  ASSERT_EQ(all, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  List().setFixedHeight(List().visualItemRect(List().topLevelItem(0)).height() * 8);
+  QCoreApplication::processEvents();
+
+  List().scrollToItem(List().topLevelItem(14), QAbstractItemView::PositionAtTop);
+  const int scrolled = List().verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  SelectRows({15, 16});
+  prompts.answers = {BoxAnswer::Yes};
+  Click(res::IDC_DEL);
+  EXPECT_EQ(Order(), "ABCDEFGHIJKLMNORSTUVWXYZ");
+  EXPECT_EQ(SelectedNames(), "R");
+  EXPECT_EQ(List().verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(window->totalPictures(), 24);
+
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all);
+  EXPECT_EQ(SelectedNames(), "PQ") << "selected as they were";
+  EXPECT_EQ(window->totalPictures(), 26);
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all) << "one step only";
+
+  // Moves, by button and by dragging, undo the same way.
+  List().scrollToTop();
+  SelectRows({1, 3});
+  Click(res::IDC_TOP);
+  EXPECT_EQ(Order().substr(0, 5), "DBACE");
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all);
+  SelectRows({0});
+  window->OnRowsDragged(5);
+  EXPECT_EQ(Order().substr(0, 6), "BCDEAF");
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), all);
+
+  // The list's menu removes, after the same question; adding forgets what there was to undo.
+  auto* menu = window->findChild<QMenu*>(QStringLiteral("listMenu"));
+  ASSERT_NE(menu, nullptr);
+  QAction* remove = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("Remove from List")) remove = action;
+  ASSERT_NE(remove, nullptr);
+  SelectRows({0});
+  prompts.answers = {BoxAnswer::Yes};
+  remove->trigger();
+  EXPECT_EQ(Order().substr(0, 3), "BCD");
+  EXPECT_EQ(prompts.messages.back().caption, QStringLiteral("Delete"));
+  prompts.actionAnswers = {};
+  Drop({"a.png"});
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Order(), "BCDEFGHIJKLMNOPQRSTUVWXYZA");
 }
 
 TEST_F(AlbumBuilderWindow, ClearAllAsksAndEmptiesTheList) {
@@ -586,7 +704,7 @@ QRgb PixelAt(QWidget& frame, QPoint areaPoint) {
   return shot.pixel(areaPoint + static_cast<QFrame&>(frame).contentsRect().topLeft());
 }
 
-TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
+TEST_F(AlbumBuilderWindow, PreviewKeepsThePicturesProportions) {
   Open();
   ui::CPreviewFrame& preview = Preview();
   const int border = preview.frameWidth();
@@ -599,9 +717,10 @@ TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
     QRect drawn;
   };
   const Case cases[] = {
-      {"wide.png", 400, 100, QRect(0, 60, 200, 40)},
-      {"tall.png", 100, 400, QRect(75, 0, 50, 160)},
-      {"square.png", 300, 300, QRect(0, 0, 200, 160)},
+      // Proportions kept in the wider-than-tall area: a square stays square.
+      {"wide.png", 400, 100, QRect(0, 55, 200, 50)},
+      {"tall.png", 100, 400, QRect(80, 0, 40, 160)},
+      {"square.png", 300, 300, QRect(20, 0, 160, 160)},
   };
   for (const Case& c : cases) {
     testing_support::SaveOneColourPicture(At(c.name), c.width, c.height, 0xFA1414);
@@ -632,6 +751,27 @@ TEST_F(AlbumBuilderWindow, PreviewScalesTheLongerSideIntoTheArea) {
   EXPECT_EQ(Info(), QStringLiteral("\n\n< No Picture Selected >"));
 }
 
+// The size box offers its five sizes and takes no typed text; the empty preview takes the
+// palette's field colour, so that a dark desktop gets no glaring white box.
+TEST_F(AlbumBuilderWindow, SizeBoxTakesNoTypedTextAndTheEmptyPreviewFollowsThePalette) {
+  Open();
+  auto& combo = Control<QComboBox>(res::IDC_ROM_SIZE);
+  EXPECT_FALSE(combo.isEditable());
+  EXPECT_EQ(combo.lineEdit(), nullptr);
+  combo.setFocus();
+  QTest::keyClicks(&combo, QStringLiteral("77x"));
+  EXPECT_EQ(combo.count(), 5);
+  EXPECT_EQ(combo.findText(combo.currentText()), combo.currentIndex()) << "always one of its sizes";
+
+  ui::CPreviewFrame& preview = Preview();
+  ASSERT_TRUE(preview.IsBlank());
+  EXPECT_EQ(QColor(PixelAt(preview, {10, 10})), QColor(Qt::white)) << "white in a light palette";
+  QPalette dark = window->palette();
+  dark.setColor(QPalette::Base, QColor(35, 38, 41));
+  window->setPalette(dark);
+  EXPECT_EQ(QColor(PixelAt(preview, {10, 10})), QColor(35, 38, 41));
+}
+
 TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
   Open();
   MakeAlbum("Five.gba", 5);
@@ -641,8 +781,9 @@ TEST_F(AlbumBuilderWindow, AlbumPreviewShowsItsFirstThumbnailsOnBlack) {
   ui::CPreviewFrame& preview = Preview();
   const QRect drawn = preview.Placement();
   // The sheet is 240 x 148: four thumbnails of 58 x 37 across, four strips down.
-  EXPECT_EQ(drawn.width(), preview.AreaSize().width());
-  EXPECT_EQ(drawn.height(), 148 * preview.AreaSize().height() / 240);
+  const picturelist::PreviewPlacement at =
+      picturelist::ComputePreviewPlacement(240, 148, preview.AreaSize().width(), preview.AreaSize().height());
+  EXPECT_EQ(drawn, QRect(at.x, at.y, at.width, at.height));
   const QImage shot = preview.grab().toImage();
   for (int slot = 0; slot < 16; ++slot) {
     SCOPED_TRACE(slot);
@@ -702,50 +843,6 @@ TEST_F(AlbumBuilderWindow, SameSelectionIsShownAgainWithoutDecodingAgain) {
   EXPECT_EQ(Info(),
             QString::fromStdString("Path : " + At("2.png").string() + "\nSize : 40 x 20\nBpp : 24\nFormat : PNG"));
 }
-
-// Holds the preview worker before each preview it makes, until opened (at the latest when the
-// gate goes, so that the window can stop its worker).
-class WorkerGate {
- public:
-  explicit WorkerGate(ui::PreviewWorker& worker) {
-    worker.SetBeforeMaking([state = state_, windowThread = std::this_thread::get_id()] {
-      std::unique_lock lock(state->mutex);
-      ++state->reached;
-      state->onWindowThread |= std::this_thread::get_id() == windowThread;
-      state->changed.wait(lock, [&] { return state->open; });
-    });
-  }
-  ~WorkerGate() { Open(); }
-  WorkerGate(const WorkerGate&) = delete;
-  WorkerGate& operator=(const WorkerGate&) = delete;
-
-  void Open() {
-    {
-      const std::lock_guard lock(state_->mutex);
-      state_->open = true;
-    }
-    state_->changed.notify_all();
-  }
-  // How many previews have come to the gate.
-  int Reached() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->reached;
-  }
-  bool ReachedOnTheWindowsThread() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->onWindowThread;
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    int reached = 0;
-    bool onWindowThread = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 // The picture is read and scaled off the window's thread: while a large one is being made the
 // window takes another selection, shows only the selection's own preview, and the info text
@@ -1150,7 +1247,8 @@ TEST_F(AlbumBuilderWindow, ASettingsFileThatIsNotAFileIsLeftAloneAndTold) {
     EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Settings not read"));
     EXPECT_TRUE(prompts.messages[0].text.contains(file)) << prompts.messages[0].text.toStdString();
     MakePictures({"1.png"});
-    const std::string before = Order();  // what this program's earlier cases kept, in the stand-in
+    const std::string before = Order();                // what this program's earlier cases kept, in the stand-in
+    prompts.actionAnswers = {ui::BoxAnswer::Action1};  // added again when it is listed already
     Drop({"1.png"});
     EXPECT_EQ(Order(), before + "1");
     window.reset();  // keeps its work, elsewhere
@@ -1216,6 +1314,50 @@ TEST_F(AlbumBuilderWindow, ARestartRestoresTheListNameSizeAndAutoRotate) {
   EXPECT_EQ(Order(), "S123");
 }
 
+// The large-picture question, asked of each large picture of a request, takes Yes to All and No
+// to All for the rest of the same request; the next request asks again.
+TEST_F(AlbumBuilderWindow, LargePicturesOfOneRequestAreAskedOnceWithYesToAll) {
+  Open();
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
+    testing_support::SaveOneColourPicture(At(name), 8200, 4);
+  struct Case {
+    const char* name;
+    std::vector<ui::BoxAnswer> answers;
+    std::size_t questions;
+    int added;
+  };
+  const Case cases[] = {
+      {"Yes to All", {ui::BoxAnswer::YesToAll}, 1, 3},
+      {"No, then Yes to All", {ui::BoxAnswer::No, ui::BoxAnswer::YesToAll}, 2, 2},
+      {"No to All", {ui::BoxAnswer::NoToAll}, 1, 0},
+      {"each on its own", {ui::BoxAnswer::Yes, ui::BoxAnswer::No, ui::BoxAnswer::Yes}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(window->ClearPictureList());
+    prompts.messages.clear();
+    prompts.answers.assign(c.answers.begin(), c.answers.end());
+    Drop({"a.png", "b.png", "c.png"});
+    std::size_t questions = 0;
+    for (const ui::MessageBoxRequest& message : prompts.messages) {
+      if (message.caption != QStringLiteral("Large Picture")) continue;
+      ++questions;
+      EXPECT_EQ(message.buttons, ui::BoxButtons::YesNoToAll);
+      EXPECT_TRUE(message.text.endsWith(QStringLiteral("\nis very Large (8200 x 4 24 bpp)\nLoad It Anyway ?")))
+          << message.text.toStdString();
+    }
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_EQ(List().topLevelItemCount(), c.added);
+    EXPECT_TRUE(prompts.answers.empty());
+  }
+  // A new request asks again.
+  prompts.messages.clear();
+  prompts.answers = {ui::BoxAnswer::YesToAll};
+  Drop({"d.png", "e.png", "f.png"});
+  EXPECT_EQ(prompts.messages.front().caption, QStringLiteral("Large Picture"));
+  EXPECT_EQ(List().topLevelItemCount(), 5);
+}
+
 // One request to add, whatever it came from, gives one message naming every input that did not
 // go in and why; a request where all went in says nothing.
 TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
@@ -1224,6 +1366,7 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
     std::function<void()> request;
     std::vector<std::string> named;  // "path: why", in the message's order
     const char* more;                // the message's end, for inputs left out for want of room
+    int added, notAdded;
   };
   const std::string notAPicture = ": not a picture, nor an album for this viewer";
   const std::string undecodable = ": cannot be read or decoded";  // a text file named as a JPEG
@@ -1235,38 +1378,50 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
          Click(res::IDC_ADD_PICTURES);
        },
        {"note.jpg" + undecodable},
-       ""},
+       "",
+       1,
+       1},
       {"Add Folder, a text file among pictures",
        [this] {
          prompts.folderAnswers.push_back(QString::fromStdString(At("folder").string()));
          Click(res::IDC_ADD_FOLDER);
        },
        {"folder/readme.txt" + notAPicture},
-       ""},
+       "",
+       1,
+       1},
       {"drop of a picture, a text file and a folder",
        [this] {
          Drop({"a.png", "note.jpg", "folder"});
        },
        {"note.jpg" + undecodable, "folder/readme.txt" + notAPicture},
-       ""},
+       "",
+       2,
+       2},
       {"command line: a picture, a text file and a missing path",
        [this] {
          List().OnDropFiles({At("a.png").string(), At("note.jpg").string(), At("missing.png").string()});
        },
        {"note.jpg" + undecodable, "missing.png: not found"},
-       ""},
+       "",
+       1,
+       2},
       {"a picture too large, declined",
        [this] {
          Drop({"huge.png", "a.png"});
        },
        {"huge.png: larger than 8192 pixels"},
-       ""},
+       "",
+       1,
+       1},
       {"more than the list holds",
        [this] {
          Drop({"a.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"});
        },
-       {"p4.png: the album is full", "p5.png: the album is full"},
-       "\n\n2 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all."},
+       {},  // counted, not named one by one
+       "\n\n2 were left out because the list is full. A cartridge of 4MB (32Mb) would hold them all.",
+       4,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1279,12 +1434,18 @@ TEST_F(AlbumBuilderWindow, InputsNotAddedAreNamedOncePerRequest) {
     testing_support::WriteFileBytes(At("folder/readme.txt"), testing_support::Bytes(40, 'x'));
     prompts.messages.clear();
     c.request();
-    std::vector<QString> notAdded;
+    std::vector<ui::MessageBoxRequest> told;  // the large-picture question aside
     for (const ui::MessageBoxRequest& message : prompts.messages)
-      if (message.caption == QStringLiteral("Not added")) notAdded.push_back(message.text);
-    ASSERT_EQ(notAdded.size(), 1u) << ::testing::PrintToString(Messages());
-    QString expected = c.named.size() == 1 ? QStringLiteral("This was not added to the list:")
-                                           : QStringLiteral("These %1 were not added to the list:").arg(c.named.size());
+      if (message.caption != QStringLiteral("Large Picture")) told.push_back(message);
+    ASSERT_EQ(told.size(), 1u);
+    const bool full = window->totalPictures() == window->pictureCapacity();
+    EXPECT_EQ(told[0].caption, full ? QStringLiteral("Too Many Pictures") : QStringLiteral("Not added"));
+    std::vector<QString> notAdded{told[0].text};
+    QString expected = full ? kFullWarning4.section(QStringLiteral(" | "), 1) + QStringLiteral("\n\n") : QString();
+    expected += QStringLiteral("%1 added, %2 not added.").arg(c.added).arg(c.notAdded);
+    if (!c.named.empty())
+      expected += c.named.size() == 1 ? QStringLiteral("\n\nThis was not added to the list:")
+                                      : QStringLiteral("\n\nThese %1 were not added to the list:").arg(c.named.size());
     for (const std::string& line : c.named)
       expected += QStringLiteral("\n") + QString::fromStdString(At(line).string());
     EXPECT_EQ(notAdded[0].toStdString(), (expected + QString::fromUtf8(c.more)).toStdString());

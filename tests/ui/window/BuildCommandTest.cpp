@@ -732,7 +732,8 @@ TEST_F(BuildFromWindow, AfterABuildTheAlbumIsNamedWithOpenFolder) {
   }
 }
 
-// Save As opens where the last album went; the first time in the Pictures folder, or home.
+// Save As opens where the last album went, under the name it was written with; the first time
+// in the Pictures folder, or home. A save that failed changes neither.
 TEST_F(BuildFromWindow, SaveAsOpensInTheFolderLastSavedTo) {
   Open();
   Drop({Photo("a.png", 90, 60, 91)});
@@ -744,6 +745,17 @@ TEST_F(BuildFromWindow, SaveAsOpensInTheFolderLastSavedTo) {
 
   fs::create_directories(At("albums"));
   BuildTo("albums/first.gba");
+  ASSERT_TRUE(fs::exists(At("albums/first.gba")));
+  prompts.saveRequests.clear();
+  BuildTo("nowhere/second.gba");  // a folder that is not there: nothing written
+  EXPECT_FALSE(fs::exists(At("nowhere")));
+  ASSERT_EQ(prompts.saveRequests.size(), 1u);
+  EXPECT_EQ(prompts.saveRequests[0].initialName, QStringLiteral("first")) << "the name last used";
+  prompts.saveRequests.clear();
+  Click(res::IDC_BUILD);  // cancelled
+  ASSERT_EQ(prompts.saveRequests.size(), 1u);
+  EXPECT_EQ(prompts.saveRequests[0].initialName, QStringLiteral("first"));
+  EXPECT_EQ(prompts.saveRequests[0].directory.toStdString(), At("albums").string()) << "not the failed one's";
   window.reset();  // and in the next run too
   Open();
   Drop({Photo("a.png", 90, 60, 91)});

@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -19,11 +21,15 @@
 #include <set>
 
 #include "AlbumBuilderWindowFixture.h"
+#include "WorkerGate.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
+#include "album/ColourManagement.h"
 #include "album/PictureConversion.h"
+#include "bench/QualityMetrics.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
+#include "support/AlbumBytes.h"
 #include "tools/SamplePictures.h"
 #include "ui/dialogs/CPictureOptionsDlg.h"
 #include "ui/layout/DialogTemplate.h"
@@ -31,6 +37,7 @@
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
 #include "ui/window/PreviewWorker.h"
+#include "ui/window/UnlitScreen.h"
 
 namespace {
 
@@ -84,8 +91,18 @@ class HandheldPreviewWindow : public AlbumBuilderWindowFixture {
     });
   }
 
+  // A new window with one wide photo, its record shown "As on the handheld".
+  bool OpenOnTheRecordOfAWidePhoto() {
+    Open();
+    Drop({Photo("wide.png", 320, 150, 11)});
+    Click(res::IDC_AS_ON_HANDHELD);
+    Select(0);
+    return QTest::qWaitFor([this] { return ScreenShown(); }, kWait);
+  }
+
   bool ScreenShown() {
-    return !Preview().IsBlank() && Preview().Notice().isEmpty() && !Preview().Placement().isEmpty();
+    return !Preview().IsBlank() && Preview().Notice().isEmpty() && Preview().Busy().isEmpty() &&
+           !Preview().Placement().isEmpty();
   }
   // What the preview draws, cut to its placement.
   QImage Shown() {
@@ -181,7 +198,7 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
     auto& strength = *ui::FindControl<QSpinBox>(dialog, res::IDC_DITHER_STRENGTH);
     auto& brighten = *ui::FindControl<QCheckBox>(dialog, res::IDC_BRIGHTEN);
     auto& colourManaged = *ui::FindControl<QCheckBox>(dialog, res::IDC_COLOUR_MANAGED);
-    EXPECT_FALSE(colourManaged.isChecked());
+    EXPECT_TRUE(colourManaged.isChecked()) << "on by default";
     EXPECT_EQ(shape.count(), 3);
     EXPECT_EQ(colour.count(), 2);
     EXPECT_EQ(shape.currentIndex(), 0);
@@ -241,6 +258,12 @@ TEST_F(HandheldPreviewWindow, PictureOptionsPreviewLiveAndCancelPutsThemBack) {
 
   QImage classicLive, fitLive;
   PictureOptions([&](ui::CPictureOptionsDlg& dialog) {
+    // Beside the preview it updates, not over it (unplaced, a dialog opens centred over its
+    // window, which puts it on the preview).
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_Moved));
+    const QRect previewOnScreen(Preview().mapToGlobal(QPoint(0, 0)), Preview().size());
+    EXPECT_FALSE(dialog.frameGeometry().intersects(previewOnScreen))
+        << "dialog at " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height();
     EXPECT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
     EXPECT_EQ(Preview().Placement(), QRect(25, 40, 480, 320)) << "the record, while the dialog is open";
     classicLive = Shown();
@@ -249,6 +272,13 @@ TEST_F(HandheldPreviewWindow, PictureOptionsPreviewLiveAndCancelPutsThemBack) {
     EXPECT_EQ(dialog.Settings(), fit);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() != classicLive; }, kWait));
     fitLive = Shown();
+    // Before and after: the options it opened with, then the chosen ones again.
+    auto* before = ui::FindControl<QPushButton>(dialog, res::IDC_SHOW_BEFORE);
+    QTest::mouseClick(before, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() == classicLive; }, kWait));
+    EXPECT_EQ(dialog.Settings(), fit) << "the choice itself stays";
+    QTest::mouseClick(before, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShown() && Shown() == fitLive; }, kWait));
     return int(QDialog::Rejected);
   });
   EXPECT_EQ(window->PictureOptions(), ConversionSettings{});
@@ -275,8 +305,17 @@ TEST_F(HandheldPreviewWindow, PictureOptionsExplainEachChoice) {
     }));
     auto& shape = *ui::FindControl<QComboBox>(dialog, res::IDC_SHAPE);
     auto& colour = *ui::FindControl<QComboBox>(dialog, res::IDC_COLOUR);
-    EXPECT_EQ(shape.itemText(0),
-              QStringLiteral("as the classic conversion: tall pictures cropped, wide ones stretched"));
+    EXPECT_EQ(shape.itemText(0), QStringLiteral("classic (tall cropped, wide stretched)"));
+    // Each choice reads whole in its box, the arrow beside it.
+    for (QComboBox* combo : {&shape, &colour})
+      for (int i = 0; i < combo->count(); ++i) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect text =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)), text.width())
+            << combo->itemText(i).toStdString();
+      }
     struct Box {
       QComboBox* combo;
       int explainedId;
@@ -403,7 +442,8 @@ TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
   Drop({Photo("a.png", 90, 60, 11), Photo("portrait.png", 60, 90, 12)});
   Click(res::IDC_AS_ON_HANDHELD);
   auto waitForScreen = [this] {
-    EXPECT_EQ(Preview().Notice(), QStringLiteral("Converting..."));
+    // Over the same row's record of other settings, or on its own.
+    EXPECT_EQ(Preview().Notice() + Preview().Busy(), QStringLiteral("Converting..."));
     return QTest::qWaitFor([this] { return ScreenShown(); }, kWait);
   };
   Select(0);
@@ -460,6 +500,125 @@ TEST_F(HandheldPreviewWindow, RecordsAreKeptPerFileAndSettings) {
   Click(res::IDC_AS_ON_HANDHELD);
   ASSERT_TRUE(QTest::qWaitFor([this] { return Preview().Notice().isEmpty(); }, kWait));
   EXPECT_EQ(Preview().Placement(), placed(120, 80));
+}
+
+}  // namespace
+
+namespace {
+
+// Built from the window with the options as a new person finds them: a photo in Adobe RGB comes
+// out as its sRGB original does, while an untagged photo is made as the classic conversion makes
+// it, byte for byte.
+TEST_F(HandheldPreviewWindow, ColourManagedByDefaultUntaggedPhotosAsBefore) {
+  Open();
+  ASSERT_TRUE(window->PictureOptions().colourManaged);
+  const album::FreeImageBitmap original = tools::MakeSamplePicture(480, 320, 17);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, original.get(), At("srgb.png").c_str(), 0));
+  std::vector<std::uint8_t> profile = album::MakeRgbProfile(album::kAdobeRgbPrimaries, album::ToneCurve::Gamma22);
+  album::FreeImageBitmap adobe = testing_support::FromSrgb(original.get(), profile);
+  FreeImage_CreateICCProfile(adobe.get(), profile.data(), static_cast<long>(profile.size()));
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, adobe.get(), At("adobe.png").c_str(), 0));
+  Drop({At("srgb.png"), At("adobe.png")});
+
+  prompts.savePaths.push_back(QString::fromStdString(At("window.gba").string()));
+  Click(res::IDC_BUILD);
+  ConversionSettings unmanaged;
+  unmanaged.colourManaged = false;
+  ASSERT_TRUE(BuildWithEngine(At("before.gba"), {At("srgb.png"), At("adobe.png")}, unmanaged));
+  const std::size_t viewerSize = window->viewerImage().paddedSize;
+  const testing_support::AlbumFile built = testing_support::AlbumFile::Read(At("window.gba"), viewerSize);
+  const testing_support::AlbumFile before = testing_support::AlbumFile::Read(At("before.gba"), viewerSize);
+  ASSERT_EQ(built.Count(), 2);
+  EXPECT_TRUE(built.Record(0) == before.Record(0)) << "the untagged photo as before";
+  EXPECT_FALSE(built.Record(1) == before.Record(1)) << "the Adobe RGB photo brought to sRGB";
+
+  const album::FreeImageBitmap srgbShown = album::RecordToBitmap(built.Record(0).data());
+  const double managed = bench::CompareImages(bench::RgbImageOf(srgbShown.get()),
+                                              bench::RgbImageOf(album::RecordToBitmap(built.Record(1).data()).get()))
+                             .psnr;
+  const double asBefore = bench::CompareImages(bench::RgbImageOf(srgbShown.get()),
+                                               bench::RgbImageOf(album::RecordToBitmap(before.Record(1).data()).get()))
+                              .psnr;
+  RecordProperty("adobeRgbPsnr", std::to_string(managed));
+  EXPECT_GE(managed, 30.0) << "as shown before: " << asBefore << " dB";
+  EXPECT_LT(asBefore, managed);
+}
+
+}  // namespace
+
+namespace {
+
+// Other options for the row shown: its record stays on screen, marked, until the new record
+// is made, so the two can be compared; then the new one takes its place.
+TEST_F(HandheldPreviewWindow, TheRecordShownStaysWhileOtherOptionsConvert) {
+  ASSERT_TRUE(OpenOnTheRecordOfAWidePhoto());
+  const QImage before = Shown();
+  const QRect placement = Preview().Placement();
+
+  auto* worker = window->findChild<ui::PreviewWorker*>();
+  ASSERT_NE(worker, nullptr);
+  WorkerGate gate(*worker);
+  ChooseOptions(ConversionSettings::Best());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached() == 1; }, kWait));
+  EXPECT_EQ(Preview().Busy(), QStringLiteral("Converting..."));
+  EXPECT_TRUE(Preview().Notice().isEmpty()) << "not blanked";
+  EXPECT_EQ(Preview().Placement(), placement);
+  // The old record, but for the mark in its top left corner.
+  const QImage shown = Shown();
+  const QRect clear(before.width() / 3, before.height() / 3, before.width() / 3, before.height() / 3);
+  EXPECT_EQ(shown.copy(clear), before.copy(clear));
+
+  gate.Open();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ScreenShown(); }, kWait));
+  EXPECT_TRUE(Preview().Busy().isEmpty());
+  EXPECT_NE(Shown(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The unlit screen's published response: white a little dimmer, the middle greys much darker,
+// the primaries mixed into each other.
+TEST(UnlitScreen, ColoursFollowThePublishedResponse) {
+  const struct {
+    QRgb in, out;
+  } cases[] = {
+      {qRgb(255, 255, 255), qRgb(248, 248, 248)}, {qRgb(0, 0, 0), qRgb(0, 0, 0)},
+      {qRgb(255, 0, 0), qRgb(227, 96, 118)},      {qRgb(0, 255, 0), qRgb(130, 206, 76)},
+      {qRgb(0, 0, 255), qRgb(0, 122, 215)},       {qRgb(128, 128, 128), qRgb(91, 91, 91)},
+  };
+  QImage screen(static_cast<int>(std::size(cases)), 1, QImage::Format_RGB32);
+  for (int x = 0; x < screen.width(); ++x) screen.setPixel(x, 0, cases[x].in);
+  const QImage shown = ui::AsOnUnlitScreen(screen);
+  ASSERT_EQ(shown.size(), screen.size());
+  for (int x = 0; x < screen.width(); ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(QColor(shown.pixel(x, 0)), QColor(cases[x].out));
+  }
+}
+
+// The tick shows the handheld preview as the unlit screen would, beside the backlit look, and is
+// kept for the next run.
+TEST_F(HandheldPreviewWindow, UnlitScreenIsAToggleOfTheHandheldPreviewAndIsKept) {
+  ASSERT_TRUE(OpenOnTheRecordOfAWidePhoto());
+  const QImage backlit = Shown();
+  auto& unlit = Control<QCheckBox>(res::IDC_UNLIT_SCREEN);
+  EXPECT_FALSE(unlit.isChecked());
+  unlit.setChecked(true);
+  EXPECT_TRUE(Preview().IsUnlit());
+  const QImage shown = Shown();
+  ASSERT_EQ(shown.size(), backlit.size());
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), ui::AsOnUnlitScreen(backlit))
+      << "each block of the record as the unlit screen shows it";
+  unlit.setChecked(false);
+  EXPECT_EQ(Shown(), backlit);
+
+  unlit.setChecked(true);
+  window.reset();
+  Open(true);
+  EXPECT_TRUE(Control<QCheckBox>(res::IDC_UNLIT_SCREEN).isChecked());
+  EXPECT_TRUE(Preview().IsUnlit());
 }
 
 }  // namespace

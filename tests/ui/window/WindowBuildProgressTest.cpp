@@ -361,31 +361,44 @@ TEST_F(WindowBuildTest, WindowLivesForOneBuildAndComesAnewForTheNext) {
   EXPECT_EQ(testing_support::TemporaryFilesLeft(folder.path()), std::vector<std::string>{});
 }
 
-TEST_F(WindowBuildTest, EnterEscapeAndCloseDuringABuildDoNotStopIt) {
-  Add(Picture("a.png", 60, 40, 6));
-  Add(Picture("b.png", 60, 40, 7));
-  bool tried = false;
-  watched.after = [&](const std::string& call) {
-    if (call != "Begin") return;
-    // Runs while the build lets events through before its first row.
-    QTimer::singleShot(0, [&] {
-      QDialog* window = progressDlg.window();
-      for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(window, key);
-      window->close();
-      window->windowHandle()->close();
-      tried = true;
-    });
-  };
+// Enter does nothing; Escape and the close requests ask first: answered No the build goes
+// on, answered Yes it stops as Cancel stops it, and no album is written.
+TEST_F(WindowBuildTest, EscapeAndCloseDuringABuildAskThenCancel) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    rows.RemoveAll();
+    Add(Picture("a.png", 60, 40, 6));
+    Add(Picture("b.png", 60, 40, 7));
+    prompts.messages.clear();
+    prompts.answers = {ui::BoxAnswer::No, ui::BoxAnswer::No, yes ? ui::BoxAnswer::Yes : ui::BoxAnswer::No};
+    bool tried = false;
+    watched.after = [&](const std::string& call) {
+      if (call != "Begin") return;
+      // Runs while the build lets events through before its first row.
+      QTimer::singleShot(0, [&] {
+        QDialog* window = progressDlg.window();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(window, key);
+        window->close();
+        window->windowHandle()->close();
+        tried = true;
+      });
+    };
 
-  const fs::path out = folder.path() / "OUT.gba";
-  const album::BuildReport report = Build(out);
-  EXPECT_TRUE(tried);
-  EXPECT_TRUE(report.ok()) << album::DescribeBuild(report);
-  EXPECT_EQ(report.written, 2);
-  EXPECT_TRUE(fs::exists(out));
-  for (const Shown& s : watched.log) {
-    if (s.call == "End") continue;
-    EXPECT_TRUE(s.exists && s.visible) << s.call;
+    const fs::path out = folder.path() / "OUT.gba";
+    fs::remove(out);
+    const album::BuildReport report = Build(out);
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(prompts.messages.size(), 3u);
+    for (const ui::MessageBoxRequest& message : prompts.messages)
+      EXPECT_EQ(message.caption, QStringLiteral("Build in progress"));
+    if (yes) {
+      EXPECT_EQ(report.outcome, album::BuildOutcome::Stopped) << album::DescribeBuild(report);
+      EXPECT_FALSE(fs::exists(out));
+    } else {
+      EXPECT_TRUE(report.ok()) << album::DescribeBuild(report);
+      EXPECT_EQ(report.written, 2);
+      EXPECT_TRUE(fs::exists(out));
+    }
   }
 }
 
