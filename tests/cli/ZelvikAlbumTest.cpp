@@ -131,18 +131,19 @@ TEST_F(ZelvikAlbumTest, MisspeltCommandsAndOptionsGetASuggestion) {
     std::vector<std::string> args;
     std::string said;  // empty: no suggestion at all
   };
-  for (const Case& c : std::vector<Case>{{{"biuld"}, "unknown command 'biuld'; did you mean 'build'?"},
-                                         {{"inf", "x.gba"}, "did you mean 'info'?"},
-                                         {{"extarct"}, "did you mean 'extract'?"},
-                                         {{"bake"}, ""},
-                                         {{"build", "--colr=fit"}, "unknown option --colr=fit; did you mean --colour?"},
-                                         {{"build", "--no-rotat"}, ""},  // a prefix getopt takes as it is
-                                         {{"build", "--allow-larger"}, "did you mean --allow-large?"},
-                                         {{"info", "--jsn", "x.gba"}, "did you mean --json?"},
-                                         {{"extract", "--jsn"}, ""},  // not an option of extract
-                                         {{"build", "--sharpen"}, "did you mean --shape?"},
-                                         {{"build", "--frobnicate"}, ""},
-                                         {{"build", "6", "-\xb8-no-rot"}, ""}}) {  // a byte getopt cannot name
+  for (const Case& c :
+       std::vector<Case>{{{"biuld"}, "unknown command 'biuld'; did you mean 'build'?"},
+                         {{"inf", "x.gba"}, "did you mean 'info'?"},
+                         {{"extarct"}, "did you mean 'extract'?"},
+                         {{"bake"}, ""},
+                         {{"build", "--colr=fit"}, "unknown option '--colr=fit'; did you mean '--colour'?"},
+                         {{"build", "--no-rotat"}, ""},  // a prefix getopt takes as it is
+                         {{"build", "--allow-larger"}, "did you mean '--allow-large'?"},
+                         {{"info", "--jsn", "x.gba"}, "did you mean '--json'?"},
+                         {{"extract", "--jsn"}, ""},  // not an option of extract
+                         {{"build", "--sharpen"}, "did you mean '--shape'?"},
+                         {{"build", "--frobnicate"}, ""},
+                         {{"build", "6", "-\xb8-no-rot"}, ""}}) {  // a byte getopt cannot name
     const ProgramRun run = Zelvik(c.args);
     EXPECT_EQ(run.status, 2) << c.args.back();
     if (c.said.empty())
@@ -192,8 +193,8 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun build = Zelvik({"build", "-o", "out.gba", "pics", "extra.png"});
   ASSERT_EQ(build.status, 0) << build.err;
-  EXPECT_TRUE(Contains(build.err, "picture 1/4: pics/a.png\n")) << build.err;
-  EXPECT_TRUE(Contains(build.err, "zelvik-album: album written with 4 pictures to out.gba")) << build.err;
+  EXPECT_TRUE(Contains(build.err, "picture 1/4: 'pics/a.png'\n")) << build.err;
+  EXPECT_TRUE(Contains(build.err, "zelvik-album: album written with 4 pictures to 'out.gba'")) << build.err;
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 4);
@@ -203,7 +204,7 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun info = Zelvik({"info", "out.gba"});
   EXPECT_EQ(info.status, 0);
-  EXPECT_TRUE(Contains(info.out, "out.gba: an album with 4 pictures for the viewer it carries\n")) << info.out;
+  EXPECT_TRUE(Contains(info.out, "'out.gba': an album with 4 pictures for the viewer it carries\n")) << info.out;
   EXPECT_TRUE(
       std::regex_search(info.out, std::regex("\\n +32MB \\(256Mb\\) +" + std::to_string(Capacity(4)) + " pictures\\n")))
       << info.out;
@@ -213,7 +214,7 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun notAlbum = Zelvik({"info", "extra.png"});
   EXPECT_EQ(notAlbum.status, 1);
-  EXPECT_EQ(notAlbum.out, "extra.png: not an album (no viewer with an album after it)\n");
+  EXPECT_EQ(notAlbum.out, "'extra.png': not an album (no viewer with an album after it)\n");
 
   const ProgramRun extract = Zelvik({"extract", "out.gba", "back"});
   ASSERT_EQ(extract.status, 0) << extract.err;
@@ -261,7 +262,7 @@ TEST_F(ZelvikAlbumTest, NoRotateKeepsTallPicturesUpright) {
     if (!rotate) args.insert(args.begin() + 1, "--no-rotate");
     const ProgramRun run = Zelvik(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Contains(run.err, "  Rotate\n"), rotate) << run.err;
+    EXPECT_EQ(Contains(run.err, "  rotating\n"), rotate) << run.err;
     EXPECT_TRUE(AlbumFile::Read("out.gba", 3072).Record(0) == ReferenceConvert(tall.get(), rotate).record);
   }
 }
@@ -316,7 +317,7 @@ TEST_F(ZelvikAlbumTest, LargePicturesOnlyWhenAllowed) {
 
   const ProgramRun skipped = Zelvik({"build", "-o", "out.gba", "large.png"});
   EXPECT_EQ(skipped.status, 1);
-  EXPECT_TRUE(Contains(skipped.err, "left out large.png: larger than 8192 pixels (--allow-large takes it)"))
+  EXPECT_TRUE(Contains(skipped.err, "left out 'large.png': larger than 8192 pixels (--allow-large takes it)"))
       << skipped.err;
   EXPECT_TRUE(Contains(skipped.err, "no pictures to put in the album")) << skipped.err;
   EXPECT_FALSE(fs::exists("out.gba"));
@@ -351,7 +352,7 @@ TEST_F(ZelvikAlbumTest, FailedSaveIsAFailureAndKeepsTheOldAlbum) {
   fs::create_directory("taken");
   const ProgramRun run = Zelvik({"build", "-o", "taken", "a.png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.err, "cannot write taken")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "cannot write 'taken")) << run.err;
   EXPECT_TRUE(fs::is_directory("taken"));
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
@@ -362,8 +363,8 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
   const ProgramRun run = Zelvik({"build", "-o", "out.gba", "grey16.png", "a.png"});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_TRUE(Contains(run.err, "left out grey16.png")) << run.err;
-  EXPECT_TRUE(Contains(run.err, "album written with 1 picture to out.gba")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "left out 'grey16.png'")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "album written with 1 picture to 'out.gba'")) << run.err;
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 1);
   EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
@@ -511,10 +512,10 @@ TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
     const ProgramRun run = Zelvik({"build", "-o", "out.gba", picture.file, "a.png"});
     EXPECT_EQ(run.status, 3) << run.err;
     const std::string why = picture.kind == tools::HostileKind::Bomb
-                                ? "left out " + picture.file + ": larger than 8192 pixels"
-                                : "left out " + picture.file + ": could not be read: the reader failed";
+                                ? "left out '" + picture.file + "': larger than 8192 pixels"
+                                : "left out '" + picture.file + "': could not be read: the reader failed";
     EXPECT_TRUE(Contains(run.err, why)) << run.err;
-    EXPECT_TRUE(Contains(run.err, "zelvik-album: album written with 1 picture to out.gba")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "zelvik-album: album written with 1 picture to 'out.gba'")) << run.err;
     const AlbumFile album = AlbumFile::Read("out.gba", 3072);
     EXPECT_EQ(album.Count(), 1);
   }
@@ -532,7 +533,7 @@ TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
                       tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
     const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file});
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(Contains(run.err, "damaged " + sample.file + ": damaged: the file ends early")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "damaged '" + sample.file + "': damaged: the file ends early")) << run.err;
   }
 }
 
@@ -592,16 +593,16 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
     std::string said;
   };
   std::vector<Case> cases{
-      {{"a.png"}, 0, "album written with 1 picture to out.gba"},
-      {{"a.png", "notes.txt"}, 3, "left out notes.txt: not a picture, nor an album for this viewer"},
-      {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
-      {{"a.png", "large.png"}, 3, "left out large.png: larger than 8192 pixels (--allow-large takes it)"},
-      {{"full.gba", "a.png"}, 3, "left out a.png: the album is full"},
-      {{"grey16.png", "a.png"}, 3, "left out grey16.png: the picture could not be converted"},
+      {{"a.png"}, 0, "album written with 1 picture to 'out.gba'"},
+      {{"a.png", "notes.txt"}, 3, "left out 'notes.txt': not a picture, nor an album for this viewer"},
+      {{"broken.png", "a.png"}, 3, "left out 'broken.png': cannot be read or decoded"},
+      {{"a.png", "large.png"}, 3, "left out 'large.png': larger than 8192 pixels (--allow-large takes it)"},
+      {{"full.gba", "a.png"}, 3, "left out 'a.png': the album is full"},
+      {{"grey16.png", "a.png"}, 3, "left out 'grey16.png': the picture could not be converted"},
       {{"notes.txt"}, 1, "no pictures to put in the album"},
       {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
-      {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
-      {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}};
+      {{"a.png", "gone.png"}, 1, "'gone.png': no such file or folder"},
+      {{"a.png", "--sharpen"}, 2, "unknown option '--sharpen'"}};
   if (::geteuid() != 0) {  // permissions do not stop root
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::none);
@@ -665,10 +666,10 @@ TEST_F(ZelvikAlbumTest, LogFollowsQuietAndVerbose) {
     if (!c.option.empty()) args.push_back(c.option);
     const ProgramRun run = Zelvik(args);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(Contains(run.err, "picture 1/1: a.png\n"), c.pictureLines) << c.option << "\n" << run.err;
-    EXPECT_EQ(Contains(run.err, "  Color Quantize\n"), c.stepLines) << c.option;
+    EXPECT_EQ(Contains(run.err, "picture 1/1: 'a.png'\n"), c.pictureLines) << c.option << "\n" << run.err;
+    EXPECT_EQ(Contains(run.err, "  reducing to 256 colours\n"), c.stepLines) << c.option;
     EXPECT_EQ(Contains(run.err, "album written with 1 picture"), c.outcome) << c.option;
-    EXPECT_TRUE(Contains(run.err, "left out notes.txt")) << c.option;  // an error, even when quiet
+    EXPECT_TRUE(Contains(run.err, "left out 'notes.txt'")) << c.option;  // an error, even when quiet
   }
 }
 
@@ -687,10 +688,10 @@ TEST_F(ZelvikAlbumTest, DestinationThatWouldDestroyAFileIsRefused) {
     std::string said;
   };
   for (const Case& c :
-       std::vector<Case>{{{"-o", "a.png", "a.png"}, "cannot write a.png: it is one of the inputs"},
+       std::vector<Case>{{{"-o", "a.png", "a.png"}, "cannot write 'a.png': it is one of the inputs"},
                          {{"-o", "pics/../a.png", "pics", "./a.png"}, "it is one of the inputs"},
-                         {{"-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
-                         {{"--force", "-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
+                         {{"-o", "pics/b.png", "pics"}, "it lies in the input folder 'pics'"},
+                         {{"--force", "-o", "pics/b.png", "pics"}, "it lies in the input folder 'pics'"},
                          {{"-o", "notes.txt", "a.png"}, "it exists and is not an album (--force replaces it)"}}) {
     std::vector<std::string> args = {"build"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -770,7 +771,7 @@ TEST_F(ZelvikAlbumTest, LinksAtTheDestinationAreFollowedOnlyWhereTheSystemWould)
       continue;
     }
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "cannot write " + c.link + ": " + c.said)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot write '" + c.link + "': " + c.said)) << run.err;
     EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
     EXPECT_TRUE(ReadFileBytes("mine/album.gba") == oldAlbum);
     EXPECT_EQ(FolderNames("mine"), (std::vector<std::string>{"album.gba", "notes.txt"}));
@@ -882,7 +883,7 @@ TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
   });
   EXPECT_EQ(limited.signal, 0);
   EXPECT_EQ(limited.status, 1);
-  EXPECT_TRUE(Contains(limited.err, "could not write back/picture-0001.png: File too large")) << limited.err;
+  EXPECT_TRUE(Contains(limited.err, "could not write 'back/picture-0001.png': File too large")) << limited.err;
   EXPECT_EQ(FolderNames("back"), std::vector<std::string>{});
   const ProgramRun again = Zelvik({"extract", "whole.gba", "back"});
   EXPECT_EQ(again.status, 0) << again.err;
@@ -909,12 +910,12 @@ TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
        [] {
          return Zelvik({"build", "-o", "out.gba", "--files-from", "list.fifo"});
        },
-       1, "cannot read the list list.fifo: it is a named pipe"},
+       1, "--files-from 'list.fifo': it is a named pipe"},
       {"device",
        [] {
          return Zelvik({"build", "-o", "out.gba", "--files-from", "zeros"});
        },
-       1, "cannot read the list zeros: it is a device"},
+       1, "--files-from 'zeros': it is a device"},
       {"long line",
        [] {
          return Zelvik({"build", "-o", "out.gba", "--files-from", "long.txt"});
@@ -962,7 +963,7 @@ TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
   });
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_TRUE(Contains(
-      run.err, "zelvik-album: the build ran out of resources: too many open files for this program reading p0.png"))
+      run.err, "zelvik-album: the build ran out of resources: too many open files for this program reading 'p0.png'"))
       << run.err;
   EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
@@ -1017,7 +1018,7 @@ TEST_F(ZelvikAlbumTest, ExtractNeverWritesThroughWhatIsAlreadyThere) {
 
     const ProgramRun refused = Zelvik({"extract", "album.gba", "back"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(Contains(refused.err, "back/thumbnails.png exists (--force replaces it)")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "'back/thumbnails.png' exists (--force replaces it)")) << refused.err;
     EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"thumbnails.png"}));  // nothing written
 
     const ProgramRun forced = Zelvik({"extract", "--force", "album.gba", "back"});
@@ -1037,10 +1038,10 @@ TEST_F(ZelvikAlbumTest, InfoAndExtractSayWhyAFileCannotBeRead) {
     std::string file;
     std::string said;
   };
-  std::vector<Case> cases = {{"gone.gba", "gone.gba: no such file"},
-                             {"pipe.gba", "pipe.gba: not a regular file"},
-                             {"folder.gba", "folder.gba: it is a folder"}};
-  if (::geteuid() != 0) cases.push_back({"locked.gba", "locked.gba: cannot read it: Permission denied"});
+  std::vector<Case> cases = {{"gone.gba", "'gone.gba': no such file or folder"},
+                             {"pipe.gba", "'pipe.gba': not a regular file"},
+                             {"folder.gba", "'folder.gba': it is a folder"}};
+  if (::geteuid() != 0) cases.push_back({"locked.gba", "'locked.gba': cannot read it: Permission denied"});
   for (const Case& c : cases) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"info", c.file}, {"extract", c.file, "back"}}) {
@@ -1139,11 +1140,11 @@ TEST_F(ZelvikAlbumTest, EscapeCodesOnlyWhereATerminalTakesThem) {
   for (const Case& c : std::vector<Case>{{"xterm", true}, {"dumb", false}, {"", false}}) {
     const std::string written = RunOnTerminal(args, c.term);
     EXPECT_EQ(Contains(written, "\033["), c.escapes) << "TERM=" << c.term << "\n" << written;
-    EXPECT_TRUE(Contains(written, "picture 2/2: b.png")) << written;
+    EXPECT_TRUE(Contains(written, "picture 2/2: 'b.png'")) << written;
   }
   const ProgramRun logged = Zelvik(args);
   EXPECT_FALSE(Contains(logged.err, "\033")) << logged.err;
-  EXPECT_TRUE(Contains(logged.err, "picture 1/2: a.png\npicture 2/2: b.png\n")) << logged.err;
+  EXPECT_TRUE(Contains(logged.err, "picture 1/2: 'a.png'\npicture 2/2: 'b.png'\n")) << logged.err;
 }
 
 TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
@@ -1165,8 +1166,8 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
       Contains(textBuild.err, "album written with " + std::to_string(built.at("pictures").get<int>()) + " pictures"));
   ASSERT_EQ(built.at("left_out").size(), 1u) << jsonBuild.out;
   const json& leftOut = built.at("left_out")[0];
-  EXPECT_TRUE(Contains(textBuild.err, "left out " + leftOut.at("path").get<std::string>() + ": " +
-                                          leftOut.at("reason").get<std::string>() + "\n"));
+  EXPECT_TRUE(Contains(textBuild.err, "left out '" + leftOut.at("path").get<std::string>() +
+                                          "': " + leftOut.at("reason").get<std::string>() + "\n"));
   EXPECT_EQ(leftOut.at("path"), "notes.txt");
   EXPECT_EQ(built.at("damaged"), json::array());
 
@@ -1183,13 +1184,13 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
       return std::to_string(value.get<long>()) + " " + (value.get<long>() == 1 ? one : many);
     };
     if (!isAlbum) {
-      EXPECT_EQ(text.out, file + ": not an album (no viewer with an album after it)\n");
+      EXPECT_EQ(text.out, "'" + file + "': not an album (no viewer with an album after it)\n");
       EXPECT_EQ(facts, (json{{"file", file}, {"album", false}, {"pictures", 0}})) << asJson.out;
       continue;
     }
     EXPECT_EQ(facts.at("pictures"), 2);
-    std::string expected =
-        file + ": an album with " + count(facts.at("pictures"), "picture", "pictures") + " for the viewer it carries\n";
+    std::string expected = "'" + file + "': an album with " + count(facts.at("pictures"), "picture", "pictures") +
+                           " for the viewer it carries\n";
     EXPECT_EQ(facts.at("header_valid"), true);
     expected += "header: valid (logo, complement, entry branch)\n";
     expected += "title: " + facts.at("title").get<std::string>() + "\n";
@@ -1335,17 +1336,17 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
   const Case cases[] = {
       {"whole.gba",
        0,
-       {"whole.gba: an album with 2 pictures for the viewer it carries",
+       {"'whole.gba': an album with 2 pictures for the viewer it carries",
         "header: valid (logo, complement, entry branch)", "viewer: 3000 bytes, album at 3072",
         "album: " + std::to_string(albumEnd - 3072) + " bytes", "cut short: no", "trailer: whole", "padding: 0 bytes",
         "file: " + std::to_string(albumEnd + 32) + " bytes"}},
       {"padded.gba",
        0,
-       {"padded.gba: an album with 2 pictures for the viewer it carries", "cut short: no", "trailer: whole",
+       {"'padded.gba': an album with 2 pictures for the viewer it carries", "cut short: no", "trailer: whole",
         "padding: " + std::to_string(paddedSize - albumEnd - 32) + " bytes"}},
       {"short.gba",
        1,
-       {"short.gba: an album with 2 pictures for the viewer it carries",
+       {"'short.gba': an album with 2 pictures for the viewer it carries",
         "cut short: yes, the file has " + std::to_string(whole.size() - 20000) + " bytes of the " +
             std::to_string(albumEnd) + " its 2 pictures need"}},
   };
@@ -1363,7 +1364,7 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
             (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
   const ProgramRun cutShort = ZelvikAway({"extract", "short.gba", "cut"}, inEmpty);
   EXPECT_EQ(cutShort.status, 1);
-  EXPECT_TRUE(Contains(cutShort.err, "short.gba: the album is cut short")) << cutShort.err;
+  EXPECT_TRUE(Contains(cutShort.err, "'short.gba': the album is cut short")) << cutShort.err;
   EXPECT_FALSE(fs::exists("empty/cut/picture-0001.png"));
 }
 
