@@ -218,6 +218,9 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun extract = Zelvik({"extract", "out.gba", "back"});
   ASSERT_EQ(extract.status, 0) << extract.err;
+  // Its summary goes where build's does, leaving standard output to what a script reads.
+  EXPECT_EQ(extract.out, "");
+  EXPECT_EQ(extract.err, "zelvik-album: 4 pictures written to 'back'\n");
   EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "picture-0003.png",
                                                            "picture-0004.png", "thumbnails.png"}));
   // Each pixel is the record's palette colour, each 5-bit channel widened to 8 bits.
@@ -1395,6 +1398,201 @@ TEST_F(ZelvikAlbumTest, PaddedAlbumsAreWholeBlocksAndReadBackAsAlbums) {
   const ProgramRun wrong = Zelvik({"build", "--pad=1m", "-o", "x.gba", "a.png"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_TRUE(Contains(wrong.err, "--pad takes 128k, pow2 or none, not '1m'")) << wrong.err;
+}
+
+TEST_F(ZelvikAlbumTest, OptionsGetTheMessagesGnuToolsGive) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"build", "--co"}, "option '--co' is ambiguous; possibilities: '--colour' '--colour-managed'\n"},
+           {{"--co", "build"}, "option '--co' is ambiguous"},
+           {{"info", "--json=yes", "x.gba"}, "option '--json' takes no value\n"},
+           {{"build", "--no-rot=1"}, "option '--no-rotate' takes no value\n"},
+           {{"build", "-o"}, "option '-o' needs a value\n"},
+           {{"build", "-Z"}, "unknown option '-Z'\n"},
+           {{"info", "--jobs=2", "x.gba"}, "option '--jobs' does not apply to info\n"},
+           {{"--jobs", "2", "build"}, "option '--jobs' goes after the command it belongs to\n"},
+           {{"-q"}, "no command given\n"},
+           {{"help", "bild"}, "unknown command 'bild'; did you mean 'build'?\n"}}) {
+    const ProgramRun run = Zelvik(c.args);
+    EXPECT_EQ(run.status, 2) << c.said;
+    EXPECT_TRUE(Contains(run.err, "zelvik-album: " + c.said)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Try 'zelvik-album --help' for more information.\n")) << run.err;
+  }
+}
+
+TEST_F(ZelvikAlbumTest, OptionsOfEveryCommandGoBeforeItToo) {
+  SavePicture("a.png", 30, 20, 1);
+  fs::rename("viewer.bin", "other.bin");
+  const ProgramRun quiet = Zelvik({"-q", "--viewer=other.bin", "build", "-o", "out.gba", "a.png"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(AlbumFile::Read("out.gba", 3072).Count(), 1);
+  const ProgramRun verbose = Zelvik({"-v", "--viewer", "other.bin", "build", "-o", "out.gba", "a.png"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_TRUE(Contains(verbose.err, "  reducing to 256 colours\n")) << verbose.err;
+  // The command's own options after its name still win, as the last of an option does.
+  EXPECT_EQ(Zelvik({"-v", "info", "-q", "out.gba"}).out, "");
+
+  // Help and version before the command are the program's.
+  const std::string help = Zelvik({"--help"}).out;
+  EXPECT_EQ(Zelvik({"-q", "--help", "build"}).out, help);
+  EXPECT_EQ(Zelvik({"help"}).out, help);
+  EXPECT_EQ(Zelvik({"-v", "--version"}).out, Zelvik({"--version"}).out);
+  // help COMMAND is the command's own help.
+  for (const char* command : {"build", "info", "extract"}) {
+    const ProgramRun asked = Zelvik({"help", command});
+    EXPECT_EQ(asked.status, 0) << command;
+    EXPECT_EQ(asked.out, Zelvik({command, "--help"}).out) << command;
+    EXPECT_EQ(asked.out.rfind(std::string("Usage: zelvik-album ") + command, 0), 0u) << asked.out;
+  }
+}
+
+TEST_F(ZelvikAlbumTest, QuietInfoLeavesTheAnswerToItsExitStatus) {
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_EQ(Zelvik({"build", "-q", "-o", "out.gba", "a.png"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool json;
+  };
+  for (const Case& c : std::vector<Case>{{{"info", "-q", "out.gba"}, 0, false},
+                                         {{"info", "--quiet", "a.png"}, 1, false},
+                                         {{"-q", "info", "a.png"}, 1, false},
+                                         {{"info", "-q", "--json", "out.gba"}, 0, true}}) {
+    const ProgramRun run = Zelvik(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_EQ(run.err, "") << c.args.back();
+    if (c.json)
+      EXPECT_EQ(nlohmann::json::parse(run.out).at("pictures"), 1) << run.out;
+    else
+      EXPECT_EQ(run.out, "") << c.args.back();
+  }
+  // An error is still one.
+  const ProgramRun gone = Zelvik({"info", "-q", "gone.gba"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err, "zelvik-album: 'gone.gba': no such file or folder\n");
+}
+
+TEST_F(ZelvikAlbumTest, WriteErrorsOnStandardOutputAreFailures) {
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_EQ(Zelvik({"build", "-q", "-o", "old.gba", "a.png"}).status, 0);
+  const auto toFullDisk = [] {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0) ::_exit(99);
+  };
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"--version"},
+                                             {"help", "build"},
+                                             {"build", "--help"},
+                                             {"info", "--help"},
+                                             {"extract", "--help"},
+                                             {"info", "old.gba"},
+                                             {"info", "--json", "old.gba"},
+                                             {"info", "a.png"},  // not an album, and the report of that lost too
+                                             {"build", "--json", "-o", "out.gba", "a.png"},
+                                             {"build", "--json", "-o", "none.gba", "notes.txt"},
+                                             {"extract", "old.gba", "back"}}) {
+    WriteFileBytes("notes.txt", Bytes{'h', 'i'});
+    const ProgramRun run = Zelvik(args, toFullDisk);
+    const bool writesNothing = args[0] == "extract" && args.size() == 3;
+    if (writesNothing) {
+      // Its report goes to standard error: nothing is lost on standard output.
+      EXPECT_EQ(run.status, 0) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << args.back() << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, "zelvik-album: write error: No space left on device\n")) << args.back() << "\n"
+                                                                                           << run.err;
+  }
+  // The album the report was about was written all the same, and says so on standard error.
+  EXPECT_EQ(AlbumFile::Read("out.gba", 3072).Count(), 1);
+}
+
+TEST_F(ZelvikAlbumTest, BuildJsonListsWhatWasLeftOutWhenItIsEverything) {
+  WriteFileBytes("notes.txt", Bytes{'h', 'i'});
+  WriteFileBytes("empty.png", Bytes{});
+  const ProgramRun run = Zelvik({"build", "--json", "-o", "out.gba", "notes.txt", "empty.png"});
+  EXPECT_EQ(run.status, 1);
+  const nlohmann::json report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report.at("output"), "out.gba");
+  EXPECT_EQ(report.at("written"), false);
+  EXPECT_EQ(report.at("pictures"), 0);
+  ASSERT_EQ(report.at("left_out").size(), 2u) << run.out;
+  EXPECT_EQ(report.at("left_out")[0].at("path"), "notes.txt");
+  EXPECT_EQ(report.at("left_out")[1].at("path"), "empty.png");
+  EXPECT_EQ(report.at("damaged"), nlohmann::json::array());
+  // The same as the text says.
+  EXPECT_TRUE(Contains(run.err, "zelvik-album: left out 'notes.txt': " +
+                                    report.at("left_out")[0].at("reason").get<std::string>() + "\n"))
+      << run.err;
+  EXPECT_TRUE(Contains(run.err, "zelvik-album: no pictures to put in the album; nothing was written\n")) << run.err;
+  EXPECT_FALSE(fs::exists("out.gba"));
+}
+
+TEST_F(ZelvikAlbumTest, NamesInMessagesAreQuotedAsAShellTakesThemBack) {
+  // A name with a line end, an escape code, a quote, bytes that are not UTF-8, and plain ones.
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain.png", "'plain.png'"},
+      {"two words.png", "'two words.png'"},
+      {"a\nb.png", "'a'$'\\n''b.png'"},
+      {"\033[31mred.png", "$'\\033''[31mred.png'"},
+      {"tab\t", "'tab'$'\\t'"},
+      {"it's.png", "'it'\\''s.png'"},
+      {"caf\xc3\xa9.png", "'caf\xc3\xa9.png'"},
+      {"bad\xff\xfe.png", "'bad'$'\\377\\376''.png'"},
+      {"\xc2\x9b"
+       "2J.png",
+       "$'\\302\\233''2J.png'"},  // the one-character form of ESC [
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    // Missing: told before anything is read.
+    const ProgramRun missing = Zelvik({"build", "-o", "out.gba", c.name});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "zelvik-album: " + c.shown + ": no such file or folder\n");
+    // There, and not a picture: left out, by the same name; --json keeps the name as it is.
+    WriteFileBytes(c.name, Bytes{'h', 'i'});
+    SavePicture("a.png", 30, 20, 1);
+    const ProgramRun built = Zelvik({"build", "--json", "-o", "out.gba", c.name, "a.png"});
+    EXPECT_EQ(built.status, 3);
+    EXPECT_TRUE(Contains(built.err, "zelvik-album: left out " + c.shown + ": ")) << built.err;
+    EXPECT_TRUE(Contains(built.err, "picture 1/1: 'a.png'\n")) << built.err;
+    EXPECT_EQ(built.err.find('\033'), std::string::npos) << built.err;
+    const nlohmann::json report =
+        nlohmann::json::parse(built.out, nullptr, true, false);  // invalid bytes come as U+FFFD
+    if (c.name.find('\xff') == std::string::npos)
+      EXPECT_EQ(report.at("left_out")[0].at("path").get<std::string>(), c.name);
+    // info and extract name it the same way.
+    EXPECT_EQ(Zelvik({"info", c.name}).out, c.shown + ": not an album (no viewer with an album after it)\n");
+    EXPECT_EQ(Zelvik({"extract", c.name, "back"}).err,
+              "zelvik-album: " + c.shown + ": not an album (no viewer with an album after it)\n");
+    fs::remove(c.name);
+  }
+}
+
+TEST_F(ZelvikAlbumTest, AMissingFileIsToldInOneWording) {
+  SavePicture("a.png", 30, 20, 1);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"build", "-o", "out.gba", "a.png", "gone"},
+                                             {"build", "-o", "out.gba", "--files-from", "gone"},
+                                             {"info", "gone"},
+                                             {"extract", "gone", "back"},
+                                             {"build", "--viewer", "gone", "-o", "out.gba", "a.png"}}) {
+    const ProgramRun run = Zelvik(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    // A list or a viewer is named by its option.
+    const std::string option = args[1] == "--viewer" ? "--viewer " : args[3] == "--files-from" ? "--files-from " : "";
+    EXPECT_EQ(run.err, "zelvik-album: " + option + "'gone': no such file or folder\n") << args[0];
+  }
+  EXPECT_FALSE(fs::exists("out.gba"));
 }
 
 }  // namespace
