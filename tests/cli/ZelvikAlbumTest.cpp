@@ -1595,4 +1595,37 @@ TEST_F(ZelvikAlbumTest, AMissingFileIsToldInOneWording) {
   EXPECT_FALSE(fs::exists("out.gba"));
 }
 
+// The developer tools share the command line's manners: --help is help, an option is never a folder.
+TEST_F(ZelvikAlbumTest, ToolsTakeHelpAndRefuseOptionsInsteadOfMakingFolders) {
+  const std::string tool = SAMPLE_PICTURES_PROGRAM;
+  const ProgramRun help = RunProgram({tool, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: make-sample-pictures DIR\n", 0), 0u) << help.out;
+  const ProgramRun full = RunProgram({tool, "--help"}, [] {
+    const int devFull = ::open("/dev/full", O_WRONLY);
+    if (devFull < 0 || ::dup2(devFull, 1) < 0) ::_exit(99);
+  });
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(Contains(full.err, "make-sample-pictures: write error: No space left on device\n")) << full.err;
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  for (const Case& c : std::vector<Case>{{{"--frobnicate"}, "unknown option '--frobnicate'"},
+                                         {{"-x", "pics"}, "unknown option '-x'"},
+                                         {{}, "no folder given"},
+                                         {{"a", "b"}, "one folder only"}}) {
+    std::vector<std::string> argv{tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, 2) << c.said;
+    EXPECT_EQ(run.err,
+              "make-sample-pictures: " + c.said + "\nTry 'make-sample-pictures --help' for more information.\n");
+  }
+  EXPECT_EQ(FolderNames("."), std::vector<std::string>{"viewer.bin"});
+  // After --, a name is a name.
+  EXPECT_EQ(RunProgram({tool, "--", "-pics"}).status, 0);
+  EXPECT_FALSE(FolderNames("-pics").empty());
+}
+
 }  // namespace
