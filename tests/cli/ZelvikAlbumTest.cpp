@@ -1568,8 +1568,9 @@ TEST_F(ZelvikAlbumTest, NamesInMessagesAreQuotedAsAShellTakesThemBack) {
     EXPECT_EQ(built.err.find('\033'), std::string::npos) << built.err;
     const nlohmann::json report =
         nlohmann::json::parse(built.out, nullptr, true, false);  // invalid bytes come as U+FFFD
-    if (c.name.find('\xff') == std::string::npos)
+    if (c.name.find('\xff') == std::string::npos) {
       EXPECT_EQ(report.at("left_out")[0].at("path").get<std::string>(), c.name);
+    }
     // info and extract name it the same way.
     EXPECT_EQ(Zelvik({"info", c.name}).out, c.shown + ": not an album (no viewer with an album after it)\n");
     EXPECT_EQ(Zelvik({"extract", c.name, "back"}).err,
