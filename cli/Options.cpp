@@ -92,16 +92,17 @@ constexpr OptionRow kOptionTable[] = {
     {"jobs", 'j', kValue, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
     {"viewer", kViewer, kValue, kAll,
      "    --viewer=FILE       the viewer program that heads each album (default: viewer.bin,\n"
-     "                          looked for as the manual page says); info and extract read\n"
-     "                          the viewer each album carries"},
+     "                          looked for in the working folder, $ZELVIK_VIEWER, the data\n"
+     "                          folder installed with the program and the program's own\n"
+     "                          folder); info and extract read the viewer each album carries"},
     {"force", 'f', kNoValue, kBuild | kExtract,
      "-f, --force             replace a file that is not an album (build), or pictures\n"
      "                          already in DIR (extract)"},
     {"quiet", 'q', kNoValue, kAll, "-q, --quiet             errors only"},
     {"verbose", 'v', kNoValue, kAll, "-v, --verbose           also each step of each picture's conversion"},
     {"json", kJson, kNoValue, kBuild | kInfo,
-     "    --json              the report as one JSON object on standard output (see\n"
-     "                          the manual page)"},
+     "    --json              the report as one JSON object on one line of standard\n"
+     "                          output, for scripts"},
     {"help", 'h', kNoValue, kAll, "-h, --help              this help, on standard output"},
     {"version", kVersion, kNoValue, kAll, "    --version           the version, copyright and licence"},
 };
@@ -148,10 +149,7 @@ constexpr const char* kExitStatusHelp =
     "     damaged, declined as too large, or beyond the cartridge's capacity\n";
 
 // The last lines of every help, as people expect to find where to report a fault.
-void PrintHelpFooter(std::FILE* out) {
-  std::fprintf(out, "\nReport bugs to: <%s>\nZelvik Album Builder home page: <%s>\n", ZELVIK_PROJECT_URL,
-               ZELVIK_PROJECT_URL);
-}
+void PrintHelpFooter(std::FILE* out) { std::fputs(ZELVIK_HELP_FOOTER, out); }
 
 const char* CommandName(Command command) {
   switch (command) {

@@ -59,8 +59,16 @@ foreach(component ${ZELVIK_COMPONENTS})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian/${package}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
 endforeach()
-# The README is the manual beyond the manual pages, and the address --help gives by default.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvik-album COMPONENT cli)
+# The README is the manual beyond the manual pages, and the address --help gives by default;
+# compressed as Debian wants documentation above 4 KB (gzip -9n: the same bytes every time).
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/packaging/README.md.gz
+  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/README.md > ${PROJECT_BINARY_DIR}/packaging/README.md.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+  VERBATIM)
+add_custom_target(readme-gz ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/README.md.gz)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvik-album
+        COMPONENT cli)
 
 set(CPACK_PACKAGE_NAME zelvik-album-builder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

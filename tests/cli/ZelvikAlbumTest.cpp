@@ -87,9 +87,17 @@ class ZelvikAlbumTest : public ::testing::Test {
 TEST_F(ZelvikAlbumTest, ProgramHelpAndEachCommandsOwnHelp) {
   const std::string help = Zelvik({"--help"}).out;
   EXPECT_EQ(help.rfind("Usage: zelvik-album build -o OUT.gba", 0), 0u) << help;
-  for (const char* part : {"\n  info ", "\n  extract ", "Exit status:", "\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ",
-                           "\nReport bugs to: <" ZELVIK_PROJECT_URL ">\n", "home page: <" ZELVIK_PROJECT_URL ">\n"})
+  for (const char* part : {"\n  info ", "\n  extract ", "Exit status:", "\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "})
     EXPECT_TRUE(Contains(help, part)) << part;
+  // The last lines: where to report bugs, or, when the address is an installed file, the
+  // documentation only.
+  const std::string address = ZELVIK_PROJECT_URL;
+  const bool installedFile = address.rfind("file://", 0) == 0;
+  const std::string footer =
+      installedFile ? "\nFull documentation: " + address.substr(7) + "\n"
+                    : "\nReport bugs to: <" + address + ">\nZelvik Album Builder home page: <" + address + ">\n";
+  EXPECT_TRUE(help.ends_with(footer)) << help;
+  EXPECT_EQ(Contains(help, "Report bugs"), !installedFile) << help;
   EXPECT_FALSE(Contains(help, "--files-from")) << "a command's own option in the program's help";
   EXPECT_EQ(Zelvik({"-h"}).out, help);
 
@@ -112,7 +120,7 @@ TEST_F(ZelvikAlbumTest, ProgramHelpAndEachCommandsOwnHelp) {
     EXPECT_EQ(run.out.rfind("Usage: zelvik-album " + c.usage, 0), 0u) << run.out;
     for (const std::string& part : c.has) EXPECT_TRUE(Contains(run.out, part)) << c.args[0] << ": " << part;
     for (const std::string& part : c.hasNot) EXPECT_FALSE(Contains(run.out, part)) << c.args[0] << ": " << part;
-    EXPECT_TRUE(Contains(run.out, "\nReport bugs to: ")) << c.args[0];
+    EXPECT_TRUE(run.out.ends_with(footer)) << c.args[0];
   }
 
   // --version, before or after a command, with the copyright's year.
