@@ -143,7 +143,8 @@ constexpr const char* kExitStatusHelp =
     "  0  the album was written with every input (build); the file is a whole album the\n"
     "     handheld will start (info); the pictures were written (extract)\n"
     "  1  no album was written, or the file could not be read or is not an album; info:\n"
-    "     also an album cut short, with a wrong header or with a damaged trailer or viewer\n"
+    "     also an album cut short, with a wrong header or with a damaged trailer or viewer;\n"
+    "     any command: what it writes to standard output could not be written\n"
     "  2  wrong usage: an unknown option, a missing value, a missing input\n"
     "  3  the album was written, but inputs were left out: not a picture, not loadable,\n"
     "     damaged, declined as too large, or beyond the cartridge's capacity\n";

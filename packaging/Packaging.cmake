@@ -42,13 +42,27 @@ add_custom_command(
   VERBATIM)
 add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
 
+# The build's status texts are the design's own, spelling included; both programs carry them.
+foreach(component cli builder)
+  set(program ${ZELVIK_PACKAGE_${component}})
+  set(zelvik_status_spelling_${component}
+      "# \"Transfering Pictures\" and \"Transfering Thumbs\" are the build's status texts as the window\n"
+      "# has always shown them, and stay as they are.\n"
+      "${program}: spelling-error-in-binary Transfering Transferring [usr/bin/${program}]\n")
+endforeach()
 # lintian's overrides, each with its reason. Not uploaded to Debian, no package has a
 # request-for-package bug for its changelog to close.
 set(ZELVIK_LINTIAN_OVERRIDES_cli
     "# The picture reader is built with _FORTIFY_SOURCE=2, but none of its calls of memcpy, memmove,\n"
     "# memset and fread has a destination whose size the compiler knows (mapped memory files, buffers\n"
     "# FreeImage passes it, vectors), so none is turned into a checked call.\n"
-    "zelvik-album: hardening-no-fortify-functions [${CMAKE_INSTALL_LIBEXECDIR}/zelvik-album/zelvik-decode]\n")
+    "zelvik-album: hardening-no-fortify-functions [usr/${ZELVIK_READERDIR}/zelvik-decode]\n"
+    ${zelvik_status_spelling_cli})
+set(ZELVIK_LINTIAN_OVERRIDES_builder
+    ${zelvik_status_spelling_builder}
+    "# Not a word of ours: GCC stores the engine's messages \"too many open files on the system\" and\n"
+    "# \"not enough memory\" partly as instructions, so the bytes in the file stop at \"syste\".\n"
+    "zelvik-album-builder: spelling-error-in-binary syste system [usr/bin/zelvik-album-builder]\n")
 foreach(component ${ZELVIK_COMPONENTS})
   set(package ${ZELVIK_PACKAGE_${component}})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
