@@ -34,13 +34,21 @@ string(STRIP "${ZELVIK_LICENSE_BODY}" ZELVIK_LICENSE_BODY)
 set(ZELVIK_LICENSE_BODY " ${ZELVIK_LICENSE_BODY}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 
-# Debian's changelog, compressed the way lintian checks it: gzip -n, best compression.
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-  COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian > ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian
-  VERBATIM)
-add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+# zelvik_compressed_doc(TARGET SOURCE): SOURCE as packaging/NAME.gz, compressed the way
+# Debian keeps documentation and lintian checks it: gzip -n (the same bytes every time), best
+# compression.
+function(zelvik_compressed_doc target source)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/packaging/${name}.gz
+    COMMAND ${GZIP} -9nc ${source} > ${PROJECT_BINARY_DIR}/packaging/${name}.gz
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+endfunction()
+
+# Debian's changelog.
+zelvik_compressed_doc(debian-changelog ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian)
 
 # The build's status texts are the design's own, spelling included; both programs carry them.
 foreach(component cli builder)
@@ -74,13 +82,8 @@ foreach(component ${ZELVIK_COMPONENTS})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
 endforeach()
 # The README is the manual beyond the manual pages, and the address --help gives by default;
-# compressed as Debian wants documentation above 4 KB (gzip -9n: the same bytes every time).
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/packaging/README.md.gz
-  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/README.md > ${PROJECT_BINARY_DIR}/packaging/README.md.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md
-  VERBATIM)
-add_custom_target(readme-gz ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/README.md.gz)
+# compressed as Debian wants documentation above 4 KB.
+zelvik_compressed_doc(readme-gz ${PROJECT_SOURCE_DIR}/README.md)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/README.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvik-album
         COMPONENT cli)
 
