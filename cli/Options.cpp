@@ -94,7 +94,8 @@ constexpr OptionRow kOptionTable[] = {
      "    --viewer=FILE       the viewer program that heads each album (default: viewer.bin,\n"
      "                          looked for in the working folder, $ZELVIK_VIEWER, the data\n"
      "                          folder installed with the program and the program's own\n"
-     "                          folder); info and extract read the viewer each album carries"},
+     "                          folder); info and extract read the viewer each album\n"
+     "                          carries"},
     {"force", 'f', kNoValue, kBuild | kExtract,
      "-f, --force             replace a file that is not an album (build), or pictures\n"
      "                          already in DIR (extract)"},
