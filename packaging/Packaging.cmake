@@ -66,11 +66,7 @@ set(ZELVIK_LINTIAN_OVERRIDES_cli
     "# FreeImage passes it, vectors), so none is turned into a checked call.\n"
     "zelvik-album: hardening-no-fortify-functions [usr/${ZELVIK_READERDIR}/zelvik-decode]\n"
     ${zelvik_status_spelling_cli})
-set(ZELVIK_LINTIAN_OVERRIDES_builder
-    ${zelvik_status_spelling_builder}
-    "# Not a word of ours: GCC stores the engine's messages \"too many open files on the system\" and\n"
-    "# \"not enough memory\" partly as instructions, so the bytes in the file stop at \"syste\".\n"
-    "zelvik-album-builder: spelling-error-in-binary syste system [usr/bin/zelvik-album-builder]\n")
+set(ZELVIK_LINTIAN_OVERRIDES_builder ${zelvik_status_spelling_builder})
 foreach(component ${ZELVIK_COMPONENTS})
   set(package ${ZELVIK_PACKAGE_${component}})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
@@ -101,10 +97,10 @@ set(CPACK_COMPONENTS_ALL ${ZELVIK_COMPONENTS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-# The handheld's logo bytes have no licence (packaging/copyright.in says why they are carried):
-# each package that holds them, the viewer and the two programs that check headers against
-# them, is in non-free.
-set(CPACK_DEBIAN_PACKAGE_SECTION non-free/graphics)
+# The handheld's logo bytes have no licence (packaging/copyright.in says why they are
+# carried): the viewer, which holds them, is in non-free; the two programs, free and holding
+# only a digest of them, need it, and so are in contrib.
+set(CPACK_DEBIAN_PACKAGE_SECTION contrib/graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SOURCE zelvik-album-builder)

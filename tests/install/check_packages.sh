@@ -126,6 +126,29 @@ if [ "$window" = 1 ]; then
   fi
 fi
 
+# --- the logo bytes only where the section says non-free ---------------------------------------
+for package in "${packages[@]}"; do
+  section="$(field "$package" Section)"
+  expected=contrib/graphics
+  [ "$package" = zelvik-album-viewer ] && expected=non-free/otherosfs
+  [ "$section" = "$expected" ] || fail "$package is in $section, not $expected"
+  mkdir -p "$work/logo/$package"
+  dpkg-deb -x "$(deb "$package")" "$work/logo/$package"
+  carriers="$(python3 - "$source_dir/viewer/cartridge-logo.bin" "$work/logo/$package" <<'PY'
+import pathlib, sys
+logo = pathlib.Path(sys.argv[1]).read_bytes()
+for path in sorted(pathlib.Path(sys.argv[2]).rglob("*")):
+    if path.is_file() and not path.is_symlink() and logo in path.read_bytes():
+        print(path.name)
+PY
+)"
+  if [ "$package" = zelvik-album-viewer ]; then
+    [ "$carriers" = viewer.bin ] || fail "the viewer's package: the logo bytes in '$carriers', not viewer.bin alone"
+  else
+    [ -z "$carriers" ] || fail "$package (contrib) holds the logo bytes in $carriers"
+  fi
+done
+
 # --- every file's time is SOURCE_DATE_EPOCH ---------------------------------------------------
 for package in "${packages[@]}"; do
   times="$(dpkg-deb --fsys-tarfile "$(deb "$package")" | tar -tv --full-time | awk '{print $4 " " $5}' | sort -u)"
