@@ -1,5 +1,7 @@
 #include "AlbumBuild.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -212,6 +214,19 @@ void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const
   if (report.ok() && body.written == 0) report.outcome = BuildOutcome::NothingConverted;
 }
 
+// The CRC-32 of the album's bytes as written, from its magic: what the viewer knows it by.
+std::optional<std::uint32_t> AlbumCrc(ReplacementFile& file, std::int64_t magicOffset, std::int64_t albumLength) {
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (std::int64_t at = 0; at < albumLength;) {
+    const auto size = static_cast<std::size_t>(std::min<std::int64_t>(albumLength - at, std::ssize(chunk)));
+    if (!file.ReadBack(static_cast<std::uint64_t>(magicOffset + at), chunk.data(), size)) return std::nullopt;
+    crc = crc32(crc, chunk.data(), static_cast<uInt>(size));
+    at += static_cast<std::int64_t>(size);
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
 // The header tells the truth about what follows it when some rows gave no record, and records
 // taken back after a short read leave no bytes past the album's end. Then come the trailer,
 // summing words of the album as written, and the padding asked for.
@@ -242,11 +257,19 @@ void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t 
           return ReadLittleEndian32(word.data());
         },
         albumLength);
-    if (!sum) return fail("the album could not be read back");
-    const AlbumTrailerBytes trailer = MakeAlbumTrailer(static_cast<std::uint32_t>(albumLength), report.written, *sum);
+    const auto crc = AlbumCrc(file, magicOffset, albumLength);
+    if (!sum || !crc) return fail("the album could not be read back");
+    const AlbumTrailerBytes trailer = MakeAlbumTrailer(report.written, *sum, *crc);
     file.stream().seekp(static_cast<std::streamoff>(albumEnd));
     file.stream().write(reinterpret_cast<const char*>(trailer.data()), static_cast<std::streamsize>(trailer.size()));
     romEnd += kAlbumTrailerSize;
+    // The mark that a trailer follows, at the end of the viewer's padding where there is room
+    // (our viewer always leaves it): no album from before has one.
+    if (viewer.paddedSize - viewer.rawSize >= kAlbumMarkSize) {
+      const AlbumMarkBytes mark = MakeAlbumMark(report.written, *sum, *crc);
+      file.stream().seekp(static_cast<std::streamoff>(magicOffset - kAlbumMarkSize));
+      file.stream().write(reinterpret_cast<const char*>(mark.data()), static_cast<std::streamsize>(mark.size()));
+    }
   }
   const std::int64_t padded = PaddedRomSize(romEnd, padding);
   if (padded > romEnd) {

@@ -12,6 +12,7 @@
 #include "AlbumReader.h"
 #include "ByteOrder.h"
 #include "ViewerCheck.h"
+#include "ViewerImage.h"
 
 namespace album {
 
@@ -34,14 +35,61 @@ std::string FindSaveType(const std::vector<std::uint8_t>& area) {
   return {};
 }
 
+// Where our viewer's padding ends, when the file starts with our viewer whose own trailer
+// tells its length: an album's magic belongs there even when it is not there.
+std::optional<std::int64_t> OwnViewerEnd(std::istream& in) {
+  std::vector<std::uint8_t> start(std::size_t{1} << 20);
+  in.clear();
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (!ReadCartridgeHeader(start).ours()) return std::nullopt;
+  for (std::size_t end = kViewerTrailerSize; end <= start.size(); ++end)
+    if (const auto length = ViewerTrailerLengthEndingAt(start, end)) return PaddedViewerSize(*length);
+  return std::nullopt;
+}
+
+// The mark before an album whose magic is (or belongs) at magicOffset.
+std::optional<AlbumMarkBytes> ReadMark(std::istream& in, std::int64_t magicOffset) {
+  if (magicOffset < kAlbumMarkSize) return std::nullopt;
+  AlbumMarkBytes mark{};
+  in.clear();
+  in.seekg(magicOffset - kAlbumMarkSize);
+  in.read(reinterpret_cast<char*>(mark.data()), static_cast<std::streamsize>(mark.size()));
+  if (in.gcount() != static_cast<std::streamsize>(mark.size()) || !IsMark(mark.data())) return std::nullopt;
+  return mark;
+}
+
 }  // namespace
 
 std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in || !LocateCarriedAlbum(in)) return std::nullopt;
+  if (!in) return std::nullopt;
   AlbumInspection inspection;
-  inspection.magicOffset = static_cast<std::int64_t>(in.tellg());
-  inspection.pictureCount = ReadAlbumCount(in);
+  std::optional<AlbumMarkBytes> mark;
+  std::array<std::uint8_t, kHeaderSize> albumHeader{};
+  if (LocateCarriedAlbum(in)) {
+    inspection.magicOffset = static_cast<std::int64_t>(in.tellg());
+    mark = ReadMark(in, inspection.magicOffset);
+  } else if (const auto viewerEnd = OwnViewerEnd(in)) {
+    // No magic, but a mark: the album was damaged there, or the copy stopped before it.
+    mark = ReadMark(in, *viewerEnd);
+    if (!mark) return std::nullopt;
+    inspection.magicOffset = *viewerEnd;
+  } else {
+    return std::nullopt;
+  }
+  in.clear();
+  in.seekg(inspection.magicOffset);
+  in.read(reinterpret_cast<char*>(albumHeader.data()), kHeaderSize);
+  const bool headerRead = in.gcount() == kHeaderSize;
+  inspection.marked = mark.has_value();
+  if (mark) {
+    inspection.verdict = headerRead ? JudgeMarkedStart(mark->data(), albumHeader.data()) : MARKED_CUT_SHORT;
+    inspection.pictureCount = static_cast<std::int32_t>(AlbumGet32(mark->data() + MARK_AT_COUNT));
+  } else {
+    inspection.pictureCount = headerRead ? static_cast<std::int32_t>(ReadLittleEndian32(albumHeader.data() + 4)) : -1;
+  }
   if (inspection.pictureCount < 0) return std::nullopt;
   if (!FitsLargestCartridge(inspection.magicOffset, inspection.pictureCount)) return std::nullopt;
   inspection.albumLength = AlbumEnd(0, inspection.pictureCount);
@@ -49,19 +97,25 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   in.seekg(0, std::ios::end);
   inspection.fileSize = static_cast<std::int64_t>(in.tellg());
 
-  // The carried viewer: the bytes before the album, its padding of zeros dropped.
-  std::vector<std::uint8_t> area(static_cast<std::size_t>(inspection.magicOffset));
+  // The carried viewer: the bytes before the album, its padding of zeros (and the mark) dropped.
+  std::vector<std::uint8_t> area(static_cast<std::size_t>(std::min(inspection.magicOffset, inspection.fileSize)));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(area.data()), static_cast<std::streamsize>(area.size()));
   if (in.gcount() != static_cast<std::streamsize>(area.size())) return std::nullopt;
   inspection.header = ReadCartridgeHeader(area);
-  const auto lastByte = std::find_if(area.rbegin(), area.rend(), [](std::uint8_t b) { return b != 0; });
+  const auto padding = mark ? area.rbegin() + kAlbumMarkSize : area.rbegin();
+  const auto lastByte = std::find_if(padding, area.rend(), [](std::uint8_t b) { return b != 0; });
   inspection.viewerSize = static_cast<std::int64_t>(area.rend() - lastByte);
   if (inspection.header.ours())
     inspection.viewerFault = WhyOwnViewerNotWhole(
         std::span<const std::uint8_t>(area.data(), static_cast<std::size_t>(inspection.viewerSize)));
   inspection.saveType = FindSaveType(area);
-  if (inspection.cutShort()) return inspection;
+  // Cut short before its end: nothing after it to judge. A damaged start leaves the rest to be
+  // looked at as laid out by the mark.
+  if (inspection.verdict == MARKED_CUT_SHORT || inspection.fileSize < inspection.albumEnd()) {
+    if (inspection.marked) inspection.verdict = MARKED_CUT_SHORT;
+    return inspection;
+  }
 
   const AlbumWordReader wordAt = [&in, &inspection](std::int64_t offset) -> std::optional<std::uint32_t> {
     std::array<std::uint8_t, 4> word{};
@@ -78,6 +132,16 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   const auto trailerRead = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
   inspection.trailer =
       CheckAlbumTrailer(wordAt, inspection.albumLength, inspection.pictureCount, trailer.data(), trailerRead);
+  if (!mark) {
+    inspection.endErased = inspection.pictureCount > 0;
+    const std::int64_t lastWords = LastThumbnailRowEnd(static_cast<std::uint32_t>(inspection.pictureCount));
+    for (std::int64_t at = lastWords - 4 * kLastWordsSampled; at < lastWords; at += 4)
+      inspection.endErased = inspection.endErased && wordAt(at) == 0xFFFFFFFFu;
+  } else if (inspection.verdict == MARKED_WHOLE) {
+    const auto sum = AlbumSampleSum(wordAt, inspection.albumLength);
+    inspection.verdict = JudgeMarkedEnd(mark->data(), trailer.data(), static_cast<std::uint32_t>(trailerRead),
+                                        sum.value_or(~AlbumGet32(mark->data() + MARK_AT_SAMPLE_SUM)));
+  }
 
   // What follows: padding, or something else.
   std::int64_t after = inspection.albumEnd();

@@ -23,18 +23,31 @@ struct AlbumInspection {
   std::int32_t pictureCount = 0;
   std::int64_t albumLength = 0;  // from the magic to the end of the thumbnails
   AlbumTrailerState trailer = AlbumTrailerState::Missing;
+  // Whether the builder's mark says a trailer follows, and then what became of the album as
+  // the viewer judges it (the same function judges both).
+  bool marked = false;
+  MarkedAlbumVerdict verdict = MARKED_WHOLE;
+  // Unmarked, the last words of its last thumbnail read as erased flash, as the viewer sees it.
+  bool endErased = false;
   std::int64_t paddingBytes = 0;     // 0xFF bytes after the album and its trailer
   std::int64_t otherBytesAfter = 0;  // anything else after them
 
   std::int64_t albumEnd() const { return magicOffset + albumLength; }
-  // Fewer bytes than the count needs: a copy that stopped early.
-  bool cutShort() const { return fileSize < albumEnd(); }
+  // Where the file must reach: the album's end, and with the mark its trailer's.
+  std::int64_t neededEnd() const { return albumEnd() + (marked ? kAlbumTrailerSize : 0); }
+  // Fewer bytes than the count needs, or a marked album without its trailer: a copy that
+  // stopped early.
+  bool cutShort() const { return fileSize < albumEnd() || endErased || (marked && verdict == MARKED_CUT_SHORT); }
+  // A marked album that arrived, but not as built.
+  bool damaged() const { return marked && verdict != MARKED_WHOLE && verdict != MARKED_CUT_SHORT; }
   // What keeps the cartridge from starting or showing the album whole.
-  bool sound() const { return header.valid() && !viewerFault && !cutShort() && trailer != AlbumTrailerState::Damaged; }
+  bool sound() const {
+    return header.valid() && !viewerFault && !cutShort() && !damaged() && trailer != AlbumTrailerState::Damaged;
+  }
 };
 
 // Nothing when the file cannot be read or holds no album: no handheld header, no magic where
-// the carried viewer could end, or a negative count.
+// the carried viewer could end (and no mark of ours there), or a negative count.
 [[nodiscard]] std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file);
 
 }  // namespace album

@@ -1,32 +1,35 @@
 // Byte layout of an album ROM: viewer image padded to 512, "Kav!", picture count,
-// picture records (palette + 240x160 indices), thumbnail strips (4 thumbnails each).
+// picture records (palette + 240x160 indices), thumbnail strips (4 thumbnails each). The bytes
+// themselves are in formats/AlbumFormat.h, which the handheld viewer reads too.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "formats/AlbumFormat.h"
+
 namespace album {
 
-inline constexpr std::int32_t kScreenWidth = 240;
-inline constexpr std::int32_t kScreenHeight = 160;
-inline constexpr std::int32_t kPaletteEntries = 256;
-inline constexpr std::int32_t kPaletteBytes = kPaletteEntries * 2;
-inline constexpr std::int32_t kRecordSize = kPaletteBytes + kScreenWidth * kScreenHeight;  // 38912
+inline constexpr std::int32_t kScreenWidth = ALBUM_SCREEN_WIDTH;
+inline constexpr std::int32_t kScreenHeight = ALBUM_SCREEN_HEIGHT;
+inline constexpr std::int32_t kPaletteEntries = ALBUM_PALETTE_ENTRIES;
+inline constexpr std::int32_t kPaletteBytes = ALBUM_PALETTE_BYTES;
+inline constexpr std::int32_t kRecordSize = ALBUM_RECORD_BYTES;  // 38912
 
-inline constexpr std::int32_t kThumbWidth = 58;
-inline constexpr std::int32_t kThumbHeight = 37;
-inline constexpr std::int32_t kThumbsPerStrip = 4;
-inline constexpr std::int32_t kThumbRowBytes = kThumbWidth * 2;            // 116
-inline constexpr std::int32_t kStripRowBytes = kScreenWidth * 2;           // 480
-inline constexpr std::int32_t kStripSize = kStripRowBytes * kThumbHeight;  // 17760
+inline constexpr std::int32_t kThumbWidth = ALBUM_THUMB_WIDTH;
+inline constexpr std::int32_t kThumbHeight = ALBUM_THUMB_HEIGHT;
+inline constexpr std::int32_t kThumbsPerStrip = ALBUM_THUMBS_PER_STRIP;
+inline constexpr std::int32_t kThumbRowBytes = ALBUM_THUMB_ROW_BYTES;  // 116
+inline constexpr std::int32_t kStripRowBytes = ALBUM_STRIP_ROW_BYTES;  // 480
+inline constexpr std::int32_t kStripSize = ALBUM_STRIP_BYTES;          // 17760
 
 // The format of a list row that is an album ROM rather than a picture FreeImage reads.
 inline constexpr std::int32_t kAlbumFormat = -1;
 
-inline constexpr std::int32_t kBlockSize = 512;
-inline constexpr std::array<char, 4> kMagic = {'K', 'a', 'v', '!'};
-inline constexpr std::int32_t kHeaderSize = 8;  // magic + count
+inline constexpr std::int32_t kBlockSize = ALBUM_BLOCK_BYTES;
+inline constexpr std::array<char, 4> kMagic = {kAlbumMagic[0], kAlbumMagic[1], kAlbumMagic[2], kAlbumMagic[3]};
+inline constexpr std::int32_t kHeaderSize = ALBUM_HEADER_BYTES;  // magic + count
 
 inline constexpr int kCartridgeSizeCount = 5;
 inline constexpr int kDefaultCartridgeSizeIndex = 4;

@@ -12,45 +12,41 @@ std::optional<std::uint32_t> AlbumSampleSum(const AlbumWordReader& wordAt, std::
   for (std::int64_t offset = 0; offset < albumLength; offset += kSampleStep) {
     const auto word = wordAt(offset);
     if (!word) return std::nullopt;
-    sum = RotatingSum(sum, *word);
+    sum = AlbumRotatingSum(sum, *word);
   }
   for (std::int64_t offset = albumLength - 4 * kLastWordsSampled; offset < albumLength; offset += 4) {
     if (offset < 0) continue;
     const auto word = wordAt(offset);
     if (!word) return std::nullopt;
-    sum = RotatingSum(sum, *word);
+    sum = AlbumRotatingSum(sum, *word);
   }
   return sum;
 }
 
-AlbumTrailerBytes MakeAlbumTrailer(std::uint32_t albumLength, std::int32_t pictureCount, std::uint32_t sampleSum) {
+AlbumTrailerBytes MakeAlbumTrailer(std::int32_t pictureCount, std::uint32_t sampleSum, std::uint32_t albumCrc) {
   AlbumTrailerBytes trailer{};
-  std::memcpy(trailer.data(), kAlbumTrailerMagic.data(), kAlbumTrailerMagic.size());
-  WriteLittleEndian16(trailer.data() + 4, kAlbumTrailerVersion);
-  WriteLittleEndian16(trailer.data() + 6, kAlbumTrailerSize);
-  WriteLittleEndian32(trailer.data() + 8, albumLength);
-  WriteLittleEndian32(trailer.data() + 12, static_cast<std::uint32_t>(pictureCount));
-  WriteLittleEndian32(trailer.data() + 16, sampleSum);
-  std::uint32_t own = 0;
-  for (int i = 0; i < 5; ++i) own = RotatingSum(own, ReadLittleEndian32(trailer.data() + 4 * i));
-  WriteLittleEndian32(trailer.data() + 20, own);
+  MakeTrailer(trailer.data(), static_cast<std::uint32_t>(pictureCount), sampleSum, albumCrc);
   return trailer;
+}
+
+AlbumMarkBytes MakeAlbumMark(std::int32_t pictureCount, std::uint32_t sampleSum, std::uint32_t albumCrc) {
+  AlbumMarkBytes mark{};
+  MakeMark(mark.data(), static_cast<std::uint32_t>(pictureCount), sampleSum, albumCrc);
+  return mark;
 }
 
 AlbumTrailerState CheckAlbumTrailer(const AlbumWordReader& wordAt, std::int64_t albumLength, std::int32_t pictureCount,
                                     const std::uint8_t* trailerBytes, std::size_t trailerSize) {
-  if (trailerSize < kAlbumTrailerMagic.size() ||
-      std::memcmp(trailerBytes, kAlbumTrailerMagic.data(), kAlbumTrailerMagic.size()) != 0)
+  if (trailerSize < sizeof kTrailerMagic || std::memcmp(trailerBytes, kTrailerMagic, sizeof kTrailerMagic) != 0)
     return AlbumTrailerState::Missing;
   // The fields of version 1 are there in every later version too.
   if (trailerSize < kAlbumTrailerSize) return AlbumTrailerState::Damaged;
-  std::uint32_t own = 0;
-  for (int i = 0; i < 5; ++i) own = RotatingSum(own, ReadLittleEndian32(trailerBytes + 4 * i));
-  if (own != ReadLittleEndian32(trailerBytes + 20) || ReadLittleEndian32(trailerBytes + 8) != albumLength ||
-      ReadLittleEndian32(trailerBytes + 12) != static_cast<std::uint32_t>(pictureCount))
+  if (TrailerOwnSum(trailerBytes) != ReadLittleEndian32(trailerBytes + TRAILER_AT_OWN_SUM) ||
+      ReadLittleEndian32(trailerBytes + TRAILER_AT_LENGTH) != albumLength ||
+      ReadLittleEndian32(trailerBytes + TRAILER_AT_COUNT) != static_cast<std::uint32_t>(pictureCount))
     return AlbumTrailerState::Damaged;
   const auto sum = AlbumSampleSum(wordAt, albumLength);
-  if (!sum || *sum != ReadLittleEndian32(trailerBytes + 16)) return AlbumTrailerState::Damaged;
+  if (!sum || *sum != ReadLittleEndian32(trailerBytes + TRAILER_AT_SAMPLE_SUM)) return AlbumTrailerState::Damaged;
   return AlbumTrailerState::Whole;
 }
 

@@ -1,6 +1,8 @@
 // The trailer a build writes right after the last thumbnail strip: a marker, the album's
-// length and picture count, and a sum over words sampled across the album, so the viewer can
-// tell an album cut short (a failed copy) from a whole one quickly. Readers of albums skip it.
+// length and picture count, a sum over words sampled across the album and the CRC-32 of all of
+// it, so the viewer can tell an album cut short (a failed copy) from a whole one quickly, and
+// know a changed album. The mark before the album says a trailer follows. Both are laid out in
+// formats/AlbumFormat.h, which the viewer reads too. Readers of albums skip them.
 #pragma once
 
 #include <array>
@@ -8,16 +10,15 @@
 #include <functional>
 #include <optional>
 
+#include "formats/AlbumFormat.h"
+
 namespace album {
 
-inline constexpr std::array<char, 4> kAlbumTrailerMagic = {'Z', 'v', 'k', 'T'};
-inline constexpr std::uint16_t kAlbumTrailerVersion = 1;
-inline constexpr std::uint16_t kAlbumTrailerSize = 32;  // of version 1; later versions only grow
-inline constexpr std::int64_t kSampleStep = 4096;       // one word every 4 KiB...
-inline constexpr std::int64_t kLastWordsSampled = 16;   // ...and the album's last 16 words
-
-// s = rotate-left(s, 5) + word, over 32 bits.
-constexpr std::uint32_t RotatingSum(std::uint32_t sum, std::uint32_t word) { return ((sum << 5) | (sum >> 27)) + word; }
+inline constexpr std::uint16_t kAlbumTrailerVersion = TRAILER_VERSION;
+inline constexpr std::uint16_t kAlbumTrailerSize = TRAILER_BYTES;    // of versions 1 and 2; later versions only grow
+inline constexpr std::int64_t kSampleStep = SAMPLE_STEP;             // one word every 4 KiB...
+inline constexpr std::int64_t kLastWordsSampled = END_SAMPLE_WORDS;  // ...and the album's last 16 words
+inline constexpr std::int64_t kAlbumMarkSize = MARK_BYTES;
 
 // The album's little-endian word at an offset from its magic, or nothing when it cannot be read.
 using AlbumWordReader = std::function<std::optional<std::uint32_t>(std::int64_t offset)>;
@@ -28,8 +29,11 @@ using AlbumWordReader = std::function<std::optional<std::uint32_t>(std::int64_t 
 [[nodiscard]] std::optional<std::uint32_t> AlbumSampleSum(const AlbumWordReader& wordAt, std::int64_t albumLength);
 
 using AlbumTrailerBytes = std::array<std::uint8_t, kAlbumTrailerSize>;
-[[nodiscard]] AlbumTrailerBytes MakeAlbumTrailer(std::uint32_t albumLength, std::int32_t pictureCount,
-                                                 std::uint32_t sampleSum);
+[[nodiscard]] AlbumTrailerBytes MakeAlbumTrailer(std::int32_t pictureCount, std::uint32_t sampleSum,
+                                                 std::uint32_t albumCrc);
+
+using AlbumMarkBytes = std::array<std::uint8_t, kAlbumMarkSize>;
+[[nodiscard]] AlbumMarkBytes MakeAlbumMark(std::int32_t pictureCount, std::uint32_t sampleSum, std::uint32_t albumCrc);
 
 enum class AlbumTrailerState {
   Missing,  // no marker after the thumbnails: an album made before trailers, or cut short there

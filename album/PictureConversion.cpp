@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "ColourManagement.h"
+#include "PictureDecode.h"
 #include "Rescale.h"
 #include "ScreenColours.h"
 
@@ -25,6 +26,10 @@ std::optional<UprightPicture> Upright(FIBITMAP* source, ConversionObserver& obse
   // A standard 24-bit bitmap would only be copied unchanged: it is read where it is, unless
   // its colours are to change.
   if (FreeImage_GetImageType(source) != FIT_BITMAP || FreeImage_GetBPP(source) != 24) {
+    // A picture past the decoders' cap (one that reached here some other way) is never
+    // widened to 24 bits: a 1-bit one would grow 24 times.
+    if (std::int64_t{FreeImage_GetWidth(source)} * FreeImage_GetHeight(source) > kMostDecodedPixels)
+      return std::nullopt;
     upright.converted.reset(FreeImage_ConvertTo24Bits(source));
     if (!upright.converted) return std::nullopt;
   } else if (!profile.empty()) {

@@ -27,9 +27,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// 2^29: a 32768 x 16384 panorama still decodes.
-constexpr std::int64_t kMostDecodedPixels = std::int64_t{1} << 29;
-
 bool LacksResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 // Opens the path for reading only if it is a regular file. The pipe or device check comes
@@ -106,6 +103,7 @@ PictureFileStatus StatusOf(ReaderVerdict verdict) {
     case ReaderVerdict::Unreadable: return PictureFileStatus::Unreadable;
     case ReaderVerdict::Failed: return PictureFileStatus::ReaderFailed;
     case ReaderVerdict::TooLarge: return PictureFileStatus::TooLargeToDecode;
+    case ReaderVerdict::NotAllowed: return PictureFileStatus::TooLarge;
     case ReaderVerdict::NoResources: return PictureFileStatus::OutOfResources;
     case ReaderVerdict::NotReadableHere: return PictureFileStatus::NotReadableHere;
   }
@@ -216,6 +214,12 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
   // one picture between threads.
   if (modern) request.flags = static_cast<std::int32_t>(std::clamp(options.threads, 1u, 64u));
   request.limits = LimitsFor(size ? std::int64_t{size->width} * size->height : 0, FileBytes(file.get()));
+  // A size the header did not tell is held to the same rules by the reader, before it keeps a
+  // pixel, and here again before a pixel is mapped.
+  request.mostPixels = kMostDecodedPixels;
+  request.largeSide = kLargePictureSide;
+  request.allowLarge = allowLarge;
+  request.sizeKnown = size.has_value();
   ReaderResult result = RunPictureReader(::fileno(file.get()), request);
   decoded.status = StatusOf(result.verdict);
   decoded.problem = std::move(result.problem);

@@ -18,6 +18,10 @@ namespace album {
 // A picture wider or higher than this is taken only when the person allowed it.
 inline constexpr std::int32_t kLargePictureSide = 8192;
 
+// Allowed or not, no picture of more pixels than this is decoded or converted: 2^29, so a
+// 32768 x 16384 panorama still decodes.
+inline constexpr std::int64_t kMostDecodedPixels = std::int64_t{1} << 29;
+
 inline bool IsLargePicture(std::int32_t width, std::int32_t height) {
   return width > kLargePictureSide || height > kLargePictureSide;
 }

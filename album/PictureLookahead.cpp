@@ -44,7 +44,10 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     }
     prepared.loaded = true;
     if (source.damaged()) prepared.damage = DescribeDamage(source);
+    // FreeImage answers a failed allocation with no image; malloc says why in errno.
+    errno = 0;
     prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
+    if (!prepared.converted && errno == ENOMEM) prepared.exhausted = *ExhaustedResource(ENOMEM);
   } catch (const std::bad_alloc&) {
     prepared.converted.reset();
     prepared.exhausted = *ExhaustedResource(ENOMEM);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "DescriptorPassing.h"
+#include "EveryCore.h"
 #include "PictureReaderReply.h"
 #include "album/ProjectInfo.h"
 
@@ -247,6 +250,8 @@ class ReaderProcess {
 
   // Whether it is running this program for this process (a fork of the program inherits this
   // object, but not the child process) and has not ended meanwhile.
+  bool Running() const { return pid_ > 0 && owner_ == ::getpid(); }
+
   bool ReadyFor(const std::string& program) {
     if (pid_ <= 0 || owner_ != ::getpid() || program_ != program) return false;
     int status = 0;
@@ -338,6 +343,16 @@ class ReaderProcess {
     return killed ? Await::TimedOut : Await::Ended;
   }
 
+  // Whether the program holds none of the pixels this reader handed back: then the reader may
+  // write their memory file again.
+  bool PixelsLetGo() const { return handedBack_.expired(); }
+  // A token held with the pixels handed back now.
+  std::shared_ptr<const void> HandedBack() {
+    auto token = std::make_shared<int>(0);
+    handedBack_ = token;
+    return token;
+  }
+
   void NoteUsage(const ReaderReply& reply) {
     registry.Note(this, owner_,
                   {static_cast<double>(reply.cpuMicroseconds) / 1e6,
@@ -368,12 +383,73 @@ class ReaderProcess {
   pid_t owner_ = -1;
   std::string program_;
   Descriptor socket_;
+  std::weak_ptr<const void> handedBack_;
 };
 
-ReaderProcess& ThisThreadsReader() {
-  thread_local ReaderProcess reader;
-  return reader;
-}
+// Readers not reading at the moment, for the next picture of any thread: started once, they
+// serve a whole build, and in the window build after build and the previews between. At most
+// one a core is kept; the others end when they are given back.
+class ReaderPool {
+ public:
+  ReaderPool() {
+    // A forked copy of the program must find the pool unlocked; the readers in it are not its
+    // own (ReadyFor tells) and are replaced when used.
+    ::pthread_atfork([] { Pool().lock_.lock(); }, [] { Pool().lock_.unlock(); }, [] { Pool().lock_.unlock(); });
+  }
+  ~ReaderPool() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    gone_ = true;
+    idle_.clear();
+  }
+  ReaderPool(const ReaderPool&) = delete;
+  ReaderPool& operator=(const ReaderPool&) = delete;
+
+  static ReaderPool& Pool() {
+    static ReaderPool pool;
+    return pool;
+  }
+
+  std::unique_ptr<ReaderProcess> Take() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (!idle_.empty()) {
+        std::unique_ptr<ReaderProcess> reader = std::move(idle_.back());
+        idle_.pop_back();
+        return reader;
+      }
+    }
+    return std::make_unique<ReaderProcess>();
+  }
+
+  void GiveBack(std::unique_ptr<ReaderProcess> reader) {
+    std::unique_ptr<ReaderProcess> ended;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (!gone_ && reader->Running() && idle_.size() < EveryCore())
+        idle_.push_back(std::move(reader));
+      else
+        ended = std::move(reader);  // ended outside the lock: it waits for the process
+    }
+  }
+
+ private:
+  std::mutex lock_;
+  bool gone_ = false;
+  std::vector<std::unique_ptr<ReaderProcess>> idle_;
+};
+
+// A reader taken from the pool for one picture, given back when it goes.
+class PooledReader {
+ public:
+  PooledReader() : reader_(ReaderPool::Pool().Take()) {}
+  ~PooledReader() { ReaderPool::Pool().GiveBack(std::move(reader_)); }
+  PooledReader(const PooledReader&) = delete;
+  PooledReader& operator=(const PooledReader&) = delete;
+  ReaderProcess* operator->() { return reader_.get(); }
+
+ private:
+  std::unique_ptr<ReaderProcess> reader_;
+};
 
 // What a reader's ending says of the picture.
 ReaderResult Ending(int status, const std::string& said) {
@@ -441,22 +517,31 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   order.flags = request.flags;
   order.memoryBytes = request.limits.memoryBytes;
   order.cpuSeconds = request.limits.cpuSeconds;
+  order.mostPixels = static_cast<std::uint64_t>(std::max<std::int64_t>(request.mostPixels, 0));
+  order.largeSide = request.largeSide;
+  order.allowLarge = request.allowLarge ? 1 : 0;
+  order.sizeKnown = request.sizeKnown ? 1 : 0;
   const int fds[kReaderOrderFds] = {fd, answer.get(), errors.get()};
+
+  // What the reader may take is held from the decoders' budget while it reads, and while the
+  // pixels it hands back are used.
+  MemoryBudget::Reservation reservation = MemoryBudget::Decoders().Reserve(request.limits.memoryBytes);
 
   // A reader that ended while it waited (killed from outside) is no fault of this picture: it
   // gets one more try with a new reader.
   const std::string program = PictureReaderProgram().string();
-  ReaderProcess& reader = ThisThreadsReader();
+  PooledReader reader;
   int sendError = EPIPE;
   for (int attempt = 0; attempt < 2 && sendError == EPIPE; ++attempt) {
-    if (!reader.ReadyFor(program)) {
-      if (auto failure = reader.Start(program)) return std::move(*failure);
+    if (!reader->ReadyFor(program)) {
+      if (auto failure = reader->Start(program)) return std::move(*failure);
     }
-    sendError = reader.Send(order, fds);
+    order.reuseFiles = reader->PixelsLetGo() ? 1 : 0;
+    sendError = reader->Send(order, fds);
     if (sendError == ECONNRESET) sendError = EPIPE;
   }
   if (sendError != 0) {
-    reader.End();
+    reader->End();
     return IsResourceError(sendError) ? NoResources("the picture reader's socket", sendError)
                                       : Failed(ErrnoText("sending it the picture", sendError));
   }
@@ -467,17 +552,17 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   char done = 0;
   int status = 0;
   Descriptor ownPixels;
-  const Await awaited = reader.AwaitAnswer(wall, done, ownPixels, status);
+  const Await awaited = reader->AwaitAnswer(wall, done, ownPixels, status);
   const std::string said = ReadAll(errors.get());
   if (awaited == Await::TimedOut) return Failed("it did not finish in time");
   if (awaited == Await::Ended) return Ending(status, said);
-  if (done != kReaderStays) reader.End();
+  if (done != kReaderStays) reader->End();
 
   ReaderReply reply;
   if (::pread(answer.get(), &reply, sizeof reply, 0) != static_cast<ssize_t>(sizeof reply) ||
       reply.magic != kReaderMagic)
     return Failed("it gave no answer");
-  if (done == kReaderStays) reader.NoteUsage(reply);
+  if (done == kReaderStays) reader->NoteUsage(reply);
   ReaderResult result;
   result.notes = TextOf(reply.notes);
   if (!said.empty()) result.notes += (result.notes.empty() ? "" : "; ") + said;
@@ -496,6 +581,12 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
       result.verdict = ReaderVerdict::NotReadableHere;
       result.damage = TextOf(reply.damage);
       return result;
+    case ReaderAnswer::TooManyPixels:
+    case ReaderAnswer::NotAllowed:
+      result.verdict = reply.answer == ReaderAnswer::NotAllowed ? ReaderVerdict::NotAllowed : ReaderVerdict::TooLarge;
+      result.width = reply.width;
+      result.height = reply.height;
+      return result;
     default: return Failed("it gave no answer");
   }
   if (reply.width <= 0 || reply.height <= 0) return Failed("it gave no size");
@@ -505,6 +596,18 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   result.endedEarly = reply.endedEarly != 0;
   result.damage = TextOf(reply.damage);
   if (request.mode == ReaderMode::Picture) {
+    // The rules hold whatever the reader says of itself: no pixel of a picture past them is
+    // mapped, let alone converted.
+    const std::int64_t pixels = std::int64_t{reply.width} * reply.height;
+    if (!request.allowLarge && request.largeSide > 0 &&
+        (reply.width > request.largeSide || reply.height > request.largeSide)) {
+      result.verdict = ReaderVerdict::NotAllowed;
+      return result;
+    }
+    if (request.mostPixels > 0 && pixels > request.mostPixels) {
+      result.verdict = ReaderVerdict::TooLarge;
+      return result;
+    }
     if (!ValidBitmapShape(reply) || reply.profileBytes > kMostProfileBytes) return Failed("it gave no pixels");
     // The pixels, in the file they were decoded into or copied into the answer's.
     const int file = reply.pixelsInOwnFile ? ownPixels.get() : answer.get();
@@ -515,21 +618,28 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     if (!profile.empty() && ::pread(answer.get(), profile.data(), profile.size(), static_cast<off_t>(profileAt)) !=
                                 static_cast<ssize_t>(profile.size()))
       return Failed("it gave no pixels");
-    // Sealed first: the reader may not shrink the file under our mapping afterwards.
+    // Sealed first: the reader may not shrink the file under our mapping afterwards. A file
+    // larger than the pixels need (a sparse one of terabytes) is refused before it is mapped.
+    const std::uint64_t needed = offset + reply.pixelBytes + (reply.pixelsInOwnFile ? 0 : reply.profileBytes);
     struct stat info {};
-    if (file < 0 || ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0 || ::fstat(file, &info) != 0 ||
-        !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) < offset ||
-        reply.pixelBytes > static_cast<std::uint64_t>(info.st_size) - offset)
+    if (file < 0 || offset > kReaderFileSlack || ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0 ||
+        ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !ReaderFileFits(static_cast<std::uint64_t>(info.st_size), needed))
       return Failed("it gave no pixels");
-    const auto size = static_cast<std::size_t>(info.st_size);
-    // Populated at once: the conversion reads every page.
-    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, 0);
+    // Only the pages the pixels lie in, populated at once: the conversion reads every one.
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t from = offset / page * page;
+    const auto size = static_cast<std::size_t>(offset - from + reply.pixelBytes);
+    void* mapped =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, static_cast<off_t>(from));
     if (mapped == MAP_FAILED) {
       const int error = errno;
       return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));
     }
-    MappedPixels mapping(mapped, size);
-    result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + offset, reply, profile);
+    // The budget keeps what the reader was allowed until the pixels are let go: their
+    // conversion takes more beside them, and the next cap-sized picture waits for both.
+    MappedPixels mapping(mapped, size, std::move(reservation), reader->HandedBack());
+    result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + (offset - from), reply, profile);
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
     result.pixels = std::move(mapping);
   }

@@ -1,10 +1,12 @@
 // FreeImage's readers run in a process of their own, the picture reader (zelvik-decode), with
 // limits on its memory and CPU time for each picture and a watchdog on its wall time: a reader
 // that crashes, spins or allocates what a damaged header claims costs that one picture, not
-// the program. Each thread keeps its reader for the next picture (starting one costs more
-// than decoding a small picture) and starts a new one after a reader failed or left.
-// The reader writes the decoded pixels into a memory file that this process maps: the pixels
-// are not copied on their way back.
+// the program. Readers are kept in one pool of this process, taken by whichever thread has a
+// picture to read and given back for the next (starting one costs more than decoding a small
+// picture); a reader that failed, read a damaged file or kept memory is replaced.
+// The reader writes the decoded pixels into a memory file that this process maps, only the
+// bytes the pixels take: they are not copied on their way back.
+// What a reader may use is reserved first from the decoders' one memory budget (MemoryBudget.h).
 #pragma once
 
 #include <sys/mman.h>
@@ -12,10 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "FreeImageBitmap.h"
+#include "MemoryBudget.h"
 
 namespace album {
 
@@ -33,28 +37,43 @@ struct ReaderLimits {
 // the decoded picture a few times over, and CPU time in proportion.
 ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes);
 
-// The mapping the pixels of a picture read by the reader live in; unmapped when it goes.
+// The mapping the pixels of a picture read by the reader live in, and the memory they hold in
+// the decoders' budget; unmapped and given back when it goes.
 class MappedPixels {
  public:
   MappedPixels() = default;
-  MappedPixels(void* address, std::size_t size) : address_(address), size_(size) {}
+  // inUse: held while the pixels are, so that their reader knows when it may write their file again.
+  MappedPixels(void* address, std::size_t size, MemoryBudget::Reservation reservation,
+               std::shared_ptr<const void> inUse)
+      : inUse_(std::move(inUse)), reservation_(std::move(reservation)), address_(address), size_(size) {}
   MappedPixels(MappedPixels&& other) noexcept
-      : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : inUse_(std::move(other.inUse_)),
+        reservation_(std::move(other.reservation_)),
+        address_(std::exchange(other.address_, nullptr)),
+        size_(std::exchange(other.size_, 0)) {}
   MappedPixels& operator=(MappedPixels&& other) noexcept {
     if (this != &other) {
-      if (address_) ::munmap(address_, size_);
+      Unmap();
+      inUse_ = std::move(other.inUse_);
+      reservation_ = std::move(other.reservation_);
       address_ = std::exchange(other.address_, nullptr);
       size_ = std::exchange(other.size_, 0);
     }
     return *this;
   }
-  ~MappedPixels() {
-    if (address_) ::munmap(address_, size_);
-  }
+  ~MappedPixels() { Unmap(); }
   MappedPixels(const MappedPixels&) = delete;
   MappedPixels& operator=(const MappedPixels&) = delete;
 
  private:
+  void Unmap() {
+    if (address_) ::munmap(address_, size_);
+    address_ = nullptr;
+    reservation_.Release();
+    inUse_.reset();
+  }
+  std::shared_ptr<const void> inUse_;
+  MemoryBudget::Reservation reservation_;
   void* address_ = nullptr;
   std::size_t size_ = 0;
 };
@@ -63,7 +82,9 @@ enum class ReaderVerdict {
   Read,             // the header or picture was read
   Unreadable,       // the reader could not read it
   Failed,           // the reader crashed, ran out of time or handed back nonsense
-  TooLarge,         // the reader needed more memory than the picture's limit
+  TooLarge,         // the reader needed more memory than the picture's limit, or the picture has
+                    // more pixels than any is decoded with
+  NotAllowed,       // wider or higher than a large picture and not allowed (the size in the result)
   NoResources,      // this process lacks what it takes to run the reader (memory, files, processes)
   NotReadableHere,  // a format this machine's decoders cannot read (why in `damage`)
 };
@@ -85,6 +106,11 @@ struct ReaderRequest {
   std::int32_t format = -1;  // FREE_IMAGE_FORMAT, or one of ModernDecode.h's formats
   std::int32_t flags = 0;    // FreeImage load flags; for ModernDecode.h's formats the threads
   ReaderLimits limits;
+  // Picture: no picture of more pixels is kept, and a side above largeSide only when allowed.
+  std::int64_t mostPixels = 0;  // 0: any
+  std::int32_t largeSide = 0;   // 0: any
+  bool allowLarge = true;
+  bool sizeKnown = false;  // the program read the size from the header already
 };
 
 // Reads the picture in the open regular file fd (read from its start) in the reader process.

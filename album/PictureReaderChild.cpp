@@ -222,6 +222,32 @@ FreeImageBitmap DecodeOne(ReadFile& read, std::int32_t format, int flags, bool h
   return bitmap;
 }
 
+// Whether a picture of this size may be kept under the order's rules: Decoded when it may.
+ReaderAnswer SizeRule(const ReaderOrder& order, std::uint64_t width, std::uint64_t height) {
+  // As the program asks them when it knows the size: the large-picture question first.
+  if (!order.allowLarge && order.largeSide > 0 &&
+      (width > static_cast<std::uint64_t>(order.largeSide) || height > static_cast<std::uint64_t>(order.largeSide)))
+    return ReaderAnswer::NotAllowed;
+  if (order.mostPixels > 0 && width * height > order.mostPixels) return ReaderAnswer::TooManyPixels;
+  return ReaderAnswer::Decoded;
+}
+
+// A size the program could not read before decoding, read here from the header where the
+// format can stop there: a picture past the rules is refused before its pixels are decoded.
+ReaderAnswer HeaderRule(ReadFile& read, const ReaderOrder& order, ReaderReply& reply) {
+  if (order.sizeKnown || IsModernFormat(order.format)) return ReaderAnswer::Decoded;
+  const auto fif = static_cast<FREE_IMAGE_FORMAT>(order.format);
+  if (!FreeImage_FIFSupportsNoPixels(fif)) return ReaderAnswer::Decoded;
+  const FreeImageBitmap header(LoadFrom(read, fif, order.flags | FIF_LOAD_NOPIXELS));
+  std::rewind(read.file);
+  read.shortRead = false;
+  messages.clear();
+  if (!header) return ReaderAnswer::Decoded;  // the full decode tells what is wrong
+  reply.width = static_cast<std::int32_t>(FreeImage_GetWidth(header.get()));
+  reply.height = static_cast<std::int32_t>(FreeImage_GetHeight(header.get()));
+  return SizeRule(order, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
+}
+
 struct PictureAnswer {
   ReaderReply reply;
   int pixelsFd = -1;  // the memory file holding the pixels, when they have one of their own
@@ -243,11 +269,16 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
       !picture && !IsModernFormat(format) && FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format));
   FreeImageBitmap bitmap;
   try {
-    bitmap = DecodeOne(read, order.format, order.flags, header, reply);
+    const ReaderAnswer rule = picture ? HeaderRule(read, order, reply) : ReaderAnswer::Decoded;
+    if (rule == ReaderAnswer::Decoded)
+      bitmap = DecodeOne(read, order.format, order.flags, header, reply);
+    else
+      reply.answer = rule;
   } catch (const std::bad_alloc&) {
     reply.answer = ReaderAnswer::OutOfMemory;
   }
-  if (reply.answer == ReaderAnswer::NotReadableHere || reply.answer == ReaderAnswer::OutOfMemory) {
+  if (reply.answer == ReaderAnswer::NotReadableHere || reply.answer == ReaderAnswer::OutOfMemory ||
+      reply.answer == ReaderAnswer::TooManyPixels || reply.answer == ReaderAnswer::NotAllowed) {
     // said as it is
   } else if (!bitmap) {
     reply.answer = allocator.refused() ? ReaderAnswer::OutOfMemory : ReaderAnswer::Unreadable;
@@ -257,6 +288,8 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
     reply.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
     reply.decodedBpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
     reply.endedEarly = read.shortRead && ReadsExactly(format, file) ? 1 : 0;
+    // The size the decode gave, held to the rules before the pixels are handed back.
+    if (picture) reply.answer = SizeRule(order, FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
   }
   std::fclose(file);
   CopyText(messages, reply.damage);
@@ -298,6 +331,8 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     ::close(errorsFd);
     messages.clear();
     allocator.reset();
+    // The program may still be reading the last pixels handed back: their file is not written again.
+    if (!order.reuseFiles) allocator.dropSpare();
     SetLimits(order.memoryBytes, order.cpuSeconds);
 
     const PictureAnswer answer = ReadPicture(pictureFd, answerFd, order, allocator);

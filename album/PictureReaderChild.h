@@ -12,7 +12,8 @@ struct ReaderAllocator {
   // The memory file holding the size bytes at address, and where they start in it; -1 when
   // they do not lie in one.
   int (*fileOf)(const void* address, std::size_t size, std::size_t* offset);
-  std::size_t (*sharedBytes)();  // in memory files now
+  std::size_t (*sharedBytes)();  // in memory files now, not counting a spare one
+  void (*dropSpare)();           // the memory file kept for the next picture, let go
 };
 
 // The reader's side: `zelvik-decode serve`, its socket on descriptor 3 (PictureReaderReply.h).

@@ -26,6 +26,12 @@ struct ReaderOrder {
   std::int32_t flags = 0;
   std::uint64_t memoryBytes = 0;
   std::uint32_t cpuSeconds = 0;
+  // Picture mode: a size the reader learns is held to these before a pixel is kept.
+  std::uint64_t mostPixels = 0;  // 0: any
+  std::int32_t largeSide = 0;    // 0: any
+  std::int32_t allowLarge = 1;
+  std::int32_t sizeKnown = 0;   // the program read the size already: no header-only read first
+  std::int32_t reuseFiles = 0;  // the program holds no pixels this reader handed back: their file may be reused
 };
 
 // The byte a reader sends when the answer is written (with the memory file holding the pixels,
@@ -39,7 +45,17 @@ enum class ReaderAnswer : std::int32_t {
   OutOfMemory = 3,      // an allocation was refused and the reader gave up
   NoRoom = 4,           // the memory file could not grow to hold the pixels
   NotReadableHere = 5,  // a format this machine's decoders cannot read (the reason in `damage`)
+  TooManyPixels = 6,    // more pixels than mostPixels (the size in width and height)
+  NotAllowed = 7,       // a side above largeSide, not allowed (the size in width and height)
 };
+
+// A memory file that holds pixels is at most twice what they need, and this: a reader may hand
+// back the file of a larger picture again. The program maps only the pixels' bytes, and
+// refuses a larger file unmapped.
+inline constexpr std::uint64_t kReaderFileSlack = 1u << 20;
+inline constexpr bool ReaderFileFits(std::uint64_t fileBytes, std::uint64_t neededBytes) {
+  return fileBytes >= neededBytes && fileBytes <= 2 * neededBytes + kReaderFileSlack;
+}
 
 struct ReaderReply {
   std::uint32_t magic = kReaderMagic;

@@ -98,16 +98,23 @@ class WeightsTable {
   std::vector<double> weights_;
 };
 
-std::atomic<bool> baselineOnly{false};
+std::atomic<rescale::KernelChoice> choice{rescale::KernelChoice::Best};
 
 const Kernels& ChosenKernels() {
   static const Kernels baseline = rescale::BaselineKernels();
 #if defined(__x86_64__) || defined(__i386__)
-  static const Kernels best = __builtin_cpu_supports("avx2") ? rescale::Avx2Kernels() : baseline;
+  static const Kernels avx2 = __builtin_cpu_supports("avx2") ? rescale::Avx2Kernels() : baseline;
+  static const Kernels best = __builtin_cpu_supports("avx512f") ? rescale::Avx512Kernels() : avx2;
 #else
+  static const Kernels& avx2 = baseline;
   static const Kernels& best = baseline;
 #endif
-  return baselineOnly ? baseline : best;
+  switch (choice.load()) {
+    case rescale::KernelChoice::Baseline: return baseline;
+    case rescale::KernelChoice::Avx2: return avx2;
+    case rescale::KernelChoice::Best: break;
+  }
+  return best;
 }
 
 // Runs work(begin, end, part) over rows [0, rows) in parts of whole blocks of `align` rows, one
@@ -328,7 +335,7 @@ FreeImageBitmap Rescale(const RescaleSource& source, std::int32_t width, std::in
 
 namespace rescale {
 
-void UseBaselineKernelsOnly(bool only) { baselineOnly = only; }
+void UseKernels(KernelChoice chosen) { choice = chosen; }
 
 }  // namespace rescale
 

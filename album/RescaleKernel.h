@@ -58,10 +58,13 @@ struct Kernels {
 };
 
 Kernels BaselineKernels();
-// For tests on machines with AVX2: make Rescale use the baseline loops (or stop doing so).
-void UseBaselineKernelsOnly(bool only);
+// For tests: which loops Rescale uses (Avx2: those, or the baseline's where the processor has
+// no AVX2; Best: the widest the processor has).
+enum class KernelChoice { Best, Avx2, Baseline };
+void UseKernels(KernelChoice chosen);
 #if defined(__x86_64__) || defined(__i386__)
 Kernels Avx2Kernels();
+Kernels Avx512Kernels();
 #endif
 
 }  // namespace album::rescale

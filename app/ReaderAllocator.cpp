@@ -51,6 +51,11 @@ struct SharedBlock {
   int fd = -1;
 };
 SharedBlock sharedBlocks[64];
+// The last block freed, kept for the next picture's pixels: its pages are there already, so
+// neither this process nor the program pays again for making and mapping them. Used again
+// only for a block at least half its size (the program refuses a file much larger than the
+// pixels it holds), and only once the program has let go of the picture it last held.
+SharedBlock spare;
 std::atomic_flag sharedLock = ATOMIC_FLAG_INIT;
 
 class SharedLockHold {
@@ -61,12 +66,26 @@ class SharedLockHold {
   ~SharedLockHold() { sharedLock.clear(std::memory_order_release); }
 };
 
-// A block in a memory file of its own, zero-filled; nullptr when there is none to be had (the
+// A block in a memory file of its own (zero-filled when asked, as a new one always is); nullptr when there is none to be had (the
 // ordinary heap is asked then).
-void* SharedAllocate(std::size_t size) {
+void* SharedAllocate(std::size_t size, bool zeroed) {
   const std::size_t rounded = (size + kPage - 1) / kPage * kPage;
   if (rounded < size) return nullptr;
   const SharedLockHold hold;
+  if (spare.address && spare.size >= rounded && spare.size <= 2 * rounded) {
+    for (SharedBlock& block : sharedBlocks) {
+      if (block.address) continue;
+      block = spare;
+      spare = {};
+      if (zeroed) std::memset(block.address, 0, block.size);
+      return block.address;
+    }
+  }
+  if (spare.address) {
+    ::munmap(spare.address, spare.size);
+    ::close(spare.fd);
+    spare = {};
+  }
   for (SharedBlock& block : sharedBlocks) {
     if (block.address) continue;
     const int fd = ::memfd_create("zelvik-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -92,12 +111,29 @@ bool SharedFree(void* address) {
   const SharedLockHold hold;
   for (SharedBlock& block : sharedBlocks) {
     if (block.address != address) continue;
-    ::munmap(block.address, block.size);
-    ::close(block.fd);
+    if (spare.address && spare.size <= block.size) {
+      ::munmap(spare.address, spare.size);
+      ::close(spare.fd);
+      spare = {};
+    }
+    if (!spare.address) {
+      spare = block;
+    } else {
+      ::munmap(block.address, block.size);
+      ::close(block.fd);
+    }
     block = {};
     return true;
   }
   return false;
+}
+
+void DropSpare() {
+  const SharedLockHold hold;
+  if (!spare.address) return;
+  ::munmap(spare.address, spare.size);
+  ::close(spare.fd);
+  spare = {};
 }
 
 std::size_t SharedSize(const void* address) {
@@ -135,7 +171,7 @@ void* Noted(void* allocated) {
 
 void* Allocate(std::size_t size) {
   if (size >= kSharedFrom)
-    if (void* shared = SharedAllocate(size)) return shared;
+    if (void* shared = SharedAllocate(size, false)) return shared;
   return Noted(__libc_malloc(size));
 }
 
@@ -148,7 +184,7 @@ void free(void* block) {
 }
 void* calloc(std::size_t count, std::size_t size) {
   if (size != 0 && count >= kSharedFrom / size && count <= SIZE_MAX / size)
-    if (void* shared = SharedAllocate(count * size)) return shared;  // zero-filled already
+    if (void* shared = SharedAllocate(count * size, true)) return shared;
   return Noted(__libc_calloc(count, size));
 }
 void* realloc(void* old, std::size_t size) {
@@ -170,7 +206,7 @@ void* realloc(void* old, std::size_t size) {
 }
 void* memalign(std::size_t alignment, std::size_t size) {
   if (alignment <= kPage && size >= kSharedFrom)
-    if (void* shared = SharedAllocate(size)) return shared;
+    if (void* shared = SharedAllocate(size, false)) return shared;
   return Noted(__libc_memalign(alignment, size));
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
@@ -185,9 +221,10 @@ int posix_memalign(void** into, std::size_t alignment, std::size_t size) {
 namespace {
 int SharedFileOf(const void*, std::size_t, std::size_t*) { return -1; }
 std::size_t SharedBytes() { return 0; }
+void DropSpare() {}
 }  // namespace
 #endif
 
 album::ReaderAllocator TheReaderAllocator() {
-  return {AllocationFailed, ForgetAllocationFailure, SharedFileOf, SharedBytes};
+  return {AllocationFailed, ForgetAllocationFailure, SharedFileOf, SharedBytes, DropSpare};
 }

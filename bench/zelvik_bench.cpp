@@ -4,6 +4,8 @@
 //   zelvik-bench [--count N] [--format jpg|png] [--dir DIR] [--threads N] [--formats-only]
 //   zelvik-bench --quality [FOLDER]...   (see QualityBench.h)
 //   zelvik-bench --hostile               (what pictures that hurt FreeImage's readers cost)
+//   zelvik-bench --corpus|--pipeline|--versus|--bombs ...  (the program against FreeImage's pipeline,
+//                                        as processes: see PipelineVersus.h)
 //
 // For each set of pictures it prints:
 //   - probing, per file: CPU of reading the header only (FIF_LOAD_NOPIXELS) and of a full decode;
@@ -34,6 +36,7 @@
 #include <tuple>
 #include <vector>
 
+#include "PipelineVersus.h"
 #include "QualityBench.h"
 #include "album/AlbumBuild.h"
 #include "album/AlbumLayout.h"
@@ -572,6 +575,10 @@ int RunHostileBench() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--corpus") return bench::RunCorpus(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--pipeline") return bench::RunPipeline(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--versus") return bench::RunVersus(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--bombs") return bench::RunBombs(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--hostile") {
     const album::FreeImageLibrary freeImage;
     return RunHostileBench();

@@ -26,6 +26,18 @@ TrailerWords DescribeTrailer(album::AlbumTrailerState state) {
   return {"", ""};
 }
 
+// What became of an album the builder marked, when it arrived but not as built: its name in
+// --json and its line of text, with what to do.
+TrailerWords DescribeDamage(const album::AlbumInspection& album) {
+  if (!album.damaged()) return {"none", ""};
+  switch (album.verdict) {
+    case MARKED_MAGIC_DAMAGED: return {"magic", "damaged: yes, its start changed since it was built; build it again"};
+    case MARKED_COUNT_DAMAGED: return {"count", "damaged: yes, its count changed since it was built; build it again"};
+    case MARKED_TRAILER_DAMAGED: return {"trailer", "damaged: yes, its end changed since it was built; build it again"};
+    default: return {"album", "damaged: yes, its bytes changed since it was built; build it again"};
+  }
+}
+
 std::string HeaderText(const album::CartridgeHeader& header) {
   if (header.valid()) return "valid (logo, complement, entry branch)";
   std::string wrong;
@@ -82,12 +94,17 @@ int RunInfo(const Options& options) {
               "viewer whole: " + (album->viewerFault ? "no, " + *album->viewerFault : std::string("yes")));
   facts.Add("album_bytes", album->albumLength,
             "album: " + CountOf(static_cast<long>(album->albumLength), "byte", "bytes"));
-  facts.Add("cut_short", album->cutShort(),
-            album->cutShort()
-                ? album::FormatText("cut short: yes, the file has %ld bytes of the %ld its %s need",
-                                    static_cast<long>(album->fileSize), static_cast<long>(album->albumEnd()),
-                                    CountOf(album->pictureCount, "picture", "pictures").c_str())
-                : "cut short: no");
+  std::string cutShort = "cut short: no";
+  if (album->cutShort() && album->fileSize < album->neededEnd())
+    cutShort = album::FormatText("cut short: yes, the file has %ld bytes of the %ld its %s%s need",
+                                 static_cast<long>(album->fileSize), static_cast<long>(album->neededEnd()),
+                                 CountOf(album->pictureCount, "picture", "pictures").c_str(),
+                                 album->marked ? " and trailer" : "");
+  else if (album->cutShort())
+    cutShort = "cut short: yes, the trailer its builder wrote after it is missing";
+  facts.Add("cut_short", album->cutShort(), cutShort);
+  const TrailerWords damage = DescribeDamage(*album);
+  facts.Add("damaged", damage.name, damage.text);
   if (!album->cutShort()) {
     const TrailerWords trailer = DescribeTrailer(album->trailer);
     facts.Add("trailer", trailer.name, std::string("trailer: ") + trailer.text);

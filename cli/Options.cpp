@@ -128,8 +128,9 @@ constexpr CommandHelp kCommandHelp[] = {
      "Tell whether FILE.gba is an album, how many pictures it holds and how many fit on\n"
      "each cartridge size; also whether the handheld will start it (header), its title,\n"
      "game code and save type, the sizes of the viewer it carries and of the album, its\n"
-     "trailer and padding, and whether the file is cut short. The album is found through\n"
-     "the viewer it carries: no viewer.bin is needed.\n"},
+     "trailer and padding, whether the file is cut short and whether its bytes changed\n"
+     "since it was built. The album is found through the viewer it carries: no\n"
+     "viewer.bin is needed.\n"},
     {Command::Extract, "extract [OPTION]... FILE.gba DIR", "write an album's pictures as PNG files",
      "Write each picture of the album as DIR/picture-NNNN.png, as the handheld shows it,\n"
      "and the thumbnail strips as DIR/thumbnails.png; existing files are kept unless\n"
@@ -144,9 +145,9 @@ constexpr const char* kExitStatusHelp =
     "  0  the album was written with every input (build); the file is a whole album the\n"
     "     handheld will start (info); the pictures were written (extract)\n"
     "  1  no album was written, or the file could not be read or is not an album; info:\n"
-    "     also an album cut short, with a wrong header or with a damaged trailer or viewer;\n"
-    "     any command: what it writes to standard output could not be written\n"
-    "  2  wrong usage: an unknown option, a missing value, a missing input\n"
+    "     also an album cut short or changed since it was built, with a wrong header or\n"
+    "     with a damaged trailer or viewer; any command: what it writes to standard output\n"
+    "     could not be written\n"    "  2  wrong usage: an unknown option, a missing value, a missing input\n"
     "  3  the album was written, but inputs were left out: not a picture, not loadable,\n"
     "     damaged, declined as too large, or beyond the cartridge's capacity\n";
 

@@ -234,6 +234,44 @@ bool Loads(const FileBytes& bytes) {
 
 }  // namespace
 
+FileBytes BilevelTiff(std::uint32_t width, std::uint32_t height) {
+  FileBytes bytes;
+  Text(bytes, "II*");
+  bytes.push_back(0);
+  Little32(bytes, 8);  // the directory follows
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t value;
+  };
+  constexpr std::uint16_t kShort = 3, kLong = 4;
+  const std::uint32_t rowBytes = (width + 7) / 8;
+  const Entry entries[] = {
+      {256, kLong, width},
+      {257, kLong, height},
+      {258, kShort, 1},
+      {259, kShort, 1},  // no compression
+      {262, kShort, 0},
+      {273, kLong, 0},
+      {277, kShort, 1},
+      {278, kLong, height},
+      {279, kLong, rowBytes * height},
+  };
+  const std::uint32_t count = sizeof entries / sizeof entries[0];
+  const std::uint32_t dataAt = 8 + 2 + count * 12 + 4;
+  Little16(bytes, count);
+  for (const Entry& entry : entries) {
+    Little16(bytes, entry.tag);
+    Little16(bytes, entry.type);
+    Little32(bytes, 1);
+    Little32(bytes, entry.tag == 273 ? dataAt : entry.value);  // a short sits in the low half
+  }
+  Little32(bytes, 0);  // no further directory
+  bytes.resize(dataAt + 6000, 0);
+  return bytes;
+}
+
+FileBytes DdsBomb(std::uint32_t width, std::uint32_t height) { return DdsFile(width, height, false); }
+
 FileBytes SmallPsd() {
   const album::FreeImageBitmap photo = Photo(64, 48);
   return Saved(photo.get(), FIF_PSD);

@@ -27,6 +27,13 @@ struct HostilePicture {
 // A cut PSD, a cut XBM, a cut EXR, GIF/DDS/IFF/WBMP/SGI bombs and PSDs with one byte changed.
 std::vector<HostilePicture> HostilePictures();
 
+// A bilevel (1 bit a pixel) TIFF claiming width x height, its one strip cut to 6 KB: whole at
+// 1 bit it is small beside the picture it makes at 24 bits.
+FileBytes BilevelTiff(std::uint32_t width, std::uint32_t height);
+
+// A DDS header claiming width x height (192 bytes, no pixels).
+FileBytes DdsBomb(std::uint32_t width, std::uint32_t height);
+
 // A 64 x 48 photo-like PSD as FreeImage writes it; the hostile PSDs are made from it.
 FileBytes SmallPsd();
 

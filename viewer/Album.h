@@ -1,49 +1,43 @@
-// The album that the builder appends to the viewer: "Kav!", the picture count, the picture
-// records (palette + 240x160 indices) and the thumbnail strips, all in cartridge ROM; then, from
-// our builder, a trailer that tells whether the album reached the cartridge whole.
+// The album that the builder appends to the viewer (its bytes in formats/AlbumFormat.h), in
+// cartridge ROM right after the viewer's own image.
 #ifndef VIEWER_ALBUM_H
 #define VIEWER_ALBUM_H
 
 #include <stdint.h>
 
-#include "Screens.h"
-
-enum {
-  PALETTE_BYTES = 256 * 2,
-  PICTURE_BYTES = 240 * 160,
-  RECORD_BYTES = PALETTE_BYTES + PICTURE_BYTES,  // 38912
-  STRIP_ROW_BYTES = 240 * 2,
-  STRIP_BYTES = STRIP_ROW_BYTES * THUMB_HEIGHT,  // 17760
-  ALBUM_HEADER_BYTES = 8,                        // magic + count
-};
+#include "formats/AlbumFormat.h"
 
 typedef enum AlbumState {
-  ALBUM_MISSING,    // no magic where the album belongs
-  ALBUM_EMPTY,      // 0 pictures
-  ALBUM_DAMAGED,    // a count that reaches beyond the cartridge
-  ALBUM_CUT_SHORT,  // its end is missing: a copy that stopped early
-  ALBUM_CHANGED,    // its trailer is whole, but its bytes are not those it was built with
+  ALBUM_MISSING,          // no magic where the album belongs
+  ALBUM_EMPTY,            // 0 pictures
+  ALBUM_DAMAGED,          // a count that reaches beyond the cartridge
+  ALBUM_CUT_SHORT,        // its end is missing: a copy that stopped early
+  ALBUM_CHANGED,          // its trailer is whole, but its bytes are not those it was built with
+  ALBUM_MAGIC_DAMAGED,    // marked as ours, but its magic is not as written
+  ALBUM_COUNT_DAMAGED,    // marked as ours, but its count is not the one written
+  ALBUM_TRAILER_DAMAGED,  // marked as ours, its trailer arrived but not as written
   ALBUM_READY,
 } AlbumState;
 
 typedef struct Album {
   AlbumState state;
   uint32_t count;
-  const uint8_t* records;  // record i at records + RECORD_BYTES * i
-  const uint8_t* strips;   // strip k at strips + STRIP_BYTES * k
+  const uint8_t* records;  // record i at records + ALBUM_RECORD_BYTES * i
+  const uint8_t* strips;   // strip k at strips + ALBUM_STRIP_BYTES * k
+  uint32_t identity;       // the CRC of its bytes its trailer carries; 0 when it carries none
 } Album;
 
-// Looks at the album right after the viewer's own image, and at its trailer.
+// Looks at the mark before the album, the album, and its trailer.
 Album OpenAlbum(void);
 
 static inline const uint8_t* PictureRecord(const Album* album, uint32_t picture) {
-  return album->records + RECORD_BYTES * picture;
+  return album->records + ALBUM_RECORD_BYTES * picture;
 }
 
 static inline const uint8_t* ThumbnailStrip(const Album* album, uint32_t strip) {
-  return album->strips + STRIP_BYTES * strip;
+  return album->strips + ALBUM_STRIP_BYTES * strip;
 }
 
-static inline uint32_t StripCount(uint32_t pictures) { return (pictures + THUMBS_PER_STRIP - 1) / THUMBS_PER_STRIP; }
+static inline uint32_t StripCount(uint32_t pictures) { return AlbumStripCount(pictures); }
 
 #endif

@@ -2,10 +2,12 @@
 //
 // Sheet: D-pad moves the selection, L/R turn pages, A opens the picture, Start starts a
 // slideshow from it, Select turns shuffle on and off. Picture: left/right or L/R previous/next
-// (through a fade), B back to the sheet, Select the information bar, Start a slideshow.
+// (through a fade), up/down brightness, B back to the sheet, Select the information bar,
+// Start a slideshow.
 // Slideshow: up/down change the interval, left/right step, Start stops it, B goes back to the
 // sheet. Both ends wrap around. The last picture shown is where the next power-on opens.
 #include "Album.h"
+#include "Brightness.h"
 #include "Canvas.h"
 #include "Gba.h"
 #include "Overlay.h"
@@ -15,8 +17,8 @@
 void IrqHandler(void);  // Start.s
 
 enum {
-  PALETTE_WORDS = PALETTE_BYTES / 4,
-  PICTURE_WORDS = PICTURE_BYTES / 4,
+  PALETTE_WORDS = ALBUM_PALETTE_BYTES / 4,
+  PICTURE_WORDS = ALBUM_PICTURE_BYTES / 4,
   FRAMES_PER_SECOND = 60,
   REPEAT_DELAY_FRAMES = 20,  // a held direction repeats after this
   REPEAT_INTERVAL_FRAMES = 5,
@@ -26,7 +28,7 @@ enum {
   SLIDESHOW_SAVE_FRAMES = 60 * FRAMES_PER_SECOND,  // during a show, the record at most this often
   INTERVALS = 4,
   DEFAULT_INTERVAL = 1,
-  MAX_PICTURES = ROM_SPACE_SIZE / RECORD_BYTES + 1,
+  MAX_PICTURES = ROM_SPACE_SIZE / ALBUM_RECORD_BYTES + 1,
 };
 
 static const uint8_t kIntervalSeconds[INTERVALS] = {2, 4, 8, 15};
@@ -90,9 +92,16 @@ static uint16_t PollKeys(void) {
 // and adds only the number, so that the line is finished well before the display reaches it.
 static uint16_t statusKeys[STATUS_HEIGHT * SCREEN_WIDTH];
 
+// Set at start on a cart whose save memory keeps nothing: the status line says so in place of
+// the keys until the first key on the sheet.
+static int noSaveNotice;
+
 static void PrepareStatusLine(void) {
   const Canvas canvas = {statusKeys, SCREEN_WIDTH, STATUS_HEIGHT, SCREEN_WIDTH};
-  DrawStatusKeys(&canvas, 0, settings.shuffle);
+  if (noSaveNotice)
+    DrawStatusNotice(&canvas, 0, SHEET_NO_SAVE);
+  else
+    DrawStatusKeys(&canvas, 0, settings.shuffle);
 }
 
 static void DrawStatus(void) {
@@ -103,20 +112,32 @@ static void DrawStatus(void) {
 static uint32_t PageOf(uint32_t picture) { return picture / THUMBS_PER_PAGE; }
 static int SlotOf(uint32_t picture) { return (int)(picture % THUMBS_PER_PAGE); }
 
-// One row of a strip's thumbnails, each in its place, the gaps between them cleared.
-FAST_CODE static void DrawSheetRow(volatile uint16_t* line, const uint16_t* stripRow) {
-  int x = 0;
-  for (int column = 0; column < THUMBS_PER_STRIP; ++column) {
-    const int left = ThumbLeft(column);
-    while (x < left) line[x++] = COLOUR_BACKGROUND;
-    DmaCopy16(line + left, stripRow + column * THUMB_WIDTH, THUMB_WIDTH);
-    x = left + THUMB_WIDTH;
+// Rows first .. end - 1 of a strip's place on the sheet: each thumbnail in its place and the
+// gaps between them cleared, then the blank row under them. From internal RAM: the loop's own
+// cost is what the display gains on.
+FAST_CODE static void DrawSheetStripRows(uint32_t strip, const uint16_t* stripPixels, int first, int end) {
+  volatile uint16_t* line = MODE3_SCREEN + (strip * SHEET_ROW_STEP + first) * SCREEN_WIDTH;
+  for (int row = first; row < end; ++row, line += SCREEN_WIDTH) {
+    if (stripPixels == 0 || row >= THUMB_HEIGHT) {
+      DmaFill32(line, 0, SCREEN_WIDTH / 2);
+      continue;
+    }
+    const uint16_t* stripRow = stripPixels + row * SCREEN_WIDTH;
+    int x = 0;
+    for (int column = 0; column < THUMBS_PER_STRIP; ++column) {
+      const int left = ThumbLeft(column);
+      while (x < left) line[x++] = COLOUR_BACKGROUND;
+      DmaCopy16(line + left, stripRow + column * THUMB_WIDTH, THUMB_WIDTH);
+      x = left + THUMB_WIDTH;
+    }
+    while (x < SCREEN_WIDTH) line[x++] = COLOUR_BACKGROUND;
   }
-  while (x < SCREEN_WIDTH) line[x++] = COLOUR_BACKGROUND;
 }
 
-// Draws a whole page of the sheet row by row from the top, each strip with its part of the
-// frame, then the status line. Started at vertical blank, the drawing stays ahead of the
+enum { FRAME_CHUNK_ROWS = 4 };  // the selected strip, a few rows at a time with its part of the frame
+
+// Draws a whole page of the sheet row by row from the top, the frame with the rows it stands
+// on, then the status line. Started at vertical blank, the drawing stays ahead of the
 // display's reading, so no frame shows the page half drawn.
 static void ShowSheetPage(uint32_t page) {
   REG_DISPCNT = DCNT_MODE3 | DCNT_BG2;
@@ -125,14 +146,17 @@ static void ShowSheetPage(uint32_t page) {
   const int slot = SlotOf(selected);
   for (uint32_t strip = 0; strip < STRIPS_PER_PAGE; ++strip) {
     const uint16_t* source = strip < strips ? (const uint16_t*)ThumbnailStrip(&album, firstStrip + strip) : 0;
-    for (int row = 0; row < SHEET_ROW_STEP; ++row) {
-      volatile uint16_t* line = MODE3_SCREEN + (strip * SHEET_ROW_STEP + row) * SCREEN_WIDTH;
-      if (source != 0 && row < THUMB_HEIGHT)
-        DrawSheetRow(line, source + row * SCREEN_WIDTH);
-      else
-        DmaFill32(line, 0, SCREEN_WIDTH / 2);
+    if (strip != (uint32_t)slot / THUMBS_PER_STRIP) {
+      DrawSheetStripRows(strip, source, 0, SHEET_ROW_STEP);
+      continue;
     }
-    if (strip == (uint32_t)slot / THUMBS_PER_STRIP) DrawSelectionFrame(&kScreen, slot);
+    const int top = (int)strip * SHEET_ROW_STEP;
+    for (int first = 0; first < SHEET_ROW_STEP; first += FRAME_CHUNK_ROWS) {
+      const int end = first + FRAME_CHUNK_ROWS < SHEET_ROW_STEP ? first + FRAME_CHUNK_ROWS : SHEET_ROW_STEP;
+      DrawSheetStripRows(strip, source, first, end);
+      // The frame's top ring lies in the row above the strip, drawn already.
+      DrawSelectionFrameRows(&kScreen, slot, top + first - (first == 0), top + end);
+    }
   }
   DrawStatus();
   sheetPage = page;
@@ -166,12 +190,25 @@ static void ShowSheet(uint32_t picture) {
 
 static void ShowBar(void) { ShowInfoBar(selected + 1, album.count, slideshow); }
 
-// Everything that follows from a picture standing on the screen.
+// Everything that follows from a picture standing on the screen. The record is written
+// after this frame's drawing.
 static void PictureShown(uint32_t picture) {
   selected = picture;
   if (barShown) ShowBar();
   settings.picture = picture;
-  SaveSettings();
+  savePending = 1;
+}
+
+// A record's palette at the brightness chosen, into the display's palette.
+static uint16_t brightened[ALBUM_PALETTE_ENTRIES];
+
+static void LoadPalette(const uint8_t* record) {
+  if (settings.brightness == 0) {
+    DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
+    return;
+  }
+  BrightenPalette(brightened, (const uint16_t*)record, ALBUM_PALETTE_ENTRIES, settings.brightness);
+  DmaCopy32(BG_PALETTE, brightened, PALETTE_WORDS);
 }
 
 static uint32_t PictureDisplay(int page) {
@@ -180,24 +217,25 @@ static uint32_t PictureDisplay(int page) {
 
 static void SignalSlideshow(void);
 
-// From the sheet (or at power-on), whose pixels fill both mode-4 pages: mode, palette and
-// panels change at this vertical blank, then the record is copied ahead of the display.
+// From the sheet (or at power-on), whose pixels fill both mode-4 pages: mode and palette
+// change at this vertical blank (the palette is the first row's as much as the pixels are),
+// then the record is copied ahead of the display, then the panels and the rest.
 static void ShowPictureAtOnce(uint32_t picture) {
   const uint8_t* record = PictureRecord(&album, picture);
   REG_DISPCNT = PictureDisplay(0);
-  DmaCopy32(BG_PALETTE, record, PALETTE_WORDS);
+  LoadPalette(record);
+  DmaCopy32(MODE4_PAGE(0), record + ALBUM_PALETTE_BYTES, PICTURE_WORDS);
   shownModePage = 0;
   sheetPage = NO_PAGE;
   view = VIEW_PICTURE;
   PictureShown(picture);
   if (slideshow) SignalSlideshow();  // a show that starts with this picture
-  DmaCopy32(MODE4_PAGE(0), record + PALETTE_BYTES, PICTURE_WORDS);
 }
 
 // The hidden page holds the target: palette and page change together, while the screen is
 // black or at the vertical blank before a whole frame.
 static void SwapToTarget(void) {
-  DmaCopy32(BG_PALETTE, PictureRecord(&album, fadeTarget), PALETTE_WORDS);
+  LoadPalette(PictureRecord(&album, fadeTarget));
   shownModePage = 1 - shownModePage;
   REG_DISPCNT = PictureDisplay(shownModePage);
   PictureShown(fadeTarget);
@@ -242,7 +280,7 @@ static void FadeToNeighbour(int step) {
 // Into the hidden page, after this frame's changes to the screen: the copy takes most of a
 // vertical blank.
 static void CopyTarget(void) {
-  DmaCopy32(MODE4_PAGE(1 - shownModePage), PictureRecord(&album, fadeTarget) + PALETTE_BYTES, PICTURE_WORDS);
+  DmaCopy32(MODE4_PAGE(1 - shownModePage), PictureRecord(&album, fadeTarget) + ALBUM_PALETTE_BYTES, PICTURE_WORDS);
   targetCopyDue = 0;
 }
 
@@ -307,15 +345,33 @@ static void BeginSlideshow(void) {
   if (settings.shuffle && album.count > 1) ShuffleRound(selected);
 }
 
+// Up and down on a picture: its palette (and every later picture's) through the next curve,
+// at this vertical blank; the badge says which.
+static void ChangeBrightness(int step) {
+  if (step > 0 && settings.brightness + 1 < BRIGHTNESS_LEVELS) ++settings.brightness;
+  if (step < 0 && settings.brightness > 0) --settings.brightness;
+  LoadPalette(PictureRecord(&album, selected));
+  ShowBrightnessBadge((int)settings.brightness);
+  badgeFrames = BADGE_FRAMES;
+  savePending = 1;
+}
+
 static void ChangeInterval(int step) {
   if (step > 0 && settings.interval + 1 < INTERVALS) ++settings.interval;
   if (step < 0 && settings.interval > 0) --settings.interval;
   slideshowFrames = 0;
   SignalSlideshow();
-  SaveSettings();
+  savePending = 1;
 }
 
 // --- Input ---------------------------------------------------------------------------------
+
+// The first key takes the notice away, after what the key changes higher up the sheet.
+static void EndNoSaveNotice(void) {
+  noSaveNotice = 0;
+  PrepareStatusLine();
+  if (view == VIEW_SHEET) DrawStatus();
+}
 
 static void OnSheetKeys(uint16_t keys) {
   const uint32_t last = album.count - 1;
@@ -348,7 +404,7 @@ static void OnSheetKeys(uint16_t keys) {
     settings.shuffle = !settings.shuffle;
     PrepareStatusLine();
     DrawStatus();
-    SaveSettings();
+    savePending = 1;
     return;
   } else if (keys & (KEY_A | KEY_START)) {
     slideshow = (keys & KEY_START) != 0;  // first, so that the bar is drawn once, with its keys
@@ -360,7 +416,15 @@ static void OnSheetKeys(uint16_t keys) {
 }
 
 static void OnPictureKeys(uint16_t keys) {
-  if (fadeStep != 0) {
+  if (fadeStep != 0 && (keys & KEY_B)) {
+    // Back to the sheet at once: the target is only selected, never shown.
+    if (fadeStep < FADE_HALF) {
+      selected = settings.picture = fadeTarget;
+      savePending = 1;
+    }
+    targetCopyDue = 0;
+    EndFade();
+  } else if (fadeStep != 0) {
     if (keys != 0)
       FinishFade();
     else
@@ -388,8 +452,11 @@ static void OnPictureKeys(uint16_t keys) {
     slideshow = !slideshow;
     SignalSlideshow();  // the badge at vertical blank, the shuffle after it
     if (slideshow) BeginSlideshow();
-  } else if (slideshow && (keys & (KEY_UP | KEY_DOWN))) {
-    ChangeInterval(keys & KEY_UP ? 1 : -1);
+  } else if (keys & (KEY_UP | KEY_DOWN)) {
+    if (slideshow)
+      ChangeInterval(keys & KEY_UP ? 1 : -1);
+    else
+      ChangeBrightness(keys & KEY_UP ? 1 : -1);
   }
   if (badgeFrames != 0 && --badgeFrames == 0) HideBadge();
   if (slideshow && ++slideshowFrames >= kIntervalSeconds[settings.interval] * (uint32_t)FRAMES_PER_SECOND) {
@@ -424,9 +491,14 @@ int main(void) {
     case ALBUM_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_DAMAGED_DETAIL);
     case ALBUM_CUT_SHORT: ShowMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL);
     case ALBUM_CHANGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL);
+    case ALBUM_MAGIC_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL);
+    case ALBUM_COUNT_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL);
+    case ALBUM_TRAILER_DAMAGED: ShowMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL);
     case ALBUM_READY: break;
   }
-  settings = LoadResume(&album, INTERVALS, DEFAULT_INTERVAL);
+  const ResumeLimits limits = {INTERVALS, DEFAULT_INTERVAL, BRIGHTNESS_LEVELS};
+  noSaveNotice = !SaveMemoryKeepsBytes();
+  settings = LoadResume(&album, &limits);
   InitOverlay();
   PrepareStatusLine();
 
@@ -440,9 +512,10 @@ int main(void) {
     WaitForVBlank();
     ++frameCount;
     const uint16_t keys = PollKeys();
-    if (view == VIEW_SHEET)
+    if (view == VIEW_SHEET) {
       OnSheetKeys(keys);
-    else
+      if (keys != 0 && noSaveNotice) EndNoSaveNotice();
+    } else
       OnPictureKeys(keys);
     // What the display does not show yet, or shows only lower down.
     if (targetCopyDue) CopyTarget();

@@ -94,6 +94,7 @@ static struct {
 
 static struct {
   int shuffle, seconds;
+  int brightness;  // the brightness badge's level; -1: the slideshow's badge
   int due;
 } badge;
 
@@ -110,6 +111,13 @@ void ShowInfoBar(uint32_t number, uint32_t count, int slideshow) {
 void ShowBadge(int shuffle, int seconds) {
   badge.shuffle = shuffle;
   badge.seconds = seconds;
+  badge.brightness = -1;
+  badge.due = 1;
+  SetSprites(&kBadge, 0);
+}
+
+void ShowBrightnessBadge(int level) {
+  badge.brightness = level;
   badge.due = 1;
   SetSprites(&kBadge, 0);
 }
@@ -134,7 +142,10 @@ void DrawPanels(void) {
   }
   if (badge.due) {
     const Canvas canvas = PanelCanvas(&kBadge);
-    DrawBadge(&canvas, 0, 0, badge.shuffle, badge.seconds);
+    if (badge.brightness >= 0)
+      DrawBrightnessBadge(&canvas, 0, 0, badge.brightness);
+    else
+      DrawBadge(&canvas, 0, 0, badge.shuffle, badge.seconds);
     PanelToTiles(&kBadge, &canvas);
     badge.due = 0;
   }

@@ -12,6 +12,8 @@ void InitOverlay(void);
 // panels say is drawn by DrawPanels (the bar only when that changes).
 void ShowInfoBar(uint32_t number, uint32_t count, int slideshow);
 void ShowBadge(int shuffle, int seconds);
+// The badge with the brightness's level instead.
+void ShowBrightnessBadge(int level);
 
 void HideInfoBar(void);
 void HideBadge(void);

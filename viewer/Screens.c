@@ -10,9 +10,11 @@ enum {
 int ThumbLeft(int slot) { return SHEET_MARGIN + (slot % THUMBS_PER_STRIP) * SHEET_COLUMN_STEP; }
 int ThumbTop(int slot) { return (slot / THUMBS_PER_STRIP) * SHEET_ROW_STEP; }
 
-// The one-pixel ring `offset` pixels inside the thumbnail's edge (negative: outside it).
-static void DrawRing(const Canvas* canvas, int slot, int offset, uint16_t colour) {
-  const int left = ThumbLeft(slot) + offset, top = ThumbTop(slot) + offset;
+// The one-pixel ring `offset` pixels inside the edge of a thumbnail whose top-left corner is
+// at (left, top) (negative: outside it).
+static void DrawRing(const Canvas* canvas, int left, int top, int offset, uint16_t colour) {
+  left += offset;
+  top += offset;
   const int width = THUMB_WIDTH - 2 * offset, height = THUMB_HEIGHT - 2 * offset;
   FillRect(canvas, left, top, width, 1, colour);
   FillRect(canvas, left, top + height - 1, width, 1, colour);
@@ -20,13 +22,25 @@ static void DrawRing(const Canvas* canvas, int slot, int offset, uint16_t colour
   FillRect(canvas, left + width - 1, top, 1, height, colour);
 }
 
-void DrawSelectionFrame(const Canvas* canvas, int slot) {
-  DrawRing(canvas, slot, -1, COLOUR_FRAME);
-  DrawRing(canvas, slot, 0, COLOUR_FRAME);
-  DrawRing(canvas, slot, 1, COLOUR_FRAME_INNER);
+static void DrawFrameAt(const Canvas* canvas, int left, int top) {
+  DrawRing(canvas, left, top, -1, COLOUR_FRAME);
+  DrawRing(canvas, left, top, 0, COLOUR_FRAME);
+  DrawRing(canvas, left, top, 1, COLOUR_FRAME_INNER);
 }
 
-void ClearAroundThumbnail(const Canvas* canvas, int slot) { DrawRing(canvas, slot, -1, COLOUR_BACKGROUND); }
+void DrawSelectionFrame(const Canvas* canvas, int slot) { DrawFrameAt(canvas, ThumbLeft(slot), ThumbTop(slot)); }
+
+void DrawSelectionFrameRows(const Canvas* canvas, int slot, int firstRow, int endRow) {
+  if (firstRow < 0) firstRow = 0;
+  if (endRow > canvas->height) endRow = canvas->height;
+  if (endRow <= firstRow) return;
+  const Canvas rows = {canvas->pixels + firstRow * canvas->stride, canvas->width, endRow - firstRow, canvas->stride};
+  DrawFrameAt(&rows, ThumbLeft(slot), ThumbTop(slot) - firstRow);
+}
+
+void ClearAroundThumbnail(const Canvas* canvas, int slot) {
+  DrawRing(canvas, ThumbLeft(slot), ThumbTop(slot), -1, COLOUR_BACKGROUND);
+}
 
 // Decimal digits of value at text; gives the end. By subtraction: the handheld has no divide
 // instruction, and the library's division, run from the cartridge, is slow while the display waits.
@@ -71,6 +85,11 @@ void DrawStatusKeys(const Canvas* canvas, int top, int shuffle) {
   DrawText(canvas, shuffleLeft, top, shuffleKey, shuffle ? COLOUR_FRAME : COLOUR_DETAIL, 1);
 }
 
+void DrawStatusNotice(const Canvas* canvas, int top, const char* notice) {
+  FillRect(canvas, 0, top, canvas->width, STATUS_HEIGHT, COLOUR_BACKGROUND);
+  DrawText(canvas, canvas->width - TEXT_MARGIN - TextWidth(notice, 1), top, notice, COLOUR_FRAME, 1);
+}
+
 void DrawStatusNumber(const Canvas* canvas, int top, uint32_t number, uint32_t count) {
   DrawNumber(canvas, 0, top, number, count);
 }
@@ -88,21 +107,37 @@ void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint3
   DrawText(canvas, left + SHEET_WIDTH - TEXT_MARGIN - TextWidth(keys, 1), textTop, keys, COLOUR_DETAIL, 1);
 }
 
-void DrawBadge(const Canvas* canvas, int left, int top, int shuffle, int seconds) {
-  char text[24] = "Slideshow off";
-  if (seconds != 0) {
-    const char* name = shuffle ? "Shuffle " : "Slideshow ";
-    char* end = text;
-    while (*name != '\0') *end++ = *name++;
-    end = PutNumber(end, (uint32_t)seconds);
-    *end++ = ' ';
-    *end++ = 's';
-    *end = '\0';
-  }
+static void DrawBadgeText(const Canvas* canvas, int left, int top, const char* text) {
   FillRect(canvas, left, top, BADGE_WIDTH, BADGE_HEIGHT, COLOUR_FRAME);
   FillRect(canvas, left + 1, top + 1, BADGE_WIDTH - 2, BADGE_HEIGHT - 2, COLOUR_BAR);
   DrawText(canvas, left + (BADGE_WIDTH - TextWidth(text, 1)) / 2, top + (BADGE_HEIGHT - GLYPH_HEIGHT) / 2, text,
            COLOUR_TEXT, 1);
+}
+
+// name, then the number, then the unit (which may be empty).
+static void DrawNamedNumberBadge(const Canvas* canvas, int left, int top, const char* name, uint32_t number,
+                                 const char* unit) {
+  char text[24];
+  char* end = text;
+  while (*name != '\0') *end++ = *name++;
+  end = PutNumber(end, number);
+  while (*unit != '\0') *end++ = *unit++;
+  *end = '\0';
+  DrawBadgeText(canvas, left, top, text);
+}
+
+void DrawBadge(const Canvas* canvas, int left, int top, int shuffle, int seconds) {
+  if (seconds == 0)
+    DrawBadgeText(canvas, left, top, "Slideshow off");
+  else
+    DrawNamedNumberBadge(canvas, left, top, shuffle ? "Shuffle " : "Slideshow ", (uint32_t)seconds, " s");
+}
+
+void DrawBrightnessBadge(const Canvas* canvas, int left, int top, int level) {
+  if (level == 0)
+    DrawBadgeText(canvas, left, top, BRIGHTNESS_AS_BUILT);
+  else
+    DrawNamedNumberBadge(canvas, left, top, BRIGHTNESS_NAME, (uint32_t)level, "");
 }
 
 void DrawMessageScreen(const Canvas* canvas, const char* title, const char* detail) {

@@ -54,6 +54,8 @@ int ThumbTop(int slot);
 
 // The frame around a slot: one ring in the gap around the thumbnail, then its own edge pixels.
 void DrawSelectionFrame(const Canvas* canvas, int slot);
+// Its part in rows firstRow .. endRow - 1.
+void DrawSelectionFrameRows(const Canvas* canvas, int slot, int firstRow, int endRow);
 // Puts the gap around a slot back to the background; the thumbnail's own pixels are the
 // caller's to restore.
 void ClearAroundThumbnail(const Canvas* canvas, int slot);
@@ -68,6 +70,8 @@ void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count, int s
 // over the blank left end the keys leave.
 void DrawStatusKeys(const Canvas* canvas, int top, int shuffle);
 void DrawStatusNumber(const Canvas* canvas, int top, uint32_t number, uint32_t count);
+// In place of the keys, on a cleared line: a notice, right-aligned, in the frame's colour.
+void DrawStatusNotice(const Canvas* canvas, int top, const char* notice);
 
 // The bar over a full-screen picture, its top-left corner at (left, top): number and count,
 // and the keys of the picture or of the running slideshow.
@@ -76,6 +80,10 @@ void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint3
 // The slideshow's sign, its top-left corner at (left, top): "Slideshow 4 s", "Shuffle 8 s",
 // or "Slideshow off" when seconds is 0.
 void DrawBadge(const Canvas* canvas, int left, int top, int shuffle, int seconds);
+// The brightness's sign in the same place: "As built", or "Brighter +1" and on.
+void DrawBrightnessBadge(const Canvas* canvas, int left, int top, int level);
+#define BRIGHTNESS_AS_BUILT "As built"
+#define BRIGHTNESS_NAME "Brighter +"
 
 // A whole screen with a title and one line of detail, centred.
 void DrawMessageScreen(const Canvas* canvas, const char* title, const char* detail);
@@ -89,11 +97,15 @@ void DrawMessageScreen(const Canvas* canvas, const char* title, const char* deta
 #define MESSAGE_CUT_SHORT_TITLE "Album cut short"
 #define MESSAGE_CUT_SHORT_DETAIL "Copy the whole file to the cart again"
 #define MESSAGE_CHANGED_DETAIL "Its bytes changed since it was built"
+#define MESSAGE_MAGIC_DETAIL "Its start changed since it was built"
+#define MESSAGE_COUNT_DETAIL "Its count changed since it was built"
+#define MESSAGE_TRAILER_DETAIL "Its end changed since it was built"
 
 #define SHEET_KEYS "A:open START:show "
 #define SHEET_SHUFFLE_OFF "SEL:shuffle"
 #define SHEET_SHUFFLE_ON "SHUFFLE ON"
-#define PICTURE_KEYS "<>:move B:sheet START:show"
+#define SHEET_NO_SAVE "This cart does not save"
+#define PICTURE_KEYS "<>:move ^v:light B:sheet"
 #define SLIDESHOW_KEYS "<>:step ^v:pace B:sheet"
 
 #ifdef __cplusplus

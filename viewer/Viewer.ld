@@ -39,6 +39,10 @@ SECTIONS {
   /* viewer.bin ends in the trailer viewer-header appends (12 bytes, after padding to 4), and the
      builder puts the album at the next 512 bytes after the whole file. */
   __album_start = ALIGN(ALIGN(__image_end, 4) + 12, 512);
+  /* The builder's mark (formats/AlbumFormat.h, MARK_BYTES) takes the last 20 bytes of the
+     padding: a viewer that grows into them needs the padding rule changed on both sides. */
+  __album_mark = __album_start - 20;
+  ASSERT(__album_start - (ALIGN(__image_end, 4) + 12) >= 20, "no room for the album mark before __album_start")
 
   /DISCARD/ : { *(.ARM.exidx* .ARM.extab* .comment .note*) }
 }

@@ -19,6 +19,7 @@
 
 #include "album/AlbumBuild.h"
 #include "album/FileReplace.h"
+#include "formats/AlbumFormat.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -95,7 +96,10 @@ class AlbumBuildTest : public ::testing::Test {
 
 TEST_F(AlbumBuildTest, PicturesBecomeRecordsAndThumbnailsInListOrder) {
   const AlbumFile album = BuildOf({Picture(0), Picture(1), Picture(2), Picture(3), Picture(4)}, "first.gba");
-  EXPECT_TRUE(std::equal(viewer_.bytes.begin(), viewer_.bytes.end(), album.bytes().begin()));
+  // The viewer and its padding, whose last bytes carry the mark that a trailer follows.
+  const auto markAt = static_cast<std::ptrdiff_t>(viewer_.bytes.size() - MARK_BYTES);
+  EXPECT_TRUE(std::equal(viewer_.bytes.begin(), viewer_.bytes.begin() + markAt, album.bytes().begin()));
+  EXPECT_TRUE(IsMark(album.bytes().data() + markAt));
   EXPECT_EQ(album.Count(), 5);
   ExpectConsistent(album);
   EXPECT_EQ(album.ThumbnailAreaBytes(), 2u * 17760);

@@ -104,6 +104,33 @@ TEST(ContainedDecode, AllowedBombIsTooLargeToDecode) {
   }
 }
 
+// A size only the reader learns (a TIFF's) is held to the cap and to the large-picture rule
+// before a pixel is kept: a 6 KB bilevel TIFF of 46000 x 46000 would make 6 GB at 24 bits.
+TEST(ContainedDecode, ASizeOnlyTheReaderLearnsIsHeldToTheCap) {
+  const TemporaryWorkingDirectory folder;
+  struct Case {
+    std::uint32_t width, height;
+    bool allowLarge;
+    album::PictureFileStatus expected;
+  };
+  const Case cases[] = {
+      {46000, 46000, true, album::PictureFileStatus::TooLargeToDecode},
+      {46000, 46000, false, album::PictureFileStatus::TooLarge},
+      {20000, 1000, false, album::PictureFileStatus::TooLarge},
+      {400, 100, false, album::PictureFileStatus::Read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.allowLarge ? " allowed" : ""));
+    tools::WriteBytes("bilevel.tif", tools::BilevelTiff(c.width, c.height));
+    const album::DecodedPicture decoded = Decode("bilevel.tif", c.allowLarge);
+    EXPECT_EQ(decoded.status, c.expected) << album::DescribeDecodeFailure(decoded);
+    EXPECT_EQ(decoded.width, static_cast<std::int32_t>(c.width));
+    if (c.expected == album::PictureFileStatus::Read) {
+      EXPECT_EQ(FreeImage_GetBPP(decoded.bitmap.get()), 1u);
+    }
+  }
+}
+
 // Every format comes back as FreeImage decodes it here: size, depth, pixels and palette.
 TEST(ContainedDecode, EveryFormatComesBackWithFreeImagesOwnPixels) {
   const TemporaryWorkingDirectory folder;
@@ -203,6 +230,44 @@ TEST(ContainedDecode, LackOfResourcesIsToldApartFromABadPicture) {
       const album::DecodedPicture decoded = Decode("a.png");
       if (decoded.status != album::PictureFileStatus::OutOfResources) return 1;
       return album::DescribeDecodeFailure(decoded).rfind("not enough resources", 0) == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(end, (ChildEnd{0, 0}));
+  }
+}
+
+// A reader that hands back a memory file of another size than its 16 x 16 pixels need: one
+// that fits is taken; a sparse one of 4 GB is refused without being mapped (the process's peak
+// memory does not grow by it), as is one too short.
+TEST(ContainedDecode, AMemoryFileThatDoesNotFitThePixelsIsRefusedUnmapped) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("a.png", 30, 20, 1);
+  struct Case {
+    const char* fileBytes;
+    album::PictureFileStatus expected;
+  };
+  const Case cases[] = {
+      {"4096", album::PictureFileStatus::Read},
+      {"4294967296", album::PictureFileStatus::ReaderFailed},
+      {"100", album::PictureFileStatus::ReaderFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileBytes);
+    const ChildEnd end = RunInChild([&c] {
+      ::setenv("ZELVIK_DECODER", LYING_READER_PROGRAM, 1);
+      ::setenv("ZELVIK_LYING_FILE_BYTES", c.fileBytes, 1);
+      rusage before{}, after{};
+      ::getrusage(RUSAGE_SELF, &before);
+      const album::DecodedPicture decoded = Decode("a.png");
+      ::getrusage(RUSAGE_SELF, &after);
+      if (decoded.status != c.expected) return 1;
+      if (after.ru_maxrss - before.ru_maxrss > 64 * 1024) return 2;  // kilobytes
+      if (decoded.ok()) {
+        const BYTE* line = FreeImage_GetScanLine(decoded.bitmap.get(), 15);
+        if (FreeImage_GetWidth(decoded.bitmap.get()) != 16 || line[47] != 0x5A) return 3;
+      } else if (album::DescribeDecodeFailure(decoded) != "could not be read: the reader failed (it gave no pixels)") {
+        return 4;
+      }
+      return 0;
     });
     EXPECT_EQ(end, (ChildEnd{0, 0}));
   }

@@ -1,7 +1,8 @@
-// Jobs run ahead on other threads and handed back in order, and what happens when no thread
+// Jobs run ahead on a few worker threads and handed back in order, and what happens when no thread
 // can be had.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -16,16 +17,15 @@ struct Done {
 };
 using Lookahead = album::OrderedLookahead<int, Done>;
 
-// Starts the first `threads` jobs on threads of their own, then fails as a system out of
-// threads (or of memory) does.
+// Starts the first `threads` workers, then fails as a system out of threads (or of memory) does.
 Lookahead::ThreadStarter StarterThatFailsAfter(int threads, bool memory) {
   auto started = std::make_shared<int>(0);
-  return [=](Lookahead::Job job) -> std::future<Done> {
+  return [=](std::function<void()> body) {
     if ((*started)++ >= threads) {
       if (memory) throw std::bad_alloc();
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
-    return std::async(std::launch::async, std::move(job));
+    return std::thread(std::move(body));
   };
 }
 
@@ -51,6 +51,7 @@ TEST(OrderedLookahead, ResultsComeInOrderWhetherOrNotThreadsCanBeHad) {
     auto job = [](int i) { return [i] { return Done{i * i, std::this_thread::get_id()}; }; };
     std::vector<int> values;
     int onOtherThreads = 0;
+    std::set<std::thread::id> workers;
     constexpr int kJobs = 10;
     for (int i = 0; i < kJobs; ++i) {
       for (int k = i; k < kJobs && ahead.HasRoom(); ++k)
@@ -59,10 +60,13 @@ TEST(OrderedLookahead, ResultsComeInOrderWhetherOrNotThreadsCanBeHad) {
       const Done done = found ? *found : job(i)();
       values.push_back(done.value);
       onOtherThreads += done.thread != caller ? 1 : 0;
+      if (done.thread != caller) workers.insert(done.thread);
       EXPECT_FALSE(ahead.IsStarted(i));
     }
     EXPECT_EQ(values, (std::vector<int>{0, 1, 4, 9, 16, 25, 36, 49, 64, 81}));
     EXPECT_EQ(onOtherThreads, c.expectOnOtherThreads);
+    // The same workers serve job after job: never a thread a job.
+    EXPECT_LE(workers.size(), c.width);
   }
 }
 

@@ -78,10 +78,12 @@ std::string FirstDifference(FIBITMAP* got, FIBITMAP* want) {
   return {};
 }
 
-class RescaleTest : public ::testing::TestWithParam<std::tuple<RescaleCase, bool>> {
+using album::rescale::KernelChoice;
+
+class RescaleTest : public ::testing::TestWithParam<std::tuple<RescaleCase, KernelChoice>> {
  protected:
-  void SetUp() override { album::rescale::UseBaselineKernelsOnly(std::get<1>(GetParam())); }
-  void TearDown() override { album::rescale::UseBaselineKernelsOnly(false); }
+  void SetUp() override { album::rescale::UseKernels(std::get<1>(GetParam())); }
+  void TearDown() override { album::rescale::UseKernels(KernelChoice::Best); }
 };
 
 TEST_P(RescaleTest, GivesFreeImagesBytes) {
@@ -143,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                            RescaleCase{900, 1600, 24, P, true, 0, -1, 240, 160, L3, 2, 125, 1475},
                            RescaleCase{123, 77, 24, R, true, 4, 100, 58, 37, L3, 1, 9, 70},
                            RescaleCase{301, 203, 32, R, false, 10, 190, 240, 160, L3, 1, 31, 290}),
-                       ::testing::Bool()),
+                       ::testing::Values(KernelChoice::Best, KernelChoice::Avx2, KernelChoice::Baseline)),
     [](const ::testing::TestParamInfo<RescaleTest::ParamType>& param) {
       const RescaleCase& c = std::get<0>(param.param);
       std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + std::to_string(c.bpp) +
@@ -153,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "_to_" + std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) +
                          (c.filter == Box ? "_box" : "") +
                          (c.threads > 1 ? "_threads" + std::to_string(c.threads) : "");
-      return name + (std::get<1>(param.param) ? "_baseline" : "_best");
+      const KernelChoice kernels = std::get<1>(param.param);
+      return name + (kernels == KernelChoice::Baseline ? "_baseline"
+                     : kernels == KernelChoice::Avx2   ? "_avx2"
+                                                       : "_best");
     });
 
 // Bitmaps and filters it does not do itself go to FreeImage, turned and cut first.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -168,24 +169,58 @@ TEST(AlbumTrailer, ABuiltAlbumEndsInAWholeTrailerThatNoticesChanges) {
   const std::size_t albumEnd = 3072 + 8 + 2 * 38912 + 17760;
   ASSERT_EQ(built.size(), albumEnd + 32);
 
+  // The builder's mark in the last 20 bytes of the viewer's padding; zeroed, the album is as
+  // one built before marks.
+  const std::size_t mark = 3072 - 20;
+  ASSERT_EQ(std::memcmp(built.data() + mark, "ZvkM", 4), 0);
+  const auto unmarked = [mark](Bytes& b) { std::fill(b.begin() + mark, b.begin() + mark + 20, 0); };
   struct Case {
     const char* name;
     std::function<void(Bytes&)> change;
     album::AlbumTrailerState state;
+    bool cutShort;
+    bool damaged;
   };
   const Case cases[] = {
-      {"as built", [](Bytes&) {}, album::AlbumTrailerState::Whole},
-      {"a sampled word 4 KiB in", [](Bytes& b) { b[3072 + 4096] ^= 1; }, album::AlbumTrailerState::Damaged},
-      {"the last thumbnail word", [&](Bytes& b) { b[albumEnd - 1] ^= 1; }, album::AlbumTrailerState::Damaged},
-      {"the trailer's own count", [&](Bytes& b) { b[albumEnd + 12] ^= 1; }, album::AlbumTrailerState::Damaged},
-      {"the trailer's reserved bytes", [&](Bytes& b) { b[albumEnd + 30] ^= 1; }, album::AlbumTrailerState::Whole},
-      {"no trailer", [&](Bytes& b) { b.resize(albumEnd); }, album::AlbumTrailerState::Missing},
+      {"as built", [](Bytes&) {}, album::AlbumTrailerState::Whole, false, false},
+      {"a sampled word 4 KiB in", [](Bytes& b) { b[3072 + 4096] ^= 1; }, album::AlbumTrailerState::Damaged, false,
+       true},
+      {"the last thumbnail word", [&](Bytes& b) { b[albumEnd - 1] ^= 1; }, album::AlbumTrailerState::Damaged, false,
+       true},
+      {"the trailer's own count", [&](Bytes& b) { b[albumEnd + 12] ^= 1; }, album::AlbumTrailerState::Damaged, false,
+       true},
+      {"the trailer's reserved bytes", [&](Bytes& b) { b[albumEnd + 30] ^= 1; }, album::AlbumTrailerState::Whole, false,
+       false},
+      {"no trailer", [&](Bytes& b) { b.resize(albumEnd); }, album::AlbumTrailerState::Missing, true, false},
+      {"no trailer, zeros after", [&](Bytes& b) { std::fill(b.begin() + albumEnd, b.end(), 0); },
+       album::AlbumTrailerState::Missing, true, false},
+      {"cut inside the trailer", [&](Bytes& b) { b.resize(albumEnd + 16); }, album::AlbumTrailerState::Damaged, true,
+       false},
       {"no trailer, padded",
        [&](Bytes& b) {
          b.resize(albumEnd);
          b.resize(131072, 0xFF);
        },
-       album::AlbumTrailerState::Missing},
+       album::AlbumTrailerState::Missing, true, false},
+      {"made before marks, no trailer",
+       [&](Bytes& b) {
+         unmarked(b);
+         b.resize(albumEnd);
+       },
+       album::AlbumTrailerState::Missing, false, false},
+      {"made before marks, no trailer, padded",
+       [&](Bytes& b) {
+         unmarked(b);
+         b.resize(albumEnd);
+         b.resize(131072, 0xFF);
+       },
+       album::AlbumTrailerState::Missing, false, false},
+      {"made before marks, a sampled word",
+       [&](Bytes& b) {
+         unmarked(b);
+         b[3072 + 4096] ^= 1;
+       },
+       album::AlbumTrailerState::Damaged, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,8 +230,13 @@ TEST(AlbumTrailer, ABuiltAlbumEndsInAWholeTrailerThatNoticesChanges) {
     const auto inspection = album::InspectAlbum("changed.gba");
     ASSERT_TRUE(inspection);
     EXPECT_EQ(inspection->pictureCount, 2);
-    EXPECT_FALSE(inspection->cutShort());
-    EXPECT_EQ(inspection->trailer, c.state);
+    EXPECT_EQ(inspection->viewerSize, 3000);
+    EXPECT_EQ(inspection->cutShort(), c.cutShort);
+    EXPECT_EQ(inspection->damaged(), c.damaged);
+    EXPECT_EQ(inspection->sound(), !c.cutShort && !c.damaged && c.state != album::AlbumTrailerState::Damaged);
+    if (!c.cutShort) {
+      EXPECT_EQ(inspection->trailer, c.state);
+    }
     // Every reader takes the album as before, whatever follows it.
     EXPECT_TRUE(album::ReadAlbumInfo(fs::path("changed.gba"), viewer));
   }

@@ -512,6 +512,25 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   EXPECT_GT(complete, 0);
 }
 
+// A size only the reader learns is held to the cap with --allow-large too: the bilevel TIFF of
+// 46000 x 46000 is left out, not converted to 6 GB of 24-bit pixels.
+TEST_F(ZelvikAlbumTest, PictureBeyondTheCapIsLeftOutWhenLargeOnesAreAllowed) {
+  SavePicture("a.png", 30, 20, 1);
+  tools::WriteBytes("bilevel.tif", tools::BilevelTiff(46000, 46000));
+  for (const bool allowLarge : {true, false}) {
+    SCOPED_TRACE(allowLarge ? "allowed" : "not allowed");
+    fs::remove("out.gba");
+    std::vector<std::string> arguments = {"build", "-o", "out.gba", "bilevel.tif", "a.png"};
+    if (allowLarge) arguments.insert(arguments.begin() + 1, "--allow-large");
+    const ProgramRun run = Zelvik(arguments);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Contains(run.err, allowLarge ? "left out bilevel.tif: too large to decode"
+                                             : "left out bilevel.tif: larger than 8192 pixels"))
+        << run.err;
+    EXPECT_EQ(AlbumFile::Read("out.gba", 3072).Count(), 1);
+  }
+}
+
 // Each picture that crashes, hangs or bombs FreeImage's readers is left out with its reason;
 // the others make the album.
 TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
@@ -1359,7 +1378,7 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
        1,
        {"'short.gba': an album with 2 pictures for the viewer it carries",
         "cut short: yes, the file has " + std::to_string(whole.size() - 20000) + " bytes of the " +
-            std::to_string(albumEnd) + " its 2 pictures need"}},
+            std::to_string(albumEnd + 32) + " its 2 pictures and trailer need"}},
   };
   const auto inEmpty = [] {
     if (::chdir("empty") != 0) ::_exit(99);

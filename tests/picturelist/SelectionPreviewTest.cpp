@@ -7,6 +7,7 @@
 #include "picturelist/PictureProbe.h"
 #include "picturelist/SelectionPreview.h"
 #include "support/TestSupport.h"
+#include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -60,6 +61,21 @@ TEST(SelectionPreview, PictureIsShownUprightAndOverBlack) {
   EXPECT_EQ(entry.bpp, 32);
   EXPECT_EQ(PreviewPixel(preview.get(), 20, 20), 0xFFFFFFu);
   EXPECT_EQ(PreviewPixel(preview.get(), 2, 2), 0x000000u);
+}
+
+// The preview decodes through the one decoder, so a size only the reader learns is held to the
+// cap there too: a bilevel TIFF of 46000 x 46000, allowed, shows nothing rather than 6 GB.
+TEST(SelectionPreview, PictureBeyondTheCapShowsNothing) {
+  const TemporaryWorkingDirectory folder;
+  tools::WriteBytes("bilevel.tif", tools::BilevelTiff(46000, 46000));
+  picturelist::PictureEntry entry;
+  entry.path = "bilevel.tif";
+  entry.format = FIF_TIFF;
+  entry.pictureCount = 1;
+  entry.allowLarge = true;
+  EXPECT_FALSE(picturelist::PreparePreviewBitmap(entry, album::ViewerImage{}, 0));
+  tools::WriteBytes("bilevel.tif", tools::BilevelTiff(400, 100));
+  EXPECT_TRUE(picturelist::PreparePreviewBitmap(entry, album::ViewerImage{}, 0));
 }
 
 TEST(SelectionPreview, ScaledWithFreeImagesBoxFilter) {

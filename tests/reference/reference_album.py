@@ -14,6 +14,7 @@ import ctypes
 import os
 import struct
 import sys
+import zlib
 
 RECORD_SIZE = 38912          # 512-byte palette + 160 rows of 240 palette indices
 PALETTE_SIZE = 512
@@ -123,18 +124,36 @@ def rotating_sum(words):
     return total
 
 
-def album_trailer(album):
-    """The trailer after an album, given its bytes from the magic to the last strip: marker,
-    version 1, its size, the album's length and count, the sum of the sampled words (one
-    every 4 KiB, then the last 16) and the sum of the trailer's first five words."""
+def album_sample_sum(album):
+    """The sum of the sampled words: one every 4 KiB, then the last 16."""
     length = len(album)
-    (count,) = struct.unpack_from("<i", album, 4)
     offsets = list(range(0, length, SAMPLE_STEP))
     offsets += [o for o in range(length - 4 * LAST_WORDS, length, 4) if o >= 0]
-    sample = rotating_sum(struct.unpack_from("<I", album, o)[0] for o in offsets)
-    head = TRAILER_MAGIC + struct.pack("<HHIiI", 1, TRAILER_SIZE, length, count, sample)
-    own = rotating_sum(struct.unpack("<5I", head))
-    return head + struct.pack("<I", own) + bytes(8)
+    return rotating_sum(struct.unpack_from("<I", album, o)[0] for o in offsets)
+
+
+def album_trailer(album):
+    """The trailer after an album, given its bytes from the magic to the last strip: marker,
+    version 2, its size, the album's length and count, the sum of the sampled words, the sum
+    of the trailer's first five words and the CRC, the CRC-32 of the album, 4 zero bytes."""
+    length = len(album)
+    (count,) = struct.unpack_from("<i", album, 4)
+    crc = zlib.crc32(album)
+    head = TRAILER_MAGIC + struct.pack("<HHIiI", 2, TRAILER_SIZE, length, count, album_sample_sum(album))
+    own = rotating_sum(list(struct.unpack("<5I", head)) + [crc])
+    return head + struct.pack("<II", own, crc) + bytes(4)
+
+
+MARK_MAGIC = b"ZvkM"
+MARK_SIZE = 20
+
+
+def album_mark(album):
+    """The mark at the end of the viewer's padding that says a trailer follows: marker, the
+    count, the sample sum, the CRC-32 of the album and the sum of those four words."""
+    (count,) = struct.unpack_from("<i", album, 4)
+    head = MARK_MAGIC + struct.pack("<iII", count, album_sample_sum(album), zlib.crc32(album))
+    return head + struct.pack("<I", rotating_sum(struct.unpack("<4I", head)))
 
 
 def trailer_fits(rom_end):
@@ -436,8 +455,12 @@ def build_album(fi, entries, viewer, capacity, auto_rotate, log):
 
     written = len(records)
     album = MAGIC + struct.pack("<i", written) + b"".join(records) + bytes(area[:STRIP_SIZE * strip_count(written)])
-    trailer = album_trailer(album) if trailer_fits(len(viewer.padded) + len(album)) else b""
-    return viewer.padded + album + trailer
+    if not trailer_fits(len(viewer.padded) + len(album)):
+        return viewer.padded + album
+    padded = viewer.padded
+    if len(padded) - viewer.raw_size >= MARK_SIZE:
+        padded = padded[:-MARK_SIZE] + album_mark(album)
+    return padded + album + album_trailer(album)
 
 
 def main(argv=None):

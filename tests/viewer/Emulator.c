@@ -22,6 +22,8 @@ struct Emulator {
   long* saveWriteFrames;
   size_t saveWrites, saveWritesCapacity;
   EmulatorDisplayTiming timing;
+  long saveBudget;        // byte stores to save memory that still reach it; -1: all
+  long saveBytesWritten;  // stores to save memory since the budget was set
 };
 
 enum {
@@ -37,7 +39,31 @@ enum {
   MODE4_ROW_BYTES = 240,
   MODE4_PAGE_BYTES = 0xA000,
   VRAM_OFFSET_MASK = 0x1FFFF,
+  OBJ_VRAM_OFFSET = 0x10000,
+  OBJ_TILE_BYTES = 32,  // 8 x 8 pixels, 4 bits each
+  OAM_ENTRIES = 128,
 };
+
+// The first row on the screen that shows a sprite tile, among the sprites shown; -1 when none
+// shows it. Sprites of 4 bits a pixel with their tiles one after another, as the viewer's.
+static int RowShowingTile(const struct GBA* gba, int tile) {
+  static const int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                      {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                      {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  int first = -1;
+  for (int i = 0; i < OAM_ENTRIES; ++i) {
+    const uint16_t a = gba->video.oam.raw[4 * i], b = gba->video.oam.raw[4 * i + 1], c = gba->video.oam.raw[4 * i + 2];
+    if ((a & 0x0300) == 0x0200 || (a >> 14) == 3) continue;  // hidden, or no shape
+    const int width = kSizes[a >> 14][b >> 14][0], height = kSizes[a >> 14][b >> 14][1];
+    const int base = c & 0x3FF, tiles = width * height / 64;
+    if (tile < base || tile >= base + tiles) continue;
+    int row = (a & 0xFF) + (tile - base) / (width / 8) * 8;
+    if (row >= 256 - 64) row -= 256;  // above the screen's top
+    if (row < 0) row = 0;
+    if (first < 0 || row < first) first = row;
+  }
+  return first;
+}
 
 // Every store the program makes goes through the core's store functions; ours look at it
 // first. The core calls them with its CPU, so the emulators open are found by it.
@@ -70,6 +96,8 @@ static int ShownRow(const struct GBA* gba, uint32_t address) {
   const uint16_t dispcnt = gba->memory.io[IO_DISPCNT >> 1];
   if (dispcnt & DISPCNT_FORCED_BLANK) return -1;
   const uint32_t offset = address & VRAM_OFFSET_MASK;
+  if (offset >= OBJ_VRAM_OFFSET && (dispcnt & DISPCNT_MODE) >= 3)
+    return RowShowingTile(gba, (int)((offset - OBJ_VRAM_OFFSET) / OBJ_TILE_BYTES));
   switch (dispcnt & DISPCNT_MODE) {
     case 3: return offset < (uint32_t)MODE3_ROW_BYTES * LINES_DRAWN ? (int)(offset / MODE3_ROW_BYTES) : -1;
     case 4: {
@@ -81,48 +109,85 @@ static int ShownRow(const struct GBA* gba, uint32_t address) {
   }
 }
 
-static void ObserveStore(struct ARMCore* cpu, uint32_t address) {
+// Gives whether the store goes through: a store to save memory beyond the budget is dropped,
+// as by a power cut or a cart without save memory.
+// A change `lines` before the display reaches what it changed.
+static void NoteLines(Emulator* emulator, int lines) {
+  if (lines < emulator->timing.closestLines) emulator->timing.closestLines = lines;
+  if (lines < emulator->timing.closestLinesOfAction) emulator->timing.closestLinesOfAction = lines;
+}
+
+// The first row a store to a sprite's attributes changes: where the sprite stands, or where
+// the store puts it, whichever is higher; -1 when it is hidden before and after.
+static int RowOfSpriteStore(const struct GBA* gba, uint32_t address, uint32_t value) {
+  const uint32_t offset = address & 0x3FF;
+  const uint16_t before = gba->video.oam.raw[(offset / 8) * 4];
+  const uint16_t after = offset % 8 == 0 ? (uint16_t)value : before;
+  int row = -1;
+  for (int i = 0; i < 2; ++i) {
+    const uint16_t attr0 = i == 0 ? before : after;
+    if ((attr0 & 0x0300) == 0x0200) continue;  // hidden
+    int top = attr0 & 0xFF;
+    if (top >= 256 - 64) top = 0;  // above the top, it reaches into row 0
+    if (row < 0 || top < row) row = top;
+  }
+  return row;
+}
+
+static bool ObserveStore(struct ARMCore* cpu, uint32_t address, uint32_t value) {
   Emulator* emulator = EmulatorOfCpu(cpu);
-  if (!emulator) return;
+  if (!emulator) return true;
   const struct GBA* gba = emulator->core->board;
   const int line = gba->video.vcount;
   const bool drawing = line < LINES_DRAWN;
+  // A change to the whole screen takes effect from its first row.
+  const int linesToTop = drawing ? -line : LINES_PER_FRAME - line;
   switch (address >> BASE_OFFSET) {
     case REGION_CART_SRAM:
-    case REGION_CART_SRAM_MIRROR: NoteSaveWrite(emulator); break;
+    case REGION_CART_SRAM_MIRROR:
+      ++emulator->saveBytesWritten;
+      if (emulator->saveBudget >= 0 && emulator->saveBytesWritten > emulator->saveBudget) return false;
+      NoteSaveWrite(emulator);
+      break;
     case REGION_IO: {
       const uint32_t offset = address & 0x3FF;
-      if (drawing && (offset <= IO_DISPCNT + 1 || (offset >= IO_BLDCNT && offset < IO_BLDY_END)))
-        ++emulator->timing.changesWhileDrawing;
+      if (offset <= IO_DISPCNT + 1 || (offset >= IO_BLDCNT && offset < IO_BLDY_END)) {
+        if (drawing) ++emulator->timing.changesWhileDrawing;
+        NoteLines(emulator, linesToTop);
+      }
       break;
     }
     case REGION_PALETTE_RAM:
-    case REGION_OAM:
       if (drawing) ++emulator->timing.changesWhileDrawing;
+      NoteLines(emulator, linesToTop);
       break;
+    case REGION_OAM: {
+      if (drawing) ++emulator->timing.changesWhileDrawing;
+      const int row = RowOfSpriteStore(gba, address, value);
+      if (row >= 0) NoteLines(emulator, drawing ? row - line : LINES_PER_FRAME - line + row);
+      break;
+    }
     case REGION_VRAM: {
       const int row = ShownRow(gba, address);
       if (row < 0) break;
       const int lines = drawing ? row - line : LINES_PER_FRAME - line + row;
       if (lines <= 0) ++emulator->timing.storesBehindTheDisplay;
-      if (lines < emulator->timing.closestLines) emulator->timing.closestLines = lines;
+      NoteLines(emulator, lines);
       break;
     }
     default: break;
   }
+  return true;
 }
 
 static void Store8(struct ARMCore* cpu, uint32_t address, int8_t value, int* cycles) {
-  ObserveStore(cpu, address);
-  coreStore8(cpu, address, value, cycles);
+  if (ObserveStore(cpu, address, (uint8_t)value)) coreStore8(cpu, address, value, cycles);
 }
 static void Store16(struct ARMCore* cpu, uint32_t address, int16_t value, int* cycles) {
-  ObserveStore(cpu, address);
-  coreStore16(cpu, address, value, cycles);
+  if (ObserveStore(cpu, address, (uint16_t)value)) coreStore16(cpu, address, value, cycles);
 }
 static void Store32(struct ARMCore* cpu, uint32_t address, int32_t value, int* cycles) {
-  ObserveStore(cpu, address);
-  coreStore32(cpu, address, value, cycles);
+  if (ObserveStore(cpu, address, (uint32_t)value)) coreStore32(cpu, address, value, cycles);
 }
 
 // Called after reset, which sets the core's own store functions.
@@ -169,6 +234,7 @@ Emulator* EmulatorOpenWithSave(const char* romPath, EmulatorLoad load, const voi
   }
   Emulator* emulator = calloc(1, sizeof *emulator);
   emulator->core = core;
+  emulator->saveBudget = -1;
 
   mCoreInitConfig(core, NULL);
   mCoreConfigInit(&emulator->options, NULL);
@@ -272,6 +338,15 @@ size_t EmulatorSaveWriteFrames(const Emulator* emulator, long* frames, size_t ca
 EmulatorDisplayTiming EmulatorGetDisplayTiming(const Emulator* emulator) { return emulator->timing; }
 
 void EmulatorResetDisplayTiming(Emulator* emulator) {
-  const EmulatorDisplayTiming none = {0, 0, INT_MAX};
+  const EmulatorDisplayTiming none = {0, 0, INT_MAX, INT_MAX};
   emulator->timing = none;
 }
+
+void EmulatorBeginAction(Emulator* emulator) { emulator->timing.closestLinesOfAction = INT_MAX; }
+
+void EmulatorSetSaveWriteBudget(Emulator* emulator, long bytes) {
+  emulator->saveBudget = bytes;
+  emulator->saveBytesWritten = 0;
+}
+
+long EmulatorSaveBytesWritten(const Emulator* emulator) { return emulator->saveBytesWritten; }

@@ -70,6 +70,13 @@ uint16_t EmulatorRead16(const Emulator* emulator, uint32_t address);
 // gives how many there were.
 size_t EmulatorSaveWriteFrames(const Emulator* emulator, long* frames, size_t capacity);
 
+// From now on only the next `bytes` stores to save memory reach it, the rest are dropped (a
+// power cut in the middle of a write, or with 0 a cart whose save memory keeps nothing); -1
+// lets all through. Starts counting the stores again.
+void EmulatorSetSaveWriteBudget(Emulator* emulator, long bytes);
+// Stores to save memory (one a byte) since the budget was last set, dropped ones included.
+long EmulatorSaveBytesWritten(const Emulator* emulator);
+
 // How the program's screen changes met the display's drawing, since the last reset.
 typedef struct EmulatorDisplayTiming {
   // Stores to the display mode, blending or brightness registers, the palettes or the sprite
@@ -78,13 +85,19 @@ typedef struct EmulatorDisplayTiming {
   // Stores into the bitmap on the screen, to a row the display has already drawn (or is
   // drawing) in that frame: the frame shows it half changed.
   long storesBehindTheDisplay;
-  // Of the stores into the bitmap on the screen, the fewest lines the display still had to
-  // go before reaching the stored row (counting through vertical blank); INT_MAX when none.
+  // Of the changes to what the screen shows, the fewest lines the display still had to go
+  // before reaching what changed (counting through vertical blank): the stored row of the
+  // bitmap on the screen, the top row of a shown sprite whose tile was stored, the top row of
+  // a sprite whose attributes were stored, the first row for the mode, blending, brightness
+  // and palettes; INT_MAX when none.
   int closestLines;
+  // The same since EmulatorBeginAction.
+  int closestLinesOfAction;
 } EmulatorDisplayTiming;
 
 EmulatorDisplayTiming EmulatorGetDisplayTiming(const Emulator* emulator);
 void EmulatorResetDisplayTiming(Emulator* emulator);
+void EmulatorBeginAction(Emulator* emulator);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "AlbumEnds.h"
 #include "Emulator.h"
 #include "album/AlbumLayout.h"
@@ -24,6 +26,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "tools/SamplePictures.h"
+#include "viewer/Brightness.h"
 #include "viewer/Canvas.h"
 #include "viewer/Screens.h"
 
@@ -42,6 +45,9 @@ constexpr int kSettleFrames = 3;
 constexpr int kSecond = 60;
 constexpr int kFadeFrames = 16;
 constexpr int kBadgeFrames = kSecond;
+// Every action finishes changing the screen at least this many lines before the display
+// reaches what it changed.
+constexpr int kMarginLines = 20;
 
 // A screen as the emulator shows it: 0x00BBGGRR per pixel.
 using Screen = std::vector<std::uint32_t>;
@@ -73,9 +79,11 @@ struct AlbumView {
 // What is drawn over a full-screen picture.
 struct Overlay {
   bool bar = false;
-  bool slideshow = false;  // the bar shows the slideshow's keys
-  int badge = -1;          // the badge with this many seconds (0: "Slideshow off"), -1 none
-  bool shuffle = false;    // the badge says so
+  bool slideshow = false;    // the bar shows the slideshow's keys
+  int badge = -1;            // the badge with this many seconds (0: "Slideshow off"), -1 none
+  bool shuffle = false;      // the badge says so
+  int brightness = 0;        // the picture's palette at this brightness level
+  int brightnessBadge = -1;  // the brightness badge with this level in the badge's place, -1 none
 };
 
 // What the viewer must show for a picture: each index through the record's palette, then
@@ -83,12 +91,15 @@ struct Overlay {
 Screen ExpectedPicture(const AlbumView& album, std::int32_t i, const Overlay& overlay = {}) {
   const std::uint8_t* record = album.record(i);
   Pixels pixels(kWidth * kHeight);
-  for (int p = 0; p < kWidth * kHeight; ++p) pixels[p] = Colour16(record + 2 * record[album::kPaletteBytes + p]);
+  for (int p = 0; p < kWidth * kHeight; ++p)
+    pixels[p] = BrightenColour(Colour16(record + 2 * record[album::kPaletteBytes + p]),
+                               static_cast<std::uint32_t>(overlay.brightness));
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   if (overlay.bar)
     DrawInfoBar(&canvas, 0, BAR_TOP, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(album.count()),
                 overlay.slideshow);
   if (overlay.badge >= 0) DrawBadge(&canvas, BADGE_LEFT, BADGE_TOP, overlay.shuffle, overlay.badge);
+  if (overlay.brightnessBadge >= 0) DrawBrightnessBadge(&canvas, BADGE_LEFT, BADGE_TOP, overlay.brightnessBadge);
   return Shown(pixels);
 }
 
@@ -191,6 +202,13 @@ class Handheld {
       : emulator_(EmulatorOpenWithSave(rom.c_str(), EMULATOR_LOAD_CARTRIDGE, save.data(), save.size()), EmulatorClose) {
     if (emulator_) EmulatorRunFrames(emulator_.get(), kBootFrames);
   }
+  // On a cart whose save memory keeps nothing written to it.
+  struct NoSave {};
+  Handheld(const fs::path& rom, NoSave) : emulator_(EmulatorOpen(rom.c_str(), EMULATOR_LOAD_CARTRIDGE), EmulatorClose) {
+    if (!emulator_) return;
+    EmulatorSetSaveWriteBudget(emulator_.get(), 0);
+    EmulatorRunFrames(emulator_.get(), kBootFrames);
+  }
   bool running() const { return emulator_ != nullptr; }
   Emulator* get() const { return emulator_.get(); }
 
@@ -287,6 +305,7 @@ class Handheld {
                                    bool fades = true) {
     const int watchFrames = latency + 4;
     const EmulatorDisplayTiming timingBefore = EmulatorGetDisplayTiming(emulator_.get());
+    EmulatorBeginAction(emulator_.get());
     int shownAt = 0, darkened = 0;
     for (int frame = 1; frame <= watchFrames; ++frame) {
       EmulatorSetKeys(emulator_.get(), frame <= 2 ? keys : 0);
@@ -318,6 +337,10 @@ class Handheld {
              << timing.changesWhileDrawing - timingBefore.changesWhileDrawing
              << " display changes while the display drew, "
              << timing.storesBehindTheDisplay - timingBefore.storesBehindTheDisplay << " stores into rows it had drawn";
+    // With room to spare for carts and handhelds slower than the emulator's model.
+    if (timing.closestLinesOfAction < kMarginLines)
+      return ::testing::AssertionFailure()
+             << "a change only " << timing.closestLinesOfAction << " lines before the display reached it";
     return ::testing::AssertionSuccess();
   }
 
@@ -708,8 +731,8 @@ TEST_F(ViewerInEmulator, AKeyEndsAFadeAtOnce) {
     Screen after;
   };
   const Case cases[] = {
-      {"a key that does nothing else, while it darkens", 3, EMULATOR_KEY_UP, ExpectedPicture(album, 1)},
-      {"a key that does nothing else, while it lightens", 12, EMULATOR_KEY_DOWN, ExpectedPicture(album, 1)},
+      {"a key that does nothing else, while it darkens", 3, EMULATOR_KEY_A, ExpectedPicture(album, 1)},
+      {"a key that does nothing else, while it lightens", 12, EMULATOR_KEY_A, ExpectedPicture(album, 1)},
       {"B", 4, EMULATOR_KEY_B, ExpectedSheet(album, 1)},
       {"Select", 6, EMULATOR_KEY_SELECT, ExpectedPicture(album, 1, {.bar = true})},
   };
@@ -721,6 +744,53 @@ TEST_F(ViewerInEmulator, AKeyEndsAFadeAtOnce) {
     handheld.PressFor(EMULATOR_KEY_RIGHT, c.framesIn);
     EXPECT_TRUE(handheld.PressEndsFade(c.key, c.after));
   }
+}
+
+// The mean of the screen's channels.
+double MeanBrightness(const Screen& screen) {
+  double sum = 0;
+  for (const std::uint32_t pixel : screen) sum += (pixel & 0xFF) + (pixel >> 8 & 0xFF) + (pixel >> 16 & 0xFF);
+  return sum / (3.0 * static_cast<double>(screen.size()));
+}
+
+// Up and down on a picture step its brightness through the palette, a whole frame at a time,
+// the badge saying which; the level holds for the next pictures and after a power-off.
+TEST_F(ViewerInEmulator, BrightnessStepsUpAndDownAndIsKept) {
+  const fs::path rom = BuildAlbum("light.gba", MakePictures("light", 3, 191));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 3);
+  const auto lit = [&](int i, int level, bool badge = true) {
+    return ExpectedPicture(album, i, {.brightness = level, .brightnessBadge = badge ? level : -1});
+  };
+  Bytes save;
+  {
+    Handheld handheld(rom);
+    ASSERT_TRUE(handheld.running());
+    ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+    const double asBuilt = MeanBrightness(handheld.screen());
+    double before = asBuilt;
+    for (int level = 1; level < BRIGHTNESS_LEVELS; ++level) {
+      ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, lit(0, level))) << "up to level " << level;
+      const double mean = MeanBrightness(handheld.screen());
+      EXPECT_GT(mean, before) << "level " << level << " is brighter";
+      before = mean;
+    }
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, lit(0, BRIGHTNESS_LEVELS - 1))) << "the brightest stays";
+    for (int level = BRIGHTNESS_LEVELS - 2; level >= 0; --level)
+      ASSERT_TRUE(handheld.PressShows(EMULATOR_KEY_DOWN, lit(0, level))) << "down to level " << level;
+    handheld.Wait(kBadgeFrames);
+    EXPECT_TRUE(handheld.Shows(ExpectedPicture(album, 0)));
+    EXPECT_EQ(MeanBrightness(handheld.screen()), asBuilt) << "down again gives the picture as built";
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_UP, lit(0, 1)));
+    handheld.Wait(kBadgeFrames);
+    EXPECT_TRUE(handheld.Shows(lit(0, 1, false))) << "the badge gone, the level stays";
+    EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, lit(1, 1, false))) << "the next picture as bright";
+    handheld.Wait(kSettleFrames);
+    save = handheld.save();
+  }
+  Handheld handheld(rom, save);
+  ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.Shows(lit(1, 1, false))) << "kept after a power-off";
 }
 
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
@@ -773,17 +843,17 @@ TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
         << "interval kept";
   }
 
-  // Another album opens on its first picture; a damaged record is not trusted at all.
-  std::vector<std::size_t> written;
-  for (std::size_t i = 0; i < save.size(); ++i)
-    if (save[i] != blank[i]) written.push_back(i);
-  ASSERT_FALSE(written.empty());
+  // Another album opens on its first picture; a damaged record is not trusted at all. The
+  // record is kept twice, 32 bytes apart: both copies changed alike leave nothing to trust.
+  constexpr std::size_t kCopyStride = 32, kRecordBytes = 28;
   const auto changed = [&](std::size_t at) {
     Bytes bytes = save;
     bytes[at] ^= 0x01;
+    bytes[at + kCopyStride] ^= 0x01;
     return bytes;
   };
   std::vector<std::string> shuffled = {files[4], files[1], files[2], files[3]};
+  std::vector<std::string> rebuilt = {files[0], files[4], files[2], files[3]};
   struct Case {
     const char* name;
     fs::path rom;
@@ -793,13 +863,14 @@ TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
   const Case cases[] = {
       {"another count, the same first picture", BuildAlbum("longer.gba", files), save, true},
       {"the same count, another first picture", BuildAlbum("other.gba", shuffled), save, true},
+      {"the same count and first picture, another second", BuildAlbum("rebuilt.gba", rebuilt), save, true},
       {"blank save memory", rom, blank, false},
       {"all zero", rom, Bytes(save.size(), 0), false},
       {"random bytes", rom, RandomBytes(save.size(), 7), false},
       {"random bytes after our record's magic", rom, WithPrefix(RandomBytes(save.size(), 8), save, 4), false},
-      {"the record's first byte changed", rom, changed(written.front()), false},
-      {"a byte in its middle changed", rom, changed(written[written.size() / 2]), false},
-      {"its last byte changed", rom, changed(written.back()), false},
+      {"the records' first byte changed", rom, changed(0), false},
+      {"a byte in their middle changed", rom, changed(kRecordBytes / 2), false},
+      {"their last byte changed", rom, changed(kRecordBytes - 1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -808,6 +879,62 @@ TEST_F(ViewerInEmulator, OpensWhereTheLastRunLeftOff) {
     ASSERT_TRUE(handheld.running());
     EXPECT_TRUE(handheld.Shows(ExpectedSheet(shown, 0, c.shuffle)));
     EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+  }
+}
+
+// A cart whose save memory keeps nothing: the sheet says so once, in place of its keys, and
+// the first key brings them back; a cart that saves shows the keys from the start.
+TEST_F(ViewerInEmulator, ACartThatDoesNotSaveIsToldOnce) {
+  const fs::path rom = BuildAlbum("nosave.gba", MakePictures("nosave", 3, 181));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 3);
+  Pixels pixels = SheetPixels(album, 0);
+  const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
+  DrawSelectionFrame(&canvas, 0);
+  DrawStatusNotice(&canvas, STATUS_TOP, SHEET_NO_SAVE);
+  DrawStatusNumber(&canvas, STATUS_TOP, 1, 3);
+  const Screen notice = Shown(pixels);
+
+  Handheld saving(rom);
+  ASSERT_TRUE(saving.running());
+  EXPECT_TRUE(saving.Shows(ExpectedSheet(album, 0)));
+  EXPECT_EQ(saving.save(), Bytes(saving.save().size(), 0xFF)) << "the check puts the byte back";
+
+  Handheld handheld(rom, Handheld::NoSave{});
+  ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.Shows(notice));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_RIGHT, ExpectedSheet(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 1)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, 1))) << "said once";
+}
+
+// A power cut while the record is written, simulated at every byte of the write: the next
+// power-on opens on the picture saved last or on the one before, with the settings of that save.
+TEST_F(ViewerInEmulator, APowerCutWhileSavingLosesAtMostTheLastSave) {
+  const fs::path rom = BuildAlbum("power.gba", MakePictures("power", 4, 171));
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 4);
+  // Saved so far: shuffle on, the second picture; the write cut short saves the third.
+  const auto run = [&](long budget) {
+    Handheld handheld(rom);
+    handheld.Press(EMULATOR_KEY_SELECT);
+    handheld.Press(EMULATOR_KEY_RIGHT);
+    handheld.Press(EMULATOR_KEY_A);
+    EmulatorSetSaveWriteBudget(handheld.get(), budget);
+    handheld.Press(EMULATOR_KEY_RIGHT);
+    return std::make_pair(handheld.save(), EmulatorSaveBytesWritten(handheld.get()));
+  };
+  const auto [unlimited, bytesOfASave] = run(-1);
+  ASSERT_GT(bytesOfASave, 4) << "the picture change saves";
+  for (long budget = 0; budget <= bytesOfASave; ++budget) {
+    SCOPED_TRACE("power cut after " + std::to_string(budget) + " bytes");
+    const Bytes save = run(budget).first;
+    Handheld handheld(rom, save);
+    ASSERT_TRUE(handheld.running());
+    // The checksum's bytes go last: the new record stands only once all of it is written.
+    const bool last = budget == bytesOfASave;
+    EXPECT_TRUE(handheld.Shows(ExpectedPicture(album, last ? 2 : 1)));
+    EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_B, ExpectedSheet(album, last ? 2 : 1, true))) << "shuffle kept";
   }
 }
 
@@ -1084,7 +1211,8 @@ TEST_F(ViewerInEmulator, EveryFrameIsAWholeScreenOnALargeShuffledAlbum) {
   const EmulatorDisplayTiming show = EmulatorGetDisplayTiming(handheld.get());
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
   // Slower carts and hardware than the emulator's model keep whole frames too.
-  EXPECT_GE(keys.closestLines, 8) << "lines the drawing stays ahead of the display";
+  EXPECT_GE(keys.closestLines, kMarginLines) << "lines the drawing stays ahead of the display";
+  EXPECT_GE(show.closestLines, kMarginLines) << "the same in the slideshow";
   std::printf(
       "closest the drawing came to the display on keys: %d lines; in the slideshow: %s\n", keys.closestLines,
       show.closestLines == INT_MAX ? "never drew on the screen shown" : std::to_string(show.closestLines).c_str());
@@ -1139,8 +1267,15 @@ TEST_F(ViewerInEmulator, SlideshowWritesSaveMemoryAtMostOnceAMinute) {
   }
 }
 
-// How far the copy reached: the viewer tells an album cut short (or changed) from a whole one,
-// and shows an album from before there were trailers as it always did.
+// What `zelvik-album info --json` says of a file.
+nlohmann::json InfoOf(const fs::path& rom) {
+  const ProgramRun run = RunProgram({ZELVIK_ALBUM_PROGRAM, "info", "--json", rom.string()});
+  return nlohmann::json::parse(run.out, nullptr, false);
+}
+
+// How far the copy reached: the viewer tells an album cut short (or damaged) from a whole
+// one whatever the cartridge reads past the copy's end, and shows an album from before there
+// were trailers as it always did; `info` says the same of each file.
 TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const fs::path built = BuildAlbum("whole.gba", MakePictures("whole", 6, 151));
   const AlbumView album = ReadAlbum(built);
@@ -1150,20 +1285,30 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const Bytes older = viewer_test::WithoutTrailer(whole, start);
   const std::size_t end = older.size();
   ASSERT_EQ(whole.size(), end + viewer_test::kTrailerBytes);
-  // What the cartridge reads beyond the bytes a copy wrote: erased flash, or, at a size of a
-  // power of two, nothing (the emulator, as a cart, gives the open-bus pattern beyond the ROM; at
-  // other sizes it gives zeros, which a black picture may hold too).
+  // What the cartridge reads beyond the bytes a copy wrote. The emulator, as a cart, gives the
+  // open-bus pattern beyond a ROM of a power of two, zeros beyond one of another size; a flash
+  // cart reads erased flash, or what the game before left; a cart smaller than the file
+  // mirrors its start.
   const auto cut = [](Bytes bytes, std::size_t size) {
     bytes.resize(size);
     return bytes;
   };
-  const auto erasedFrom = [](Bytes bytes, std::size_t at) {
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), 0xFF);
-    bytes.resize(bytes.size() + 64 * 1024, 0xFF);
+  const auto filledFrom = [](Bytes bytes, std::size_t at, std::uint8_t fill) {
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), fill);
+    bytes.resize(bytes.size() + 64 * 1024, fill);
+    return bytes;
+  };
+  const auto otherGameFrom = [](Bytes bytes, std::size_t at) {
+    const Bytes game = RandomBytes(bytes.size() - at, 7);
+    std::copy(game.begin(), game.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+  };
+  const auto mirroredFrom = [](Bytes bytes, std::size_t size) {
+    for (std::size_t i = size; i < bytes.size(); ++i) bytes[i] = bytes[i % size];
     return bytes;
   };
   const auto changed = [](Bytes bytes, std::size_t at) {
-    bytes[at] ^= 0x10;
+    bytes[at] ^= 0x01;
     return bytes;
   };
   const auto padded = [](Bytes bytes, std::size_t multiple, std::uint8_t fill) {
@@ -1174,7 +1319,7 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const std::size_t thumbnails = start + album::kHeaderSize + std::size_t{album::kRecordSize} * 6;
   ASSERT_LT(thumbnails, k256KiB) << "256 KiB ends in the thumbnails";
   ASSERT_LT(k256KiB, end);
-  enum Verdict { kShown, kCutShort, kChanged };
+  enum Verdict { kShown, kCutShort, kChanged, kMagic, kCount, kTrailer, kNoAlbum };
   struct Case {
     const char* name;
     Bytes rom;
@@ -1183,35 +1328,78 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
   const Case cases[] = {
       {"whole, with its trailer", whole, kShown},
       {"whole, padded with 0xFF after the trailer", padded(whole, k128KiB, 0xFF), kShown},
+      {"whole, padded with zeros to a power of two", padded(whole, 512 * 1024, 0), kShown},
       {"from before the trailer", older, kShown},
       {"from before the trailer, padded with 0xFF", padded(older, k128KiB, 0xFF), kShown},
       {"from before the trailer, other bytes after it", padded(older, k128KiB, 0x5A), kShown},
       {"from before the trailer, at a power of two", padded(older, 512 * 1024, 0), kShown},
-      {"cut in the trailer", cut(whole, end + 16), kCutShort},
-      {"cut in the thumbnails, nothing after", cut(whole, k256KiB), kCutShort},
-      {"cut in the pictures, nothing after", cut(whole, k128KiB), kCutShort},
-      {"cut in the thumbnails, erased flash after", erasedFrom(whole, end - 1000), kCutShort},
-      {"cut in the pictures, erased flash after", erasedFrom(whole, start + 50000), kCutShort},
       {"from before the trailer, cut, nothing after", cut(older, k256KiB), kCutShort},
-      {"from before the trailer, cut, erased flash after", erasedFrom(older, end - 17760), kCutShort},
+      {"from before the trailer, cut, erased flash after", filledFrom(older, end - 17760, 0xFF), kCutShort},
+      {"from before the trailer, its magic changed", changed(older, start + 1), kNoAlbum},
+      {"cut at the album's start, zeros after", cut(whole, start), kCutShort},
+      {"cut at the album's start, erased flash after", filledFrom(whole, start, 0xFF), kCutShort},
+      {"cut in the pictures, nothing after", cut(whole, k128KiB), kCutShort},
+      {"cut in the pictures, zeros after", filledFrom(whole, start + 50000, 0), kCutShort},
+      {"cut in the pictures, erased flash after", filledFrom(whole, start + 50000, 0xFF), kCutShort},
+      {"cut in the pictures, another game after", otherGameFrom(whole, start + 50000), kCutShort},
+      {"cut in the pictures, on a cart that mirrors", mirroredFrom(whole, k128KiB), kCutShort},
+      {"cut in the thumbnails, nothing after", cut(whole, k256KiB), kCutShort},
+      {"cut in the thumbnails, zeros after", filledFrom(whole, end - 1000, 0), kCutShort},
+      {"cut in the thumbnails, erased flash after", filledFrom(whole, end - 1000, 0xFF), kCutShort},
+      {"cut in the thumbnails, on a cart that mirrors", mirroredFrom(whole, k256KiB), kCutShort},
+      {"less its last 40 bytes", cut(whole, whole.size() - 40), kCutShort},
+      {"cut just before the trailer", cut(whole, end), kCutShort},
+      {"cut just before the trailer, another game after", otherGameFrom(whole, end), kCutShort},
+      {"cut in the trailer", cut(whole, end + 16), kCutShort},
+      {"cut in the trailer, erased flash after", filledFrom(whole, end + 8, 0xFF), kCutShort},
+      {"its magic changed", changed(whole, start + 1), kMagic},
+      {"its count changed", changed(whole, start + 4), kCount},
       {"a sampled word changed", changed(whole, start + 4096 * 3), kChanged},
       {"one of the last words changed", changed(whole, end - 8), kChanged},
-      {"a byte of the trailer changed", changed(whole, end + 12), kCutShort},
+      {"a byte of the trailer changed", changed(whole, end + 12), kTrailer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(dir_ / "copy.gba", c.rom);
     Handheld handheld(dir_ / "copy.gba");
     ASSERT_TRUE(handheld.running());
+    const nlohmann::json info = InfoOf(dir_ / "copy.gba");
+    ASSERT_TRUE(info.is_object());
     switch (c.verdict) {
       case kShown:
         EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
         EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+        EXPECT_EQ(info["cut_short"], false);
+        EXPECT_EQ(info["damaged"], "none");
         break;
       case kCutShort:
         EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL)));
+        EXPECT_EQ(info["cut_short"], true);
         break;
-      case kChanged: EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL))); break;
+      case kChanged:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL)));
+        EXPECT_EQ(info["damaged"], "album");
+        break;
+      case kMagic:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL)));
+        EXPECT_EQ(info["damaged"], "magic");
+        break;
+      case kCount:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL)));
+        EXPECT_EQ(info["damaged"], "count");
+        break;
+      case kTrailer:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL)));
+        EXPECT_EQ(info["damaged"], "trailer");
+        break;
+      case kNoAlbum:
+        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL)));
+        EXPECT_EQ(info["album"], false);
+        break;
+    }
+    if (c.verdict != kShown && c.verdict != kNoAlbum) {
+      EXPECT_EQ(info["album"], true);
+      EXPECT_EQ(info["cut_short"], c.verdict == kCutShort);
     }
   }
 }
