@@ -524,8 +524,8 @@ TEST_F(ZelvikAlbumTest, PictureBeyondTheCapIsLeftOutWhenLargeOnesAreAllowed) {
     if (allowLarge) arguments.insert(arguments.begin() + 1, "--allow-large");
     const ProgramRun run = Zelvik(arguments);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(Contains(run.err, allowLarge ? "left out bilevel.tif: too large to decode"
-                                             : "left out bilevel.tif: larger than 8192 pixels"))
+    EXPECT_TRUE(Contains(run.err, allowLarge ? "left out 'bilevel.tif': too large to decode"
+                                             : "left out 'bilevel.tif': larger than 8192 pixels"))
         << run.err;
     EXPECT_EQ(AlbumFile::Read("out.gba", 3072).Count(), 1);
   }
@@ -636,7 +636,7 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
   if (::geteuid() != 0) {  // permissions do not stop root
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::none);
-    cases.push_back({{"a.png", "locked"}, 3, "left out locked: cannot be read or decoded"});
+    cases.push_back({{"a.png", "locked"}, 3, "left out 'locked': cannot be read or decoded"});
   }
   for (const Case& c : cases) {
     fs::remove("out.gba");
