@@ -35,7 +35,7 @@ CartridgeHeader ReadCartridgeHeader(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kCartridgeHeaderSize) return header;
   header.whole = true;
   header.branch = bytes[3] == kBranchOpcode;
-  header.logo = std::equal(kCartridgeLogo.begin(), kCartridgeLogo.end(), bytes.begin() + kLogoOffset);
+  header.logo = DigestLogo(bytes.subspan(kLogoOffset).first<kCartridgeLogo.size()>()) == kCartridgeLogoDigest;
   header.complement = bytes[kComplementOffset] == HeaderComplement(bytes);
   header.title = HeaderText(bytes, kTitleOffset, kTitleSize);
   header.gameCode = HeaderText(bytes, kGameCodeOffset, kGameCodeSize);

@@ -1,5 +1,5 @@
 // Where the viewer image is looked for, in order: the working directory, $ZELVIK_VIEWER, the
-// data folder installed beside the programs (bin/../share/zelvik-album-builder), then the
+// data folder installed beside the programs (bin/../share/zelvik-album-viewer), then the
 // program's own folder (the build folder, where viewer.bin is made), so that an install under
 // any prefix and the build tree's programs find their viewer from whatever folder they start in.
 #pragma once

@@ -20,11 +20,7 @@ const char* const kBuilderUsage =
     "  --version      show the version, copyright and licence and end\n"
     "  --             take every argument after it as a PATH\n"
     "\n"
-    "The options of Qt (such as -platform or -style) are taken as well.\n"
-    "\n"
-    "Report bugs to: <" ZELVIK_PROJECT_URL
-    ">\n"
-    "Zelvik Album Builder home page: <" ZELVIK_PROJECT_URL ">\n";
+    "The options of Qt (such as -platform or -style) are taken as well.\n" ZELVIK_HELP_FOOTER;
 
 namespace {
 

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 int OpenList(const std::string& name, std::string& whyNot) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    whyNot = std::strerror(errno);
+    whyNot = CannotAccess(errno);
     return -1;
   }
   struct stat status {};
@@ -81,7 +81,7 @@ GatheredInputs GatherInputs(const Options& options) {
     if (fd >= 0) file.reset(::fdopen(fd, "r"));
     if (!file) {
       if (fd >= 0) ::close(fd);
-      PrintError("cannot read the list " + album::ShownName(options.filesFrom) + ": " + whyNot);
+      PrintError("--files-from " + album::ShownName(options.filesFrom) + ": " + whyNot);
       gathered.status = kExitFailure;
       return gathered;
     }
@@ -98,8 +98,8 @@ GatheredInputs GatherInputs(const Options& options) {
       if (!name.empty() && name.back() == '\r') name.pop_back();
       if (name.find('\0') != std::string::npos) {
         // Read as lines, a list made by find -print0 would lose every name but the first.
-        gathered.status = UsageError("the list " + album::ShownName(options.filesFrom) +
-                                     " holds NUL characters: give -0 (--null) to read it");
+        gathered.status = UsageError("--files-from " + album::ShownName(options.filesFrom) +
+                                     ": the list holds NUL characters: give -0 (--null) to read it");
         return gathered;
       }
     }
@@ -168,8 +168,7 @@ int RunBuild(const Options& options) {
   for (const std::string& input : inputs) {
     struct stat status {};
     if (::stat(input.c_str(), &status) != 0) {
-      PrintError(errno == ENOENT ? "no such file or folder: " + album::ShownName(input)
-                                 : "cannot read " + album::ShownName(input) + ": " + std::strerror(errno));
+      PrintError(album::ShownName(input) + ": " + CannotAccess(errno));
       return kExitFailure;
     }
   }
@@ -209,8 +208,16 @@ int RunBuild(const Options& options) {
   for (const picturelist::PathOutcome& item : added.paths)
     if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
       tell(leftOut, "left out", item.path, Reason(item));
+  Facts facts;
+  facts.Add("output", options.output);
   if (rows.Count() == 0) {
-    PrintError("no pictures to put in the album; nothing was written");
+    // A script needs the list of what was left out most when it is everything.
+    facts.Add("written", false, "no pictures to put in the album; nothing was written");
+    facts.Add("pictures", 0);
+    facts.Add("left_out", std::move(leftOut));
+    facts.Add("damaged", std::move(damaged));
+    if (options.json) facts.PrintJson(stdout);
+    facts.PrintText(stderr, "zelvik-album: ");
     return kExitFailure;
   }
 
@@ -223,10 +230,8 @@ int RunBuild(const Options& options) {
   for (const album::LeftOutPicture& picture : report.leftOut) tell(leftOut, "left out", picture.path, picture.reason);
   for (const album::LeftOutPicture& picture : report.damaged) tell(damaged, "damaged", picture.path, picture.reason);
 
-  Facts facts;
   const std::string outcome =
       AsClause(album::DescribeBuild(report)) + (report.ok() ? " to " + album::ShownName(options.output) : "");
-  facts.Add("output", options.output);
   facts.Add("written", report.ok(), outcome);
   facts.Add("pictures", report.ok() ? report.written : 0);
   facts.Add("left_out", std::move(leftOut));

@@ -24,6 +24,9 @@ std::string AsClause(std::string sentence);
 // "1 picture", "2 pictures".
 std::string CountOf(long count, std::string_view singular, std::string_view plural);
 
+// Why a file cannot be looked at or opened, from errno, in the words every message uses.
+std::string CannotAccess(int error);
+
 // Why the file cannot be read as an album, or nothing when it can be. Only a regular file is
 // opened: a pipe or a device could block for ever.
 std::string WhyUnreadable(const std::filesystem::path& file);

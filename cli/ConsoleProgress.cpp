@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Commands.h"
 #include "album/TextFormat.h"
 
 namespace cli {
@@ -17,6 +18,28 @@ namespace {
 bool CanRedraw(std::FILE* out) {
   const char* term = std::getenv("TERM");
   return ::isatty(::fileno(out)) != 0 && term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+// The conversion's step names, which the window shows as they are, in the words of the
+// command line's other lines.
+std::string StepName(std::string_view step) {
+  static constexpr struct {
+    std::string_view step, name;
+  } kSteps[] = {{"Converting to 24 bits", "converting to 24 bits"},
+                {"Rotate", "rotating"},
+                {"Crop", "cropping"},
+                {"Rescale to GBA resolution", "scaling to 240x160"},
+                {"Color Quantize", "reducing to 256 colours"},
+                {"Generate Thumb", "making the thumbnail"},
+                {"Output to Album", "writing into the album"},
+                {"Colour profile to sRGB", "colour profile to sRGB"},
+                {"Loading", "loading"},
+                {"Transfering Pictures", "copying the album's pictures"},
+                {"Transfering Thumbs", "copying the album's thumbnails"},
+                {"Writing Thumbs", "writing the thumbnails"}};
+  for (const auto& [known, name] : kSteps)
+    if (step == known) return std::string(name);
+  return AsClause(std::string(step));
 }
 
 }  // namespace
@@ -42,7 +65,7 @@ void ConsoleProgress::RowStarted(std::string_view path, std::int32_t albumPictur
   rowLine_ = albumPictures == 0 ? album::FormatText("picture %ld/%ld: ", first, static_cast<long>(total_))
                                 : album::FormatText("pictures %ld-%ld/%ld from the album ", first,
                                                     first + albumPictures - 1, static_cast<long>(total_));
-  rowLine_.append(path);
+  rowLine_ += album::ShownName(path);
   statusLine_.clear();
   if (verbosity_ == Verbosity::Quiet) return;
   if (terminal_)
@@ -52,7 +75,7 @@ void ConsoleProgress::RowStarted(std::string_view path, std::int32_t albumPictur
 }
 
 void ConsoleProgress::SetStatusLine(std::string_view text) {
-  statusLine_ = text;
+  statusLine_ = StepName(text);
   if (verbosity_ == Verbosity::Quiet) return;
   if (terminal_)
     Redraw();

@@ -8,7 +8,8 @@ namespace cli {
 
 // Exit statuses, as --help tells them.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // no album written; a file unreadable or not an album
+// No album written; a file unreadable or not an album; standard output could not be written.
+inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitLeftOut = 3;  // the album was written, some inputs were left out
 

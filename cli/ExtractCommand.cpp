@@ -119,7 +119,7 @@ int RunExtract(const Options& options) {
     if (!SavePng(sheet.get(), folderPath, names.back(), options.force)) return kExitFailure;
   }
   if (options.verbosity != Verbosity::Quiet)
-    std::printf("%s written to %s\n", CountOf(count, "picture", "pictures").c_str(), folderPath.c_str());
+    PrintError(CountOf(count, "picture", "pictures") + " written to " + album::ShownName(folderPath.string()));
   return kExitOk;
 }
 

@@ -48,10 +48,11 @@ std::string HeaderText(const album::CartridgeHeader& header) {
   return "not valid (" + wrong + "): the handheld will not start it";
 }
 
+// -q leaves the answer to the exit status, as grep -q does; --json is asked for, so it stays.
 void Print(const Facts& facts, const Options& options) {
   if (options.json)
     facts.PrintJson(stdout);
-  else
+  else if (options.verbosity != Verbosity::Quiet)
     facts.PrintText(stdout);
 }
 

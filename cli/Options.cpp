@@ -3,12 +3,15 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "ExitStatus.h"
 #include "Suggest.h"
 #include "album/AlbumLayout.h"
 #include "album/ProjectInfo.h"
+#include "album/TextFormat.h"
 
 namespace cli {
 
@@ -93,16 +96,18 @@ constexpr OptionRow kOptionTable[] = {
     {"jobs", 'j', kValue, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
     {"viewer", kViewer, kValue, kAll,
      "    --viewer=FILE       the viewer program that heads each album (default: viewer.bin,\n"
-     "                          looked for as the manual page says); info and extract read\n"
-     "                          the viewer each album carries"},
+     "                          looked for in the working folder, $ZELVIK_VIEWER, the data\n"
+     "                          folder installed with the program and the program's own\n"
+     "                          folder); info and extract read the viewer each album\n"
+     "                          carries"},
     {"force", 'f', kNoValue, kBuild | kExtract,
      "-f, --force             replace a file that is not an album (build), or pictures\n"
      "                          already in DIR (extract)"},
     {"quiet", 'q', kNoValue, kAll, "-q, --quiet             errors only"},
     {"verbose", 'v', kNoValue, kAll, "-v, --verbose           also each step of each picture's conversion"},
     {"json", kJson, kNoValue, kBuild | kInfo,
-     "    --json              the report as one JSON object on standard output (see\n"
-     "                          the manual page)"},
+     "    --json              the report as one JSON object on one line of standard\n"
+     "                          output, for scripts"},
     {"help", 'h', kNoValue, kAll, "-h, --help              this help, on standard output"},
     {"version", kVersion, kNoValue, kAll, "    --version           the version, copyright and licence"},
 };
@@ -145,16 +150,13 @@ constexpr const char* kExitStatusHelp =
     "     handheld will start (info); the pictures were written (extract)\n"
     "  1  no album was written, or the file could not be read or is not an album; info:\n"
     "     also an album cut short or changed since it was built, with a wrong header or\n"
-    "     with a damaged trailer or viewer\n"
-    "  2  wrong usage: an unknown option, a missing value, a missing input\n"
+    "     with a damaged trailer or viewer; any command: what it writes to standard output\n"
+    "     could not be written\n"    "  2  wrong usage: an unknown option, a missing value, a missing input\n"
     "  3  the album was written, but inputs were left out: not a picture, not loadable,\n"
     "     damaged, declined as too large, or beyond the cartridge's capacity\n";
 
 // The last lines of every help, as people expect to find where to report a fault.
-void PrintHelpFooter(std::FILE* out) {
-  std::fprintf(out, "\nReport bugs to: <%s>\nZelvik Album Builder home page: <%s>\n", ZELVIK_PROJECT_URL,
-               ZELVIK_PROJECT_URL);
-}
+void PrintHelpFooter(std::FILE* out) { std::fputs(ZELVIK_HELP_FOOTER, out); }
 
 const char* CommandName(Command command) {
   switch (command) {
@@ -248,16 +250,109 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
   return {};
 }
 
-// The long option of this command that "--name[=value]" was probably meant to be, as written.
-std::string SuggestOption(const std::string& given, Command command) {
-  // A short option getopt could not name (a byte above 127 in "-\xb8") is no long one.
-  if (given.rfind("--", 0) != 0) return {};
-  const std::string name = given.substr(2, given.find('=') - 2);
+// A word as messages quote it.
+std::string Quoted(const std::string& word) { return album::ShownName(word); }
+
+// The long option of this command that "--name[=value]" was probably meant to be, quoted.
+std::string SuggestOption(const std::string& name, unsigned commands) {
   std::vector<std::string_view> names;
   for (const OptionRow& row : kOptionTable)
-    if (row.commands & CommandBit(command)) names.push_back(row.name);
+    if (row.commands & commands) names.push_back(row.name);
   const std::string closest = ClosestWord(name, names);
-  return closest.empty() || closest == name ? std::string() : "--" + closest;
+  return closest.empty() || closest == name ? std::string() : Quoted("--" + closest);
+}
+
+// What is wrong with a word getopt refused, as written: an unknown letter, or a long option
+// that is unknown, ambiguous or given a value it does not take.
+int RefuseOption(const std::string& given, int letter, unsigned commands) {
+  // A short option getopt could not name (a byte above 127 in "-\xb8") is no long one.
+  if (given.rfind("--", 0) != 0)
+    return UsageError("unknown option " + Quoted("-" + std::string(1, static_cast<char>(letter))));
+  const std::size_t equals = given.find('=');
+  const std::string name = given.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  std::vector<const OptionRow*> starting;
+  const OptionRow* exact = nullptr;
+  for (const OptionRow& row : kOptionTable) {
+    if (std::string_view(row.name).rfind(name, 0) == 0) starting.push_back(&row);
+    if (row.name == name) exact = &row;
+  }
+  if (!exact && starting.size() == 1) exact = starting.front();
+  if (exact && equals != std::string::npos && exact->value == kNoValue)
+    return UsageError("option " + Quoted(std::string("--") + exact->name) + " takes no value");
+  if (!exact && starting.size() > 1 && !name.empty()) {
+    std::string choices;
+    for (const OptionRow* row : starting) choices += " " + Quoted(std::string("--") + row->name);
+    return UsageError("option " + Quoted(given) + " is ambiguous; possibilities:" + choices);
+  }
+  return UsageError("unknown option " + Quoted(given), SuggestOption(name, commands));
+}
+
+// Options taken from args by getopt, for one command, or before the command (none): then only
+// the options of every command, and the parse stops at the first word that is not an option,
+// the command's name.
+ParsedOptions Parse(std::optional<Command> command, const std::vector<std::string>& args) {
+  std::vector<option> longOptions;
+  // A missing value is reported as ':', not '?'; '+' stops at the command's name.
+  std::string shortOptions = command ? ":" : "+:";
+  for (const OptionRow& row : kOptionTable) {
+    longOptions.push_back({row.name, row.value, nullptr, row.id});
+    if (row.id < 256) shortOptions += std::string(1, static_cast<char>(row.id)) + (row.value == kValue ? ":" : "");
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+  const unsigned commands = command ? CommandBit(*command) : kAll;
+
+  // getopt_long permutes its argv, so it works on copies.
+  const std::string name = std::string("zelvik-album") + (command ? std::string(" ") + CommandName(*command) : "");
+  std::vector<std::string> words{name};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  Options options;
+  options.command = command.value_or(Command::Build);
+  options.sizeIndex = album::kDefaultCartridgeSizeIndex;
+  ParsedOptions parsed;
+  optind = 0;  // start afresh: the parser keeps its state between calls
+  opterr = 0;
+  const int argc = static_cast<int>(words.size());
+  for (int id; (id = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
+    const std::string given = argv[optind - 1] ? argv[optind - 1] : "";
+    if (id == '?') {
+      // (A byte above 127 comes as a negative optopt; the word at optind may be the one before.)
+      const bool letter = optopt != 0 && given.rfind("--", 0) != 0;
+      parsed.status = RefuseOption(letter ? std::string() : given, optopt, commands);
+      return parsed;
+    }
+    if (id == ':') {
+      parsed.status = UsageError("option " + Quoted(given) + " needs a value");
+      return parsed;
+    }
+    const OptionRow* row = FindOption(id);
+    if (!row || (row->commands & commands) != commands) {
+      const std::string option = Quoted(std::string("--") + (row ? row->name : "?"));
+      parsed.status = UsageError(command ? "option " + option + " does not apply to " + CommandName(*command)
+                                         : "option " + option + " goes after the command it belongs to");
+      return parsed;
+    }
+    if (id == 'h' || id == kVersion) {
+      if (id == kVersion)
+        std::fputs(album::VersionText("zelvik-album").c_str(), stdout);
+      else if (command)
+        PrintCommandHelp(*command, stdout);
+      else
+        PrintHelp(stdout);
+      parsed.status = kExitOk;
+      return parsed;
+    }
+    if (const std::string wrong = TakeOption(id, optarg ? optarg : "", options); !wrong.empty()) {
+      parsed.status = UsageError(wrong);
+      return parsed;
+    }
+  }
+  options.operands.assign(argv.begin() + optind, argv.begin() + argc);  // in their permuted order
+  parsed.options = std::move(options);
+  return parsed;
 }
 
 }  // namespace
@@ -299,67 +394,21 @@ int UsageError(const std::string& message, const std::string& suggestion) {
   return kExitUsage;
 }
 
-ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args) {
-  std::vector<option> longOptions;
-  std::string shortOptions = ":";  // a missing value is reported as ':', not '?'
-  for (const OptionRow& row : kOptionTable) {
-    longOptions.push_back({row.name, row.value, nullptr, row.id});
-    if (row.id < 256) shortOptions += std::string(1, static_cast<char>(row.id)) + (row.value == kValue ? ":" : "");
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
+ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args) { return Parse(command, args); }
 
-  // getopt_long permutes its argv, so it works on copies.
-  const std::string name = std::string("zelvik-album ") + CommandName(command);
-  std::vector<std::string> words{name};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+ParsedOptions ParseLeadingOptions(const std::vector<std::string>& args) { return Parse(std::nullopt, args); }
 
-  Options options;
-  options.command = command;
-  options.sizeIndex = album::kDefaultCartridgeSizeIndex;
-  ParsedOptions parsed;
-  optind = 0;  // start afresh: the parser keeps its state between calls
-  opterr = 0;
-  const int argc = static_cast<int>(words.size());
-  for (int id; (id = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
-    const std::string given = argv[optind - 1] ? argv[optind - 1] : "";
-    if (id == '?') {
-      // optopt names an unknown letter; a long option that is unknown, ambiguous or given a
-      // value it does not take is named as written.
-      // (A byte above 127 comes as a negative optopt; the word at optind may be the one before.)
-      const bool letter = optopt != 0 && given.rfind("--", 0) != 0;
-      parsed.status = UsageError("unknown option " + (letter ? "-" + std::string(1, static_cast<char>(optopt)) : given),
-                                 letter ? std::string() : SuggestOption(given, command));
-      return parsed;
-    }
-    if (id == ':') {
-      parsed.status = UsageError("option " + given + " needs a value");
-      return parsed;
-    }
-    const OptionRow* row = FindOption(id);
-    if (!row || !(row->commands & CommandBit(command))) {
-      parsed.status =
-          UsageError(std::string("option --") + (row ? row->name : "?") + " does not apply to " + CommandName(command));
-      return parsed;
-    }
-    if (id == 'h' || id == kVersion) {
-      if (id == 'h')
-        PrintCommandHelp(command, stdout);
-      else
-        std::fputs(album::VersionText("zelvik-album").c_str(), stdout);
-      parsed.status = kExitOk;
-      return parsed;
-    }
-    if (const std::string wrong = TakeOption(id, optarg ? optarg : "", options); !wrong.empty()) {
-      parsed.status = UsageError(wrong);
-      return parsed;
-    }
-  }
-  options.operands.assign(argv.begin() + optind, argv.begin() + argc);  // in their permuted order
-  parsed.options = std::move(options);
-  return parsed;
+std::optional<Command> FindCommand(std::string_view name) {
+  for (const CommandHelp& help : kCommandHelp)
+    if (name == CommandName(help.command)) return help.command;
+  return std::nullopt;
+}
+
+int UnknownCommand(const std::string& name) {
+  std::vector<std::string_view> names;
+  for (const CommandHelp& help : kCommandHelp) names.push_back(CommandName(help.command));
+  const std::string closest = ClosestWord(name, names);
+  return UsageError("unknown command " + Quoted(name), closest.empty() ? closest : Quoted(closest));
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "album/AlbumLayout.h"
@@ -46,6 +47,14 @@ struct [[nodiscard]] ParsedOptions {
 };
 
 ParsedOptions ParseOptions(Command command, const std::vector<std::string>& args);
+// The options before the command's name (those every command takes); the command's name and
+// what follows it are left as the operands. --help there is the program's help.
+ParsedOptions ParseLeadingOptions(const std::vector<std::string>& args);
+
+// The command of that name, if there is one.
+std::optional<Command> FindCommand(std::string_view name);
+// A usage error for a command that is not one, with the closest one as a suggestion.
+int UnknownCommand(const std::string& name);
 
 // The program's help: the commands, the options every command takes, exit statuses.
 void PrintHelp(std::FILE* out);

@@ -1,5 +1,9 @@
 #include "ViewerOption.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "Commands.h"
 #include "album/TextFormat.h"
 #include "album/ViewerLocation.h"
@@ -7,6 +11,11 @@
 namespace cli {
 
 std::optional<album::ViewerImage> LoadViewerOption(const std::filesystem::path& file) {
+  // A missing file is told as every missing file is.
+  if (struct stat status{}; file != album::kViewerFileName && ::stat(file.c_str(), &status) != 0) {
+    PrintError("--viewer " + album::ShownName(file.string()) + ": " + CannotAccess(errno));
+    return std::nullopt;
+  }
   // A file named with --viewer is read as it is; the default name is looked for in every place
   // the viewer may be.
   album::ViewerSearch search = file == album::kViewerFileName ? album::FindViewerImage() : album::LoadNamedViewer(file);

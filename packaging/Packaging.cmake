@@ -34,21 +34,39 @@ string(STRIP "${ZELVIK_LICENSE_BODY}" ZELVIK_LICENSE_BODY)
 set(ZELVIK_LICENSE_BODY " ${ZELVIK_LICENSE_BODY}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 
-# Debian's changelog, compressed the way lintian checks it: gzip -n, best compression.
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-  COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian > ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian
-  VERBATIM)
-add_custom_target(debian-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+# zelvik_compressed_doc(TARGET SOURCE): SOURCE as packaging/NAME.gz, compressed the way
+# Debian keeps documentation and lintian checks it: gzip -n (the same bytes every time), best
+# compression.
+function(zelvik_compressed_doc target source)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/packaging/${name}.gz
+    COMMAND ${GZIP} -9nc ${source} > ${PROJECT_BINARY_DIR}/packaging/${name}.gz
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+endfunction()
 
+# Debian's changelog.
+zelvik_compressed_doc(debian-changelog ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian)
+
+# The build's status texts are the design's own, spelling included; both programs carry them.
+foreach(component cli builder)
+  set(program ${ZELVIK_PACKAGE_${component}})
+  set(zelvik_status_spelling_${component}
+      "# \"Transfering Pictures\" and \"Transfering Thumbs\" are the build's status texts as the window\n"
+      "# has always shown them, and stay as they are.\n"
+      "${program}: spelling-error-in-binary Transfering Transferring [usr/bin/${program}]\n")
+endforeach()
 # lintian's overrides, each with its reason. Not uploaded to Debian, no package has a
 # request-for-package bug for its changelog to close.
 set(ZELVIK_LINTIAN_OVERRIDES_cli
-    "# The picture reader is built with _FORTIFY_SOURCE=2, but its only fortifiable calls, memcpy and\n"
-    "# fread, write into buffers whose size the compiler cannot know (mapped memory files, buffers\n"
-    "# FreeImage passes it) or that it proves large enough, so none is turned into a checked call.\n"
-    "zelvik-album: hardening-no-fortify-functions [usr/libexec/zelvik-album-builder/zelvik-decode]\n")
+    "# The picture reader is built with _FORTIFY_SOURCE=2, but none of its calls of memcpy, memmove,\n"
+    "# memset and fread has a destination whose size the compiler knows (mapped memory files, buffers\n"
+    "# FreeImage passes it, vectors), so none is turned into a checked call.\n"
+    "zelvik-album: hardening-no-fortify-functions [usr/${ZELVIK_READERDIR}/zelvik-decode]\n"
+    ${zelvik_status_spelling_cli})
+set(ZELVIK_LINTIAN_OVERRIDES_builder ${zelvik_status_spelling_builder})
 foreach(component ${ZELVIK_COMPONENTS})
   set(package ${ZELVIK_PACKAGE_${component}})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
@@ -59,15 +77,18 @@ foreach(component ${ZELVIK_COMPONENTS})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian/${package}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
 endforeach()
-# The README is the manual beyond the manual pages, and the address --help gives by default.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvik-album COMPONENT cli)
+# The README is the manual beyond the manual pages, and the address --help gives by default;
+# compressed as Debian wants documentation above 4 KB.
+zelvik_compressed_doc(readme-gz ${PROJECT_SOURCE_DIR}/README.md)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvik-album
+        COMPONENT cli)
 
 set(CPACK_PACKAGE_NAME zelvik-album-builder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the Zelvik Album Builder authors")
 set(CPACK_PACKAGE_CONTACT "The Zelvik Album Builder authors <authors@zelvik.example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo-album ROM builder for the Game Boy Advance")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://zelvik.example.org/")
+# No CPACK_PACKAGE_DESCRIPTION_SUMMARY: CPackDeb would put it before each package's own
+# synopsis, the first line of its description. No Homepage until the project has one.
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -76,7 +97,10 @@ set(CPACK_COMPONENTS_ALL ${ZELVIK_COMPONENTS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# The handheld's logo bytes have no licence (packaging/copyright.in says why they are
+# carried): the viewer, which holds them, is in non-free; the two programs, free and holding
+# only a digest of them, need it, and so are in contrib.
+set(CPACK_DEBIAN_PACKAGE_SECTION contrib/graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SOURCE zelvik-album-builder)
@@ -115,6 +139,22 @@ set(CPACK_DEBIAN_VIEWER_PACKAGE_NAME zelvik-album-viewer)
 set(CPACK_DEBIAN_VIEWER_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_VIEWER_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_VIEWER_PACKAGE_SHLIBDEPS OFF)
+# A program for another machine, as Debian files emulator data and firmware.
+set(CPACK_DEBIAN_VIEWER_PACKAGE_SECTION non-free/otherosfs)
+# viewer.bin links memset from newlib and the division of libgcc: Built-Using names their
+# source packages at the versions built with. CPackDeb writes no such field of its own, so it
+# follows the Source field on its own line.
+if(TARGET viewer)
+  execute_process(COMMAND dpkg-query -W [[-f=${source:Package} (= ${source:Version})]]
+                          libnewlib-arm-none-eabi gcc-arm-none-eabi
+                  OUTPUT_VARIABLE built_using RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg-query could not tell the versions of newlib and gcc-arm-none-eabi for Built-Using")
+  endif()
+  string(REPLACE ")" "), " built_using "${built_using}")
+  string(REGEX REPLACE ", $" "" built_using "${built_using}")
+  set(CPACK_DEBIAN_VIEWER_PACKAGE_SOURCE "zelvik-album-builder\nBuilt-Using: ${built_using}")
+endif()
 set(CPACK_COMPONENT_VIEWER_DESCRIPTION
 "Game Boy Advance photo-album ROM builder - handheld viewer
 ${zelvik_about}
@@ -122,15 +162,11 @@ This package holds viewer.bin, the viewer program for the handheld that heads
 every album zelvik-album and zelvik-album-builder write.")
 
 # Reproducible packages: cpack takes its times from SOURCE_DATE_EPOCH, by default the
-# changelog's latest entry, and no file in a package is newer than that.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian changelog_dates REGEX "^ -- ")
-list(GET changelog_dates 0 changelog_date)
-string(REGEX REPLACE "^ -- .*>  " "" changelog_date "${changelog_date}")
-execute_process(COMMAND date -d "${changelog_date}" +%s OUTPUT_VARIABLE ZELVIK_CHANGELOG_EPOCH
-                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# changelog's latest entry (ZELVIK_CHANGELOG_EPOCH), and no file in a package is newer than that.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in ${PROJECT_BINARY_DIR}/packaging/CPackProjectConfig.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/CPackProjectConfig.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ClampTimes.cmake)
+# First the programs lose what dh_strip takes out too, then every file gets the source's time.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripLikeDebian.cmake ${CMAKE_CURRENT_LIST_DIR}/ClampTimes.cmake)
 
 if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   message(STATUS "The packages install under /usr, but the programs name ${ZELVIK_PROJECT_URL} "

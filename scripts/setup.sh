@@ -11,7 +11,7 @@ packages=(
   gcc-arm-none-eabi libnewlib-arm-none-eabi libmgba-dev
   help2man                                   # the manual pages, from --help
   desktop-file-utils appstream x11-utils     # the install test: validators, window titles
-  dpkg-dev lintian                           # cpack -G DEB (its Depends) and checking the packages
+  dpkg-dev lintian man-db git                # cpack -G DEB (its Depends), checking the packages and their manual pages
   bash-completion zsh fish                   # the completion test asks each shell
   xvfb xauth fonts-dejavu-core
   lomiri-wallpapers-16.04 lomiri-wallpapers-20.04  # real photographs for the reference test

@@ -27,9 +27,9 @@ inline void Settle() {
   }
 }
 
-// Where the screenshots go: the first argument, else the working folder; made if need be.
-inline std::filesystem::path OutputFolder(int argc, char** argv) {
-  const std::filesystem::path out = std::filesystem::absolute(argc > 1 ? argv[1] : ".");
+// Where the screenshots go (the folder the tool was given), made if need be.
+inline std::filesystem::path OutputFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path out = std::filesystem::absolute(folder);
   std::filesystem::create_directories(out);
   return out;
 }

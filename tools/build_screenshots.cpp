@@ -23,6 +23,7 @@
 #include "support/TemporaryFolder.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
+#include "tools/ToolArguments.h"
 #include "ui/layout/DialogTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 
@@ -91,7 +92,14 @@ class RowWatcher : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  out = fs::absolute(argc > 1 ? argv[1] : ".");
+  const tools::ToolArguments arguments =
+      tools::ParseToolArguments(argc, argv,
+                                {"build-screenshots", "[DIR]",
+                                 "Drive the album builder window as a person would and save screenshots of the\n"
+                                 "whole screen into DIR (default: the working folder). Run it under an X server\n"
+                                 "from a folder holding viewer.bin.\n"});
+  if (!arguments.folder) return arguments.status;
+  out = fs::absolute(*arguments.folder);
   fs::create_directories(out);
   const fs::path viewerFile = fs::absolute("viewer.bin");
   if (!fs::exists(viewerFile)) {

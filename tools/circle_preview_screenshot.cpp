@@ -18,6 +18,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ViewerBytes.h"
 #include "tools/ScreenshotScene.h"
+#include "tools/ToolArguments.h"
 #include "ui/layout/DialogTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
@@ -54,8 +55,14 @@ QRect LightPart(const QImage& shot) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const tools::ToolArguments arguments =
+      tools::ParseToolArguments(argc, argv,
+                                {"circle-preview-screenshot", "[DIR]",
+                                 "Show a round picture's preview in a wide preview area and save the window and the\n"
+                                 "preview area into DIR (default: the working folder).\n"});
+  if (!arguments.folder) return arguments.status;
   const album::FreeImageLibrary freeImage;
-  const fs::path out = screenshots::OutputFolder(argc, argv);
+  const fs::path out = screenshots::OutputFolder(*arguments.folder);
   const screenshots::ViewerWorkFolder folder;
   const testing_support::TemporaryWorkingDirectory& work = folder.work;
   SaveCircle(work.path() / "lamp.png");

@@ -10,6 +10,7 @@
 
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
+#include "tools/ToolArguments.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/dialogs/CHyperLink.h"
@@ -47,7 +48,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelvik Album Builder"));
   QApplication::setWindowIcon(res::LoadIcon(res::IDR_MAINFRAME));
-  const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  const tools::ToolArguments arguments =
+      tools::ParseToolArguments(argc, argv,
+                                {"dialog-screenshots", "[DIR]",
+                                 "Save screenshots of the small dialogs, the progress window and the artwork into\n"
+                                 "DIR (default: the working folder).\n"});
+  if (!arguments.folder) return arguments.status;
+  const QDir folder(QString::fromStdString(arguments.folder->string()));
   bool ok = true;
 
   ui::CAboutDlg about;

@@ -2,15 +2,18 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "SamplePictures.h"
+#include "tools/SamplePictures.h"
+#include "tools/ToolArguments.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make-sample-pictures DIR\n");
-    return 2;
-  }
+  const tools::ToolArguments arguments =
+      tools::ParseToolArguments(argc, argv,
+                                {"make-sample-pictures", "DIR",
+                                 "Write a few photo-like JPEG and PNG pictures into DIR (made if it is not there),\n"
+                                 "for the run command, the tests and the benchmark.\n"});
+  if (!arguments.folder) return arguments.status;
   const album::FreeImageLibrary freeImage;
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = *arguments.folder;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::uint32_t seed = 1;

@@ -19,6 +19,7 @@
 #include "support/ViewerBytes.h"
 #include "tools/SamplePictures.h"
 #include "tools/ScreenshotScene.h"
+#include "tools/ToolArguments.h"
 #include "ui/layout/DialogTemplate.h"
 #include "ui/window/CAlbumBuilderDlg.h"
 
@@ -39,8 +40,14 @@ void Save(QWidget& window, const fs::path& file) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const tools::ToolArguments arguments =
+      tools::ParseToolArguments(argc, argv,
+                                {"window-screenshot", "[DIR]",
+                                 "Show the album builder window with sample pictures, a folder and an album dropped\n"
+                                 "on it and save what it shows into DIR (default: the working folder).\n"});
+  if (!arguments.folder) return arguments.status;
   const album::FreeImageLibrary freeImage;
-  const fs::path out = screenshots::OutputFolder(argc, argv);
+  const fs::path out = screenshots::OutputFolder(*arguments.folder);
   const screenshots::ViewerWorkFolder folder;
   const testing_support::TemporaryWorkingDirectory& work = folder.work;
   const auto& samples = tools::DefaultSamples();

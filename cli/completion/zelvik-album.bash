@@ -4,7 +4,7 @@ _zelvik_album() {
   local cur prev words cword
   _init_completion -s || return
 
-  local commands="build info extract"
+  local commands="build info extract help"
   local common="--viewer= --quiet --verbose --help --version"
   if [[ $cword -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -16,6 +16,10 @@ _zelvik_album() {
                     --dither --dither= --brighten --colour-managed --no-colour-managed --best --pad= --jobs= --json --force $common" ;;
     info) options="--json $common" ;;
     extract) options="--force $common" ;;
+    help)
+      [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W "build info extract" -- "$cur"))
+      return
+      ;;
     *) return ;;
   esac
 

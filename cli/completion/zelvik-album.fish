@@ -1,8 +1,10 @@
 # fish completion for zelvik-album: commands, each command's options, their values and files.
-set -l commands build info extract
+set -l commands build info extract help
 complete -c zelvik-album -f -n "not __fish_seen_subcommand_from $commands" -a build -d 'build one album from pictures, folders and albums'
 complete -c zelvik-album -f -n "not __fish_seen_subcommand_from $commands" -a info -d 'tell what an album holds'
 complete -c zelvik-album -f -n "not __fish_seen_subcommand_from $commands" -a extract -d "write an album's pictures as PNG files"
+complete -c zelvik-album -f -n "not __fish_seen_subcommand_from $commands" -a help -d "tell a command's options"
+complete -c zelvik-album -f -n "__fish_seen_subcommand_from help; and not __fish_seen_subcommand_from build info extract" -a "build info extract"
 
 # Every command
 complete -c zelvik-album -n "__fish_seen_subcommand_from $commands" -l viewer -r -F -d 'the viewer program that heads each album'

@@ -87,9 +87,17 @@ class ZelvikAlbumTest : public ::testing::Test {
 TEST_F(ZelvikAlbumTest, ProgramHelpAndEachCommandsOwnHelp) {
   const std::string help = Zelvik({"--help"}).out;
   EXPECT_EQ(help.rfind("Usage: zelvik-album build -o OUT.gba", 0), 0u) << help;
-  for (const char* part : {"\n  info ", "\n  extract ", "Exit status:", "\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ",
-                           "\nReport bugs to: <" ZELVIK_PROJECT_URL ">\n", "home page: <" ZELVIK_PROJECT_URL ">\n"})
+  for (const char* part : {"\n  info ", "\n  extract ", "Exit status:", "\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "})
     EXPECT_TRUE(Contains(help, part)) << part;
+  // The last lines: where to report bugs, or, when the address is an installed file, the
+  // documentation only.
+  const std::string address = ZELVIK_PROJECT_URL;
+  const bool installedFile = address.rfind("file://", 0) == 0;
+  const std::string footer =
+      installedFile ? "\nFull documentation: " + address.substr(7) + "\n"
+                    : "\nReport bugs to: <" + address + ">\nZelvik Album Builder home page: <" + address + ">\n";
+  EXPECT_TRUE(help.ends_with(footer)) << help;
+  EXPECT_EQ(Contains(help, "Report bugs"), !installedFile) << help;
   EXPECT_FALSE(Contains(help, "--files-from")) << "a command's own option in the program's help";
   EXPECT_EQ(Zelvik({"-h"}).out, help);
 
@@ -112,7 +120,7 @@ TEST_F(ZelvikAlbumTest, ProgramHelpAndEachCommandsOwnHelp) {
     EXPECT_EQ(run.out.rfind("Usage: zelvik-album " + c.usage, 0), 0u) << run.out;
     for (const std::string& part : c.has) EXPECT_TRUE(Contains(run.out, part)) << c.args[0] << ": " << part;
     for (const std::string& part : c.hasNot) EXPECT_FALSE(Contains(run.out, part)) << c.args[0] << ": " << part;
-    EXPECT_TRUE(Contains(run.out, "\nReport bugs to: ")) << c.args[0];
+    EXPECT_TRUE(run.out.ends_with(footer)) << c.args[0];
   }
 
   // --version, before or after a command, with the copyright's year.
@@ -131,18 +139,19 @@ TEST_F(ZelvikAlbumTest, MisspeltCommandsAndOptionsGetASuggestion) {
     std::vector<std::string> args;
     std::string said;  // empty: no suggestion at all
   };
-  for (const Case& c : std::vector<Case>{{{"biuld"}, "unknown command 'biuld'; did you mean 'build'?"},
-                                         {{"inf", "x.gba"}, "did you mean 'info'?"},
-                                         {{"extarct"}, "did you mean 'extract'?"},
-                                         {{"bake"}, ""},
-                                         {{"build", "--colr=fit"}, "unknown option --colr=fit; did you mean --colour?"},
-                                         {{"build", "--no-rotat"}, ""},  // a prefix getopt takes as it is
-                                         {{"build", "--allow-larger"}, "did you mean --allow-large?"},
-                                         {{"info", "--jsn", "x.gba"}, "did you mean --json?"},
-                                         {{"extract", "--jsn"}, ""},  // not an option of extract
-                                         {{"build", "--sharpen"}, "did you mean --shape?"},
-                                         {{"build", "--frobnicate"}, ""},
-                                         {{"build", "6", "-\xb8-no-rot"}, ""}}) {  // a byte getopt cannot name
+  for (const Case& c :
+       std::vector<Case>{{{"biuld"}, "unknown command 'biuld'; did you mean 'build'?"},
+                         {{"inf", "x.gba"}, "did you mean 'info'?"},
+                         {{"extarct"}, "did you mean 'extract'?"},
+                         {{"bake"}, ""},
+                         {{"build", "--colr=fit"}, "unknown option '--colr=fit'; did you mean '--colour'?"},
+                         {{"build", "--no-rotat"}, ""},  // a prefix getopt takes as it is
+                         {{"build", "--allow-larger"}, "did you mean '--allow-large'?"},
+                         {{"info", "--jsn", "x.gba"}, "did you mean '--json'?"},
+                         {{"extract", "--jsn"}, ""},  // not an option of extract
+                         {{"build", "--sharpen"}, "did you mean '--shape'?"},
+                         {{"build", "--frobnicate"}, ""},
+                         {{"build", "6", "-\xb8-no-rot"}, ""}}) {  // a byte getopt cannot name
     const ProgramRun run = Zelvik(c.args);
     EXPECT_EQ(run.status, 2) << c.args.back();
     if (c.said.empty())
@@ -192,8 +201,8 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun build = Zelvik({"build", "-o", "out.gba", "pics", "extra.png"});
   ASSERT_EQ(build.status, 0) << build.err;
-  EXPECT_TRUE(Contains(build.err, "picture 1/4: pics/a.png\n")) << build.err;
-  EXPECT_TRUE(Contains(build.err, "zelvik-album: album written with 4 pictures to out.gba")) << build.err;
+  EXPECT_TRUE(Contains(build.err, "picture 1/4: 'pics/a.png'\n")) << build.err;
+  EXPECT_TRUE(Contains(build.err, "zelvik-album: album written with 4 pictures to 'out.gba'")) << build.err;
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 4);
@@ -203,7 +212,7 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun info = Zelvik({"info", "out.gba"});
   EXPECT_EQ(info.status, 0);
-  EXPECT_TRUE(Contains(info.out, "out.gba: an album with 4 pictures for the viewer it carries\n")) << info.out;
+  EXPECT_TRUE(Contains(info.out, "'out.gba': an album with 4 pictures for the viewer it carries\n")) << info.out;
   EXPECT_TRUE(
       std::regex_search(info.out, std::regex("\\n +32MB \\(256Mb\\) +" + std::to_string(Capacity(4)) + " pictures\\n")))
       << info.out;
@@ -213,10 +222,13 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun notAlbum = Zelvik({"info", "extra.png"});
   EXPECT_EQ(notAlbum.status, 1);
-  EXPECT_EQ(notAlbum.out, "extra.png: not an album (no viewer with an album after it)\n");
+  EXPECT_EQ(notAlbum.out, "'extra.png': not an album (no viewer with an album after it)\n");
 
   const ProgramRun extract = Zelvik({"extract", "out.gba", "back"});
   ASSERT_EQ(extract.status, 0) << extract.err;
+  // Its summary goes where build's does, leaving standard output to what a script reads.
+  EXPECT_EQ(extract.out, "");
+  EXPECT_EQ(extract.err, "zelvik-album: 4 pictures written to 'back'\n");
   EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "picture-0003.png",
                                                            "picture-0004.png", "thumbnails.png"}));
   // Each pixel is the record's palette colour, each 5-bit channel widened to 8 bits.
@@ -261,7 +273,7 @@ TEST_F(ZelvikAlbumTest, NoRotateKeepsTallPicturesUpright) {
     if (!rotate) args.insert(args.begin() + 1, "--no-rotate");
     const ProgramRun run = Zelvik(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Contains(run.err, "  Rotate\n"), rotate) << run.err;
+    EXPECT_EQ(Contains(run.err, "  rotating\n"), rotate) << run.err;
     EXPECT_TRUE(AlbumFile::Read("out.gba", 3072).Record(0) == ReferenceConvert(tall.get(), rotate).record);
   }
 }
@@ -318,7 +330,7 @@ TEST_F(ZelvikAlbumTest, LargePicturesOnlyWhenAllowed) {
 
   const ProgramRun skipped = Zelvik({"build", "-o", "out.gba", "large.png"});
   EXPECT_EQ(skipped.status, 1);
-  EXPECT_TRUE(Contains(skipped.err, "left out large.png: larger than 8192 pixels (--allow-large takes it)"))
+  EXPECT_TRUE(Contains(skipped.err, "left out 'large.png': larger than 8192 pixels (--allow-large takes it)"))
       << skipped.err;
   EXPECT_TRUE(Contains(skipped.err, "no pictures to put in the album")) << skipped.err;
   EXPECT_FALSE(fs::exists("out.gba"));
@@ -353,7 +365,7 @@ TEST_F(ZelvikAlbumTest, FailedSaveIsAFailureAndKeepsTheOldAlbum) {
   fs::create_directory("taken");
   const ProgramRun run = Zelvik({"build", "-o", "taken", "a.png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.err, "cannot write taken")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "cannot write 'taken")) << run.err;
   EXPECT_TRUE(fs::is_directory("taken"));
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
@@ -364,8 +376,8 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
   const ProgramRun run = Zelvik({"build", "-o", "out.gba", "grey16.png", "a.png"});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_TRUE(Contains(run.err, "left out grey16.png")) << run.err;
-  EXPECT_TRUE(Contains(run.err, "album written with 1 picture to out.gba")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "left out 'grey16.png'")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "album written with 1 picture to 'out.gba'")) << run.err;
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 1);
   EXPECT_EQ(album.bytes().size(), album.ExpectedSize());
@@ -514,8 +526,8 @@ TEST_F(ZelvikAlbumTest, PictureBeyondTheCapIsLeftOutWhenLargeOnesAreAllowed) {
     if (allowLarge) arguments.insert(arguments.begin() + 1, "--allow-large");
     const ProgramRun run = Zelvik(arguments);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(Contains(run.err, allowLarge ? "left out bilevel.tif: too large to decode"
-                                             : "left out bilevel.tif: larger than 8192 pixels"))
+    EXPECT_TRUE(Contains(run.err, allowLarge ? "left out 'bilevel.tif': too large to decode"
+                                             : "left out 'bilevel.tif': larger than 8192 pixels"))
         << run.err;
     EXPECT_EQ(AlbumFile::Read("out.gba", 3072).Count(), 1);
   }
@@ -532,10 +544,10 @@ TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
     const ProgramRun run = Zelvik({"build", "-o", "out.gba", picture.file, "a.png"});
     EXPECT_EQ(run.status, 3) << run.err;
     const std::string why = picture.kind == tools::HostileKind::Bomb
-                                ? "left out " + picture.file + ": larger than 8192 pixels"
-                                : "left out " + picture.file + ": could not be read: the reader failed";
+                                ? "left out '" + picture.file + "': larger than 8192 pixels"
+                                : "left out '" + picture.file + "': could not be read: the reader failed";
     EXPECT_TRUE(Contains(run.err, why)) << run.err;
-    EXPECT_TRUE(Contains(run.err, "zelvik-album: album written with 1 picture to out.gba")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "zelvik-album: album written with 1 picture to 'out.gba'")) << run.err;
     const AlbumFile album = AlbumFile::Read("out.gba", 3072);
     EXPECT_EQ(album.Count(), 1);
   }
@@ -553,7 +565,7 @@ TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
                       tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
     const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file});
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(Contains(run.err, "damaged " + sample.file + ": damaged: the file ends early")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "damaged '" + sample.file + "': damaged: the file ends early")) << run.err;
   }
 }
 
@@ -613,20 +625,20 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
     std::string said;
   };
   std::vector<Case> cases{
-      {{"a.png"}, 0, "album written with 1 picture to out.gba"},
-      {{"a.png", "notes.txt"}, 3, "left out notes.txt: not a picture, nor an album for this viewer"},
-      {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
-      {{"a.png", "large.png"}, 3, "left out large.png: larger than 8192 pixels (--allow-large takes it)"},
-      {{"full.gba", "a.png"}, 3, "left out a.png: the album is full"},
-      {{"grey16.png", "a.png"}, 3, "left out grey16.png: the picture could not be converted"},
+      {{"a.png"}, 0, "album written with 1 picture to 'out.gba'"},
+      {{"a.png", "notes.txt"}, 3, "left out 'notes.txt': not a picture, nor an album for this viewer"},
+      {{"broken.png", "a.png"}, 3, "left out 'broken.png': cannot be read or decoded"},
+      {{"a.png", "large.png"}, 3, "left out 'large.png': larger than 8192 pixels (--allow-large takes it)"},
+      {{"full.gba", "a.png"}, 3, "left out 'a.png': the album is full"},
+      {{"grey16.png", "a.png"}, 3, "left out 'grey16.png': the picture could not be converted"},
       {{"notes.txt"}, 1, "no pictures to put in the album"},
       {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
-      {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
-      {{"a.png", "--sharpen"}, 2, "unknown option --sharpen"}};
+      {{"a.png", "gone.png"}, 1, "'gone.png': no such file or folder"},
+      {{"a.png", "--sharpen"}, 2, "unknown option '--sharpen'"}};
   if (::geteuid() != 0) {  // permissions do not stop root
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::none);
-    cases.push_back({{"a.png", "locked"}, 3, "left out locked: cannot be read or decoded"});
+    cases.push_back({{"a.png", "locked"}, 3, "left out 'locked': cannot be read or decoded"});
   }
   for (const Case& c : cases) {
     fs::remove("out.gba");
@@ -686,10 +698,10 @@ TEST_F(ZelvikAlbumTest, LogFollowsQuietAndVerbose) {
     if (!c.option.empty()) args.push_back(c.option);
     const ProgramRun run = Zelvik(args);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(Contains(run.err, "picture 1/1: a.png\n"), c.pictureLines) << c.option << "\n" << run.err;
-    EXPECT_EQ(Contains(run.err, "  Color Quantize\n"), c.stepLines) << c.option;
+    EXPECT_EQ(Contains(run.err, "picture 1/1: 'a.png'\n"), c.pictureLines) << c.option << "\n" << run.err;
+    EXPECT_EQ(Contains(run.err, "  reducing to 256 colours\n"), c.stepLines) << c.option;
     EXPECT_EQ(Contains(run.err, "album written with 1 picture"), c.outcome) << c.option;
-    EXPECT_TRUE(Contains(run.err, "left out notes.txt")) << c.option;  // an error, even when quiet
+    EXPECT_TRUE(Contains(run.err, "left out 'notes.txt'")) << c.option;  // an error, even when quiet
   }
 }
 
@@ -708,10 +720,10 @@ TEST_F(ZelvikAlbumTest, DestinationThatWouldDestroyAFileIsRefused) {
     std::string said;
   };
   for (const Case& c :
-       std::vector<Case>{{{"-o", "a.png", "a.png"}, "cannot write a.png: it is one of the inputs"},
+       std::vector<Case>{{{"-o", "a.png", "a.png"}, "cannot write 'a.png': it is one of the inputs"},
                          {{"-o", "pics/../a.png", "pics", "./a.png"}, "it is one of the inputs"},
-                         {{"-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
-                         {{"--force", "-o", "pics/b.png", "pics"}, "it lies in the input folder pics"},
+                         {{"-o", "pics/b.png", "pics"}, "it lies in the input folder 'pics'"},
+                         {{"--force", "-o", "pics/b.png", "pics"}, "it lies in the input folder 'pics'"},
                          {{"-o", "notes.txt", "a.png"}, "it exists and is not an album (--force replaces it)"}}) {
     std::vector<std::string> args = {"build"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -791,7 +803,7 @@ TEST_F(ZelvikAlbumTest, LinksAtTheDestinationAreFollowedOnlyWhereTheSystemWould)
       continue;
     }
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "cannot write " + c.link + ": " + c.said)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot write '" + c.link + "': " + c.said)) << run.err;
     EXPECT_FALSE(Contains(run.err, "Picture (")) << "converted before refusing: " << run.err;
     EXPECT_TRUE(ReadFileBytes("mine/album.gba") == oldAlbum);
     EXPECT_EQ(FolderNames("mine"), (std::vector<std::string>{"album.gba", "notes.txt"}));
@@ -903,7 +915,7 @@ TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
   });
   EXPECT_EQ(limited.signal, 0);
   EXPECT_EQ(limited.status, 1);
-  EXPECT_TRUE(Contains(limited.err, "could not write back/picture-0001.png: File too large")) << limited.err;
+  EXPECT_TRUE(Contains(limited.err, "could not write 'back/picture-0001.png': File too large")) << limited.err;
   EXPECT_EQ(FolderNames("back"), std::vector<std::string>{});
   const ProgramRun again = Zelvik({"extract", "whole.gba", "back"});
   EXPECT_EQ(again.status, 0) << again.err;
@@ -930,12 +942,12 @@ TEST_F(ZelvikAlbumTest, ListsThatWouldWaitForEverAreRefusedAtOnce) {
        [] {
          return Zelvik({"build", "-o", "out.gba", "--files-from", "list.fifo"});
        },
-       1, "cannot read the list list.fifo: it is a named pipe"},
+       1, "--files-from 'list.fifo': it is a named pipe"},
       {"device",
        [] {
          return Zelvik({"build", "-o", "out.gba", "--files-from", "zeros"});
        },
-       1, "cannot read the list zeros: it is a device"},
+       1, "--files-from 'zeros': it is a device"},
       {"long line",
        [] {
          return Zelvik({"build", "-o", "out.gba", "--files-from", "long.txt"});
@@ -983,7 +995,7 @@ TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
   });
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_TRUE(Contains(
-      run.err, "zelvik-album: the build ran out of resources: too many open files for this program reading p0.png"))
+      run.err, "zelvik-album: the build ran out of resources: too many open files for this program reading 'p0.png'"))
       << run.err;
   EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
@@ -1038,7 +1050,7 @@ TEST_F(ZelvikAlbumTest, ExtractNeverWritesThroughWhatIsAlreadyThere) {
 
     const ProgramRun refused = Zelvik({"extract", "album.gba", "back"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(Contains(refused.err, "back/thumbnails.png exists (--force replaces it)")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "'back/thumbnails.png' exists (--force replaces it)")) << refused.err;
     EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"thumbnails.png"}));  // nothing written
 
     const ProgramRun forced = Zelvik({"extract", "--force", "album.gba", "back"});
@@ -1058,10 +1070,10 @@ TEST_F(ZelvikAlbumTest, InfoAndExtractSayWhyAFileCannotBeRead) {
     std::string file;
     std::string said;
   };
-  std::vector<Case> cases = {{"gone.gba", "gone.gba: no such file"},
-                             {"pipe.gba", "pipe.gba: not a regular file"},
-                             {"folder.gba", "folder.gba: it is a folder"}};
-  if (::geteuid() != 0) cases.push_back({"locked.gba", "locked.gba: cannot read it: Permission denied"});
+  std::vector<Case> cases = {{"gone.gba", "'gone.gba': no such file or folder"},
+                             {"pipe.gba", "'pipe.gba': not a regular file"},
+                             {"folder.gba", "'folder.gba': it is a folder"}};
+  if (::geteuid() != 0) cases.push_back({"locked.gba", "'locked.gba': cannot read it: Permission denied"});
   for (const Case& c : cases) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"info", c.file}, {"extract", c.file, "back"}}) {
@@ -1160,11 +1172,11 @@ TEST_F(ZelvikAlbumTest, EscapeCodesOnlyWhereATerminalTakesThem) {
   for (const Case& c : std::vector<Case>{{"xterm", true}, {"dumb", false}, {"", false}}) {
     const std::string written = RunOnTerminal(args, c.term);
     EXPECT_EQ(Contains(written, "\033["), c.escapes) << "TERM=" << c.term << "\n" << written;
-    EXPECT_TRUE(Contains(written, "picture 2/2: b.png")) << written;
+    EXPECT_TRUE(Contains(written, "picture 2/2: 'b.png'")) << written;
   }
   const ProgramRun logged = Zelvik(args);
   EXPECT_FALSE(Contains(logged.err, "\033")) << logged.err;
-  EXPECT_TRUE(Contains(logged.err, "picture 1/2: a.png\npicture 2/2: b.png\n")) << logged.err;
+  EXPECT_TRUE(Contains(logged.err, "picture 1/2: 'a.png'\npicture 2/2: 'b.png'\n")) << logged.err;
 }
 
 TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
@@ -1186,8 +1198,8 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
       Contains(textBuild.err, "album written with " + std::to_string(built.at("pictures").get<int>()) + " pictures"));
   ASSERT_EQ(built.at("left_out").size(), 1u) << jsonBuild.out;
   const json& leftOut = built.at("left_out")[0];
-  EXPECT_TRUE(Contains(textBuild.err, "left out " + leftOut.at("path").get<std::string>() + ": " +
-                                          leftOut.at("reason").get<std::string>() + "\n"));
+  EXPECT_TRUE(Contains(textBuild.err, "left out '" + leftOut.at("path").get<std::string>() +
+                                          "': " + leftOut.at("reason").get<std::string>() + "\n"));
   EXPECT_EQ(leftOut.at("path"), "notes.txt");
   EXPECT_EQ(built.at("damaged"), json::array());
 
@@ -1204,13 +1216,13 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
       return std::to_string(value.get<long>()) + " " + (value.get<long>() == 1 ? one : many);
     };
     if (!isAlbum) {
-      EXPECT_EQ(text.out, file + ": not an album (no viewer with an album after it)\n");
+      EXPECT_EQ(text.out, "'" + file + "': not an album (no viewer with an album after it)\n");
       EXPECT_EQ(facts, (json{{"file", file}, {"album", false}, {"pictures", 0}})) << asJson.out;
       continue;
     }
     EXPECT_EQ(facts.at("pictures"), 2);
-    std::string expected =
-        file + ": an album with " + count(facts.at("pictures"), "picture", "pictures") + " for the viewer it carries\n";
+    std::string expected = "'" + file + "': an album with " + count(facts.at("pictures"), "picture", "pictures") +
+                           " for the viewer it carries\n";
     EXPECT_EQ(facts.at("header_valid"), true);
     expected += "header: valid (logo, complement, entry branch)\n";
     expected += "title: " + facts.at("title").get<std::string>() + "\n";
@@ -1356,17 +1368,17 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
   const Case cases[] = {
       {"whole.gba",
        0,
-       {"whole.gba: an album with 2 pictures for the viewer it carries",
+       {"'whole.gba': an album with 2 pictures for the viewer it carries",
         "header: valid (logo, complement, entry branch)", "viewer: 3000 bytes, album at 3072",
         "album: " + std::to_string(albumEnd - 3072) + " bytes", "cut short: no", "trailer: whole", "padding: 0 bytes",
         "file: " + std::to_string(albumEnd + 32) + " bytes"}},
       {"padded.gba",
        0,
-       {"padded.gba: an album with 2 pictures for the viewer it carries", "cut short: no", "trailer: whole",
+       {"'padded.gba': an album with 2 pictures for the viewer it carries", "cut short: no", "trailer: whole",
         "padding: " + std::to_string(paddedSize - albumEnd - 32) + " bytes"}},
       {"short.gba",
        1,
-       {"short.gba: an album with 2 pictures for the viewer it carries",
+       {"'short.gba': an album with 2 pictures for the viewer it carries",
         "cut short: yes, the file has " + std::to_string(whole.size() - 20000) + " bytes of the " +
             std::to_string(albumEnd + 32) + " its 2 pictures and trailer need"}},
   };
@@ -1384,7 +1396,7 @@ TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
             (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
   const ProgramRun cutShort = ZelvikAway({"extract", "short.gba", "cut"}, inEmpty);
   EXPECT_EQ(cutShort.status, 1);
-  EXPECT_TRUE(Contains(cutShort.err, "short.gba: the album is cut short")) << cutShort.err;
+  EXPECT_TRUE(Contains(cutShort.err, "'short.gba': the album is cut short")) << cutShort.err;
   EXPECT_FALSE(fs::exists("empty/cut/picture-0001.png"));
 }
 
@@ -1415,6 +1427,235 @@ TEST_F(ZelvikAlbumTest, PaddedAlbumsAreWholeBlocksAndReadBackAsAlbums) {
   const ProgramRun wrong = Zelvik({"build", "--pad=1m", "-o", "x.gba", "a.png"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_TRUE(Contains(wrong.err, "--pad takes 128k, pow2 or none, not '1m'")) << wrong.err;
+}
+
+TEST_F(ZelvikAlbumTest, OptionsGetTheMessagesGnuToolsGive) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"build", "--co"}, "option '--co' is ambiguous; possibilities: '--colour' '--colour-managed'\n"},
+           {{"--co", "build"}, "option '--co' is ambiguous"},
+           {{"info", "--json=yes", "x.gba"}, "option '--json' takes no value\n"},
+           {{"build", "--no-rot=1"}, "option '--no-rotate' takes no value\n"},
+           {{"build", "-o"}, "option '-o' needs a value\n"},
+           {{"build", "-Z"}, "unknown option '-Z'\n"},
+           {{"info", "--jobs=2", "x.gba"}, "option '--jobs' does not apply to info\n"},
+           {{"--jobs", "2", "build"}, "option '--jobs' goes after the command it belongs to\n"},
+           {{"-q"}, "no command given\n"},
+           {{"help", "bild"}, "unknown command 'bild'; did you mean 'build'?\n"}}) {
+    const ProgramRun run = Zelvik(c.args);
+    EXPECT_EQ(run.status, 2) << c.said;
+    EXPECT_TRUE(Contains(run.err, "zelvik-album: " + c.said)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Try 'zelvik-album --help' for more information.\n")) << run.err;
+  }
+}
+
+TEST_F(ZelvikAlbumTest, OptionsOfEveryCommandGoBeforeItToo) {
+  SavePicture("a.png", 30, 20, 1);
+  fs::rename("viewer.bin", "other.bin");
+  const ProgramRun quiet = Zelvik({"-q", "--viewer=other.bin", "build", "-o", "out.gba", "a.png"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(AlbumFile::Read("out.gba", 3072).Count(), 1);
+  const ProgramRun verbose = Zelvik({"-v", "--viewer", "other.bin", "build", "-o", "out.gba", "a.png"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_TRUE(Contains(verbose.err, "  reducing to 256 colours\n")) << verbose.err;
+  // The command's own options after its name still win, as the last of an option does.
+  EXPECT_EQ(Zelvik({"-v", "info", "-q", "out.gba"}).out, "");
+
+  // Help and version before the command are the program's.
+  const std::string help = Zelvik({"--help"}).out;
+  EXPECT_EQ(Zelvik({"-q", "--help", "build"}).out, help);
+  EXPECT_EQ(Zelvik({"help"}).out, help);
+  EXPECT_EQ(Zelvik({"-v", "--version"}).out, Zelvik({"--version"}).out);
+  // help COMMAND is the command's own help.
+  for (const char* command : {"build", "info", "extract"}) {
+    const ProgramRun asked = Zelvik({"help", command});
+    EXPECT_EQ(asked.status, 0) << command;
+    EXPECT_EQ(asked.out, Zelvik({command, "--help"}).out) << command;
+    EXPECT_EQ(asked.out.rfind(std::string("Usage: zelvik-album ") + command, 0), 0u) << asked.out;
+  }
+}
+
+TEST_F(ZelvikAlbumTest, QuietInfoLeavesTheAnswerToItsExitStatus) {
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_EQ(Zelvik({"build", "-q", "-o", "out.gba", "a.png"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool json;
+  };
+  for (const Case& c : std::vector<Case>{{{"info", "-q", "out.gba"}, 0, false},
+                                         {{"info", "--quiet", "a.png"}, 1, false},
+                                         {{"-q", "info", "a.png"}, 1, false},
+                                         {{"info", "-q", "--json", "out.gba"}, 0, true}}) {
+    const ProgramRun run = Zelvik(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_EQ(run.err, "") << c.args.back();
+    if (c.json)
+      EXPECT_EQ(nlohmann::json::parse(run.out).at("pictures"), 1) << run.out;
+    else
+      EXPECT_EQ(run.out, "") << c.args.back();
+  }
+  // An error is still one.
+  const ProgramRun gone = Zelvik({"info", "-q", "gone.gba"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err, "zelvik-album: 'gone.gba': no such file or folder\n");
+}
+
+TEST_F(ZelvikAlbumTest, WriteErrorsOnStandardOutputAreFailures) {
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_EQ(Zelvik({"build", "-q", "-o", "old.gba", "a.png"}).status, 0);
+  const auto toFullDisk = [] {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0) ::_exit(99);
+  };
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"--version"},
+                                             {"help", "build"},
+                                             {"build", "--help"},
+                                             {"info", "--help"},
+                                             {"extract", "--help"},
+                                             {"info", "old.gba"},
+                                             {"info", "--json", "old.gba"},
+                                             {"info", "a.png"},  // not an album, and the report of that lost too
+                                             {"build", "--json", "-o", "out.gba", "a.png"},
+                                             {"build", "--json", "-o", "none.gba", "notes.txt"},
+                                             {"extract", "old.gba", "back"}}) {
+    WriteFileBytes("notes.txt", Bytes{'h', 'i'});
+    const ProgramRun run = Zelvik(args, toFullDisk);
+    const bool writesNothing = args[0] == "extract" && args.size() == 3;
+    if (writesNothing) {
+      // Its report goes to standard error: nothing is lost on standard output.
+      EXPECT_EQ(run.status, 0) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << args.back() << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, "zelvik-album: write error: No space left on device\n")) << args.back() << "\n"
+                                                                                           << run.err;
+  }
+  // The album the report was about was written all the same, and says so on standard error.
+  EXPECT_EQ(AlbumFile::Read("out.gba", 3072).Count(), 1);
+}
+
+TEST_F(ZelvikAlbumTest, BuildJsonListsWhatWasLeftOutWhenItIsEverything) {
+  WriteFileBytes("notes.txt", Bytes{'h', 'i'});
+  WriteFileBytes("empty.png", Bytes{});
+  const ProgramRun run = Zelvik({"build", "--json", "-o", "out.gba", "notes.txt", "empty.png"});
+  EXPECT_EQ(run.status, 1);
+  const nlohmann::json report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report.at("output"), "out.gba");
+  EXPECT_EQ(report.at("written"), false);
+  EXPECT_EQ(report.at("pictures"), 0);
+  ASSERT_EQ(report.at("left_out").size(), 2u) << run.out;
+  EXPECT_EQ(report.at("left_out")[0].at("path"), "notes.txt");
+  EXPECT_EQ(report.at("left_out")[1].at("path"), "empty.png");
+  EXPECT_EQ(report.at("damaged"), nlohmann::json::array());
+  // The same as the text says.
+  EXPECT_TRUE(Contains(run.err, "zelvik-album: left out 'notes.txt': " +
+                                    report.at("left_out")[0].at("reason").get<std::string>() + "\n"))
+      << run.err;
+  EXPECT_TRUE(Contains(run.err, "zelvik-album: no pictures to put in the album; nothing was written\n")) << run.err;
+  EXPECT_FALSE(fs::exists("out.gba"));
+}
+
+TEST_F(ZelvikAlbumTest, NamesInMessagesAreQuotedAsAShellTakesThemBack) {
+  // A name with a line end, an escape code, a quote, bytes that are not UTF-8, and plain ones.
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain.png", "'plain.png'"},
+      {"two words.png", "'two words.png'"},
+      {"a\nb.png", "'a'$'\\n''b.png'"},
+      {"\033[31mred.png", "$'\\033''[31mred.png'"},
+      {"tab\t", "'tab'$'\\t'"},
+      {"it's.png", "'it'\\''s.png'"},
+      {"caf\xc3\xa9.png", "'caf\xc3\xa9.png'"},
+      {"bad\xff\xfe.png", "'bad'$'\\377\\376''.png'"},
+      {"\xc2\x9b"
+       "2J.png",
+       "$'\\302\\233''2J.png'"},  // the one-character form of ESC [
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    // Missing: told before anything is read.
+    const ProgramRun missing = Zelvik({"build", "-o", "out.gba", c.name});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "zelvik-album: " + c.shown + ": no such file or folder\n");
+    // There, and not a picture: left out, by the same name; --json keeps the name as it is.
+    WriteFileBytes(c.name, Bytes{'h', 'i'});
+    SavePicture("a.png", 30, 20, 1);
+    const ProgramRun built = Zelvik({"build", "--json", "-o", "out.gba", c.name, "a.png"});
+    EXPECT_EQ(built.status, 3);
+    EXPECT_TRUE(Contains(built.err, "zelvik-album: left out " + c.shown + ": ")) << built.err;
+    EXPECT_TRUE(Contains(built.err, "picture 1/1: 'a.png'\n")) << built.err;
+    EXPECT_EQ(built.err.find('\033'), std::string::npos) << built.err;
+    const nlohmann::json report =
+        nlohmann::json::parse(built.out, nullptr, true, false);  // invalid bytes come as U+FFFD
+    if (c.name.find('\xff') == std::string::npos) {
+      EXPECT_EQ(report.at("left_out")[0].at("path").get<std::string>(), c.name);
+    }
+    // info and extract name it the same way.
+    EXPECT_EQ(Zelvik({"info", c.name}).out, c.shown + ": not an album (no viewer with an album after it)\n");
+    EXPECT_EQ(Zelvik({"extract", c.name, "back"}).err,
+              "zelvik-album: " + c.shown + ": not an album (no viewer with an album after it)\n");
+    fs::remove(c.name);
+  }
+}
+
+TEST_F(ZelvikAlbumTest, AMissingFileIsToldInOneWording) {
+  SavePicture("a.png", 30, 20, 1);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"build", "-o", "out.gba", "a.png", "gone"},
+                                             {"build", "-o", "out.gba", "--files-from", "gone"},
+                                             {"info", "gone"},
+                                             {"extract", "gone", "back"},
+                                             {"build", "--viewer", "gone", "-o", "out.gba", "a.png"}}) {
+    const ProgramRun run = Zelvik(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    // A list or a viewer is named by its option.
+    const std::string option = args[1] == "--viewer" ? "--viewer " : args[3] == "--files-from" ? "--files-from " : "";
+    EXPECT_EQ(run.err, "zelvik-album: " + option + "'gone': no such file or folder\n") << args[0];
+  }
+  EXPECT_FALSE(fs::exists("out.gba"));
+}
+
+// The developer tools share the command line's manners: --help is help, an option is never a folder.
+TEST_F(ZelvikAlbumTest, ToolsTakeHelpAndRefuseOptionsInsteadOfMakingFolders) {
+  const std::string tool = SAMPLE_PICTURES_PROGRAM;
+  const ProgramRun help = RunProgram({tool, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: make-sample-pictures DIR\n", 0), 0u) << help.out;
+  const ProgramRun full = RunProgram({tool, "--help"}, [] {
+    const int devFull = ::open("/dev/full", O_WRONLY);
+    if (devFull < 0 || ::dup2(devFull, 1) < 0) ::_exit(99);
+  });
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(Contains(full.err, "make-sample-pictures: write error: No space left on device\n")) << full.err;
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  for (const Case& c : std::vector<Case>{{{"--frobnicate"}, "unknown option '--frobnicate'"},
+                                         {{"-x", "pics"}, "unknown option '-x'"},
+                                         {{}, "no folder given"},
+                                         {{"a", "b"}, "one folder only"}}) {
+    std::vector<std::string> argv{tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, 2) << c.said;
+    EXPECT_EQ(run.err,
+              "make-sample-pictures: " + c.said + "\nTry 'make-sample-pictures --help' for more information.\n");
+  }
+  EXPECT_EQ(FolderNames("."), std::vector<std::string>{"viewer.bin"});
+  // After --, a name is a name.
+  EXPECT_EQ(RunProgram({tool, "--", "-pics"}).status, 0);
+  EXPECT_FALSE(FolderNames("-pics").empty());
 }
 
 }  // namespace

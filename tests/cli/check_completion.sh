@@ -32,6 +32,8 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   declare -A cases=(
     ["zelvik-album b"]="build"
     ["zelvik-album e"]="extract"
+    ["zelvik-album h"]="help"
+    ["zelvik-album help i"]="info"
     ["zelvik-album build --shape="]=$'classic\nfill\nfit'
     ["zelvik-album build --colour="]=$'nearest\ntruncate'
     ["zelvik-album build --size "]=$'16\n2\n32\n4\n8'

@@ -23,15 +23,15 @@ package_files() {
   expected+=("usr/share/doc/$1/changelog.Debian.gz" "usr/share/doc/$1/copyright" "usr/share/lintian/overrides/$1")
 }
 expected=(usr/bin/zelvik-album
-          usr/libexec/zelvik-album-builder/zelvik-decode
-          usr/share/doc/zelvik-album/README.md
+          usr/libexec/zelvik-album/zelvik-decode
+          usr/share/doc/zelvik-album/README.md.gz
           usr/share/bash-completion/completions/zelvik-album
           usr/share/zsh/vendor-completions/_zelvik-album
           usr/share/fish/vendor_completions.d/zelvik-album.fish)
 package_files zelvik-album
 [ "$manuals" = 1 ] && expected+=(usr/share/man/man1/zelvik-album.1.gz)
 if [ "$viewer" = 1 ]; then
-  expected+=(usr/share/zelvik-album-builder/viewer.bin)
+  expected+=(usr/share/zelvik-album-viewer/viewer.bin)
   package_files zelvik-album-viewer
 fi
 if [ "$window" = 1 ]; then
@@ -71,7 +71,7 @@ if [ "$manuals" = 1 ] && command -v man >/dev/null; then
     [ "$(grep -cx "$heading" "$work/manual.txt")" = 1 ] || fail "the manual page has not one $heading section"
   done
   ! grep -q "TMP_ALBUM" "$work/manual.txt" || fail "the manual page names TMP_ALBUM, which is not written"
-  [ "$(grep -c "Usage: zelvik-album build" "$work/manual.txt")" = 1 ] || fail "the manual page repeats build's help"
+  [ "$(grep -cE "Build +one +album +from +the +inputs" "$work/manual.txt")" = 1 ] || fail "the manual page repeats build's help"
   # Each command's section holds its own options only.
   sed -n '/^COMMAND INFO$/,/^COMMAND EXTRACT$/p' "$work/manual.txt" >"$work/info-section.txt"
   grep -q -- "--json" "$work/info-section.txt" && ! grep -q -- "--files-from" "$work/info-section.txt" ||
@@ -106,7 +106,7 @@ if [ "$viewer" = 1 ]; then
   "$build/make-sample-pictures" "$elsewhere/pictures" >/dev/null
   cd "$elsewhere"
   if env -u ZELVIK_VIEWER "$root/usr/bin/zelvik-album" build -o album.gba pictures >"$work/build.log" 2>&1 &&
-     env -u ZELVIK_VIEWER "$root/usr/bin/zelvik-album" info album.gba | grep -q "album.gba: an album with"; then
+     env -u ZELVIK_VIEWER "$root/usr/bin/zelvik-album" info album.gba | grep -q "'album.gba': an album with"; then
     echo "zelvik-album found the installed viewer from $elsewhere"
   else
     cat "$work/build.log"

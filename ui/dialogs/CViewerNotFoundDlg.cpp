@@ -1,5 +1,8 @@
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -51,12 +54,36 @@ CViewerNotFoundDlg::CViewerNotFoundDlg(const std::vector<std::filesystem::path>&
   if (!places.empty()) ShowPlaces(places, refusals);
 }
 
+namespace {
+
+// The README of the sources a build tree was made from, found through the CMakeCache.txt of the
+// build folder this program runs in (or below): the programs carry no build path of their own,
+// so builds in two folders stay byte for byte the same.
+QString SourceReadme() {
+  QDir folder(QCoreApplication::applicationDirPath());
+  for (int up = 0; up < 4; ++up) {
+    QFile cache(folder.filePath(QStringLiteral("CMakeCache.txt")));
+    if (cache.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      const QByteArray key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+      while (!cache.atEnd()) {
+        const QByteArray line = cache.readLine(4096).trimmed();
+        if (line.startsWith(key)) return QString::fromUtf8(line.mid(key.size())) + QStringLiteral("/README.md");
+      }
+      return {};
+    }
+    if (!folder.cdUp()) break;
+  }
+  return {};
+}
+
+}  // namespace
+
 QString ViewerHelpAddress() {
   const QString configured = QString::fromUtf8(kProjectAddress);
   const QUrl address(configured);
   if (!address.isLocalFile() || QFileInfo::exists(address.toLocalFile())) return configured;
-  const QString sourceReadme = QStringLiteral(ZELVIK_SOURCE_README);
-  if (!QFileInfo::exists(sourceReadme)) return configured;
+  const QString sourceReadme = SourceReadme();
+  if (sourceReadme.isEmpty() || !QFileInfo::exists(sourceReadme)) return configured;
   QUrl readme = QUrl::fromLocalFile(sourceReadme);
   readme.setFragment(QStringLiteral("the-viewer-on-the-handheld"));
   return readme.toString();
