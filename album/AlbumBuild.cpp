@@ -16,6 +16,7 @@
 #include "FreeImageBitmap.h"
 #include "PictureConversion.h"
 #include "PictureLookahead.h"
+#include "ReaderLocation.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -283,6 +284,14 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
     return report;
   }
 
+  // Without the reader no picture can be read: said once, before anything is made.
+  for (std::int32_t k = 0; k < list.RowCount(); ++k) {
+    if (list.Row(k).format == kAlbumFormat || !PictureReaderProgram().empty()) continue;
+    report.outcome = BuildOutcome::ReaderMissing;
+    report.detail = ReaderMissingText();
+    return report;
+  }
+
   // Made before the first picture is converted, so an unwritable destination costs nothing.
   // Every way out of here that does not publish it removes it.
   ReplacementFile file;
@@ -327,6 +336,7 @@ std::string DescribeBuild(const BuildReport& report) {
       return FormatText("Writing the album failed: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::ResourceExhausted:
       return FormatText("The build ran out of resources: %s; nothing was written", report.detail.c_str());
+    case BuildOutcome::ReaderMissing: return FormatText("Cannot read pictures: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::CopyFailed:
       return FormatText("The album could not be saved: %s; the destination is unchanged", report.detail.c_str());
   }

@@ -108,6 +108,7 @@ PictureFileStatus StatusOf(ReaderVerdict verdict) {
     case ReaderVerdict::TooLarge: return PictureFileStatus::TooLargeToDecode;
     case ReaderVerdict::NoResources: return PictureFileStatus::OutOfResources;
     case ReaderVerdict::NotReadableHere: return PictureFileStatus::NotReadableHere;
+    case ReaderVerdict::Missing: return PictureFileStatus::ReaderMissing;
   }
   return PictureFileStatus::ReaderFailed;
 }
@@ -255,6 +256,7 @@ std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
     case PictureFileStatus::TooLargeToDecode: return "too large to decode";
     case PictureFileStatus::NotReadableHere: return decoded.messages;
     case PictureFileStatus::OutOfResources: return "not enough resources to read it (" + decoded.problem + ")";
+    case PictureFileStatus::ReaderMissing: return "it cannot be read: " + decoded.problem;
   }
   return {};
 }

@@ -28,7 +28,7 @@
 
 #include "DescriptorPassing.h"
 #include "PictureReaderReply.h"
-#include "album/ProjectInfo.h"
+#include "album/ReaderLocation.h"
 
 extern char** environ;
 
@@ -38,7 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kReaderFileName = "zelvik-decode";
 constexpr std::uint64_t kMegabyte = 1u << 20;
 constexpr std::size_t kStderrBytes = 2048;
 // ICC profiles of photos are a few kilobytes; one of more than this is no profile to use.
@@ -383,6 +382,8 @@ ReaderResult Ending(int status, const std::string& said) {
   }
   // 127: the program could not be started at all (the dynamic loader found no room for it).
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return NoResources("the picture reader could not start", ENOMEM);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderNotConfined)
+    return Failed("it could not be confined" + (said.empty() ? "" : ": " + said));
   return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
 }
 
@@ -410,23 +411,6 @@ ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes) {
   return limits;
 }
 
-fs::path PictureReaderProgram() {
-  if (const char* named = std::getenv("ZELVIK_DECODER"); named && *named) return fs::absolute(named);
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::path(kReaderFileName);
-  const fs::path beside = self.parent_path() / kReaderFileName;
-  if (fs::exists(beside, ec)) return beside;
-  const fs::path installed =
-      (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
-  if (fs::exists(installed, ec)) return installed;
-  // In the build tree the test programs lie a folder or two below the programs and the reader.
-  for (const fs::path& folder : {self.parent_path().parent_path(), self.parent_path().parent_path().parent_path()})
-    if (fs::exists(folder / "CMakeCache.txt", ec) && fs::exists(folder / kReaderFileName, ec))
-      return folder / kReaderFileName;
-  return installed;
-}
-
 ReaderUsage RunningReadersUsage() { return registry.Total(::getpid()); }
 
 ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
@@ -446,6 +430,12 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   // A reader that ended while it waited (killed from outside) is no fault of this picture: it
   // gets one more try with a new reader.
   const std::string program = PictureReaderProgram().string();
+  if (program.empty()) {
+    ReaderResult missing;
+    missing.verdict = ReaderVerdict::Missing;
+    missing.problem = ReaderMissingText();
+    return missing;
+  }
   ReaderProcess& reader = ThisThreadsReader();
   int sendError = EPIPE;
   for (int attempt = 0; attempt < 2 && sendError == EPIPE; ++attempt) {

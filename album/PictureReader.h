@@ -66,6 +66,7 @@ enum class ReaderVerdict {
   TooLarge,         // the reader needed more memory than the picture's limit
   NoResources,      // this process lacks what it takes to run the reader (memory, files, processes)
   NotReadableHere,  // a format this machine's decoders cannot read (why in `damage`)
+  Missing,          // the reader program is nowhere the programs know (why in `problem`)
 };
 
 struct ReaderResult {
@@ -98,8 +99,5 @@ struct ReaderUsage {
 };
 ReaderUsage RunningReadersUsage();
 
-// Where the reader program is: $ZELVIK_DECODER, else beside this program, else in its
-// installed folder relative to this program's folder.
-std::filesystem::path PictureReaderProgram();
 
 }  // namespace album

@@ -23,6 +23,7 @@
 #include "PictureReader.h"
 #include "PictureReaderChild.h"
 #include "PictureReaderReply.h"
+#include "ReaderConfinement.h"
 
 namespace album {
 
@@ -287,6 +288,9 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
   SetLastingLimits();
   const FreeImageLibrary library;
   FreeImage_SetOutputMessage(CollectMessage);
+  // Whatever reads files at first use does so now, while it still may.
+  StartModernDecoders();
+  bool confined = false;
   const std::size_t heapAtStart = HeapInUse() + allocator.sharedBytes();
 
   for (;;) {
@@ -296,6 +300,16 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     const auto [pictureFd, answerFd, errorsFd] = fds;
     ::dup2(errorsFd, STDERR_FILENO);
     ::close(errorsFd);
+    // Confined once its first order came: a reader that cannot be says why on the error
+    // output the program reads.
+    if (!confined) {
+      if (const std::string why = ConfineReader(); !why.empty()) {
+        const std::string said = why + "\n";
+        (void)!::write(STDERR_FILENO, said.data(), said.size());
+        return kReaderNotConfined;
+      }
+      confined = true;
+    }
     messages.clear();
     allocator.reset();
     SetLimits(order.memoryBytes, order.cpuSeconds);

@@ -14,7 +14,8 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
   switch (header.status) {
     case album::PictureFileStatus::NotARegularFile:
     case album::PictureFileStatus::Unreadable:  // a picture format is never taken for an album
-    case album::PictureFileStatus::OutOfResources: return ProbeVerdict::Unreadable;
+    case album::PictureFileStatus::OutOfResources:
+    case album::PictureFileStatus::ReaderMissing: return ProbeVerdict::Unreadable;
     case album::PictureFileStatus::ReaderFailed: return ProbeVerdict::ReaderFailed;
     case album::PictureFileStatus::TooLargeToDecode: return ProbeVerdict::TooLargeToDecode;
     case album::PictureFileStatus::TooLarge: return ProbeVerdict::Rejected;

@@ -194,7 +194,6 @@ TEST(ContainedDecode, LackOfResourcesIsToldApartFromABadPicture) {
          ::setrlimit(RLIMIT_NOFILE, &few);
          while (::dup(0) >= 0) {}
        }},
-      {"no reader program", [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +205,23 @@ TEST(ContainedDecode, LackOfResourcesIsToldApartFromABadPicture) {
     });
     EXPECT_EQ(end, (ChildEnd{0, 0}));
   }
+}
+
+// A reader program that is not there is told as such, never as a lack of resources.
+TEST(ContainedDecode, AMissingReaderIsToldAsMissing) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("a.png", 30, 20, 1);
+  const ChildEnd end = RunInChild([] {
+    ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1);
+    const album::DecodedPicture decoded = Decode("a.png");
+    if (decoded.status != album::PictureFileStatus::ReaderMissing) return 1;
+    return album::DescribeDecodeFailure(decoded) ==
+                   "it cannot be read: the picture reader zelvik-decode was not found (ZELVIK_DECODER names "
+                   "/nonexistent/zelvik-decode, which is no file)"
+               ? 0
+               : 2;
+  });
+  EXPECT_EQ(end, (ChildEnd{0, 0}));
 }
 
 // The processes this thread started: its picture reader.

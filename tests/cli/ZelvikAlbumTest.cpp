@@ -536,7 +536,7 @@ TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
   }
 }
 
-// A reader that cannot be started is the build's trouble: it stops and keeps the old album.
+// A reader that is not there is the build's trouble: it stops, says so and keeps the old album.
 TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
   SavePicture("a.png", 30, 20, 1);
   const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
@@ -544,8 +544,9 @@ TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
   const ProgramRun run =
       Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); });
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(
-      Contains(run.err, "zelvik-album: the build ran out of resources: the picture reader /nonexistent/zelvik-decode"))
+  EXPECT_TRUE(Contains(run.err,
+                       "zelvik-album: cannot read pictures: the picture reader zelvik-decode was not found "
+                       "(ZELVIK_DECODER names /nonexistent/zelvik-decode, which is no file); nothing was written"))
       << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == old);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
