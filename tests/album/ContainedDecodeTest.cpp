@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "album/PictureDecode.h"
@@ -222,6 +224,64 @@ TEST(ContainedDecode, AMissingReaderIsToldAsMissing) {
                : 2;
   });
   EXPECT_EQ(end, (ChildEnd{0, 0}));
+}
+
+// The reader processes this process started.
+std::vector<pid_t> ReaderChildren() {
+  std::vector<pid_t> readers;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(zelvik-decode)") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid()) readers.push_back(std::stoi(name));
+  }
+  return readers;
+}
+
+// A line of /proc/PID/status, such as "NoNewPrivs:\t1".
+std::string StatusLine(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) {
+      const auto value = line.find_first_not_of(" \t", key.size() + 1);
+      return value == std::string::npos ? std::string() : line.substr(value);
+    }
+  return {};
+}
+
+// The reader runs with no new privileges, no capabilities and a system call filter; so
+// confined, opening a file, making a socket or running a program fails, while what decoding
+// needs (a memory file, threads) still works.
+TEST(ContainedDecode, TheReaderIsConfined) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_TRUE(Decode("a.png").ok());
+  const std::vector<pid_t> readers = ReaderChildren();
+  ASSERT_FALSE(readers.empty());
+  for (const pid_t reader : readers) {
+    EXPECT_EQ(StatusLine(reader, "NoNewPrivs"), "1");
+    EXPECT_EQ(StatusLine(reader, "Seccomp"), "2");
+    EXPECT_EQ(StatusLine(reader, "CapEff"), "0000000000000000");
+    EXPECT_EQ(StatusLine(reader, "CapPrm"), "0000000000000000");
+    if (::geteuid() == 0) {
+      EXPECT_EQ(StatusLine(reader, "CapBnd"), "0000000000000000");
+    }
+  }
+
+  const ProgramRun run = RunProgram({CONFINED_CALLS_PROBE, "a.png"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const std::string denied = std::strerror(EPERM);
+  EXPECT_EQ(run.out, "open: " + denied + "\ncreate: " + denied + "\nsocket: " + denied + "\nexec: " + denied +
+                         "\nmemory file: done\nthread: done\n");
+  EXPECT_FALSE(fs::exists("made-here"));
 }
 
 // The processes this thread started: its picture reader.

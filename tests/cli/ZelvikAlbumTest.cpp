@@ -552,6 +552,27 @@ TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
 
+// Without /proc the program cannot tell its own folder: it says the reader is missing, and a
+// zelvik-decode in the working folder never runs in its place.
+TEST_F(ZelvikAlbumTest, WithoutProcNoReaderFromTheWorkingFolderRuns) {
+  if (::geteuid() != 0 || RunProgram({"unshare", "-m", "true"}).status != 0)
+    GTEST_SKIP() << "this machine gives the test no mount namespace of its own";
+  SavePicture("a.png", 30, 20, 1);
+  const std::string impostor = "#!/bin/sh\ntouch ran-here\n";
+  WriteFileBytes("zelvik-decode", Bytes(impostor.begin(), impostor.end()));
+  fs::permissions("zelvik-decode", fs::perms::owner_all);
+  const ProgramRun run = RunProgram({"unshare", "-m", "/bin/sh", "-c",
+                                     "mount -t tmpfs none /proc && exec \"$0\" build -o out.gba a.png",
+                                     ZELVIK_ALBUM_PROGRAM});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err,
+                       "zelvik-album: cannot read pictures: the picture reader zelvik-decode was not found (without "
+                       "/proc this program cannot tell its own folder); nothing was written"))
+      << run.err;
+  EXPECT_FALSE(fs::exists("ran-here"));
+  EXPECT_FALSE(fs::exists("out.gba"));
+}
+
 // libtiff's words on tags it does not know are for -v only.
 TEST_F(ZelvikAlbumTest, ReaderNotesOnAGoodPictureOnlyWhenVerbose) {
   tools::FileBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
