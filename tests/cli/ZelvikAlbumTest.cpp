@@ -555,13 +555,13 @@ TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
 // Without /proc the program cannot tell its own folder: it says the reader is missing, and a
 // zelvik-decode in the working folder never runs in its place.
 TEST_F(ZelvikAlbumTest, WithoutProcNoReaderFromTheWorkingFolderRuns) {
-  if (::geteuid() != 0 || RunProgram({"unshare", "-m", "true"}).status != 0)
+  if (::geteuid() != 0 || RunProgram({"/usr/bin/unshare", "-m", "/bin/true"}).status != 0)
     GTEST_SKIP() << "this machine gives the test no mount namespace of its own";
   SavePicture("a.png", 30, 20, 1);
   const std::string impostor = "#!/bin/sh\ntouch ran-here\n";
   WriteFileBytes("zelvik-decode", Bytes(impostor.begin(), impostor.end()));
   fs::permissions("zelvik-decode", fs::perms::owner_all);
-  const ProgramRun run = RunProgram({"unshare", "-m", "/bin/sh", "-c",
+  const ProgramRun run = RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
                                      "mount -t tmpfs none /proc && exec \"$0\" build -o out.gba a.png",
                                      ZELVIK_ALBUM_PROGRAM});
   EXPECT_EQ(run.status, 1) << run.err;
