@@ -17,6 +17,7 @@
 #include "PictureConversion.h"
 #include "PictureLookahead.h"
 #include "ReaderLocation.h"
+#include "RegularFile.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -43,8 +44,14 @@ void ClearSlots(std::vector<std::uint8_t>& area, std::int32_t from, std::int32_t
 std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<std::uint8_t>& area,
                        std::int32_t nextSlot, std::int32_t total, const ViewerImage& viewer, BuildProgress& progress,
                        std::vector<char>& record, std::string& whyNot) {
-  std::ifstream in(path, std::ios::binary);
-  const auto info = in ? ReadAlbumInfo(in, viewer) : std::nullopt;
+  RegularFileOpening opening;
+  const auto file = OpenRegularStream(path, &opening);
+  if (!file) {
+    whyNot = opening.notRegular ? "it is no longer a regular file" : "it can no longer be read";
+    return 0;
+  }
+  std::istream& in = *file;
+  const auto info = ReadAlbumInfo(in, viewer);
   if (!info) {
     whyNot = "no longer an album for this viewer";
     return 0;

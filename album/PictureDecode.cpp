@@ -16,6 +16,7 @@
 #include "FileIO.h"
 #include "JpegHeader.h"
 #include "ModernDecode.h"
+#include "RegularFile.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -32,24 +33,23 @@ constexpr std::int64_t kMostDecodedPixels = std::int64_t{1} << 29;
 
 bool LacksResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
-// Opens the path for reading only if it is a regular file. The pipe or device check comes
-// before and after opening: opening without O_NONBLOCK would wait for a pipe's writer.
-File OpenRegularFile(const std::filesystem::path& path, PictureFileStatus& status, std::string& problem) {
+// Opens the path for reading only if it is a regular file. The name is looked at first, so
+// that no device is opened at all; the descriptor is checked again (RegularFile.h).
+File OpenPictureFile(const std::filesystem::path& path, PictureFileStatus& status, std::string& problem) {
   status = PictureFileStatus::NotARegularFile;
   if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) return nullptr;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    status = LacksResources(error) ? PictureFileStatus::OutOfResources : PictureFileStatus::Unreadable;
-    problem = "opening the picture: " + std::generic_category().message(error);
+  const RegularFileOpening opening = OpenRegularFile(path);
+  if (opening.notRegular) return nullptr;
+  if (opening.fd < 0) {
+    status = LacksResources(opening.error) ? PictureFileStatus::OutOfResources : PictureFileStatus::Unreadable;
+    problem = "opening the picture: " + std::generic_category().message(opening.error);
     return nullptr;
   }
-  struct stat info {};
-  std::FILE* file = nullptr;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = ::fdopen(fd, "rb");
+  std::FILE* file = ::fdopen(opening.fd, "rb");
   if (!file) {
-    if (errno == ENOMEM) status = PictureFileStatus::OutOfResources, problem = "opening the picture: out of memory";
-    ::close(fd);
+    status = PictureFileStatus::OutOfResources;
+    problem = "opening the picture: out of memory";
+    ::close(opening.fd);
     return nullptr;
   }
   status = PictureFileStatus::Read;
@@ -117,7 +117,7 @@ PictureFileStatus StatusOf(ReaderVerdict verdict) {
 
 PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   PictureHeader header;
-  const File file = OpenRegularFile(path, header.status, header.problem);
+  const File file = OpenPictureFile(path, header.status, header.problem);
   if (!file) return header;
   if (auto modern = ReadModernHeader(file.get())) return *modern;
 
@@ -162,7 +162,7 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
 DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t format, bool allowLarge,
                              DecodeOptions options) {
   DecodedPicture decoded;
-  const File file = OpenRegularFile(path, decoded.status, decoded.problem);
+  const File file = OpenPictureFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;
   // The new formats' numbers lie outside FreeImage's enumeration: no FREE_IMAGE_FORMAT may hold them.
   const bool modern = IsModernFormat(format);

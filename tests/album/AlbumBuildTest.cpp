@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "album/AlbumBuild.h"
+#include "album/AlbumReader.h"
 #include "album/FileReplace.h"
 #include "support/TestSupport.h"
 
@@ -235,6 +236,28 @@ TEST_F(AlbumBuildTest, BuildWhereNoPictureConvertsFailsAndKeepsTheOldAlbum) {
   ASSERT_EQ(report.leftOut.size(), 1u);
   EXPECT_EQ(ReadFileBytes("out.gba"), before);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// An album input swapped for a named pipe after it was added is never opened as a pipe: the
+// count takes it as no album and the build leaves it out with the reason, without waiting
+// for a writer.
+TEST_F(AlbumBuildTest, AlbumSwappedForAPipeIsLeftOutWithoutWaiting) {
+  BuildOf({Picture(0), Picture(1)}, "first.gba");
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("first.gba"), 1);
+  ASSERT_EQ(session.Add(Picture(2)), 1);
+  fs::remove("first.gba");
+  ASSERT_EQ(::mkfifo("first.gba", 0600), 0);
+
+  EXPECT_EQ(album::CountAlbumPictures(session.list, viewer_), 1);
+  EXPECT_FALSE(album::ReadAlbumInfo("first.gba", viewer_));
+  EXPECT_FALSE(album::AlbumContentReader::Open("first.gba"));
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.written, 1);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, "first.gba");
+  EXPECT_EQ(report.leftOut[0].reason, "it is no longer a regular file");
 }
 
 // A picture file that changed after it was added is looked at again before it is decoded.
