@@ -924,6 +924,33 @@ TEST(ReplacementFileTest, ANewFileFollowsTheUmaskWithAndWithoutProc) {
   }
 }
 
+// Root replacing another user's album in a folder all may write to (sticky, as /tmp) makes a
+// file of root's own, with the permissions root's umask gives: never one the other user still
+// owns, or may write to because the old file let everyone.
+TEST(ReplacementFileTest, RootsReplacementOfAnotherUsersAlbumIsRootsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root (chown)";
+  const TemporaryWorkingDirectory folder;
+  fs::create_directory("shared");
+  fs::permissions("shared", fs::perms::all | fs::perms::sticky_bit);
+  constexpr uid_t kOther = 54321;
+  WriteFileBytes("shared/theirs.gba", {'o', 'l', 'd'});
+  ASSERT_EQ(::chown("shared/theirs.gba", kOther, kOther), 0);
+  ASSERT_EQ(::chmod("shared/theirs.gba", 0666), 0);
+  const ChildEnd end = RunInChild([] {
+    ::umask(022);
+    album::ReplacementFile file;
+    if (file.Open("shared/theirs.gba") || !(file.stream() << "new") || file.Commit()) return 1;
+    return 0;
+  });
+  ASSERT_EQ(end, ChildEnd{0});
+  struct stat replaced {};
+  ASSERT_EQ(::stat("shared/theirs.gba", &replaced), 0);
+  EXPECT_EQ(replaced.st_uid, 0u);
+  EXPECT_EQ(replaced.st_gid, ::getegid());
+  EXPECT_EQ(replaced.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadFileBytes("shared/theirs.gba"), (Bytes{'n', 'e', 'w'}));
+}
+
 TEST_F(AlbumBuildTest, CountingPassTakesAlbumsByTheirStoredCountsAndSkipsMissingFiles) {
   WriteFileBytes("twelve.gba", MakeAlbumBytes(viewer_, 12));
   ListSession session(viewer_);
