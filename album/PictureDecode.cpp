@@ -65,11 +65,9 @@ struct HeaderSize {
   std::int32_t width = 0, height = 0, bpp = 0;
 };
 
-// The size without pixels, where the format allows it: JPEG's and the formats of
-// ClaimedSize.h by our own code, the others by FreeImage's header-only reading, which stops
-// before the pixel data where the readers' faults lie (of 200 small mutations of a PSD, 31
-// crash the full decode, none the header-only one). Empty when the header cannot be read
-// here: unreadable, or a format whose header the reader process reads.
+// The size without pixels, read here by our own code: JPEG's and the formats of ClaimedSize.h.
+// Empty when the header cannot be read here: unreadable, or a format whose header the reader
+// process reads (FreeImage's header-only reading where the format has one).
 std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT format, bool& formatReadsHeaders) {
   formatReadsHeaders = true;
   std::rewind(file);
@@ -84,20 +82,14 @@ std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT form
     if (!claimed) return std::nullopt;
     return HeaderSize{claimed->width, claimed->height, claimed->bpp};
   }
-  // libtiff writes its warnings (tags it does not know) straight to our error output, and
-  // OpenEXR reads on past the end of a file cut inside its header without end (FreeImage's
-  // stream never says the file ended): these headers are read by the reader process, whose
-  // output is kept as notes and whose time is limited.
-  if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_TIFF || format == FIF_EXR) {
-    formatReadsHeaders = false;
-    return std::nullopt;
+  if (format == FIF_PNG) {
+    if (const auto png = ReadPlainPngSize(file)) return HeaderSize{png->width, png->height, png->bpp};
   }
-  ReadFile read{file};
-  const FreeImageBitmap header(LoadFrom(read, format, FIF_LOAD_NOPIXELS));
-  if (!header) return std::nullopt;
-  return HeaderSize{static_cast<std::int32_t>(FreeImage_GetWidth(header.get())),
-                    static_cast<std::int32_t>(FreeImage_GetHeight(header.get())),
-                    static_cast<std::int32_t>(FreeImage_GetBPP(header.get()))};
+  // Every other header is read by the reader process: a header's reader is a decoder's code
+  // too, with its faults, and it runs there confined, its time limited and its words kept as
+  // notes (libtiff's on tags it does not know).
+  formatReadsHeaders = false;
+  return std::nullopt;
 }
 
 PictureFileStatus StatusOf(ReaderVerdict verdict) {
@@ -144,8 +136,8 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
     header.status = PictureFileStatus::Unreadable;
     return header;
   }
-  // No header-only reading in this format: the size is known after decoding only, which the
-  // reader process does under its limits.
+  // The reader process reads the header (FreeImage's header-only reading), or where the
+  // format has none decodes the picture, under its limits.
   ReaderRequest request;
   request.mode = ReaderMode::Header;
   request.format = format;

@@ -226,6 +226,27 @@ TEST(ContainedDecode, AMissingReaderIsToldAsMissing) {
   EXPECT_EQ(end, (ChildEnd{0, 0}));
 }
 
+// A header FreeImage's readers parse is parsed in the reader process only: without the reader
+// a PSD claiming 30000 x 30000 is not sized at all.
+TEST(ContainedDecode, HeadersAreParsedInTheReaderOnly) {
+  const TemporaryWorkingDirectory folder;
+  std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3};
+  for (const std::uint32_t side : {30000u, 30000u})
+    for (int shift = 24; shift >= 0; shift -= 8) psd.push_back(static_cast<std::uint8_t>(side >> shift));
+  psd.insert(psd.end(), {0, 8, 0, 3});  // 8 bits, RGB
+  psd.resize(psd.size() + 12 + 2, 0);                               // no colour data, resources, layers; raw
+  WriteFileBytes("huge.psd", psd);
+  const album::PictureHeader read = album::ReadPictureHeader("huge.psd");
+  EXPECT_EQ(read.status, album::PictureFileStatus::Read);
+  EXPECT_EQ(read.width, 30000);
+  const ChildEnd end = RunInChild([] {
+    ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1);
+    const album::PictureHeader missing = album::ReadPictureHeader("huge.psd");
+    return missing.status == album::PictureFileStatus::ReaderMissing && missing.width == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(end, (ChildEnd{0, 0}));
+}
+
 // The reader processes this process started.
 std::vector<pid_t> ReaderChildren() {
   std::vector<pid_t> readers;

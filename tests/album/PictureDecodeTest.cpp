@@ -226,6 +226,41 @@ INSTANTIATE_TEST_SUITE_P(
 // A reduced decode: a JPEG comes scaled by the decoder (1/2, 1/4 or 1/8), its longer side no
 // shorter than asked and upright by its tag, while width and height stay the picture's own;
 // other formats and requests as large as the picture come whole.
+// The PNG headers read here give what FreeImage's own header reading gives; the others (16
+// bits, grey of fewer bits) are read by the reader process, with the same result.
+TEST(PictureDecode, PngHeadersGiveTheSizeAndDepthFreeImageGives) {
+  const TemporaryWorkingDirectory folder;
+  struct Case {
+    const char* name;
+    FREE_IMAGE_TYPE type;
+    int bpp;
+  };
+  const Case cases[] = {{"grey", FIT_BITMAP, 8},       {"rgb", FIT_BITMAP, 24},    {"rgba", FIT_BITMAP, 32},
+                        {"bilevel", FIT_BITMAP, 1},    {"grey16", FIT_UINT16, 16}, {"rgb16", FIT_RGB16, 48},
+                        {"rgba16", FIT_RGBA16, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".png";
+    album::FreeImageBitmap bitmap(FreeImage_AllocateT(c.type, 37, 23, c.bpp));
+    ASSERT_TRUE(bitmap);
+    if (c.type == FIT_BITMAP && c.bpp <= 8) {
+      RGBQUAD* palette = FreeImage_GetPalette(bitmap.get());
+      for (unsigned i = 0; i < (1u << c.bpp); ++i) {
+        const auto level = static_cast<BYTE>(i * 255 / ((1u << c.bpp) - 1));
+        palette[i] = {level, level, level, 0};
+      }
+    }
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap.get(), file.c_str(), 0));
+    const album::FreeImageBitmap header(FreeImage_Load(FIF_PNG, file.c_str(), FIF_LOAD_NOPIXELS));
+    ASSERT_TRUE(header);
+    const album::PictureHeader read = album::ReadPictureHeader(file);
+    ASSERT_EQ(read.status, album::PictureFileStatus::Read);
+    EXPECT_EQ(read.width, 37);
+    EXPECT_EQ(read.height, 23);
+    EXPECT_EQ(read.bpp, static_cast<std::int32_t>(FreeImage_GetBPP(header.get())));
+  }
+}
+
 TEST(PictureDecode, ReducedDecodeScalesOnlyJpegsAndKeepsTheirSize) {
   const TemporaryWorkingDirectory folder;
   SavePicture("wide.jpg", 1600, 1200, 5, FIF_JPEG);
