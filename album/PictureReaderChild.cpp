@@ -130,6 +130,53 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
   return laid;
 }
 
+// Pictures of more than 8 bits a channel that the conversion cannot take as they are, brought
+// to 8. High-dynamic-range ones (OpenEXR, Radiance, PFM, floating-point TIFF) hold light, not
+// screen levels, often far above 1: Drago's logarithmic tone mapping (FreeImage's own, with a
+// display gamma of 2.2) keeps both the shadows and the bright parts visible, where scaling the
+// smallest to the largest value linearly would leave all but a lamp or the sun near black.
+// 16-bit grey keeps its top 8 bits, as 16-bit colour does in the conversion; other integer
+// and double pictures are scaled linearly from their smallest to their largest value.
+// Floating-point light as RGB light, values above 1 kept (FreeImage's conversion to RGBF cuts
+// them at 1); transparency is dropped, these pictures are not laid over black.
+FreeImageBitmap RgbLight(FIBITMAP* light) {
+  const bool grey = FreeImage_GetImageType(light) == FIT_FLOAT;
+  const unsigned width = FreeImage_GetWidth(light), height = FreeImage_GetHeight(light);
+  FreeImageBitmap rgb(FreeImage_AllocateT(FIT_RGBF, static_cast<int>(width), static_cast<int>(height)));
+  if (!rgb) return rgb;
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* from = FreeImage_GetScanLine(light, static_cast<int>(y));
+    auto* to = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(rgb.get(), static_cast<int>(y)));
+    for (unsigned x = 0; x < width; ++x) {
+      if (grey) {
+        const float level = reinterpret_cast<const float*>(from)[x];
+        to[x] = {level, level, level};
+      } else {
+        const FIRGBAF& pixel = reinterpret_cast<const FIRGBAF*>(from)[x];
+        to[x] = {pixel.red, pixel.green, pixel.blue};
+      }
+    }
+  }
+  return rgb;
+}
+
+FreeImageBitmap ToEightBits(FreeImageBitmap bitmap) {
+  switch (FreeImage_GetImageType(bitmap.get())) {
+    case FIT_UINT16: return FreeImageBitmap(FreeImage_ConvertTo8Bits(bitmap.get()));
+    case FIT_FLOAT:
+    case FIT_RGBAF: {
+      const FreeImageBitmap rgb = RgbLight(bitmap.get());
+      return FreeImageBitmap(rgb ? FreeImage_TmoDrago03(rgb.get(), 2.2, 0) : nullptr);
+    }
+    case FIT_RGBF: return FreeImageBitmap(FreeImage_TmoDrago03(bitmap.get(), 2.2, 0));
+    case FIT_INT16:
+    case FIT_UINT32:
+    case FIT_INT32:
+    case FIT_DOUBLE: return FreeImageBitmap(FreeImage_ConvertToStandardType(bitmap.get(), TRUE));
+    default: return bitmap;
+  }
+}
+
 // Formats whose readers ask for exactly the bytes the header promised: a short read means the
 // file was cut. (Readers that fill a buffer ahead, as JPEG's and compressed TGA's do, read
 // short at every end; so do the text forms of PNM, reading a number to its end.)
@@ -220,6 +267,7 @@ FreeImageBitmap DecodeOne(ReadFile& read, std::int32_t format, int flags, bool h
   FreeImageBitmap bitmap(LoadFrom(read, fif, headerOnly ? flags | FIF_LOAD_NOPIXELS : flags));
   // FreeImage writes a PNG's profile but does not read it back.
   if (bitmap && fif == FIF_PNG && !headerOnly) KeepPngProfile(read.file, bitmap.get());
+  if (bitmap && !headerOnly) return ToEightBits(std::move(bitmap));
   return bitmap;
 }
 

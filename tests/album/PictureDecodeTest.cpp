@@ -261,6 +261,60 @@ TEST(PictureDecode, PngHeadersGiveTheSizeAndDepthFreeImageGives) {
   }
 }
 
+// Pictures of more than 8 bits a channel come as 8-bit pictures the conversion takes: high
+// dynamic range tone-mapped, 16-bit grey by its top bits. A gradient from dark on the left to
+// bright on the right stays one.
+TEST(PictureDecode, HighDynamicRangeAndDeepPicturesAreBroughtToEightBits) {
+  const TemporaryWorkingDirectory folder;
+  struct Case {
+    const char* file;
+    FREE_IMAGE_FORMAT format;
+    FREE_IMAGE_TYPE type;
+  };
+  const Case cases[] = {{"light.exr", FIF_EXR, FIT_RGBF},   {"alpha.exr", FIF_EXR, FIT_RGBAF},
+                        {"light.hdr", FIF_HDR, FIT_RGBF},
+                        {"light.pfm", FIF_PFM, FIT_RGBF},   {"grey.pfm", FIF_PFM, FIT_FLOAT},
+                        {"light.tif", FIF_TIFF, FIT_RGBF},  {"grey.tif", FIF_TIFF, FIT_FLOAT},
+                        {"grey16.png", FIF_PNG, FIT_UINT16}, {"grey16.pgm", FIF_PGMRAW, FIT_UINT16}};
+  constexpr int kWidth = 64, kHeight = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    album::FreeImageBitmap bitmap(FreeImage_AllocateT(c.type, kWidth, kHeight));
+    ASSERT_TRUE(bitmap);
+    for (int y = 0; y < kHeight; ++y) {
+      BYTE* line = FreeImage_GetScanLine(bitmap.get(), y);
+      for (int x = 0; x < kWidth; ++x) {
+        const float light = 4.0f * static_cast<float>(x) / (kWidth - 1);  // up to 4 times white
+        if (c.type == FIT_RGBF) {
+          auto* pixel = reinterpret_cast<FIRGBF*>(line) + x;
+          *pixel = {light, light * 0.8f, light * 0.6f};
+        } else if (c.type == FIT_RGBAF) {
+          auto* pixel = reinterpret_cast<FIRGBAF*>(line) + x;
+          *pixel = {light, light * 0.8f, light * 0.6f, 1.0f};
+        } else if (c.type == FIT_FLOAT) {
+          reinterpret_cast<float*>(line)[x] = light;
+        } else {
+          reinterpret_cast<std::uint16_t*>(line)[x] = static_cast<std::uint16_t>(x * 65535 / (kWidth - 1));
+        }
+      }
+    }
+    ASSERT_TRUE(FreeImage_Save(c.format, bitmap.get(), c.file, 0));
+    const album::DecodedPicture decoded = album::DecodePicture(c.file, c.format, false);
+    ASSERT_TRUE(decoded.ok()) << album::DescribeDecodeFailure(decoded);
+    ASSERT_EQ(FreeImage_GetImageType(decoded.bitmap.get()), FIT_BITMAP);
+    const album::FreeImageBitmap shown(FreeImage_ConvertTo24Bits(decoded.bitmap.get()));
+    ASSERT_TRUE(shown);
+    const BYTE* line = FreeImage_GetScanLine(shown.get(), kHeight / 2);
+    const int left = line[FI_RGBA_GREEN], middle = line[3 * (kWidth / 2) + FI_RGBA_GREEN],
+              right = line[3 * (kWidth - 1) + FI_RGBA_GREEN];
+    EXPECT_LT(left, 16);
+    EXPECT_LT(left, middle);
+    EXPECT_LT(middle, right);
+    EXPECT_GT(right, 200);
+    EXPECT_FALSE(RecordOf(decoded.bitmap.get(), false).empty());
+  }
+}
+
 TEST(PictureDecode, ReducedDecodeScalesOnlyJpegsAndKeepsTheirSize) {
   const TemporaryWorkingDirectory folder;
   SavePicture("wide.jpg", 1600, 1200, 5, FIF_JPEG);
