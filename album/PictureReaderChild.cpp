@@ -20,6 +20,7 @@
 #include "FileIO.h"
 #include "FreeImageBitmap.h"
 #include "ModernDecode.h"
+#include "PictureExtent.h"
 #include "PictureReader.h"
 #include "PictureReaderChild.h"
 #include "PictureReaderReply.h"
@@ -290,9 +291,13 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
   const bool picture = order.mode == static_cast<std::int32_t>(ReaderMode::Picture);
   const bool header =
       !picture && !IsModernFormat(format) && FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format));
+  std::uint64_t needed = 0;
+  const PictureExtent extent = picture ? CheckPictureExtent(format, file, needed) : PictureExtent::Whole;
+  if (extent == PictureExtent::EndsEarly) read.padTo = needed;
+  if (extent == PictureExtent::NoPixels) CollectMessage(FIF_UNKNOWN, "the file ends before its pixels begin");
   FreeImageBitmap bitmap;
   try {
-    bitmap = DecodeOne(read, order.format, order.flags, header, reply);
+    if (extent != PictureExtent::NoPixels) bitmap = DecodeOne(read, order.format, order.flags, header, reply);
   } catch (const std::bad_alloc&) {
     reply.answer = ReaderAnswer::OutOfMemory;
   }
@@ -305,7 +310,9 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
     reply.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
     reply.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
     reply.decodedBpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
-    reply.endedEarly = read.shortRead && ReadsExactly(format, file) ? 1 : 0;
+    reply.endedEarly = (read.shortRead && ReadsExactly(format, file)) || extent == PictureExtent::EndsEarly ? 1 : 0;
+    if (extent == PictureExtent::Garbled)
+      CollectMessage(FIF_UNKNOWN, "pixel values that are not numbers, or above the largest value");
   }
   std::fclose(file);
   CopyText(messages, reply.damage);

@@ -522,17 +522,56 @@ TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
 
 // A picture cut short is damaged in every format that can tell, as a JPEG is.
 TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
-  for (const tools::FormatSample& sample : tools::FormatSamples()) {
-    const std::string extension = fs::path(sample.file).extension().string();
-    if (extension != ".bmp" && extension != ".sgi" && extension != ".psd" && sample.file != "sample.tga" &&
-        sample.file != "sample-raw.ppm")
-      continue;
-    SCOPED_TRACE(sample.file);
-    tools::WriteBytes(sample.file,
-                      tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
-    const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file});
+  // Cut to three quarters and to half: each needs more bytes than are left.
+  const std::vector<std::string> cut = {"sample.bmp",     "sample.sgi", "sample.psd",  "sample.tga",
+                                        "sample-raw.ppm", "sample.pcx", "sample.wbmp", "sample.koa",
+                                        "sample.iff",     "sample.pbm", "sample.pgm",  "sample.ppm"};
+  SavePicture("good.png", 30, 20, 1);
+  std::vector<tools::FormatSample> samples = tools::FormatSamples();
+  // FreeImage writes no WBMP here: type 0, no extensions, 16 x 8, a bit a pixel.
+  tools::FileBytes wbmp = {0, 0, 16, 8};
+  for (int i = 0; i < 16; ++i) wbmp.push_back(static_cast<std::uint8_t>(i * 37));
+  samples.push_back({"sample.wbmp", wbmp});
+  std::vector<std::string> tried;
+  for (const tools::FormatSample& sample : samples) {
+    if (std::find(cut.begin(), cut.end(), sample.file) == cut.end()) continue;
+    tried.push_back(sample.file);
+    // A header of 512 bytes: the SGI sample cut in half has none left.
+    for (const std::size_t quarters :
+         sample.file == "sample.sgi" ? std::vector<std::size_t>{3} : std::vector<std::size_t>{3, 2}) {
+      SCOPED_TRACE(sample.file + " cut to " + std::to_string(quarters) + "/4");
+      tools::WriteBytes(sample.file, tools::FileBytes(sample.bytes.begin(),
+                                                      sample.bytes.begin() + sample.bytes.size() * quarters / 4));
+      const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file, "good.png"});
+      EXPECT_EQ(run.status, 3) << run.err;
+      // The small IFF sample keeps its pixels in its last 16 bytes: cut, it has none left to
+      // take, and is left out.
+      const std::string said = sample.file == "sample.iff"
+                                   ? "left out sample.iff: the picture could not be loaded (the file ends before its "
+                                     "pixels begin)"
+                                   : "damaged " + sample.file + ": damaged: the file ends early";
+      EXPECT_TRUE(Contains(run.err, said)) << run.err;
+    }
+  }
+  std::sort(tried.begin(), tried.end());
+  std::vector<std::string> all = cut;
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(tried, all);
+}
+
+// Plain PNM pixels that are not numbers, or above the largest value the header gives, make a
+// damaged picture, not one of whatever the reader made of them.
+TEST_F(ZelvikAlbumTest, PlainPnmWithJunkForPixelsIsReportedDamaged) {
+  for (const std::string junk :
+       {"P1\n4 2\n0 1 0 1\n1 2 1 0\n", "P2\n4 2\n255\n0 1 0 1\n1 300 1 0\n", "P2\n4 2\n255\n0 1 0 1\n1 -3 1 0\n"}) {
+    SCOPED_TRACE(junk);
+    tools::WriteBytes("junk.pnm", tools::FileBytes(junk.begin(), junk.end()));
+    const ProgramRun run = Zelvik({"build", "-o", "out.gba", "junk.pnm"});
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(Contains(run.err, "damaged " + sample.file + ": damaged: the file ends early")) << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "damaged junk.pnm: damaged: pixel values that are not numbers, or above the "
+                         "largest value, taken as far as it decodes"))
+        << run.err;
   }
 }
 
@@ -561,9 +600,9 @@ TEST_F(ZelvikAlbumTest, WithoutProcNoReaderFromTheWorkingFolderRuns) {
   const std::string impostor = "#!/bin/sh\ntouch ran-here\n";
   WriteFileBytes("zelvik-decode", Bytes(impostor.begin(), impostor.end()));
   fs::permissions("zelvik-decode", fs::perms::owner_all);
-  const ProgramRun run = RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-                                     "mount -t tmpfs none /proc && exec \"$0\" build -o out.gba a.png",
-                                     ZELVIK_ALBUM_PROGRAM});
+  const ProgramRun run =
+      RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                  "mount -t tmpfs none /proc && exec \"$0\" build -o out.gba a.png", ZELVIK_ALBUM_PROGRAM});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_TRUE(Contains(run.err,
                        "zelvik-album: cannot read pictures: the picture reader zelvik-decode was not found (without "
