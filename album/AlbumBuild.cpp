@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "AlbumInspect.h"
 #include "AlbumLayout.h"
 #include "AlbumReader.h"
 #include "AlbumTrailer.h"
@@ -149,6 +150,13 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           }
           result.leftOut.push_back({item.path, whyNot});
         }
+        // An album whose trailer disagrees with its pictures was changed or damaged since it
+        // was built: copied as it stands, and said so as a damaged picture is.
+        if (copied > 0)
+          if (const auto inspected = InspectAlbum(item.path);
+              inspected && inspected->trailer == AlbumTrailerState::Damaged)
+            result.damaged.push_back(
+                {item.path, "damaged: its trailer does not agree with its pictures, copied as it stands"});
         nextSlot += copied;
       } else {
         progress.SetTopLine(FormatText("Picture (%04ld/%04ld) : %s", static_cast<long>(k),
@@ -343,7 +351,8 @@ std::string DescribeBuild(const BuildReport& report) {
       return FormatText("Writing the album failed: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::ResourceExhausted:
       return FormatText("The build ran out of resources: %s; nothing was written", report.detail.c_str());
-    case BuildOutcome::ReaderMissing: return FormatText("Cannot read pictures: %s; nothing was written", report.detail.c_str());
+    case BuildOutcome::ReaderMissing:
+      return FormatText("Cannot read pictures: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::CopyFailed:
       return FormatText("The album could not be saved: %s; the destination is unchanged", report.detail.c_str());
   }

@@ -4,13 +4,13 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "AlbumLayout.h"
 #include "AlbumReader.h"
 #include "ByteOrder.h"
+#include "RegularFile.h"
 #include "ViewerCheck.h"
 
 namespace album {
@@ -37,8 +37,10 @@ std::string FindSaveType(const std::vector<std::uint8_t>& area) {
 }  // namespace
 
 std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in || !LocateCarriedAlbum(in)) return std::nullopt;
+  const auto opened = OpenRegularStream(file);
+  if (!opened) return std::nullopt;
+  std::istream& in = *opened;
+  if (!LocateCarriedAlbum(in)) return std::nullopt;
   AlbumInspection inspection;
   inspection.magicOffset = static_cast<std::int64_t>(in.tellg());
   inspection.pictureCount = ReadAlbumCount(in);

@@ -1,5 +1,6 @@
 #include "PictureProbe.h"
 
+#include "album/AlbumInspect.h"
 #include "album/AlbumReader.h"
 #include "album/TextFormat.h"
 
@@ -33,7 +34,15 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
   }
   const auto info = album::ReadAlbumInfo(entry.path, viewer);
   entry.pictureCount = info ? info->pictureCount : 0;
-  return info ? ProbeVerdict::Accepted : ProbeVerdict::Rejected;
+  if (info) return ProbeVerdict::Accepted;
+  // An album that stops before its count's last picture is no album to copy, and is told as
+  // what it is.
+  if (const auto inspected = album::InspectAlbum(entry.path); inspected && inspected->cutShort() && reason)
+    *reason =
+        album::FormatText("a damaged album, cut short: it holds %lld of the %lld bytes its %ld pictures need",
+                          static_cast<long long>(inspected->fileSize), static_cast<long long>(inspected->albumEnd()),
+                          static_cast<long>(inspected->pictureCount));
+  return ProbeVerdict::Rejected;
 }
 
 }  // namespace

@@ -195,14 +195,14 @@ TEST_F(AlbumBuildTest, AutoRotateIsReadAnewForEachPicture) {
 }
 
 TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasWritten) {
-  // Loads, but has no 24-bit form.
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  // Loads (complex numbers), but has no 24-bit form.
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
   const std::string truncated = Picture(7);
 
   ListSession session(viewer_);
   for (const std::string& input :
-       {Picture(0), std::string("grey16.png"), Picture(1), truncated, Picture(2), Picture(3)})
+       {Picture(0), std::string("complex.tif"), Picture(1), truncated, Picture(2), Picture(3)})
     ASSERT_EQ(session.Add(input), 1) << input;
   fs::resize_file(truncated, fs::file_size(truncated) / 2);
 
@@ -211,7 +211,7 @@ TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasW
   EXPECT_EQ(report.counted, 6);
   EXPECT_EQ(report.written, 4);
   ASSERT_EQ(report.leftOut.size(), 2u);
-  EXPECT_EQ(report.leftOut[0].path, "grey16.png");
+  EXPECT_EQ(report.leftOut[0].path, "complex.tif");
   EXPECT_EQ(report.leftOut[1].path, truncated);
   EXPECT_NE(album::DescribeBuild(report).find("4 pictures"), std::string::npos);
 
@@ -225,11 +225,11 @@ TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasW
 TEST_F(AlbumBuildTest, BuildWhereNoPictureConvertsFailsAndKeepsTheOldAlbum) {
   BuildOf({Picture(0), Picture(1)}, "out.gba");
   const Bytes before = ReadFileBytes("out.gba");
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
 
   ListSession session(viewer_);
-  ASSERT_EQ(session.Add("grey16.png"), 1);
+  ASSERT_EQ(session.Add("complex.tif"), 1);
   const album::BuildReport report = session.Build("out.gba");
   EXPECT_EQ(report.outcome, album::BuildOutcome::NothingConverted);
   EXPECT_EQ(report.written, 0);

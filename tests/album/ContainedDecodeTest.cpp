@@ -106,7 +106,8 @@ TEST(ContainedDecode, AllowedBombIsTooLargeToDecode) {
   }
 }
 
-// Every format comes back as FreeImage decodes it here: size, depth, pixels and palette.
+// Every format comes back as FreeImage decodes it here: size, depth, pixels and palette (high
+// dynamic range tone-mapped as FreeImage maps it).
 TEST(ContainedDecode, EveryFormatComesBackWithFreeImagesOwnPixels) {
   const TemporaryWorkingDirectory folder;
   const std::vector<tools::FormatSample> samples = tools::FormatSamples();
@@ -117,7 +118,10 @@ TEST(ContainedDecode, EveryFormatComesBackWithFreeImagesOwnPixels) {
     const album::DecodedPicture decoded = Decode(sample.file, false);
     ASSERT_TRUE(decoded.ok()) << album::DescribeDecodeFailure(decoded);
     EXPECT_FALSE(decoded.damaged()) << album::DescribeDamage(decoded);
-    const album::FreeImageBitmap own = LoadPicture(sample.file);
+    album::FreeImageBitmap own = LoadPicture(sample.file);
+    ASSERT_TRUE(own);
+    // Light in floating point comes tone-mapped to 8 bits a channel, by FreeImage's own mapping.
+    if (FreeImage_GetImageType(own.get()) == FIT_RGBF) own.reset(FreeImage_TmoDrago03(own.get(), 2.2, 0));
     ASSERT_TRUE(own);
     EXPECT_EQ(FreeImage_GetImageType(decoded.bitmap.get()), FreeImage_GetImageType(own.get()));
     EXPECT_TRUE(SamePixels(decoded.bitmap.get(), own.get()));

@@ -358,11 +358,11 @@ TEST_F(ZelvikAlbumTest, FailedSaveIsAFailureAndKeepsTheOldAlbum) {
 
 TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   SavePicture("a.png", 30, 20, 1);
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
-  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "grey16.png", "a.png"});
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
+  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "complex.tif", "a.png"});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_TRUE(Contains(run.err, "left out grey16.png")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "left out complex.tif")) << run.err;
   EXPECT_TRUE(Contains(run.err, "album written with 1 picture to out.gba")) << run.err;
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 1);
@@ -642,8 +642,8 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
   SavePicture("large.png", 8193, 10, 2);
   WriteFileBytes("notes.txt", TextBytes("not a picture"));
   WriteFileBytes("broken.png", BrokenPng());
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
   WriteFileBytes("full.gba", MakeAlbumBytes(MakeViewer(3000), Capacity(0)));
   WriteFileBytes("over.gba", MakeAlbumBytes(MakeViewer(3000), Capacity(0) + 1));
 
@@ -658,7 +658,7 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
       {{"broken.png", "a.png"}, 3, "left out broken.png: cannot be read or decoded"},
       {{"a.png", "large.png"}, 3, "left out large.png: larger than 8192 pixels (--allow-large takes it)"},
       {{"full.gba", "a.png"}, 3, "left out a.png: the album is full"},
-      {{"grey16.png", "a.png"}, 3, "left out grey16.png: the picture could not be converted"},
+      {{"complex.tif", "a.png"}, 3, "left out complex.tif: the picture could not be converted"},
       {{"notes.txt"}, 1, "no pictures to put in the album"},
       {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
       {{"a.png", "gone.png"}, 1, "no such file or folder: gone.png"},
