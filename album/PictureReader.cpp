@@ -262,7 +262,8 @@ class ReaderProcess {
     Descriptor mine(ends[0]), given(ends[1]);
     // At 10 and up, so that moving it to the reader's 3 is a real move that clears close-on-exec.
     const Descriptor theirs(::fcntl(given.get(), F_DUPFD_CLOEXEC, 10));
-    if (!theirs) return NoResources("the picture reader's socket", errno);
+    // EINVAL: 10 is at or above the open-file limit itself (ulimit -n 10).
+    if (!theirs) return NoResources("the picture reader's socket", errno == EINVAL ? EMFILE : errno);
     given.reset();
 
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("serve"), nullptr};
@@ -382,6 +383,8 @@ ReaderResult Ending(int status, const std::string& said) {
   }
   // 127: the program could not be started at all (the dynamic loader found no room for it).
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return NoResources("the picture reader could not start", ENOMEM);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderFileLimit)
+    return NoResources("the file-size limit (ulimit -f) leaves the picture reader no room for its answer", EFBIG);
   if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderNotConfined)
     return Failed("it could not be confined" + (said.empty() ? "" : ": " + said));
   return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
@@ -481,7 +484,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
       if (ProcessMemoryBelow(request.limits.memoryBytes)) return NoResources("decoding the picture", ENOMEM);
       result.verdict = ReaderVerdict::TooLarge;
       return result;
-    case ReaderAnswer::NoRoom: return NoResources("the picture reader's memory file", EFBIG);
+    case ReaderAnswer::NoRoom:
+      return NoResources("the file-size limit (ulimit -f) leaves no room for the decoded picture", EFBIG);
     case ReaderAnswer::NotReadableHere:
       result.verdict = ReaderVerdict::NotReadableHere;
       result.damage = TextOf(reply.damage);

@@ -82,8 +82,17 @@ void SetLastingLimits() {
   rlimit none{0, 0};
   ::setrlimit(RLIMIT_CORE, &none);
   // The memory file counts as a file: a low limit inherited from the build must give an error
-  // to report, not SIGXFSZ.
+  // to report, not SIGXFSZ. The reader writes memory files only, never a file on disk, so the
+  // limit (which is for the album) is lifted as far as it may be: wholly where this process
+  // may raise the hard limit (root, before its rights go), else up to the hard limit.
   ::signal(SIGXFSZ, SIG_IGN);
+  if (rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY}; ::setrlimit(RLIMIT_FSIZE, &unlimited) != 0) {
+    rlimit size{};
+    if (::getrlimit(RLIMIT_FSIZE, &size) == 0) {
+      size.rlim_cur = size.rlim_max;
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+  }
   // Fixed thresholds: the heap a picture leaves behind does not decide where the next one's
   // memory comes from, and freed memory goes back at once.
   ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
@@ -386,7 +395,7 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     // below any file-size limit a program runs under.
     const bool written = ::pwrite(answerFd, &reply, sizeof reply, 0) == static_cast<ssize_t>(sizeof reply);
     ::close(answerFd);
-    if (!written) return 3;
+    if (!written) return errno == EFBIG ? kReaderFileLimit : 3;
     const bool told = SendDone(stays ? kReaderStays : kReaderLeaves, answer.pixelsFd);
     if (answer.pixelsFd >= 0) ::close(answer.pixelsFd);
     if (!told || !stays) return 0;

@@ -1030,6 +1030,84 @@ TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
 
+// What went wrong is said as it is: a limit on open files or file sizes, an album cut short or
+// damaged given as an input.
+TEST_F(ZelvikAlbumTest, MessagesSayWhatHappened) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("big.png", 900, 600, 2);  // 1.6 MB decoded, a small album
+  ASSERT_EQ(Zelvik({"build", "-o", "two.gba", "a.png", "big.png"}).status, 0);
+  const Bytes two = ReadFileBytes("two.gba");
+  WriteFileBytes("cut.gba", Bytes(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(two.size() / 3)));
+  Bytes damaged = two;
+  const std::string marker = "ZvkT";
+  const auto trailer = std::search(damaged.begin(), damaged.end(), marker.begin(), marker.end());
+  ASSERT_NE(trailer, damaged.end());
+  trailer[16] ^= 0xFF;  // the sum the trailer keeps
+  WriteFileBytes("damaged.gba", damaged);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::function<void()> limit;
+    int status;
+    std::string said;
+    std::string never;
+  };
+  const Case cases[] = {
+      {"ulimit -n 10",
+       {"a.png"},
+       [] {
+         ::close_range(3, ~0u, 0);
+         const rlimit files{10, 10};
+         ::setrlimit(RLIMIT_NOFILE, &files);
+       },
+       1,
+       "the build ran out of resources: the picture reader's socket: Too many open files",
+       "Invalid argument"},
+      // The reader writes memory files only: the limit is the album's, whose write fails.
+      {"ulimit -f 1",
+       {"a.png"},
+       [] {
+         const rlimit size{1024, 1024};
+         ::setrlimit(RLIMIT_FSIZE, &size);
+       },
+       1,
+       "File too large",
+       "the reader failed"},
+      {"a file-size limit below a decoded picture",
+       {"big.png"},
+       [] {
+         const rlimit size{400 << 10, RLIM_INFINITY};
+         ::setrlimit(RLIMIT_FSIZE, &size);
+       },
+       0,
+       "album written with 1 picture",
+       "left out"},
+      {"an album cut short",
+       {"cut.gba", "a.png"},
+       {},
+       3,
+       "left out cut.gba: a damaged album, cut short: it holds ",
+       "not a picture"},
+      {"an album whose trailer disagrees",
+       {"damaged.gba", "a.png"},
+       {},
+       3,
+       "damaged damaged.gba: damaged: its trailer does not agree with its pictures, copied as it stands",
+       "left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (kAddressSanitizer && c.limit) continue;  // its runtime needs descriptors and files of its own
+    std::vector<std::string> args = {"build", "-o", "out.gba"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    const ProgramRun run = Zelvik(args, c.limit);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_FALSE(Contains(run.err, c.never)) << run.err;
+  }
+}
+
 // A count no cartridge holds is no album, even in a file long enough for it (a sparse one
 // costs nothing to make).
 TEST_F(ZelvikAlbumTest, InfoRefusesCountsNoCartridgeHolds) {
