@@ -50,8 +50,9 @@ lacks_file zelvik-album "usr/bin/zelvik-album-builder"
 lacks_file zelvik-album "usr/share/applications"
 lacks_file zelvik-album "viewer.bin"
 depends="$(field zelvik-album Depends)"
-# FreeImage, and the decoders of HEIC/AVIF and JPEG XL and the colour management the reader links.
-for needed in libfreeimage3 libheif1 libjxl liblcms2-2; do
+# FreeImage, the decoders of HEIC/AVIF and JPEG XL, the colour management and the system call
+# filter the reader links.
+for needed in libfreeimage3 libheif1 libjxl liblcms2-2 libseccomp2; do
   grep -q "$needed" <<<"$depends" || fail "zelvik-album does not depend on $needed: $depends"
 done
 ! grep -qi "qt" <<<"$depends" || fail "zelvik-album depends on Qt: $depends"
