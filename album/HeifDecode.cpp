@@ -51,7 +51,6 @@ heif_reader_grow_status WaitForSize(std::int64_t target, void* data) {
 }
 constexpr heif_reader kFileReader{1, Position, Read, Seek, WaitForSize};
 
-
 heif_compression_format CodingOf(std::int32_t format) {
   return format == kAvifFormat ? heif_compression_AV1 : heif_compression_HEVC;
 }

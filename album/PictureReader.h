@@ -99,5 +99,4 @@ struct ReaderUsage {
 };
 ReaderUsage RunningReadersUsage();
 
-
 }  // namespace album

@@ -238,7 +238,7 @@ TEST(ContainedDecode, HeadersAreParsedInTheReaderOnly) {
   for (const std::uint32_t side : {30000u, 30000u})
     for (int shift = 24; shift >= 0; shift -= 8) psd.push_back(static_cast<std::uint8_t>(side >> shift));
   psd.insert(psd.end(), {0, 8, 0, 3});  // 8 bits, RGB
-  psd.resize(psd.size() + 12 + 2, 0);                               // no colour data, resources, layers; raw
+  psd.resize(psd.size() + 12 + 2, 0);   // no colour data, resources, layers; raw
   WriteFileBytes("huge.psd", psd);
   const album::PictureHeader read = album::ReadPictureHeader("huge.psd");
   EXPECT_EQ(read.status, album::PictureFileStatus::Read);

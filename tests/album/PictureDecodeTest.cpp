@@ -223,9 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-// A reduced decode: a JPEG comes scaled by the decoder (1/2, 1/4 or 1/8), its longer side no
-// shorter than asked and upright by its tag, while width and height stay the picture's own;
-// other formats and requests as large as the picture come whole.
 // The PNG headers read here give what FreeImage's own header reading gives; the others (16
 // bits, grey of fewer bits) are read by the reader process, with the same result.
 TEST(PictureDecode, PngHeadersGiveTheSizeAndDepthFreeImageGives) {
@@ -235,8 +232,8 @@ TEST(PictureDecode, PngHeadersGiveTheSizeAndDepthFreeImageGives) {
     FREE_IMAGE_TYPE type;
     int bpp;
   };
-  const Case cases[] = {{"grey", FIT_BITMAP, 8},       {"rgb", FIT_BITMAP, 24},    {"rgba", FIT_BITMAP, 32},
-                        {"bilevel", FIT_BITMAP, 1},    {"grey16", FIT_UINT16, 16}, {"rgb16", FIT_RGB16, 48},
+  const Case cases[] = {{"grey", FIT_BITMAP, 8},    {"rgb", FIT_BITMAP, 24},    {"rgba", FIT_BITMAP, 32},
+                        {"bilevel", FIT_BITMAP, 1}, {"grey16", FIT_UINT16, 16}, {"rgb16", FIT_RGB16, 48},
                         {"rgba16", FIT_RGBA16, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,11 +268,10 @@ TEST(PictureDecode, HighDynamicRangeAndDeepPicturesAreBroughtToEightBits) {
     FREE_IMAGE_FORMAT format;
     FREE_IMAGE_TYPE type;
   };
-  const Case cases[] = {{"light.exr", FIF_EXR, FIT_RGBF},   {"alpha.exr", FIF_EXR, FIT_RGBAF},
-                        {"light.hdr", FIF_HDR, FIT_RGBF},
-                        {"light.pfm", FIF_PFM, FIT_RGBF},   {"grey.pfm", FIF_PFM, FIT_FLOAT},
-                        {"light.tif", FIF_TIFF, FIT_RGBF},  {"grey.tif", FIF_TIFF, FIT_FLOAT},
-                        {"grey16.png", FIF_PNG, FIT_UINT16}, {"grey16.pgm", FIF_PGMRAW, FIT_UINT16}};
+  const Case cases[] = {
+      {"light.exr", FIF_EXR, FIT_RGBF},  {"alpha.exr", FIF_EXR, FIT_RGBAF},   {"light.hdr", FIF_HDR, FIT_RGBF},
+      {"light.pfm", FIF_PFM, FIT_RGBF},  {"grey.pfm", FIF_PFM, FIT_FLOAT},    {"light.tif", FIF_TIFF, FIT_RGBF},
+      {"grey.tif", FIF_TIFF, FIT_FLOAT}, {"grey16.png", FIF_PNG, FIT_UINT16}, {"grey16.pgm", FIF_PGMRAW, FIT_UINT16}};
   constexpr int kWidth = 64, kHeight = 16;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -315,6 +311,9 @@ TEST(PictureDecode, HighDynamicRangeAndDeepPicturesAreBroughtToEightBits) {
   }
 }
 
+// A reduced decode: a JPEG comes scaled by the decoder (1/2, 1/4 or 1/8), its longer side no
+// shorter than asked and upright by its tag, while width and height stay the picture's own;
+// other formats and requests as large as the picture come whole.
 TEST(PictureDecode, ReducedDecodeScalesOnlyJpegsAndKeepsTheirSize) {
   const TemporaryWorkingDirectory folder;
   SavePicture("wide.jpg", 1600, 1200, 5, FIF_JPEG);
