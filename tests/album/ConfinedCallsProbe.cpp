@@ -1,6 +1,7 @@
 // A program confined as the picture reader is, that then tries what a decoder must never do
 // and what decoding needs, and prints each outcome on a line: "open: Operation not permitted".
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <string>
 
 #include "album/ReaderConfinement.h"
 
@@ -35,9 +36,20 @@ int main(int argc, char** argv) {
   const bool grown = memory >= 0 && ::ftruncate(memory, 1 << 20) == 0;
   void* mapped = grown ? ::mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0) : MAP_FAILED;
   Say("memory file", mapped != MAP_FAILED);
+  // A thread as the decoders' libraries start theirs (std::thread's state is a polymorphic
+  // object whose type checks a sanitized build cannot make once confined).
   bool ran = false;
-  std::thread([&ran] { ran = true; }).join();
-  Say("thread", ran);
+  pthread_t thread{};
+  const bool started = ::pthread_create(
+                           &thread, nullptr,
+                           [](void* flag) -> void* {
+                             *static_cast<bool*>(flag) = true;
+                             return nullptr;
+                           },
+                           &ran) == 0;
+  if (started) ::pthread_join(thread, nullptr);
+  Say("thread", started && ran);
   std::fflush(stdout);
-  return 0;
+  // Ended at once, as the reader ends: a leak check at exit could not run under the filter.
+  ::_exit(0);
 }
