@@ -140,13 +140,6 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
   return laid;
 }
 
-// Pictures of more than 8 bits a channel that the conversion cannot take as they are, brought
-// to 8. High-dynamic-range ones (OpenEXR, Radiance, PFM, floating-point TIFF) hold light, not
-// screen levels, often far above 1: Drago's logarithmic tone mapping (FreeImage's own, with a
-// display gamma of 2.2) keeps both the shadows and the bright parts visible, where scaling the
-// smallest to the largest value linearly would leave all but a lamp or the sun near black.
-// 16-bit grey keeps its top 8 bits, as 16-bit colour does in the conversion; other integer
-// and double pictures are scaled linearly from their smallest to their largest value.
 // Floating-point light as RGB light, values above 1 kept (FreeImage's conversion to RGBF cuts
 // them at 1); transparency is dropped, these pictures are not laid over black.
 FreeImageBitmap RgbLight(FIBITMAP* light) {
@@ -170,6 +163,13 @@ FreeImageBitmap RgbLight(FIBITMAP* light) {
   return rgb;
 }
 
+// Pictures of more than 8 bits a channel that the conversion cannot take as they are, brought
+// to 8. High-dynamic-range ones (OpenEXR, Radiance, PFM, floating-point TIFF) hold light, not
+// screen levels, often far above 1: Drago's logarithmic tone mapping (FreeImage's own, with a
+// display gamma of 2.2) keeps both the shadows and the bright parts visible, where scaling the
+// smallest to the largest value linearly would leave all but a lamp or the sun near black.
+// 16-bit grey keeps its top 8 bits, as 16-bit colour does in the conversion; other integer
+// and double pictures are scaled linearly from their smallest to their largest value.
 FreeImageBitmap ToEightBits(FreeImageBitmap bitmap) {
   switch (FreeImage_GetImageType(bitmap.get())) {
     case FIT_UINT16: return FreeImageBitmap(FreeImage_ConvertTo8Bits(bitmap.get()));
