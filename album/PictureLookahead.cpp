@@ -45,6 +45,10 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     prepared.loaded = true;
     if (source.damaged()) prepared.damage = DescribeDamage(source);
     prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
+    // An ordinary bitmap always converts but for memory (every step allocates): the build's
+    // trouble, not the picture's.
+    if (!prepared.converted && FreeImage_GetImageType(source.bitmap.get()) == FIT_BITMAP)
+      prepared.exhausted = *ExhaustedResource(ENOMEM);
   } catch (const std::bad_alloc&) {
     prepared.converted.reset();
     prepared.exhausted = *ExhaustedResource(ENOMEM);
