@@ -10,6 +10,7 @@
 #include <new>
 #include <system_error>
 
+#include "AlbumInspect.h"
 #include "AlbumLayout.h"
 #include "AlbumReader.h"
 #include "AlbumTrailer.h"
@@ -18,6 +19,8 @@
 #include "FreeImageBitmap.h"
 #include "PictureConversion.h"
 #include "PictureLookahead.h"
+#include "ReaderLocation.h"
+#include "RegularFile.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -44,8 +47,14 @@ void ClearSlots(std::vector<std::uint8_t>& area, std::int32_t from, std::int32_t
 std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<std::uint8_t>& area,
                        std::int32_t nextSlot, std::int32_t total, const ViewerImage& viewer, BuildProgress& progress,
                        std::vector<char>& record, std::string& whyNot) {
-  std::ifstream in(path, std::ios::binary);
-  const auto info = in ? ReadAlbumInfo(in, viewer) : std::nullopt;
+  RegularFileOpening opening;
+  const auto file = OpenRegularStream(path, &opening);
+  if (!file) {
+    whyNot = opening.notRegular ? "it is no longer a regular file" : "it can no longer be read";
+    return 0;
+  }
+  std::istream& in = *file;
+  const auto info = ReadAlbumInfo(in, viewer);
   if (!info) {
     whyNot = "no longer an album for this viewer";
     return 0;
@@ -143,6 +152,13 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           }
           result.leftOut.push_back({item.path, whyNot});
         }
+        // An album whose trailer disagrees with its pictures was changed or damaged since it
+        // was built: copied as it stands, and said so as a damaged picture is.
+        if (copied > 0)
+          if (const auto inspected = InspectAlbum(item.path);
+              inspected && inspected->trailer == AlbumTrailerState::Damaged)
+            result.damaged.push_back(
+                {item.path, "damaged: its trailer does not agree with its pictures, copied as it stands"});
         nextSlot += copied;
       } else {
         progress.SetTopLine(FormatText("Picture (%04ld/%04ld) : %s", static_cast<long>(k),
@@ -306,6 +322,14 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
     return report;
   }
 
+  // Without the reader no picture can be read: said once, before anything is made.
+  for (std::int32_t k = 0; k < list.RowCount(); ++k) {
+    if (list.Row(k).format == kAlbumFormat || !PictureReaderProgram().empty()) continue;
+    report.outcome = BuildOutcome::ReaderMissing;
+    report.detail = ReaderMissingText();
+    return report;
+  }
+
   // Made before the first picture is converted, so an unwritable destination costs nothing.
   // Every way out of here that does not publish it removes it.
   ReplacementFile file;
@@ -350,6 +374,8 @@ std::string DescribeBuild(const BuildReport& report) {
       return FormatText("Writing the album failed: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::ResourceExhausted:
       return FormatText("The build ran out of resources: %s; nothing was written", report.detail.c_str());
+    case BuildOutcome::ReaderMissing:
+      return FormatText("Cannot read pictures: %s; nothing was written", report.detail.c_str());
     case BuildOutcome::CopyFailed:
       return FormatText("The album could not be saved: %s; the destination is unchanged", report.detail.c_str());
   }

@@ -31,6 +31,7 @@ enum class BuildOutcome {
   WriteFailed,          // writing the temporary file failed (a full disk, say)
   CopyFailed,           // the finished album could not be put in the destination's place
   ResourceExhausted,    // memory, open files or processes ran out while reading a row; nothing written
+  ReaderMissing,        // the picture reader program is nowhere the programs know; nothing converted
 };
 
 struct BuildReport {

@@ -4,13 +4,13 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "AlbumLayout.h"
 #include "AlbumReader.h"
 #include "ByteOrder.h"
+#include "RegularFile.h"
 #include "ViewerCheck.h"
 #include "ViewerImage.h"
 
@@ -63,8 +63,9 @@ std::optional<AlbumMarkBytes> ReadMark(std::istream& in, std::int64_t magicOffse
 }  // namespace
 
 std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  const auto opened = OpenRegularStream(file);
+  if (!opened) return std::nullopt;
+  std::istream& in = *opened;
   AlbumInspection inspection;
   std::optional<AlbumMarkBytes> mark;
   std::array<std::uint8_t, kHeaderSize> albumHeader{};

@@ -4,13 +4,13 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <new>
 
 #include "AlbumLayout.h"
 #include "ByteOrder.h"
 #include "CartridgeHeader.h"
+#include "RegularFile.h"
 #include "ViewerCheck.h"
 
 namespace album {
@@ -141,9 +141,9 @@ std::optional<AlbumInfo> ReadAlbumInfo(std::istream& in, const ViewerImage& view
 }
 
 std::optional<AlbumInfo> ReadAlbumInfo(const std::filesystem::path& file, const ViewerImage& viewer) {
-  std::ifstream in(file, std::ios::binary);
+  const auto in = OpenRegularStream(file);
   if (!in) return std::nullopt;
-  return ReadAlbumInfo(in, viewer);
+  return ReadAlbumInfo(*in, viewer);
 }
 
 std::optional<AlbumInfo> ReadCarriedAlbumInfo(std::istream& in) {
@@ -154,9 +154,9 @@ std::optional<AlbumInfo> ReadCarriedAlbumInfo(std::istream& in) {
 std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem::path& file,
                                                            const ViewerImage& viewer) {
   std::optional<AlbumContentReader> reader(std::in_place);
-  reader->in_.open(file, std::ios::binary);
+  reader->in_ = OpenRegularStream(file);
   if (!reader->in_) return std::nullopt;
-  const auto info = ReadAlbumInfo(reader->in_, viewer);
+  const auto info = ReadAlbumInfo(*reader->in_, viewer);
   if (!info) return std::nullopt;
   reader->info_ = *info;
   return reader;
@@ -164,9 +164,9 @@ std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem
 
 std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem::path& file) {
   std::optional<AlbumContentReader> reader(std::in_place);
-  reader->in_.open(file, std::ios::binary);
+  reader->in_ = OpenRegularStream(file);
   if (!reader->in_) return std::nullopt;
-  const auto info = ReadCarriedAlbumInfo(reader->in_);
+  const auto info = ReadCarriedAlbumInfo(*reader->in_);
   if (!info) return std::nullopt;
   reader->info_ = *info;
   return reader;
@@ -174,18 +174,18 @@ std::optional<AlbumContentReader> AlbumContentReader::Open(const std::filesystem
 
 bool AlbumContentReader::ReadRecord(std::int32_t i, std::uint8_t* record) {
   if (i < 0 || i >= info_.pictureCount) return false;
-  in_.clear();
-  in_.seekg(info_.recordsOffset() + std::int64_t{kRecordSize} * i);
-  in_.read(reinterpret_cast<char*>(record), kRecordSize);
-  return in_.gcount() == kRecordSize;
+  in_->clear();
+  in_->seekg(info_.recordsOffset() + std::int64_t{kRecordSize} * i);
+  in_->read(reinterpret_cast<char*>(record), kRecordSize);
+  return in_->gcount() == kRecordSize;
 }
 
 bool AlbumContentReader::ReadThumbnailRow(std::int64_t y, std::uint8_t* row) {
   if (y < 0 || y >= StripCount(info_.pictureCount) * kThumbHeight) return false;
-  in_.clear();
-  in_.seekg(info_.thumbnailsOffset() + std::int64_t{kStripRowBytes} * y);
-  in_.read(reinterpret_cast<char*>(row), kStripRowBytes);
-  return in_.gcount() == kStripRowBytes;
+  in_->clear();
+  in_->seekg(info_.thumbnailsOffset() + std::int64_t{kStripRowBytes} * y);
+  in_->read(reinterpret_cast<char*>(row), kStripRowBytes);
+  return in_->gcount() == kStripRowBytes;
 }
 
 std::optional<AlbumContents> ReadAlbumContents(const std::filesystem::path& file, const ViewerImage& viewer) {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,7 +55,7 @@ class AlbumContentReader {
   [[nodiscard]] bool ReadThumbnailRow(std::int64_t y, std::uint8_t* row);
 
  private:
-  std::ifstream in_;
+  std::unique_ptr<std::istream> in_;  // a regular file, never a pipe or device
   AlbumInfo info_;
 };
 

@@ -98,7 +98,40 @@ std::optional<ClaimedSize> SgiSize(std::FILE* file) {
   return Sized(Big16(&header[6]), std::max(1u, Big16(&header[8])), channels == 3 ? 24 : channels == 1 ? 8 : 32);
 }
 
+std::uint32_t Big32(const std::uint8_t* p) { return Big16(p) << 16 | Big16(p + 2); }
+
+// The header chunk, and the chunks before the pixels for a transparency chunk (which the
+// decoder may turn into an alpha channel).
+std::optional<ClaimedSize> PngSize(std::FILE* file, bool& plain) {
+  plain = false;
+  std::array<std::uint8_t, 8 + 8 + 13> header{};
+  if (!ReadBytes(file, header.data(), header.size()) || std::memcmp(header.data(), "\x89PNG\r\n\x1a\n", 8) != 0 ||
+      std::memcmp(&header[12], "IHDR", 4) != 0 || Big32(&header[8]) != 13)
+    return std::nullopt;
+  const std::uint8_t depth = header[24], colour = header[25];
+  std::int32_t bpp = 0;
+  if (depth == 8) bpp = colour == 0 || colour == 3 ? 8 : colour == 2 ? 24 : colour == 6 ? 32 : 0;
+  std::fseek(file, 4, SEEK_CUR);  // the header's check sum
+  std::array<std::uint8_t, 8> chunk{};
+  while (bpp != 0 && ReadBytes(file, chunk.data(), chunk.size())) {
+    if (std::memcmp(&chunk[4], "IDAT", 4) == 0) {
+      plain = true;
+      break;
+    }
+    if (std::memcmp(&chunk[4], "tRNS", 4) == 0) break;
+    if (std::fseek(file, static_cast<long>(Big32(chunk.data())) + 4, SEEK_CUR) != 0) break;
+  }
+  return Sized(Big32(&header[16]), Big32(&header[20]), bpp);
+}
+
 }  // namespace
+
+std::optional<ClaimedSize> ReadPlainPngSize(std::FILE* file) {
+  std::rewind(file);
+  bool plain = false;
+  const auto size = PngSize(file, plain);
+  return plain ? size : std::nullopt;
+}
 
 std::optional<ClaimedSize> ReadClaimedSize(std::FILE* file, std::int32_t format) {
   std::rewind(file);

@@ -17,4 +17,9 @@ struct ClaimedSize {
 // from the file's start. Empty for another format or a header that cannot be read.
 std::optional<ClaimedSize> ReadClaimedSize(std::FILE* file, std::int32_t format);
 
+// The size of a PNG of 8 bits a channel, grey, palette, RGB or RGBA, without a transparency
+// chunk: the common kinds, whose bits a pixel as decoded are plain from the header. Empty for
+// any other PNG (the reader process reads its header) or a header that cannot be read.
+std::optional<ClaimedSize> ReadPlainPngSize(std::FILE* file);
+
 }  // namespace album

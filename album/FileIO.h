@@ -3,7 +3,10 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace album {
 
@@ -11,12 +14,25 @@ namespace album {
 struct ReadFile {
   std::FILE* file = nullptr;
   bool shortRead = false;
+  // For a file known to end early: reads past its end give zeros up to here, so that a
+  // reader which would spin at the end, or stop with nothing, decodes what there is.
+  std::uint64_t padTo = 0;
 };
 
 inline unsigned ReadFileRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
   auto* read = static_cast<ReadFile*>(handle);
-  const auto got = static_cast<unsigned>(std::fread(buffer, size, count, read->file));
-  if (got < count) read->shortRead = true;
+  auto got = static_cast<unsigned>(std::fread(buffer, size, count, read->file));
+  if (got < count) {
+    read->shortRead = true;
+    const long at = std::ftell(read->file);
+    if (size > 0 && at >= 0 && static_cast<std::uint64_t>(at) < read->padTo) {
+      const auto more = static_cast<unsigned>(
+          std::min<std::uint64_t>(count - got, (read->padTo - static_cast<std::uint64_t>(at)) / size));
+      std::memset(static_cast<unsigned char*>(buffer) + std::size_t{got} * size, 0, std::size_t{more} * size);
+      std::fseek(read->file, static_cast<long>(std::size_t{more} * size), SEEK_CUR);
+      got += more;
+    }
+  }
   return got;
 }
 inline unsigned ReadFileWrite(void*, unsigned, unsigned, fi_handle) { return 0; }

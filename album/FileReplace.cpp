@@ -459,13 +459,18 @@ std::error_code ReplacementFile::Commit() {
   if (s.buffer.error()) return s.buffer.error();
   if (!s.out) return {EIO, std::system_category()};
 
-  // A file being replaced keeps its owner and permissions: a private album stays private.
+  // The new album is the builder's own. One that replaces the builder's own file keeps its
+  // permissions and group, so a private album stays private; one that replaces another's
+  // (root's build over a user's album) never inherits them: given back to that user, or left
+  // writable by all, it could be rewritten behind the builder's back. It is a new file with
+  // the permissions the umask gives, as any file the builder makes. Never set-id bits: an
+  // album is no program.
   mode_t mode = NewFileMode();
-  if (struct stat old{}; ::lstat(s.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    if (::fchown(s.fd, old.st_uid, old.st_gid) != 0) {
-      // Only the owner or the system's administrator may give a file away; it stays ours.
+  if (struct stat old{}; ::lstat(s.target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
+    if (::fchown(s.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // A group the builder is not in: the file keeps the builder's own.
     }
-    mode = old.st_mode & 07777;
+    mode = old.st_mode & 0777;
   }
   if (::fchmod(s.fd, mode) != 0) return LastError();
   if (::fsync(s.fd) != 0) return LastError();

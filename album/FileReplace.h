@@ -61,7 +61,8 @@ class ReplacementFile {
   [[nodiscard]] bool ReadBack(std::uint64_t offset, std::uint8_t* bytes, std::size_t size);
   // Cuts the file to length bytes (after flushing what the stream holds).
   [[nodiscard]] std::error_code Truncate(std::uint64_t length);
-  // Flushes to disk, takes the old file's permissions and renames it over the destination.
+  // Flushes to disk, takes the old file's permissions when the builder owns it (else those the
+  // umask gives) and renames it over the destination; the new file is always the builder's.
   [[nodiscard]] std::error_code Commit();
   // Removes the temporary file; the destination stays as it was.
   void Discard();

@@ -51,11 +51,6 @@ heif_reader_grow_status WaitForSize(std::int64_t target, void* data) {
 }
 constexpr heif_reader kFileReader{1, Position, Read, Seek, WaitForSize};
 
-void StartLibheif() {
-  static std::once_flag started;
-  std::call_once(started, [] { heif_init(nullptr); });
-}
-
 heif_compression_format CodingOf(std::int32_t format) {
   return format == kAvifFormat ? heif_compression_AV1 : heif_compression_HEVC;
 }
@@ -136,6 +131,11 @@ std::vector<std::uint8_t> ProfileOf(const heif_image_handle* handle) {
 }
 
 }  // namespace
+
+void StartLibheif() {
+  static std::once_flag started;
+  std::call_once(started, [] { heif_init(nullptr); });
+}
 
 std::optional<std::int32_t> HeifFormatOf(std::span<const std::uint8_t> start) {
   if (start.size() < 12 || heif_check_filetype(start.data(), static_cast<int>(start.size())) == heif_filetype_no)

@@ -10,6 +10,9 @@
 
 namespace album {
 
+// libheif's start (plugins and the like, read at first use), done once.
+void StartLibheif();
+
 // kHeicFormat or kAvifFormat when the file's start (its 'ftyp' box) names a HEIF picture.
 std::optional<std::int32_t> HeifFormatOf(std::span<const std::uint8_t> start);
 

@@ -27,6 +27,8 @@ std::optional<std::int32_t> FormatOfStart(std::FILE* file) {
 
 }  // namespace
 
+void StartModernDecoders() { StartLibheif(); }
+
 bool IsModernFormat(std::int32_t format) { return ModernFormatName(format) != nullptr; }
 
 const char* ModernFormatName(std::int32_t format) {

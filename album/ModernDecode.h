@@ -20,6 +20,10 @@ inline constexpr std::int32_t kAvifFormat = 1002;  // HEIF holding AV1
 inline constexpr std::int32_t kJxlFormat = 1003;
 
 bool IsModernFormat(std::int32_t format);
+
+// Starts what these decoders read from files at first use, so that it is done before the
+// reader is confined.
+void StartModernDecoders();
 // "HEIC", "AVIF", "JPEG XL"; null for other formats.
 const char* ModernFormatName(std::int32_t format);
 // The file name extensions these formats use, for file dialogs: "heic", "heif", ...

@@ -16,6 +16,7 @@
 #include "FileIO.h"
 #include "JpegHeader.h"
 #include "ModernDecode.h"
+#include "RegularFile.h"
 #include "TextFormat.h"
 
 namespace album {
@@ -29,24 +30,23 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool LacksResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
-// Opens the path for reading only if it is a regular file. The pipe or device check comes
-// before and after opening: opening without O_NONBLOCK would wait for a pipe's writer.
-File OpenRegularFile(const std::filesystem::path& path, PictureFileStatus& status, std::string& problem) {
+// Opens the path for reading only if it is a regular file. The name is looked at first, so
+// that no device is opened at all; the descriptor is checked again (RegularFile.h).
+File OpenPictureFile(const std::filesystem::path& path, PictureFileStatus& status, std::string& problem) {
   status = PictureFileStatus::NotARegularFile;
   if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) return nullptr;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    status = LacksResources(error) ? PictureFileStatus::OutOfResources : PictureFileStatus::Unreadable;
-    problem = "opening the picture: " + std::generic_category().message(error);
+  const RegularFileOpening opening = OpenRegularFile(path);
+  if (opening.notRegular) return nullptr;
+  if (opening.fd < 0) {
+    status = LacksResources(opening.error) ? PictureFileStatus::OutOfResources : PictureFileStatus::Unreadable;
+    problem = "opening the picture: " + std::generic_category().message(opening.error);
     return nullptr;
   }
-  struct stat info {};
-  std::FILE* file = nullptr;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = ::fdopen(fd, "rb");
+  std::FILE* file = ::fdopen(opening.fd, "rb");
   if (!file) {
-    if (errno == ENOMEM) status = PictureFileStatus::OutOfResources, problem = "opening the picture: out of memory";
-    ::close(fd);
+    status = PictureFileStatus::OutOfResources;
+    problem = "opening the picture: out of memory";
+    ::close(opening.fd);
     return nullptr;
   }
   status = PictureFileStatus::Read;
@@ -62,11 +62,9 @@ struct HeaderSize {
   std::int32_t width = 0, height = 0, bpp = 0;
 };
 
-// The size without pixels, where the format allows it: JPEG's and the formats of
-// ClaimedSize.h by our own code, the others by FreeImage's header-only reading, which stops
-// before the pixel data where the readers' faults lie (of 200 small mutations of a PSD, 31
-// crash the full decode, none the header-only one). Empty when the header cannot be read
-// here: unreadable, or a format whose header the reader process reads.
+// The size without pixels, read here by our own code: JPEG's and the formats of ClaimedSize.h.
+// Empty when the header cannot be read here: unreadable, or a format whose header the reader
+// process reads (FreeImage's header-only reading where the format has one).
 std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT format, bool& formatReadsHeaders) {
   formatReadsHeaders = true;
   std::rewind(file);
@@ -81,20 +79,14 @@ std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT form
     if (!claimed) return std::nullopt;
     return HeaderSize{claimed->width, claimed->height, claimed->bpp};
   }
-  // libtiff writes its warnings (tags it does not know) straight to our error output, and
-  // OpenEXR reads on past the end of a file cut inside its header without end (FreeImage's
-  // stream never says the file ended): these headers are read by the reader process, whose
-  // output is kept as notes and whose time is limited.
-  if (!FreeImage_FIFSupportsNoPixels(format) || format == FIF_TIFF || format == FIF_EXR) {
-    formatReadsHeaders = false;
-    return std::nullopt;
+  if (format == FIF_PNG) {
+    if (const auto png = ReadPlainPngSize(file)) return HeaderSize{png->width, png->height, png->bpp};
   }
-  ReadFile read{file};
-  const FreeImageBitmap header(LoadFrom(read, format, FIF_LOAD_NOPIXELS));
-  if (!header) return std::nullopt;
-  return HeaderSize{static_cast<std::int32_t>(FreeImage_GetWidth(header.get())),
-                    static_cast<std::int32_t>(FreeImage_GetHeight(header.get())),
-                    static_cast<std::int32_t>(FreeImage_GetBPP(header.get()))};
+  // Every other header is read by the reader process: a header's reader is a decoder's code
+  // too, with its faults, and it runs there confined, its time limited and its words kept as
+  // notes (libtiff's on tags it does not know).
+  formatReadsHeaders = false;
+  return std::nullopt;
 }
 
 PictureFileStatus StatusOf(ReaderVerdict verdict) {
@@ -106,6 +98,7 @@ PictureFileStatus StatusOf(ReaderVerdict verdict) {
     case ReaderVerdict::NotAllowed: return PictureFileStatus::TooLarge;
     case ReaderVerdict::NoResources: return PictureFileStatus::OutOfResources;
     case ReaderVerdict::NotReadableHere: return PictureFileStatus::NotReadableHere;
+    case ReaderVerdict::Missing: return PictureFileStatus::ReaderMissing;
   }
   return PictureFileStatus::ReaderFailed;
 }
@@ -114,7 +107,7 @@ PictureFileStatus StatusOf(ReaderVerdict verdict) {
 
 PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   PictureHeader header;
-  const File file = OpenRegularFile(path, header.status, header.problem);
+  const File file = OpenPictureFile(path, header.status, header.problem);
   if (!file) return header;
   if (auto modern = ReadModernHeader(file.get())) return *modern;
 
@@ -141,8 +134,8 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
     header.status = PictureFileStatus::Unreadable;
     return header;
   }
-  // No header-only reading in this format: the size is known after decoding only, which the
-  // reader process does under its limits.
+  // The reader process reads the header (FreeImage's header-only reading), or where the
+  // format has none decodes the picture, under its limits.
   ReaderRequest request;
   request.mode = ReaderMode::Header;
   request.format = format;
@@ -159,7 +152,7 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
 DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t format, bool allowLarge,
                              DecodeOptions options) {
   DecodedPicture decoded;
-  const File file = OpenRegularFile(path, decoded.status, decoded.problem);
+  const File file = OpenPictureFile(path, decoded.status, decoded.problem);
   if (!file) return decoded;
   // The new formats' numbers lie outside FreeImage's enumeration: no FREE_IMAGE_FORMAT may hold them.
   const bool modern = IsModernFormat(format);
@@ -259,6 +252,7 @@ std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
     case PictureFileStatus::TooLargeToDecode: return "too large to decode";
     case PictureFileStatus::NotReadableHere: return decoded.messages;
     case PictureFileStatus::OutOfResources: return "not enough resources to read it (" + decoded.problem + ")";
+    case PictureFileStatus::ReaderMissing: return "it cannot be read: " + decoded.problem;
   }
   return {};
 }

@@ -36,6 +36,7 @@ enum class PictureFileStatus {
   TooLargeToDecode,  // the reader needed more memory than a picture of its size may take
   OutOfResources,    // this process lacks memory, descriptors or processes: no picture can be read
   NotReadableHere,   // a format known by its header that this machine's decoders cannot read
+  ReaderMissing,     // the picture reader program is not where the programs look for it
 };
 
 struct PictureHeader {

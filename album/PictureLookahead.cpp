@@ -47,7 +47,12 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     // FreeImage answers a failed allocation with no image; malloc says why in errno.
     errno = 0;
     prepared.converted = ConvertPictureToRecord(source.bitmap.get(), observer, threads);
-    if (!prepared.converted && errno == ENOMEM) prepared.exhausted = *ExhaustedResource(ENOMEM);
+    // An ordinary bitmap within the cap always converts but for memory (every step allocates):
+    // the build's trouble, not the picture's.
+    FIBITMAP* decoded = source.bitmap.get();
+    const bool ordinary = FreeImage_GetImageType(decoded) == FIT_BITMAP &&
+                          std::int64_t{FreeImage_GetWidth(decoded)} * FreeImage_GetHeight(decoded) <= kMostDecodedPixels;
+    if (!prepared.converted && (errno == ENOMEM || ordinary)) prepared.exhausted = *ExhaustedResource(ENOMEM);
   } catch (const std::bad_alloc&) {
     prepared.converted.reset();
     prepared.exhausted = *ExhaustedResource(ENOMEM);

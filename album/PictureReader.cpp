@@ -31,7 +31,7 @@
 #include "DescriptorPassing.h"
 #include "EveryCore.h"
 #include "PictureReaderReply.h"
-#include "album/ProjectInfo.h"
+#include "album/ReaderLocation.h"
 
 extern char** environ;
 
@@ -41,7 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kReaderFileName = "zelvik-decode";
 constexpr std::uint64_t kMegabyte = 1u << 20;
 constexpr std::size_t kStderrBytes = 2048;
 // ICC profiles of photos are a few kilobytes; one of more than this is no profile to use.
@@ -268,7 +267,8 @@ class ReaderProcess {
     Descriptor mine(ends[0]), given(ends[1]);
     // At 10 and up, so that moving it to the reader's 3 is a real move that clears close-on-exec.
     const Descriptor theirs(::fcntl(given.get(), F_DUPFD_CLOEXEC, 10));
-    if (!theirs) return NoResources("the picture reader's socket", errno);
+    // EINVAL: 10 is at or above the open-file limit itself (ulimit -n 10).
+    if (!theirs) return NoResources("the picture reader's socket", errno == EINVAL ? EMFILE : errno);
     given.reset();
 
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("serve"), nullptr};
@@ -459,6 +459,10 @@ ReaderResult Ending(int status, const std::string& said) {
   }
   // 127: the program could not be started at all (the dynamic loader found no room for it).
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return NoResources("the picture reader could not start", ENOMEM);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderFileLimit)
+    return NoResources("the file-size limit (ulimit -f) leaves the picture reader no room for its answer", EFBIG);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderNotConfined)
+    return Failed("it could not be confined" + (said.empty() ? "" : ": " + said));
   return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
 }
 
@@ -484,23 +488,6 @@ ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes) {
     limits.memoryBytes = std::min(limits.memoryBytes, static_cast<std::uint64_t>(pages) * pageSize / 2);
   limits.cpuSeconds = 2 + static_cast<std::uint32_t>(std::min<std::uint64_t>(pixels / 2'000'000, 600));
   return limits;
-}
-
-fs::path PictureReaderProgram() {
-  if (const char* named = std::getenv("ZELVIK_DECODER"); named && *named) return fs::absolute(named);
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::path(kReaderFileName);
-  const fs::path beside = self.parent_path() / kReaderFileName;
-  if (fs::exists(beside, ec)) return beside;
-  const fs::path installed =
-      (self.parent_path() / fs::path(kReaderFolderFromPrograms) / kReaderFileName).lexically_normal();
-  if (fs::exists(installed, ec)) return installed;
-  // In the build tree the test programs lie a folder or two below the programs and the reader.
-  for (const fs::path& folder : {self.parent_path().parent_path(), self.parent_path().parent_path().parent_path()})
-    if (fs::exists(folder / "CMakeCache.txt", ec) && fs::exists(folder / kReaderFileName, ec))
-      return folder / kReaderFileName;
-  return installed;
 }
 
 ReaderUsage RunningReadersUsage() { return registry.Total(::getpid()); }
@@ -530,6 +517,12 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   // A reader that ended while it waited (killed from outside) is no fault of this picture: it
   // gets one more try with a new reader.
   const std::string program = PictureReaderProgram().string();
+  if (program.empty()) {
+    ReaderResult missing;
+    missing.verdict = ReaderVerdict::Missing;
+    missing.problem = ReaderMissingText();
+    return missing;
+  }
   PooledReader reader;
   int sendError = EPIPE;
   for (int attempt = 0; attempt < 2 && sendError == EPIPE; ++attempt) {
@@ -576,7 +569,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
       if (ProcessMemoryBelow(request.limits.memoryBytes)) return NoResources("decoding the picture", ENOMEM);
       result.verdict = ReaderVerdict::TooLarge;
       return result;
-    case ReaderAnswer::NoRoom: return NoResources("the picture reader's memory file", EFBIG);
+    case ReaderAnswer::NoRoom:
+      return NoResources("the file-size limit (ulimit -f) leaves no room for the decoded picture", EFBIG);
     case ReaderAnswer::NotReadableHere:
       result.verdict = ReaderVerdict::NotReadableHere;
       result.damage = TextOf(reply.damage);

@@ -87,6 +87,7 @@ enum class ReaderVerdict {
   NotAllowed,       // wider or higher than a large picture and not allowed (the size in the result)
   NoResources,      // this process lacks what it takes to run the reader (memory, files, processes)
   NotReadableHere,  // a format this machine's decoders cannot read (why in `damage`)
+  Missing,          // the reader program is nowhere the programs know (why in `problem`)
 };
 
 struct ReaderResult {
@@ -123,9 +124,5 @@ struct ReaderUsage {
   long peakKilobytes = 0;  // the largest of them
 };
 ReaderUsage RunningReadersUsage();
-
-// Where the reader program is: $ZELVIK_DECODER, else beside this program, else in its
-// installed folder relative to this program's folder.
-std::filesystem::path PictureReaderProgram();
 
 }  // namespace album

@@ -20,9 +20,11 @@
 #include "FileIO.h"
 #include "FreeImageBitmap.h"
 #include "ModernDecode.h"
+#include "PictureExtent.h"
 #include "PictureReader.h"
 #include "PictureReaderChild.h"
 #include "PictureReaderReply.h"
+#include "ReaderConfinement.h"
 
 namespace album {
 
@@ -80,8 +82,17 @@ void SetLastingLimits() {
   rlimit none{0, 0};
   ::setrlimit(RLIMIT_CORE, &none);
   // The memory file counts as a file: a low limit inherited from the build must give an error
-  // to report, not SIGXFSZ.
+  // to report, not SIGXFSZ. The reader writes memory files only, never a file on disk, so the
+  // limit (which is for the album) is lifted as far as it may be: wholly where this process
+  // may raise the hard limit (root, before its rights go), else up to the hard limit.
   ::signal(SIGXFSZ, SIG_IGN);
+  if (rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY}; ::setrlimit(RLIMIT_FSIZE, &unlimited) != 0) {
+    rlimit size{};
+    if (::getrlimit(RLIMIT_FSIZE, &size) == 0) {
+      size.rlim_cur = size.rlim_max;
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+  }
   // Fixed thresholds: the heap a picture leaves behind does not decide where the next one's
   // memory comes from, and freed memory goes back at once.
   ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
@@ -127,6 +138,53 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
     FreeImage_CreateICCProfile(laid.get(), const_cast<std::uint8_t*>(profile.data()),
                                static_cast<long>(profile.size()));
   return laid;
+}
+
+// Floating-point light as RGB light, values above 1 kept (FreeImage's conversion to RGBF cuts
+// them at 1); transparency is dropped, these pictures are not laid over black.
+FreeImageBitmap RgbLight(FIBITMAP* light) {
+  const bool grey = FreeImage_GetImageType(light) == FIT_FLOAT;
+  const unsigned width = FreeImage_GetWidth(light), height = FreeImage_GetHeight(light);
+  FreeImageBitmap rgb(FreeImage_AllocateT(FIT_RGBF, static_cast<int>(width), static_cast<int>(height)));
+  if (!rgb) return rgb;
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* from = FreeImage_GetScanLine(light, static_cast<int>(y));
+    auto* to = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(rgb.get(), static_cast<int>(y)));
+    for (unsigned x = 0; x < width; ++x) {
+      if (grey) {
+        const float level = reinterpret_cast<const float*>(from)[x];
+        to[x] = {level, level, level};
+      } else {
+        const FIRGBAF& pixel = reinterpret_cast<const FIRGBAF*>(from)[x];
+        to[x] = {pixel.red, pixel.green, pixel.blue};
+      }
+    }
+  }
+  return rgb;
+}
+
+// Pictures of more than 8 bits a channel that the conversion cannot take as they are, brought
+// to 8. High-dynamic-range ones (OpenEXR, Radiance, PFM, floating-point TIFF) hold light, not
+// screen levels, often far above 1: Drago's logarithmic tone mapping (FreeImage's own, with a
+// display gamma of 2.2) keeps both the shadows and the bright parts visible, where scaling the
+// smallest to the largest value linearly would leave all but a lamp or the sun near black.
+// 16-bit grey keeps its top 8 bits, as 16-bit colour does in the conversion; other integer
+// and double pictures are scaled linearly from their smallest to their largest value.
+FreeImageBitmap ToEightBits(FreeImageBitmap bitmap) {
+  switch (FreeImage_GetImageType(bitmap.get())) {
+    case FIT_UINT16: return FreeImageBitmap(FreeImage_ConvertTo8Bits(bitmap.get()));
+    case FIT_FLOAT:
+    case FIT_RGBAF: {
+      const FreeImageBitmap rgb = RgbLight(bitmap.get());
+      return FreeImageBitmap(rgb ? FreeImage_TmoDrago03(rgb.get(), 2.2, 0) : nullptr);
+    }
+    case FIT_RGBF: return FreeImageBitmap(FreeImage_TmoDrago03(bitmap.get(), 2.2, 0));
+    case FIT_INT16:
+    case FIT_UINT32:
+    case FIT_INT32:
+    case FIT_DOUBLE: return FreeImageBitmap(FreeImage_ConvertToStandardType(bitmap.get(), TRUE));
+    default: return bitmap;
+  }
 }
 
 // Formats whose readers ask for exactly the bytes the header promised: a short read means the
@@ -219,6 +277,7 @@ FreeImageBitmap DecodeOne(ReadFile& read, std::int32_t format, int flags, bool h
   FreeImageBitmap bitmap(LoadFrom(read, fif, headerOnly ? flags | FIF_LOAD_NOPIXELS : flags));
   // FreeImage writes a PNG's profile but does not read it back.
   if (bitmap && fif == FIF_PNG && !headerOnly) KeepPngProfile(read.file, bitmap.get());
+  if (bitmap && !headerOnly) return ToEightBits(std::move(bitmap));
   return bitmap;
 }
 
@@ -267,13 +326,19 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
   const bool picture = order.mode == static_cast<std::int32_t>(ReaderMode::Picture);
   const bool header =
       !picture && !IsModernFormat(format) && FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format));
+  std::uint64_t needed = 0;
+  const PictureExtent extent = picture ? CheckPictureExtent(format, file, needed) : PictureExtent::Whole;
+  if (extent == PictureExtent::EndsEarly) read.padTo = needed;
+  if (extent == PictureExtent::NoPixels) CollectMessage(FIF_UNKNOWN, "the file ends before its pixels begin");
   FreeImageBitmap bitmap;
   try {
-    const ReaderAnswer rule = picture ? HeaderRule(read, order, reply) : ReaderAnswer::Decoded;
-    if (rule == ReaderAnswer::Decoded)
-      bitmap = DecodeOne(read, order.format, order.flags, header, reply);
-    else
-      reply.answer = rule;
+    if (extent != PictureExtent::NoPixels) {
+      const ReaderAnswer rule = picture ? HeaderRule(read, order, reply) : ReaderAnswer::Decoded;
+      if (rule == ReaderAnswer::Decoded)
+        bitmap = DecodeOne(read, order.format, order.flags, header, reply);
+      else
+        reply.answer = rule;
+    }
   } catch (const std::bad_alloc&) {
     reply.answer = ReaderAnswer::OutOfMemory;
   }
@@ -287,7 +352,9 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
     reply.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
     reply.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
     reply.decodedBpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
-    reply.endedEarly = read.shortRead && ReadsExactly(format, file) ? 1 : 0;
+    reply.endedEarly = (read.shortRead && ReadsExactly(format, file)) || extent == PictureExtent::EndsEarly ? 1 : 0;
+    if (extent == PictureExtent::Garbled)
+      CollectMessage(FIF_UNKNOWN, "pixel values that are not numbers, or above the largest value");
     // The size the decode gave, held to the rules before the pixels are handed back.
     if (picture) reply.answer = SizeRule(order, FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
   }
@@ -320,6 +387,9 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
   SetLastingLimits();
   const FreeImageLibrary library;
   FreeImage_SetOutputMessage(CollectMessage);
+  // Whatever reads files at first use does so now, while it still may.
+  StartModernDecoders();
+  bool confined = false;
   const std::size_t heapAtStart = HeapInUse() + allocator.sharedBytes();
 
   for (;;) {
@@ -329,6 +399,16 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     const auto [pictureFd, answerFd, errorsFd] = fds;
     ::dup2(errorsFd, STDERR_FILENO);
     ::close(errorsFd);
+    // Confined once its first order came: a reader that cannot be says why on the error
+    // output the program reads.
+    if (!confined) {
+      if (const std::string why = ConfineReader(); !why.empty()) {
+        const std::string said = why + "\n";
+        (void)!::write(STDERR_FILENO, said.data(), said.size());
+        return kReaderNotConfined;
+      }
+      confined = true;
+    }
     messages.clear();
     allocator.reset();
     // The program may still be reading the last pixels handed back: their file is not written again.
@@ -352,7 +432,7 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     // below any file-size limit a program runs under.
     const bool written = ::pwrite(answerFd, &reply, sizeof reply, 0) == static_cast<ssize_t>(sizeof reply);
     ::close(answerFd);
-    if (!written) return 3;
+    if (!written) return errno == EFBIG ? kReaderFileLimit : 3;
     const bool told = SendDone(stays ? kReaderStays : kReaderLeaves, answer.pixelsFd);
     if (answer.pixelsFd >= 0) ::close(answer.pixelsFd);
     if (!told || !stays) return 0;

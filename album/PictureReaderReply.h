@@ -38,6 +38,10 @@ struct ReaderOrder {
 // when they have one of their own): whether it stays for the next picture.
 inline constexpr char kReaderStays = 'S';
 inline constexpr char kReaderLeaves = 'L';
+// The exit status of a reader that could not take its own rights away, and reads nothing.
+inline constexpr int kReaderNotConfined = 4;
+// The exit status of a reader whose answer did not fit under the file-size limit.
+inline constexpr int kReaderFileLimit = 5;
 
 enum class ReaderAnswer : std::int32_t {
   Decoded = 1,

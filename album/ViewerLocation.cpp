@@ -5,6 +5,7 @@
 
 #include "ViewerCheck.h"
 #include "album/ProjectInfo.h"
+#include "album/RunningProgram.h"
 
 namespace album {
 
@@ -28,11 +29,7 @@ std::vector<fs::path> ViewerPlaces() {
   std::error_code ec;
   fs::path workingDirectory = fs::current_path(ec);
   if (ec) workingDirectory = ".";
-  // The kernel names the program's real file: a link to it from another bin folder still
-  // leads to the data installed with the program.
-  fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) program.clear();
-  return ViewerPlaces(workingDirectory, std::getenv(kViewerVariable), program);
+  return ViewerPlaces(workingDirectory, std::getenv(kViewerVariable), RunningProgram());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "PictureProbe.h"
 
+#include "album/AlbumInspect.h"
 #include "album/AlbumReader.h"
 #include "album/TextFormat.h"
 
@@ -14,7 +15,8 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
   switch (header.status) {
     case album::PictureFileStatus::NotARegularFile:
     case album::PictureFileStatus::Unreadable:  // a picture format is never taken for an album
-    case album::PictureFileStatus::OutOfResources: return ProbeVerdict::Unreadable;
+    case album::PictureFileStatus::OutOfResources:
+    case album::PictureFileStatus::ReaderMissing: return ProbeVerdict::Unreadable;
     case album::PictureFileStatus::ReaderFailed: return ProbeVerdict::ReaderFailed;
     case album::PictureFileStatus::TooLargeToDecode: return ProbeVerdict::TooLargeToDecode;
     case album::PictureFileStatus::TooLarge: return ProbeVerdict::Rejected;
@@ -32,7 +34,15 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
   }
   const auto info = album::ReadAlbumInfo(entry.path, viewer);
   entry.pictureCount = info ? info->pictureCount : 0;
-  return info ? ProbeVerdict::Accepted : ProbeVerdict::Rejected;
+  if (info) return ProbeVerdict::Accepted;
+  // An album that stops before its count's last picture is no album to copy, and is told as
+  // what it is.
+  if (const auto inspected = album::InspectAlbum(entry.path); inspected && inspected->cutShort() && reason)
+    *reason =
+        album::FormatText("a damaged album, cut short: it holds %lld of the %lld bytes its %ld pictures need",
+                          static_cast<long long>(inspected->fileSize), static_cast<long long>(inspected->albumEnd()),
+                          static_cast<long>(inspected->pictureCount));
+  return ProbeVerdict::Rejected;
 }
 
 }  // namespace

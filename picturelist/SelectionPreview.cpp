@@ -2,7 +2,6 @@
 
 #include <FreeImage.h>
 
-#include <fstream>
 #include <vector>
 
 #include "album/AlbumLayout.h"
@@ -11,6 +10,7 @@
 #include "album/ByteOrder.h"
 #include "album/EveryCore.h"
 #include "album/PictureDecode.h"
+#include "album/RegularFile.h"
 #include "album/Rescale.h"
 
 namespace picturelist {
@@ -18,8 +18,9 @@ namespace picturelist {
 namespace {
 
 album::FreeImageBitmap AlbumSheet(PictureEntry& entry, const album::ViewerImage& viewer) {
-  std::ifstream in(entry.path, std::ios::binary);
-  if (!in) return nullptr;
+  const auto file = album::OpenRegularStream(entry.path);
+  if (!file) return nullptr;
+  std::istream& in = *file;
   const auto info = album::ReadAlbumInfo(in, viewer);
   if (!info) return nullptr;
   entry.pictureCount = info->pictureCount;

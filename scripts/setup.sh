@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ python3
   libfreeimage-dev nlohmann-json3-dev qt6-base-dev qt6-svg-dev libgtest-dev zlib1g-dev
   pkg-config libheif-dev libjxl-dev liblcms2-dev  # HEIC/AVIF (decoders built in), JPEG XL, ICC profiles
+  libseccomp-dev                             # the picture reader's system call filter
   gcc-arm-none-eabi libnewlib-arm-none-eabi libmgba-dev
   help2man                                   # the manual pages, from --help
   desktop-file-utils appstream x11-utils     # the install test: validators, window titles

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "album/AlbumBuild.h"
+#include "album/AlbumReader.h"
 #include "album/FileReplace.h"
 #include "formats/AlbumFormat.h"
 #include "support/TestSupport.h"
@@ -198,14 +199,14 @@ TEST_F(AlbumBuildTest, AutoRotateIsReadAnewForEachPicture) {
 }
 
 TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasWritten) {
-  // Loads, but has no 24-bit form.
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  // Loads (complex numbers), but has no 24-bit form.
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
   const std::string truncated = Picture(7);
 
   ListSession session(viewer_);
   for (const std::string& input :
-       {Picture(0), std::string("grey16.png"), Picture(1), truncated, Picture(2), Picture(3)})
+       {Picture(0), std::string("complex.tif"), Picture(1), truncated, Picture(2), Picture(3)})
     ASSERT_EQ(session.Add(input), 1) << input;
   fs::resize_file(truncated, fs::file_size(truncated) / 2);
 
@@ -214,7 +215,7 @@ TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasW
   EXPECT_EQ(report.counted, 6);
   EXPECT_EQ(report.written, 4);
   ASSERT_EQ(report.leftOut.size(), 2u);
-  EXPECT_EQ(report.leftOut[0].path, "grey16.png");
+  EXPECT_EQ(report.leftOut[0].path, "complex.tif");
   EXPECT_EQ(report.leftOut[1].path, truncated);
   EXPECT_NE(album::DescribeBuild(report).find("4 pictures"), std::string::npos);
 
@@ -228,17 +229,39 @@ TEST_F(AlbumBuildTest, PicturesThatNoLongerLoadOrConvertShrinkTheAlbumToWhatWasW
 TEST_F(AlbumBuildTest, BuildWhereNoPictureConvertsFailsAndKeepsTheOldAlbum) {
   BuildOf({Picture(0), Picture(1)}, "out.gba");
   const Bytes before = ReadFileBytes("out.gba");
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
 
   ListSession session(viewer_);
-  ASSERT_EQ(session.Add("grey16.png"), 1);
+  ASSERT_EQ(session.Add("complex.tif"), 1);
   const album::BuildReport report = session.Build("out.gba");
   EXPECT_EQ(report.outcome, album::BuildOutcome::NothingConverted);
   EXPECT_EQ(report.written, 0);
   ASSERT_EQ(report.leftOut.size(), 1u);
   EXPECT_EQ(ReadFileBytes("out.gba"), before);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// An album input swapped for a named pipe after it was added is never opened as a pipe: the
+// count takes it as no album and the build leaves it out with the reason, without waiting
+// for a writer.
+TEST_F(AlbumBuildTest, AlbumSwappedForAPipeIsLeftOutWithoutWaiting) {
+  BuildOf({Picture(0), Picture(1)}, "first.gba");
+  ListSession session(viewer_);
+  ASSERT_EQ(session.Add("first.gba"), 1);
+  ASSERT_EQ(session.Add(Picture(2)), 1);
+  fs::remove("first.gba");
+  ASSERT_EQ(::mkfifo("first.gba", 0600), 0);
+
+  EXPECT_EQ(album::CountAlbumPictures(session.list, viewer_), 1);
+  EXPECT_FALSE(album::ReadAlbumInfo("first.gba", viewer_));
+  EXPECT_FALSE(album::AlbumContentReader::Open("first.gba"));
+  const album::BuildReport report = session.Build("out.gba");
+  ASSERT_TRUE(report.ok()) << album::DescribeBuild(report);
+  EXPECT_EQ(report.written, 1);
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_EQ(report.leftOut[0].path, "first.gba");
+  EXPECT_EQ(report.leftOut[0].reason, "it is no longer a regular file");
 }
 
 // A picture file that changed after it was added is looked at again before it is decoded.
@@ -903,6 +926,33 @@ TEST(ReplacementFileTest, ANewFileFollowsTheUmaskWithAndWithoutProc) {
     ASSERT_EQ(end, ChildEnd{0});
     EXPECT_EQ(fs::status("new.gba").permissions() & fs::perms::all, c.expected);
   }
+}
+
+// Root replacing another user's album in a folder all may write to (sticky, as /tmp) makes a
+// file of root's own, with the permissions root's umask gives: never one the other user still
+// owns, or may write to because the old file let everyone.
+TEST(ReplacementFileTest, RootsReplacementOfAnotherUsersAlbumIsRootsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root (chown)";
+  const TemporaryWorkingDirectory folder;
+  fs::create_directory("shared");
+  fs::permissions("shared", fs::perms::all | fs::perms::sticky_bit);
+  constexpr uid_t kOther = 54321;
+  WriteFileBytes("shared/theirs.gba", {'o', 'l', 'd'});
+  ASSERT_EQ(::chown("shared/theirs.gba", kOther, kOther), 0);
+  ASSERT_EQ(::chmod("shared/theirs.gba", 0666), 0);
+  const ChildEnd end = RunInChild([] {
+    ::umask(022);
+    album::ReplacementFile file;
+    if (file.Open("shared/theirs.gba") || !(file.stream() << "new") || file.Commit()) return 1;
+    return 0;
+  });
+  ASSERT_EQ(end, ChildEnd{0});
+  struct stat replaced {};
+  ASSERT_EQ(::stat("shared/theirs.gba", &replaced), 0);
+  EXPECT_EQ(replaced.st_uid, 0u);
+  EXPECT_EQ(replaced.st_gid, ::getegid());
+  EXPECT_EQ(replaced.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadFileBytes("shared/theirs.gba"), (Bytes{'n', 'e', 'w'}));
 }
 
 TEST_F(AlbumBuildTest, CountingPassTakesAlbumsByTheirStoredCountsAndSkipsMissingFiles) {

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "album/PictureDecode.h"
@@ -131,7 +133,8 @@ TEST(ContainedDecode, ASizeOnlyTheReaderLearnsIsHeldToTheCap) {
   }
 }
 
-// Every format comes back as FreeImage decodes it here: size, depth, pixels and palette.
+// Every format comes back as FreeImage decodes it here: size, depth, pixels and palette (high
+// dynamic range tone-mapped as FreeImage maps it).
 TEST(ContainedDecode, EveryFormatComesBackWithFreeImagesOwnPixels) {
   const TemporaryWorkingDirectory folder;
   const std::vector<tools::FormatSample> samples = tools::FormatSamples();
@@ -142,7 +145,10 @@ TEST(ContainedDecode, EveryFormatComesBackWithFreeImagesOwnPixels) {
     const album::DecodedPicture decoded = Decode(sample.file, false);
     ASSERT_TRUE(decoded.ok()) << album::DescribeDecodeFailure(decoded);
     EXPECT_FALSE(decoded.damaged()) << album::DescribeDamage(decoded);
-    const album::FreeImageBitmap own = LoadPicture(sample.file);
+    album::FreeImageBitmap own = LoadPicture(sample.file);
+    ASSERT_TRUE(own);
+    // Light in floating point comes tone-mapped to 8 bits a channel, by FreeImage's own mapping.
+    if (FreeImage_GetImageType(own.get()) == FIT_RGBF) own.reset(FreeImage_TmoDrago03(own.get(), 2.2, 0));
     ASSERT_TRUE(own);
     EXPECT_EQ(FreeImage_GetImageType(decoded.bitmap.get()), FreeImage_GetImageType(own.get()));
     EXPECT_TRUE(SamePixels(decoded.bitmap.get(), own.get()));
@@ -221,7 +227,6 @@ TEST(ContainedDecode, LackOfResourcesIsToldApartFromABadPicture) {
          ::setrlimit(RLIMIT_NOFILE, &few);
          while (::dup(0) >= 0) {}
        }},
-      {"no reader program", [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,6 +276,102 @@ TEST(ContainedDecode, AMemoryFileThatDoesNotFitThePixelsIsRefusedUnmapped) {
     });
     EXPECT_EQ(end, (ChildEnd{0, 0}));
   }
+}
+
+// A reader program that is not there is told as such, never as a lack of resources.
+TEST(ContainedDecode, AMissingReaderIsToldAsMissing) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("a.png", 30, 20, 1);
+  const ChildEnd end = RunInChild([] {
+    ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1);
+    const album::DecodedPicture decoded = Decode("a.png");
+    if (decoded.status != album::PictureFileStatus::ReaderMissing) return 1;
+    return album::DescribeDecodeFailure(decoded) ==
+                   "it cannot be read: the picture reader zelvik-decode was not found (ZELVIK_DECODER names "
+                   "/nonexistent/zelvik-decode, which is no file)"
+               ? 0
+               : 2;
+  });
+  EXPECT_EQ(end, (ChildEnd{0, 0}));
+}
+
+// A header FreeImage's readers parse is parsed in the reader process only: without the reader
+// a PSD claiming 30000 x 30000 is not sized at all.
+TEST(ContainedDecode, HeadersAreParsedInTheReaderOnly) {
+  const TemporaryWorkingDirectory folder;
+  std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3};
+  for (const std::uint32_t side : {30000u, 30000u})
+    for (int shift = 24; shift >= 0; shift -= 8) psd.push_back(static_cast<std::uint8_t>(side >> shift));
+  psd.insert(psd.end(), {0, 8, 0, 3});  // 8 bits, RGB
+  psd.resize(psd.size() + 12 + 2, 0);   // no colour data, resources, layers; raw
+  WriteFileBytes("huge.psd", psd);
+  const album::PictureHeader read = album::ReadPictureHeader("huge.psd");
+  EXPECT_EQ(read.status, album::PictureFileStatus::Read);
+  EXPECT_EQ(read.width, 30000);
+  const ChildEnd end = RunInChild([] {
+    ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1);
+    const album::PictureHeader missing = album::ReadPictureHeader("huge.psd");
+    return missing.status == album::PictureFileStatus::ReaderMissing && missing.width == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(end, (ChildEnd{0, 0}));
+}
+
+// The reader processes this process started.
+std::vector<pid_t> ReaderChildren() {
+  std::vector<pid_t> readers;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(zelvik-decode)") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid()) readers.push_back(std::stoi(name));
+  }
+  return readers;
+}
+
+// A line of /proc/PID/status, such as "NoNewPrivs:\t1".
+std::string StatusLine(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) {
+      const auto value = line.find_first_not_of(" \t", key.size() + 1);
+      return value == std::string::npos ? std::string() : line.substr(value);
+    }
+  return {};
+}
+
+// The reader runs with no new privileges, no capabilities and a system call filter; so
+// confined, opening a file, making a socket or running a program fails, while what decoding
+// needs (a memory file, threads) still works.
+TEST(ContainedDecode, TheReaderIsConfined) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("a.png", 30, 20, 1);
+  ASSERT_TRUE(Decode("a.png").ok());
+  const std::vector<pid_t> readers = ReaderChildren();
+  ASSERT_FALSE(readers.empty());
+  for (const pid_t reader : readers) {
+    EXPECT_EQ(StatusLine(reader, "NoNewPrivs"), "1");
+    EXPECT_EQ(StatusLine(reader, "Seccomp"), "2");
+    EXPECT_EQ(StatusLine(reader, "CapEff"), "0000000000000000");
+    EXPECT_EQ(StatusLine(reader, "CapPrm"), "0000000000000000");
+    if (::geteuid() == 0) {
+      EXPECT_EQ(StatusLine(reader, "CapBnd"), "0000000000000000");
+    }
+  }
+
+  const ProgramRun run = RunProgram({CONFINED_CALLS_PROBE, "a.png"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const std::string denied = std::strerror(EPERM);
+  EXPECT_EQ(run.out, "open: " + denied + "\ncreate: " + denied + "\nsocket: " + denied + "\nexec: " + denied +
+                         "\nmemory file: done\nthread: done\n");
+  EXPECT_FALSE(fs::exists("made-here"));
 }
 
 // The processes this thread started: its picture reader.

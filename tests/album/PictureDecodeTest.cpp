@@ -223,6 +223,94 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+// The PNG headers read here give what FreeImage's own header reading gives; the others (16
+// bits, grey of fewer bits) are read by the reader process, with the same result.
+TEST(PictureDecode, PngHeadersGiveTheSizeAndDepthFreeImageGives) {
+  const TemporaryWorkingDirectory folder;
+  struct Case {
+    const char* name;
+    FREE_IMAGE_TYPE type;
+    int bpp;
+  };
+  const Case cases[] = {{"grey", FIT_BITMAP, 8},    {"rgb", FIT_BITMAP, 24},    {"rgba", FIT_BITMAP, 32},
+                        {"bilevel", FIT_BITMAP, 1}, {"grey16", FIT_UINT16, 16}, {"rgb16", FIT_RGB16, 48},
+                        {"rgba16", FIT_RGBA16, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".png";
+    album::FreeImageBitmap bitmap(FreeImage_AllocateT(c.type, 37, 23, c.bpp));
+    ASSERT_TRUE(bitmap);
+    if (c.type == FIT_BITMAP && c.bpp <= 8) {
+      RGBQUAD* palette = FreeImage_GetPalette(bitmap.get());
+      for (unsigned i = 0; i < (1u << c.bpp); ++i) {
+        const auto level = static_cast<BYTE>(i * 255 / ((1u << c.bpp) - 1));
+        palette[i] = {level, level, level, 0};
+      }
+    }
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap.get(), file.c_str(), 0));
+    const album::FreeImageBitmap header(FreeImage_Load(FIF_PNG, file.c_str(), FIF_LOAD_NOPIXELS));
+    ASSERT_TRUE(header);
+    const album::PictureHeader read = album::ReadPictureHeader(file);
+    ASSERT_EQ(read.status, album::PictureFileStatus::Read);
+    EXPECT_EQ(read.width, 37);
+    EXPECT_EQ(read.height, 23);
+    EXPECT_EQ(read.bpp, static_cast<std::int32_t>(FreeImage_GetBPP(header.get())));
+  }
+}
+
+// Pictures of more than 8 bits a channel come as 8-bit pictures the conversion takes: high
+// dynamic range tone-mapped, 16-bit grey by its top bits. A gradient from dark on the left to
+// bright on the right stays one.
+TEST(PictureDecode, HighDynamicRangeAndDeepPicturesAreBroughtToEightBits) {
+  const TemporaryWorkingDirectory folder;
+  struct Case {
+    const char* file;
+    FREE_IMAGE_FORMAT format;
+    FREE_IMAGE_TYPE type;
+  };
+  const Case cases[] = {
+      {"light.exr", FIF_EXR, FIT_RGBF},  {"alpha.exr", FIF_EXR, FIT_RGBAF},   {"light.hdr", FIF_HDR, FIT_RGBF},
+      {"light.pfm", FIF_PFM, FIT_RGBF},  {"grey.pfm", FIF_PFM, FIT_FLOAT},    {"light.tif", FIF_TIFF, FIT_RGBF},
+      {"grey.tif", FIF_TIFF, FIT_FLOAT}, {"grey16.png", FIF_PNG, FIT_UINT16}, {"grey16.pgm", FIF_PGMRAW, FIT_UINT16}};
+  constexpr int kWidth = 64, kHeight = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    album::FreeImageBitmap bitmap(FreeImage_AllocateT(c.type, kWidth, kHeight));
+    ASSERT_TRUE(bitmap);
+    for (int y = 0; y < kHeight; ++y) {
+      BYTE* line = FreeImage_GetScanLine(bitmap.get(), y);
+      for (int x = 0; x < kWidth; ++x) {
+        const float light = 4.0f * static_cast<float>(x) / (kWidth - 1);  // up to 4 times white
+        if (c.type == FIT_RGBF) {
+          auto* pixel = reinterpret_cast<FIRGBF*>(line) + x;
+          *pixel = {light, light * 0.8f, light * 0.6f};
+        } else if (c.type == FIT_RGBAF) {
+          auto* pixel = reinterpret_cast<FIRGBAF*>(line) + x;
+          *pixel = {light, light * 0.8f, light * 0.6f, 1.0f};
+        } else if (c.type == FIT_FLOAT) {
+          reinterpret_cast<float*>(line)[x] = light;
+        } else {
+          reinterpret_cast<std::uint16_t*>(line)[x] = static_cast<std::uint16_t>(x * 65535 / (kWidth - 1));
+        }
+      }
+    }
+    ASSERT_TRUE(FreeImage_Save(c.format, bitmap.get(), c.file, 0));
+    const album::DecodedPicture decoded = album::DecodePicture(c.file, c.format, false);
+    ASSERT_TRUE(decoded.ok()) << album::DescribeDecodeFailure(decoded);
+    ASSERT_EQ(FreeImage_GetImageType(decoded.bitmap.get()), FIT_BITMAP);
+    const album::FreeImageBitmap shown(FreeImage_ConvertTo24Bits(decoded.bitmap.get()));
+    ASSERT_TRUE(shown);
+    const BYTE* line = FreeImage_GetScanLine(shown.get(), kHeight / 2);
+    const int left = line[FI_RGBA_GREEN], middle = line[3 * (kWidth / 2) + FI_RGBA_GREEN],
+              right = line[3 * (kWidth - 1) + FI_RGBA_GREEN];
+    EXPECT_LT(left, 16);
+    EXPECT_LT(left, middle);
+    EXPECT_LT(middle, right);
+    EXPECT_GT(right, 200);
+    EXPECT_FALSE(RecordOf(decoded.bitmap.get(), false).empty());
+  }
+}
+
 // A reduced decode: a JPEG comes scaled by the decoder (1/2, 1/4 or 1/8), its longer side no
 // shorter than asked and upright by its tag, while width and height stay the picture's own;
 // other formats and requests as large as the picture come whole.

@@ -372,11 +372,11 @@ TEST_F(ZelvikAlbumTest, FailedSaveIsAFailureAndKeepsTheOldAlbum) {
 
 TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
   SavePicture("a.png", 30, 20, 1);
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
-  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "grey16.png", "a.png"});
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
+  const ProgramRun run = Zelvik({"build", "-o", "out.gba", "complex.tif", "a.png"});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_TRUE(Contains(run.err, "left out 'grey16.png'")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "left out 'complex.tif'")) << run.err;
   EXPECT_TRUE(Contains(run.err, "album written with 1 picture to 'out.gba'")) << run.err;
   const AlbumFile album = AlbumFile::Read("out.gba", 3072);
   EXPECT_EQ(album.Count(), 1);
@@ -555,21 +555,60 @@ TEST_F(ZelvikAlbumTest, HostilePicturesAreLeftOutAndTheRestBuilt) {
 
 // A picture cut short is damaged in every format that can tell, as a JPEG is.
 TEST_F(ZelvikAlbumTest, CutPicturesAreReportedDamaged) {
-  for (const tools::FormatSample& sample : tools::FormatSamples()) {
-    const std::string extension = fs::path(sample.file).extension().string();
-    if (extension != ".bmp" && extension != ".sgi" && extension != ".psd" && sample.file != "sample.tga" &&
-        sample.file != "sample-raw.ppm")
-      continue;
-    SCOPED_TRACE(sample.file);
-    tools::WriteBytes(sample.file,
-                      tools::FileBytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() * 3 / 4));
-    const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file});
+  // Cut to three quarters and to half: each needs more bytes than are left.
+  const std::vector<std::string> cut = {"sample.bmp",     "sample.sgi", "sample.psd",  "sample.tga",
+                                        "sample-raw.ppm", "sample.pcx", "sample.wbmp", "sample.koa",
+                                        "sample.iff",     "sample.pbm", "sample.pgm",  "sample.ppm"};
+  SavePicture("good.png", 30, 20, 1);
+  std::vector<tools::FormatSample> samples = tools::FormatSamples();
+  // FreeImage writes no WBMP here: type 0, no extensions, 16 x 8, a bit a pixel.
+  tools::FileBytes wbmp = {0, 0, 16, 8};
+  for (int i = 0; i < 16; ++i) wbmp.push_back(static_cast<std::uint8_t>(i * 37));
+  samples.push_back({"sample.wbmp", wbmp});
+  std::vector<std::string> tried;
+  for (const tools::FormatSample& sample : samples) {
+    if (std::find(cut.begin(), cut.end(), sample.file) == cut.end()) continue;
+    tried.push_back(sample.file);
+    // A header of 512 bytes: the SGI sample cut in half has none left.
+    for (const std::size_t quarters :
+         sample.file == "sample.sgi" ? std::vector<std::size_t>{3} : std::vector<std::size_t>{3, 2}) {
+      SCOPED_TRACE(sample.file + " cut to " + std::to_string(quarters) + "/4");
+      tools::WriteBytes(sample.file, tools::FileBytes(sample.bytes.begin(),
+                                                      sample.bytes.begin() + sample.bytes.size() * quarters / 4));
+      const ProgramRun run = Zelvik({"build", "-o", "out.gba", sample.file, "good.png"});
+      EXPECT_EQ(run.status, 3) << run.err;
+      // The small IFF sample keeps its pixels in its last 16 bytes: cut, it has none left to
+      // take, and is left out.
+      const std::string said = sample.file == "sample.iff"
+                                   ? "left out 'sample.iff': the picture could not be loaded (the file ends before its "
+                                     "pixels begin)"
+                                   : "damaged '" + sample.file + "': damaged: the file ends early";
+      EXPECT_TRUE(Contains(run.err, said)) << run.err;
+    }
+  }
+  std::sort(tried.begin(), tried.end());
+  std::vector<std::string> all = cut;
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(tried, all);
+}
+
+// Plain PNM pixels that are not numbers, or above the largest value the header gives, make a
+// damaged picture, not one of whatever the reader made of them.
+TEST_F(ZelvikAlbumTest, PlainPnmWithJunkForPixelsIsReportedDamaged) {
+  for (const std::string junk :
+       {"P1\n4 2\n0 1 0 1\n1 2 1 0\n", "P2\n4 2\n255\n0 1 0 1\n1 300 1 0\n", "P2\n4 2\n255\n0 1 0 1\n1 -3 1 0\n"}) {
+    SCOPED_TRACE(junk);
+    tools::WriteBytes("junk.pnm", tools::FileBytes(junk.begin(), junk.end()));
+    const ProgramRun run = Zelvik({"build", "-o", "out.gba", "junk.pnm"});
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(Contains(run.err, "damaged '" + sample.file + "': damaged: the file ends early")) << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "damaged 'junk.pnm': damaged: pixel values that are not numbers, or above the "
+                         "largest value, taken as far as it decodes"))
+        << run.err;
   }
 }
 
-// A reader that cannot be started is the build's trouble: it stops and keeps the old album.
+// A reader that is not there is the build's trouble: it stops, says so and keeps the old album.
 TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
   SavePicture("a.png", 30, 20, 1);
   const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
@@ -577,11 +616,33 @@ TEST_F(ZelvikAlbumTest, WithoutItsPictureReaderTheBuildStops) {
   const ProgramRun run =
       Zelvik({"build", "-o", "out.gba", "a.png"}, [] { ::setenv("ZELVIK_DECODER", "/nonexistent/zelvik-decode", 1); });
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(
-      Contains(run.err, "zelvik-album: the build ran out of resources: the picture reader /nonexistent/zelvik-decode"))
+  EXPECT_TRUE(Contains(run.err,
+                       "zelvik-album: cannot read pictures: the picture reader zelvik-decode was not found "
+                       "(ZELVIK_DECODER names /nonexistent/zelvik-decode, which is no file); nothing was written"))
       << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == old);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// Without /proc the program cannot tell its own folder: it says the reader is missing, and a
+// zelvik-decode in the working folder never runs in its place.
+TEST_F(ZelvikAlbumTest, WithoutProcNoReaderFromTheWorkingFolderRuns) {
+  if (::geteuid() != 0 || RunProgram({"/usr/bin/unshare", "-m", "/bin/true"}).status != 0)
+    GTEST_SKIP() << "this machine gives the test no mount namespace of its own";
+  SavePicture("a.png", 30, 20, 1);
+  const std::string impostor = "#!/bin/sh\ntouch ran-here\n";
+  WriteFileBytes("zelvik-decode", Bytes(impostor.begin(), impostor.end()));
+  fs::permissions("zelvik-decode", fs::perms::owner_all);
+  const ProgramRun run =
+      RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                  "mount -t tmpfs none /proc && exec \"$0\" build -o out.gba a.png", ZELVIK_ALBUM_PROGRAM});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err,
+                       "zelvik-album: cannot read pictures: the picture reader zelvik-decode was not found (without "
+                       "/proc this program cannot tell its own folder); nothing was written"))
+      << run.err;
+  EXPECT_FALSE(fs::exists("ran-here"));
+  EXPECT_FALSE(fs::exists("out.gba"));
 }
 
 // libtiff's words on tags it does not know are for -v only.
@@ -614,8 +675,8 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
   SavePicture("large.png", 8193, 10, 2);
   WriteFileBytes("notes.txt", TextBytes("not a picture"));
   WriteFileBytes("broken.png", BrokenPng());
-  const album::FreeImageBitmap grey(FreeImage_AllocateT(FIT_UINT16, 40, 30));
-  ASSERT_TRUE(FreeImage_Save(FIF_PNG, grey.get(), "grey16.png", 0));
+  const album::FreeImageBitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 40, 30));
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, complex.get(), "complex.tif", 0));
   WriteFileBytes("full.gba", MakeAlbumBytes(MakeViewer(3000), Capacity(0)));
   WriteFileBytes("over.gba", MakeAlbumBytes(MakeViewer(3000), Capacity(0) + 1));
 
@@ -630,7 +691,7 @@ TEST_F(ZelvikAlbumTest, ExitStatusSaysWhetherEveryInputWentIn) {
       {{"broken.png", "a.png"}, 3, "left out 'broken.png': cannot be read or decoded"},
       {{"a.png", "large.png"}, 3, "left out 'large.png': larger than 8192 pixels (--allow-large takes it)"},
       {{"full.gba", "a.png"}, 3, "left out 'a.png': the album is full"},
-      {{"grey16.png", "a.png"}, 3, "left out 'grey16.png': the picture could not be converted"},
+      {{"complex.tif", "a.png"}, 3, "left out 'complex.tif': the picture could not be converted"},
       {{"notes.txt"}, 1, "no pictures to put in the album"},
       {{"over.gba"}, 1, "do not fit on the chosen cartridge"},
       {{"a.png", "gone.png"}, 1, "'gone.png': no such file or folder"},
@@ -1000,6 +1061,84 @@ TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
   EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
   EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+}
+
+// What went wrong is said as it is: a limit on open files or file sizes, an album cut short or
+// damaged given as an input.
+TEST_F(ZelvikAlbumTest, MessagesSayWhatHappened) {
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("big.png", 900, 600, 2);  // 1.6 MB decoded, a small album
+  ASSERT_EQ(Zelvik({"build", "-o", "two.gba", "a.png", "big.png"}).status, 0);
+  const Bytes two = ReadFileBytes("two.gba");
+  WriteFileBytes("cut.gba", Bytes(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(two.size() / 3)));
+  Bytes damaged = two;
+  const std::string marker = "ZvkT";
+  const auto trailer = std::search(damaged.begin(), damaged.end(), marker.begin(), marker.end());
+  ASSERT_NE(trailer, damaged.end());
+  trailer[16] ^= 0xFF;  // the sum the trailer keeps
+  WriteFileBytes("damaged.gba", damaged);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::function<void()> limit;
+    int status;
+    std::string said;
+    std::string never;
+  };
+  const Case cases[] = {
+      {"ulimit -n 10",
+       {"a.png"},
+       [] {
+         ::close_range(3, ~0u, 0);
+         const rlimit files{10, 10};
+         ::setrlimit(RLIMIT_NOFILE, &files);
+       },
+       1,
+       "the build ran out of resources: the picture reader's socket: Too many open files",
+       "Invalid argument"},
+      // The reader writes memory files only: the limit is the album's, whose write fails.
+      {"ulimit -f 1",
+       {"a.png"},
+       [] {
+         const rlimit size{1024, 1024};
+         ::setrlimit(RLIMIT_FSIZE, &size);
+       },
+       1,
+       "File too large",
+       "the reader failed"},
+      {"a file-size limit below a decoded picture",
+       {"big.png"},
+       [] {
+         const rlimit size{400 << 10, RLIM_INFINITY};
+         ::setrlimit(RLIMIT_FSIZE, &size);
+       },
+       0,
+       "album written with 1 picture",
+       "left out"},
+      {"an album cut short",
+       {"cut.gba", "a.png"},
+       {},
+       3,
+       "left out 'cut.gba': a damaged album, cut short: it holds ",
+       "not a picture"},
+      {"an album whose trailer disagrees",
+       {"damaged.gba", "a.png"},
+       {},
+       3,
+       "damaged 'damaged.gba': damaged: its trailer does not agree with its pictures, copied as it stands",
+       "left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (kAddressSanitizer && c.limit) continue;  // its runtime needs descriptors and files of its own
+    std::vector<std::string> args = {"build", "-o", "out.gba"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    const ProgramRun run = Zelvik(args, c.limit);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_FALSE(Contains(run.err, c.never)) << run.err;
+  }
 }
 
 // A count no cartridge holds is no album, even in a file long enough for it (a sparse one

@@ -90,8 +90,9 @@ lacks_file zelvik-album "viewer.bin"
 [ "$(extract zelvik-album usr/share/doc/zelvik-album/README.md.gz | gunzip | cmp - "$source_dir/README.md" && echo same)" = same ] ||
   fail "the installed README is not the README"
 depends="$(field zelvik-album Depends)"
-# FreeImage, and the decoders of HEIC/AVIF and JPEG XL and the colour management the reader links.
-for needed in libfreeimage3 libheif1 libjxl liblcms2-2; do
+# FreeImage, the decoders of HEIC/AVIF and JPEG XL, the colour management and the system call
+# filter the reader links.
+for needed in libfreeimage3 libheif1 libjxl liblcms2-2 libseccomp2; do
   grep -q "$needed" <<<"$depends" || fail "zelvik-album does not depend on $needed: $depends"
 done
 ! grep -qi "qt" <<<"$depends" || fail "zelvik-album depends on Qt: $depends"

@@ -2,8 +2,11 @@
 // scaled as FreeImage's box filter scales it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "picturelist/PictureProbe.h"
 #include "picturelist/SelectionPreview.h"
@@ -14,6 +17,7 @@
 namespace {
 
 using namespace testing_support;
+namespace fs = std::filesystem;
 
 // The colour at (x, y) of a prepared preview, whose first row in memory is the top row.
 std::uint32_t PreviewPixel(FIBITMAP* preview, int x, int y) {
@@ -77,6 +81,19 @@ TEST(SelectionPreview, PictureBeyondTheCapShowsNothing) {
   EXPECT_FALSE(picturelist::PreparePreviewBitmap(entry, album::ViewerImage{}, 0));
   tools::WriteBytes("bilevel.tif", tools::BilevelTiff(400, 100));
   EXPECT_TRUE(picturelist::PreparePreviewBitmap(entry, album::ViewerImage{}, 0));
+}
+
+// An album swapped for a named pipe after it was added shows nothing, at once.
+TEST(SelectionPreview, AlbumSwappedForAPipeShowsNothingWithoutWaiting) {
+  const TemporaryWorkingDirectory folder;
+  const album::ViewerImage viewer = MakeViewer(3000);
+  WriteFileBytes("album.gba", MakeAlbumBytes(viewer, 2));
+  picturelist::PictureEntry entry = Probed("album.gba", viewer);
+  ASSERT_EQ(entry.format, album::kAlbumFormat);
+  ASSERT_TRUE(picturelist::PreparePreviewBitmap(entry, viewer));
+  fs::remove("album.gba");
+  ASSERT_EQ(::mkfifo("album.gba", 0600), 0);
+  EXPECT_FALSE(picturelist::PreparePreviewBitmap(entry, viewer));
 }
 
 TEST(SelectionPreview, ScaledWithFreeImagesBoxFilter) {

@@ -58,7 +58,7 @@ ODD_PICTURES = [
     ("d-palette.gif", 500, 300, "ColorQuantize", FIF_GIF, True),
     ("e-565.bmp", 400, 300, "ConvertTo16Bits565", FIF_BMP, True),
     ("f-48bit.png", 360, 240, "ConvertToRGB16", FIF_PNG, True),
-    ("g-grey16.png", 200, 150, "ConvertToUINT16", FIF_PNG, False),  # loads, has no 24-bit form
+    ("g-grey16.png", 200, 150, "ConvertToUINT16", FIF_PNG, True),  # 16-bit grey: its top 8 bits
     ("h-exact.tga", 240, 160, None, FIF_TARGA, True),                # neither turned nor cut
     ("i-band161.ppm", 240, 321, None, FIF_PPM, True),                # upright: a 161-row band
     ("j-1x1.png", 1, 1, None, FIF_PNG, True),
@@ -174,9 +174,8 @@ def run_both(builder, work, out_name, options, inputs):
     for side, process in running.items():
         out, err = process.communicate()
         times[side] = time.monotonic() - started
-        # zelvik-album says 3 when it wrote the album but left inputs out (the odd folder's
-        # 16-bit grey picture); the bytes are compared all the same.
-        if process.returncode not in ((0, 3) if side == "builder" else (0,)):
+        # Every input goes in: zelvik-album must say 0, as the reference does.
+        if process.returncode != 0:
             sys.exit(f"{side} failed ({process.returncode}): {' '.join(commands[side])}\n"
                      f"{out.decode(errors='replace')}{err.decode(errors='replace')}")
         with open(os.path.join(work, f"{side}-{out_name}"), "rb") as f:
@@ -301,7 +300,7 @@ def main():
         built, expected, times = run_both(builder, work, f"odd-{mode}.gba", options, ["odd"])
         print(f"\nround 3, {mode}: zelvik-album {times['builder']:.1f} s, "
               f"reference {times['reference']:.1f} s (side by side)")
-        found, _ = compare(f"round 3, {mode}: other depths and sizes, one left out", built, expected,
+        found, _ = compare(f"round 3, {mode}: other depths and sizes", built, expected,
                            padded, kept)
         failures += found
 

@@ -31,6 +31,7 @@ CARTRIDGE_BYTES = {2: 0x200000, 4: 0x400000, 8: 0x800000, 16: 0x1000000, 32: 0x2
 
 FIF_UNKNOWN = -1
 FIT_BITMAP = 1
+FIT_UINT16 = 2
 FILTER_LANCZOS3 = 5
 FIQ_WUQUANT = 0
 
@@ -56,6 +57,7 @@ class FreeImage:
             "GetHeight": (u, [p]),
             "GetBPP": (u, [p]),
             "GetImageType": (i, [p]),
+            "ConvertTo8Bits": (p, [p]),
             "ConvertTo24Bits": (p, [p]),
             "ConvertTo32Bits": (p, [p]),
             "ConvertTo16Bits555": (p, [p]),
@@ -266,7 +268,11 @@ def convert_picture(fi, source, auto_rotate):
             raise ConversionFailed(step)
         return Bitmap(fi, handle)
 
-    working = need(fi.ConvertTo24Bits(source), "24 bits")
+    # 16-bit grey has no 24-bit form: its top 8 bits first.
+    grey = need(fi.ConvertTo8Bits(source), "8 bits") if fi.GetImageType(source) == FIT_UINT16 else None
+    working = need(fi.ConvertTo24Bits(grey.handle if grey else source), "24 bits")
+    if grey:
+        grey.release()
     try:
         if fi.GetHeight(working.handle) > fi.GetWidth(working.handle) and auto_rotate:
             rotated = need(fi.Rotate(working.handle, 90.0, None), "rotate")
