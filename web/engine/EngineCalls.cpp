@@ -87,6 +87,7 @@ EMSCRIPTEN_KEEPALIVE char* zelvik_probe(const char* path, int allowLarge) {
   picturelist::PlainPictureRows rows;
   picturelist::PictureListEvents events;
   picturelist::PictureList list(rows, *viewer, prompter, events);
+  list.SetCartridgeSize(album::kDefaultCartridgeSizeIndex);  // room for the one file
   const picturelist::AddReport added = list.AddPaths({{path, picturelist::DroppedKind::File}});
   if (rows.Count() != 1 || added.paths.empty()) {
     const picturelist::PathOutcome& outcome = added.paths.empty() ? picturelist::PathOutcome{} : added.paths.front();
