@@ -49,8 +49,9 @@ const url = await new Promise((resolve) => server.stdout.once("data", (d) => res
 const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
               "--disable-component-update", "--disable-sync", `--user-data-dir=${mkdtempSync(path.join(work, "profile-"))}`];
 if (process.getuid?.() === 0) args.push("--no-sandbox");
-const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "chromium", args });
+let browser;
 try {
+  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args });
   const page = await browser.newPage();
   const loadStart = performance.now();
   await page.goto(url + "engine-notices.txt");
@@ -69,7 +70,7 @@ try {
   console.log(`web: ${written} pictures, wall ${webWall.toFixed(2)} s, CPU ${webCpu.toFixed(2)} s (all of Chromium's processes); ` +
               `${(webWall / nativeWall).toFixed(2)}x native wall, ${(webCpu / nativeCpu).toFixed(2)}x native CPU`);
 } finally {
-  await browser.close();
+  await browser?.close();
   server.kill();
   rmSync(work, { recursive: true, force: true });
 }

@@ -70,7 +70,7 @@ before(async () => {
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${mkdtempSync(path.join(work, "profile-"))}`];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "chromium", args });
+  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args });
   page = await browser.newPage();
   page.on("pageerror", (error) => console.error("page:", error.message));
   await page.goto(url + "engine-notices.txt");
