@@ -12,7 +12,7 @@ native=${1:-build}
 deps=$(bash scripts/build-web-deps.sh | tail -1)
 emcmake cmake -S . -B build-web -G Ninja -DZELVIK_WEB=ON -DCMAKE_BUILD_TYPE=Release -DZELVIK_WEB_DEPS="$deps" \
   -DZELVIK_WEB_VIEWER="$PWD/$native/viewer.bin" >/dev/null
-cmake --build build-web -j "${ZELVIK_JOBS:-$(nproc)}"
+cmake --build build-web -j "${ZELVIK_JOBS:-6}"
 if [ -f web/page/build-site.sh ]; then
   bash web/page/build-site.sh build-web/site
 fi

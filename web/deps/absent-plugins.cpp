@@ -20,30 +20,16 @@ const char* RawExtensions() {
 }
 const char* JxrExtensions() { return "jxr,wdp,hdp"; }
 const char* NoDescription() { return ""; }
+
+void Hold(Plugin* plugin, const char* (*name)(), const char* (*extensions)()) {
+  plugin->format_proc = name;
+  plugin->extension_proc = extensions;
+  plugin->description_proc = NoDescription;
+}
 }  // namespace
 
-void DLL_CALLCONV InitEXR(Plugin* plugin, int) {
-  plugin->format_proc = ExrName;
-  plugin->extension_proc = ExrExtensions;
-  plugin->description_proc = NoDescription;
-}
-void DLL_CALLCONV InitJ2K(Plugin* plugin, int) {
-  plugin->format_proc = J2kName;
-  plugin->extension_proc = J2kExtensions;
-  plugin->description_proc = NoDescription;
-}
-void DLL_CALLCONV InitJP2(Plugin* plugin, int) {
-  plugin->format_proc = Jp2Name;
-  plugin->extension_proc = Jp2Extensions;
-  plugin->description_proc = NoDescription;
-}
-void DLL_CALLCONV InitRAW(Plugin* plugin, int) {
-  plugin->format_proc = RawName;
-  plugin->extension_proc = RawExtensions;
-  plugin->description_proc = NoDescription;
-}
-void DLL_CALLCONV InitJXR(Plugin* plugin, int) {
-  plugin->format_proc = JxrName;
-  plugin->extension_proc = JxrExtensions;
-  plugin->description_proc = NoDescription;
-}
+void DLL_CALLCONV InitEXR(Plugin* plugin, int) { Hold(plugin, ExrName, ExrExtensions); }
+void DLL_CALLCONV InitJ2K(Plugin* plugin, int) { Hold(plugin, J2kName, J2kExtensions); }
+void DLL_CALLCONV InitJP2(Plugin* plugin, int) { Hold(plugin, Jp2Name, Jp2Extensions); }
+void DLL_CALLCONV InitRAW(Plugin* plugin, int) { Hold(plugin, RawName, RawExtensions); }
+void DLL_CALLCONV InitJXR(Plugin* plugin, int) { Hold(plugin, JxrName, JxrExtensions); }
