@@ -145,3 +145,31 @@ test("a damaged picture is left out or taken as far as it decodes, with the comm
                    ...web.leftOut.map((item) => [item.name, item.reason])];
   assert.deepEqual(webTold.sort(), told.sort());
 });
+
+test("the preview is the screen the album shows, with the options", async () => {
+  const picture = sample("tower.jpg");
+  NativeAlbum("preview.gba", [picture], ["--best"]);
+  const shown = path.join(work, "preview-pictures");
+  execFileSync(path.join(build, "zelvik-album"), ["extract", path.join(work, "preview.gba"), shown], { stdio: "ignore" });
+  const png = readFileSync(path.join(shown, "picture-0001.png")).toString("base64");
+  const same = await page.evaluate(async (data, png) => {
+    const engine = window.engine;
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0)).buffer;
+    await engine.add(900, "tower.jpg", bytes);
+    const preview = await engine.preview(900, { best: true });
+    await engine.remove(900);
+    if (preview.failed) return { failed: preview.reason };
+    const decoded = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], { type: "image/png" }),
+                                            { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const canvas = new OffscreenCanvas(decoded.width, decoded.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(decoded, 0, 0);
+    const expected = context.getImageData(0, 0, decoded.width, decoded.height).data;
+    const got = new Uint8Array(preview.rgba);
+    let differing = 0;
+    for (let i = 0; i < expected.length; ++i) if (expected[i] !== got[i]) ++differing;
+    return { width: preview.width, height: preview.height, thumb: [preview.thumbWidth, preview.thumbHeight],
+             size: [decoded.width, decoded.height], differing };
+  }, readFileSync(picture).toString("base64"), png);
+  assert.deepEqual(same, { width: 240, height: 160, thumb: [58, 37], size: [240, 160], differing: 0 });
+});
