@@ -19,6 +19,7 @@
 #include "FreeImageBitmap.h"
 #include "PictureConversion.h"
 #include "PictureLookahead.h"
+#include "PictureReader.h"
 #include "ReaderLocation.h"
 #include "RegularFile.h"
 #include "TextFormat.h"
@@ -324,7 +325,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
 
   // Without the reader no picture can be read: said once, before anything is made.
   for (std::int32_t k = 0; k < list.RowCount(); ++k) {
-    if (list.Row(k).format == kAlbumFormat || !PictureReaderProgram().empty()) continue;
+    if (list.Row(k).format == kAlbumFormat || PictureReaderAvailable()) continue;
     report.outcome = BuildOutcome::ReaderMissing;
     report.detail = ReaderMissingText();
     return report;

@@ -490,6 +490,8 @@ ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes) {
   return limits;
 }
 
+bool PictureReaderAvailable() { return !PictureReaderProgram().empty(); }
+
 ReaderUsage RunningReadersUsage() { return registry.Total(::getpid()); }
 
 ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {

@@ -119,6 +119,10 @@ struct ReaderRequest {
 
 // What the readers still running have used so far (those that ended count among this
 // process's children in getrusage), for benchmarks.
+// Whether pictures can be read at all: the reader program is where the programs know it is
+// (where pictures are read in this process, always).
+bool PictureReaderAvailable();
+
 struct ReaderUsage {
   double cpuSeconds = 0;
   long peakKilobytes = 0;  // the largest of them

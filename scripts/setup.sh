@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12), builds, then either starts the album builder (run)
-# or runs every test (test).
+# Installs what is missing (Debian 12), builds, then either starts the album builder (run),
+# runs every test (test), or builds the web edition and serves it on 127.0.0.1 (web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +17,10 @@ packages=(
   xvfb xauth fonts-dejavu-core
   lomiri-wallpapers-16.04 lomiri-wallpapers-20.04  # real photographs for the reference test
 )
+# The web edition: emscripten builds the engine and its libraries (from Debian's source
+# packages, dpkg-source unpacks them); Chromium and node run its tests.
+packages+=(emscripten dpkg-dev chromium)
+command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -30,6 +34,12 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
+# The web edition, whose tests compare its albums with the native ones (and its node packages).
+if [ "${1:-run}" = test ] || [ "${1:-run}" = web ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  bash scripts/build-web.sh build
+  cmake -S . -B build  # its tests are added once the site exists
+fi
 
 case "${1:-run}" in
   run)
@@ -38,8 +48,11 @@ case "${1:-run}" in
   test)
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     ;;
+  web)
+    exec python3 scripts/serve-web.py build-web/site --port "${ZELVIK_WEB_PORT:-8000}"
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|web" >&2
     exit 2
     ;;
 esac

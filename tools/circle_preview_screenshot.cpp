@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
   auto& preview = *ui::FindControl<ui::CPreviewFrame>(window, res::IDC_PREVIEW);
   testing_support::DropFiles(*list.viewport(), {work.path() / "lamp.png"});
   screenshots::SelectRow(list, 0);
-  QTest::qWaitFor([&] { return preview.Notice().isEmpty() && !preview.Placement().isEmpty(); }, 20000);
+  if (!QTest::qWaitFor([&] { return preview.Notice().isEmpty() && !preview.Placement().isEmpty(); }, 20000)) {
+    std::fprintf(stderr, "circle-preview-screenshot: the preview did not appear\n");
+    return 1;
+  }
   screenshots::Settle();
 
   window.grab().save(QString::fromStdString((out / "circle-preview.png").string()));
