@@ -60,7 +60,12 @@ foreach(component cli builder)
 endforeach()
 # lintian's overrides, each with its reason. Not uploaded to Debian, no package has a
 # request-for-package bug for its changelog to close.
-set(ZELVIK_LINTIAN_OVERRIDES_cli ${zelvik_status_spelling_cli})
+set(ZELVIK_LINTIAN_OVERRIDES_cli
+    "# The picture reader is built with _FORTIFY_SOURCE=2, but most of its calls of memcpy, memmove,\n"
+    "# memset and fread have a destination whose size the compiler cannot know (mapped memory files,\n"
+    "# buffers FreeImage passes it, vectors), so they stay unchecked calls.\n"
+    "zelvik-album: hardening-no-fortify-functions [usr/${ZELVIK_READERDIR}/zelvik-decode]\n"
+    ${zelvik_status_spelling_cli})
 set(ZELVIK_LINTIAN_OVERRIDES_builder ${zelvik_status_spelling_builder})
 foreach(component ${ZELVIK_COMPONENTS})
   set(package ${ZELVIK_PACKAGE_${component}})

@@ -160,6 +160,9 @@ done
 # --- the programs' hardening -------------------------------------------------------------------
 mkdir "$work/root"
 for package in "${packages[@]}"; do dpkg-deb -x "$(deb "$package")" "$work/root"; done
+# The functions _FORTIFY_SOURCE can check, and those the picture reader's override names.
+fortifiable="memcpy|memmove|mempcpy|memset|fread|read|pread|recv|recvfrom|strcpy|stpcpy|strncpy|strcat|strncat|sprintf|snprintf|vsprintf|vsnprintf|printf|fprintf|vfprintf|getcwd|realpath|readlink|gets|fgets|wcscpy|confstr|ppoll|poll"
+override_names="memcpy memmove memset fread"
 for program in "$work"/root/usr/bin/* "$work"/root/usr/libexec/zelvik-album/*; do
   name="$(basename "$program")"
   headers="$(readelf -W -h -d -l "$program")"
@@ -171,12 +174,24 @@ for program in "$work"/root/usr/bin/* "$work"/root/usr/libexec/zelvik-album/*; d
   grep -q "__stack_chk_fail" <<<"$symbols" || fail "$name has no stack protector"
   ! grep -qE " \.comment | \.note " <<<"$sections" || fail "$name keeps a .comment or .note section dh_strip would remove"
   ! grep -q "$work" <"$program" || fail "$name holds the path of the folder it was built in"
-  grep -qE "__[a-z]+_chk@" <<<"$symbols" || fail "$name uses no fortified functions"
+  fortify=""
+  if [ "$name" = zelvik-decode ]; then
+    # Its override says: these are the unchecked calls it makes.
+    used="$(grep -oE " ($fortifiable)@" <<<"$symbols" | tr -d ' @' | sort -u | tr '\n' ' ')"
+    for function in $used; do
+      grep -qw "$function" <<<"$override_names" || fail "zelvik-decode calls $function, which its override does not name"
+    done
+    fortify="--nofortify"
+  else
+    grep -qE "__[a-z]+_chk@" <<<"$symbols" || fail "$name uses no fortified functions"
+  fi
   if command -v hardening-check >/dev/null; then
     # Control-flow protection is beyond what Debian 12's own build flags give.
-    hardening-check --nocfprotection "$program" || fail "hardening-check $name"
+    hardening-check --nocfprotection $fortify "$program" || fail "hardening-check $name"
   fi
 done
+grep -qF "memcpy, memmove,"$'\n'"# memset and fread have" "${folders[0]}/build-deb/packaging/lintian/zelvik-album" ||
+  fail "the override's reason does not name what the test checks: $(cat "${folders[0]}/build-deb/packaging/lintian/zelvik-album")"
 
 # --- the manual pages at 80 columns ---------------------------------------------------------------
 if command -v man >/dev/null; then
