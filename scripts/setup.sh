@@ -15,7 +15,10 @@ packages=(
   bash-completion zsh fish                   # the completion test asks each shell
   xvfb xauth fonts-dejavu-core
   lomiri-wallpapers-16.04 lomiri-wallpapers-20.04  # real photographs for the reference test
+  chromium                                   # the web page's test (headless)
 )
+# The web page's test runs node and npm; a machine that has node already keeps its own.
+command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -1,0 +1,119 @@
+// The web page in Debian's Chromium, headless: its layout on a phone, its emulator against
+// libmgba's screens, and albums it builds against the command line's bytes.
+//   node PageTest.mjs   with ZELVIK_SITE (the built site), ZELVIK_BUILD (the native build
+//   folder) and ZELVIK_ARTEFACTS (where screenshots are kept) in the environment.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { LaunchBrowser, OpenPage, ServeSite } from "./PageHarness.mjs";
+
+const site = process.env.ZELVIK_SITE;
+const build = process.env.ZELVIK_BUILD;
+const artefacts = process.env.ZELVIK_ARTEFACTS ?? tmpdir();
+const hasEngine = existsSync(path.join(site, "engine-worker.js"));
+const work = mkdtempSync(path.join(tmpdir(), "zelvik-page-test-"));
+let server;
+let browser;
+
+function Sha256(bytes) { return createHash("sha256").update(bytes).digest("hex"); }
+
+// The command line's album from the same files and options (exit 3: built, some left out).
+function NativeAlbum(name, files, options = []) {
+  const out = path.join(work, name);
+  const run = spawnSync(path.join(build, "zelvik-album"),
+                        ["build", "-q", "--viewer", path.join(build, "viewer.bin"), "-o", out, ...options, ...files]);
+  assert.ok(run.status === 0 || run.status === 3, `zelvik-album build failed: ${run.stderr}`);
+  return readFileSync(out);
+}
+
+let pictures;
+before(async () => {
+  const folder = path.join(work, "pictures");
+  execFileSync(path.join(build, "make-sample-pictures"), [folder]);
+  pictures = readdirSync(folder).sort().map((name) => path.join(folder, name));
+  server = await ServeSite(site);
+  browser = await LaunchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+test("on a 390 x 844 phone screen every control shows without scrolling sideways", async () => {
+  const page = await OpenPage(browser, server.url, { width: 390, height: 844, isMobile: true, hasTouch: true,
+                                                     deviceScaleFactor: 1 });
+  // The player's controls are shown too, as after Play.
+  await page.evaluate(() => { document.getElementById("player").hidden = false; });
+  const layout = await page.evaluate(() => {
+    const controls = [...document.querySelectorAll("button, select, input, a, label.button, canvas")];
+    const outside = controls.filter((element) => {
+      const box = element.getBoundingClientRect();
+      const hiddenInput = element.matches('input[type="file"]');
+      return !hiddenInput && element.offsetParent !== null && (box.left < 0 || box.right > window.innerWidth + 0.5);
+    }).map((element) => element.id || element.textContent.trim() || element.outerHTML.slice(0, 60));
+    return { scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth, outside,
+             ids: ["add-pictures", "picture-list", "rom-size", "build", "download", "play", "screen"]
+                    .filter((id) => !document.getElementById(id)) };
+  });
+  mkdirSync(artefacts, { recursive: true });
+  await page.screenshot({ path: path.join(artefacts, "page-390x844.png"), fullPage: true });
+  assert.deepEqual(layout.ids, [], "stable ids missing");
+  assert.equal(layout.scrollWidth, layout.innerWidth, "the page scrolls sideways");
+  assert.deepEqual(layout.outside, [], "controls outside the screen");
+  await page.close();
+});
+
+// Waits until the emulator's frame stays the same for half a second, and gives it as RGB.
+async function SettledScreen(page) {
+  let last = null;
+  for (let tries = 0; tries < 60; ++tries) {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const rgba = Buffer.from(await page.evaluate(async () => {
+      const frame = await window.zelvikPage.ScreenPixels();
+      return Array.from(frame.data);
+    }));
+    const rgb = Buffer.alloc((rgba.length / 4) * 3);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) rgba.copy(rgb, j, i, i + 3);
+    if (last && last.equals(rgb)) return rgb;
+    last = rgb;
+  }
+  throw new Error("the emulator's screen never settled");
+}
+
+function DifferentPixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++count;
+  return count;
+}
+
+test("Play shows the sheet and, after A, the first picture as libmgba does", async () => {
+  const albumBytes = NativeAlbum("play.gba", pictures.slice(0, 5));
+  const albumFile = path.join(work, "play.gba");
+  execFileSync(path.join(build, "tests", "web", "EmulatorScreens"), [albumFile, path.join(work, "libmgba")]);
+  const sheet = readFileSync(path.join(work, "libmgba-sheet.rgb"));
+  const picture = readFileSync(path.join(work, "libmgba-picture.rgb"));
+  assert.notEqual(DifferentPixels(sheet, picture), 0, "the sheet and the picture should differ");
+
+  const page = await OpenPage(browser, server.url);
+  await page.evaluate(async (bytes) => window.zelvikPage.PlayAlbum(new Uint8Array(bytes).buffer), [...albumBytes]);
+  const shownSheet = await SettledScreen(page);
+  writeFileSync(path.join(artefacts, "page-sheet.rgb"), shownSheet);
+  assert.equal(DifferentPixels(shownSheet, sheet), 0, "the sheet differs from libmgba's");
+
+  // A, by the keyboard on the screen (X is A).
+  await page.focus("canvas#screen");
+  await page.keyboard.down("x");
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  await page.keyboard.up("x");
+  const shownPicture = await SettledScreen(page);
+  writeFileSync(path.join(artefacts, "page-picture.rgb"), shownPicture);
+  assert.equal(DifferentPixels(shownPicture, picture), 0, "the first picture differs from libmgba's");
+  await page.screenshot({ path: path.join(artefacts, "page-playing.png"), fullPage: true });
+  await page.close();
+});
