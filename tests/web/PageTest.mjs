@@ -115,5 +115,41 @@ test("Play shows the sheet and, after A, the first picture as libmgba does", asy
   writeFileSync(path.join(artefacts, "page-picture.rgb"), shownPicture);
   assert.equal(DifferentPixels(shownPicture, picture), 0, "the first picture differs from libmgba's");
   await page.screenshot({ path: path.join(artefacts, "page-playing.png"), fullPage: true });
+
+  // The save the viewer writes stays in the browser: played again after a reload, the album
+  // opens where it was left, not on the sheet.
+  await page.keyboard.down("ArrowRight");
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  await page.keyboard.up("ArrowRight");
+  const second = await SettledScreen(page);
+  assert.notEqual(DifferentPixels(second, picture), 0, "Right did not go to the next picture");
+  await page.click("#close-player");
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => window.crossOriginIsolated && !!window.zelvikPage);
+  await page.evaluate(async (bytes) => window.zelvikPage.PlayAlbum(new Uint8Array(bytes).buffer), [...albumBytes]);
+  const reopened = await SettledScreen(page);
+  assert.notEqual(DifferentPixels(reopened, sheet), 0, "the album opened on the sheet: its save was not kept");
+  await page.close();
+});
+
+test("once loaded the page works offline, isolated by its service worker", async () => {
+  const page = await OpenPage(browser, server.url);
+  // The worker keeps the site's files when it is installed.
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const cache = await caches.open((await caches.keys())[0]);
+    for (let tries = 0; tries < 100 && !(await cache.match("mgba/mgba.wasm")); ++tries)
+      await new Promise((resolve) => setTimeout(resolve, 100));
+  });
+  server.close();
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: "load" });
+  const shown = await page.evaluate(() => ({
+    isolated: window.crossOriginIsolated,
+    controls: ["add-pictures", "picture-list", "rom-size", "build", "play", "screen"].every((id) => document.getElementById(id)),
+  }));
+  assert.equal(shown.isolated, true);
+  assert.equal(shown.controls, true);
+  assert.equal(await page.evaluate(() => fetch("mgba/mgba.wasm").then((response) => response.ok)), true);
   await page.close();
 });
