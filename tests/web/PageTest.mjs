@@ -132,6 +132,69 @@ test("Play shows the sheet and, after A, the first picture as libmgba does", asy
   await page.close();
 });
 
+// The album the page offers for download, built from files given through input#add-pictures
+// with the options set as a person would: its SHA-256, and what the page says.
+async function PageAlbum(page, files, setOptions) {
+  await page.waitForFunction(() => document.getElementById("engine-status").textContent.startsWith("Ready"),
+                             { timeout: 120000 });
+  await setOptions(page);
+  const input = await page.$("input#add-pictures");
+  await input.uploadFile(...files);
+  await page.waitForFunction((count) => document.querySelectorAll("#picture-list li").length +
+                                          document.querySelectorAll("#not-added-list li").length >= count,
+                             { timeout: 120000 }, files.length);
+  await page.click("button#build");
+  await page.waitForFunction(() => !document.getElementById("download").hidden ||
+                                     document.getElementById("build-result").textContent.startsWith("No album"),
+                             { timeout: 240000 });
+  return page.evaluate(async () => {
+    const link = document.getElementById("download");
+    const said = document.getElementById("not-added").innerText + "\n" + document.getElementById("build-result").innerText;
+    if (link.hidden) return { sha256: null, said };
+    const bytes = await (await fetch(link.href)).arrayBuffer();
+    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+    return { sha256: Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join(""), said,
+             name: link.download };
+  });
+}
+
+const kBuilds = [
+  { name: "defaults", files: [0, 1, 2, 3], options: [], set: async () => {} },
+  { name: "Best, a 2 MB cartridge, padded to 128 KB", files: [1, 4, 5], options: ["--best", "--size", "2", "--pad=128k"],
+    set: async (page) => {
+      await page.click("button#best");
+      await page.select("select#rom-size", "2");
+      await page.select("select#padding", "128k");
+    } },
+];
+
+for (const { name, files, options, set } of kBuilds) {
+  test(`the page's album equals the command line's: ${name}`, { skip: !hasEngine && "the site has no engine" },
+       async () => {
+    const chosen = files.map((i) => pictures[i]);
+    const expected = Sha256(NativeAlbum("native.gba", chosen, options));
+    const page = await OpenPage(browser, server.url);
+    const built = await PageAlbum(page, chosen, set);
+    assert.equal(built.sha256, expected, built.said);
+    assert.equal(built.name, "MyAlbum.gba");
+    await page.close();
+  });
+}
+
+test("a damaged picture is left out with its reason and the rest is built", { skip: !hasEngine && "the site has no engine" },
+     async () => {
+  const whole = readFileSync(pictures.find((file) => file.endsWith(".jpg")));
+  const damaged = path.join(work, "damaged.jpg");
+  writeFileSync(damaged, whole.subarray(0, Math.floor(whole.length / 3)));
+  const chosen = [pictures[1], damaged, pictures[2]];
+  const expected = Sha256(NativeAlbum("native-damaged.gba", chosen));
+  const page = await OpenPage(browser, server.url);
+  const built = await PageAlbum(page, chosen, async () => {});
+  assert.match(built.said, /damaged\.jpg: \S/, "the page does not name the damaged picture with a reason");
+  assert.equal(built.sha256, expected, built.said);
+  await page.close();
+});
+
 test("once loaded the page works offline, isolated by its service worker", async () => {
   const page = await OpenPage(browser, server.url);
   // The worker keeps the site's files when it is installed.
