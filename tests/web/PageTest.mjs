@@ -66,6 +66,17 @@ test("on a 390 x 844 phone screen every control shows without scrolling sideways
   assert.deepEqual(layout.ids, [], "stable ids missing");
   assert.equal(layout.scrollWidth, layout.innerWidth, "the page scrolls sideways");
   assert.deepEqual(layout.outside, [], "controls outside the screen");
+
+  // Every control is reached with the Tab key alone.
+  const reached = new Set();
+  for (let i = 0; i < 60; ++i) {
+    await page.keyboard.press("Tab");
+    reached.add(await page.evaluate(() => document.activeElement?.id || document.activeElement?.dataset.key || ""));
+  }
+  const unreached = ["add-pictures", "add-folder", "picture-list", "move-top", "delete-selected", "shape", "colour",
+                     "dither", "best", "padding", "rom-size", "album-name", "screen", "A", "Start", "close-player"]
+                      .filter((id) => !reached.has(id));
+  assert.deepEqual(unreached, [], "controls the keyboard does not reach");
   await page.close();
 });
 

@@ -12,6 +12,7 @@ let nextId = 1;
 let build = null;            // the running build: {cancel}
 let album = null;            // the last album built: {bytes, url}
 let previewAsked = 0;
+let readyText = "";
 // Adds run one after another, so that rows come in the order the files were given.
 let adding = Promise.resolve();
 const player = new AlbumPlayer($("screen"), $("player-status"));
@@ -49,6 +50,8 @@ function UpdateFillStatus() {
   gauge.setAttribute("aria-valuenow", String(Math.min(total, capacity)));
   gauge.firstElementChild.style.width = capacity > 0 ? `${Math.min(100, (100 * total) / capacity)}%` : "0";
   $("build").disabled = !engineReady || build !== null || list.rows.length === 0;
+  // The warning of a full list goes once there is room again.
+  if (engineReady && total < capacity && $("engine-status").textContent !== readyText) Status(readyText);
 }
 
 function TooManyText() {
@@ -423,7 +426,8 @@ function Start() {
         const { sizes } = await engine.Capacity();
         capacities = new Map(sizes.map((size) => [size.mb, size.pictures]));
         engineReady = true;
-        Status(`Ready: add pictures (${(ready.formats || []).join(", ")}).`);
+        readyText = `Ready: add pictures (${(ready.formats || []).join(", ")}).`;
+        Status(readyText);
         UpdateFillStatus();
       } catch (error) {
         Status(`The builder did not start: ${error.message}`, true);
