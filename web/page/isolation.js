@@ -5,11 +5,11 @@
 (function () {
   if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
   const reloadedKey = "zelvik-isolation-reload";
+  // An isolated page forgets the reload at once, so that a later load that comes without the
+  // headers (the worker being replaced meanwhile) is mended the same way.
+  if (window.crossOriginIsolated) sessionStorage.removeItem(reloadedKey);
   navigator.serviceWorker.register("sw.js").then(function (registration) {
-    if (window.crossOriginIsolated) {
-      sessionStorage.removeItem(reloadedKey);
-      return;
-    }
+    if (window.crossOriginIsolated) return;
     const reloadOnce = function () {
       // A browser that will not isolate the page even with the headers is not asked again.
       if (sessionStorage.getItem(reloadedKey)) return;
