@@ -304,9 +304,23 @@ async function RefreshSelectionDisplay() {
 
 // --- Options --------------------------------------------------------------------------------
 
+// The thumbnails follow the options too (a shape changes the sheet's thumbnail); they are
+// asked for again one after another, after the adds already asked for.
+let thumbnailsAsked = 0;
+function RefreshThumbnails() {
+  const asked = ++thumbnailsAsked;
+  adding = adding.then(async () => {
+    for (const row of [...list.rows]) {
+      if (asked !== thumbnailsAsked) return;  // the options changed again meanwhile
+      await RequestThumbnail(row);
+    }
+  }).catch(() => {});
+}
+
 function OnOptionsChanged() {
   $("dither-strength").disabled = !$("dither").checked;
   RefreshSelectionDisplay();
+  RefreshThumbnails();
 }
 for (const id of ["shape", "colour", "dither", "dither-strength", "brighten", "colour-managed", "auto-rotate"])
   $(id).addEventListener("change", OnOptionsChanged);
@@ -340,6 +354,9 @@ function ForgetAlbum() {
 
 $("build").addEventListener("click", async () => {
   if (build || list.rows.length === 0) return;
+  // Pictures still being added belong to the album.
+  build = { cancel: () => {} };
+  await adding;
   ForgetAlbum();
   $("build-result").textContent = "";
   $("build-progress").hidden = false;
