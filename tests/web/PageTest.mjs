@@ -48,7 +48,8 @@ after(async () => {
 test("on a 390 x 844 phone screen every control shows without scrolling sideways", async () => {
   const page = await OpenPage(browser, server.url, { width: 390, height: 844, isMobile: true, hasTouch: true,
                                                      deviceScaleFactor: 1 });
-  // The player's controls are shown too, as after Play.
+  // With an album built, the download and Play show too; the player's controls as after Play.
+  if (hasEngine) await PageAlbum(page, [pictures[0]], async () => {});
   await page.evaluate(() => { document.getElementById("player").hidden = false; });
   const layout = await page.evaluate(() => {
     const controls = [...document.querySelectorAll("button, select, input, a, label.button, canvas")];
