@@ -49,7 +49,7 @@ test("on a 390 x 844 phone screen every control shows without scrolling sideways
   const page = await OpenPage(browser, server.url, { width: 390, height: 844, isMobile: true, hasTouch: true,
                                                      deviceScaleFactor: 1 });
   // With an album built, the download and Play show too; the player's controls as after Play.
-  if (hasEngine) await PageAlbum(page, [pictures[0]], async () => {});
+  if (hasEngine) assert.ok((await PageAlbum(page, [pictures[0]], async () => {})).sha256, "no album was built");
   await page.evaluate(() => { document.getElementById("player").hidden = false; });
   const layout = await page.evaluate(() => {
     const controls = [...document.querySelectorAll("button, select, input, a, label.button, canvas")];
@@ -204,6 +204,25 @@ test("a damaged picture is left out with its reason and the rest is built", { sk
   const built = await PageAlbum(page, chosen, async () => {});
   assert.match(built.said, /damaged\.jpg: \S/, "the page does not name the damaged picture with a reason");
   assert.equal(built.sha256, expected, built.said);
+  await page.close();
+});
+
+test("files dropped on the list are added in the order dropped", { skip: !hasEngine && "the site has no engine" },
+     async () => {
+  const page = await OpenPage(browser, server.url);
+  await page.waitForFunction(() => document.getElementById("engine-status").textContent.startsWith("Ready"),
+                             { timeout: 120000 });
+  const dropped = [pictures[2], pictures[0]].map((file) => ({ name: path.basename(file), bytes: [...readFileSync(file)] }));
+  await page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const { name, bytes } of files) transfer.items.add(new File([new Uint8Array(bytes)], name));
+    const list = document.getElementById("picture-list");
+    list.dispatchEvent(new DragEvent("dragover", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    list.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, dropped);
+  await page.waitForFunction(() => document.querySelectorAll("#picture-list li").length === 2, { timeout: 60000 });
+  const names = await page.$$eval("#picture-list .name", (items) => items.map((item) => item.firstChild.textContent));
+  assert.deepEqual(names, dropped.map((file) => file.name));
   await page.close();
 });
 
