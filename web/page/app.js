@@ -454,5 +454,6 @@ function Start() {
     Status(`The builder did not start: ${error.message}`, true);
   }
   UpdateFillStatus();
+  ClearPreview("#fff");
 }
 Start();
