@@ -66,7 +66,8 @@ export async function OpenPage(browser, url, viewport = { width: 1280, height: 9
   // The first visit loads the page once more, under the worker's headers.
   const until = Date.now() + 60000;
   for (;;) {
-    const ready = await page.evaluate(() => window.crossOriginIsolated && !!window.zelvikPage).catch(() => false);
+    const ready = await page.evaluate(() => window.crossOriginIsolated && document.readyState === "complete")
+      .catch(() => false);
     if (ready) return page;
     if (Date.now() > until) throw new Error("the page did not become cross-origin isolated");
     await new Promise((resolve) => setTimeout(resolve, 200));

@@ -112,7 +112,7 @@ test("Play shows the sheet and, after A, the first picture as libmgba does", asy
   const picture = readFileSync(path.join(work, "libmgba-picture.rgb"));
   assert.notEqual(DifferentPixels(sheet, picture), 0, "the sheet and the picture should differ");
 
-  const page = await OpenPage(browser, server.url);
+  const page = await OpenPage(browser, server.url, { width: 1280, height: 900, hasTouch: true });
   await page.evaluate(async (bytes) => window.zelvikPage.PlayAlbum(new Uint8Array(bytes).buffer), [...albumBytes]);
   const shownSheet = await SettledScreen(page);
   writeFileSync(path.join(artefacts, "page-sheet.rgb"), shownSheet);
@@ -130,9 +130,11 @@ test("Play shows the sheet and, after A, the first picture as libmgba does", asy
 
   // The save the viewer writes stays in the browser: played again after a reload, the album
   // opens where it was left, not on the sheet.
-  await page.keyboard.down("ArrowRight");
+  // Right, by a finger on the touch button.
+  const right = await (await page.$('#player button[data-key="Right"]')).boundingBox();
+  await page.touchscreen.touchStart(right.x + right.width / 2, right.y + right.height / 2);
   await new Promise((resolve) => setTimeout(resolve, 150));
-  await page.keyboard.up("ArrowRight");
+  await page.touchscreen.touchEnd();
   const second = await SettledScreen(page);
   assert.notEqual(DifferentPixels(second, picture), 0, "Right did not go to the next picture");
   await page.click("#close-player");
@@ -223,6 +225,20 @@ test("files dropped on the list are added in the order dropped", { skip: !hasEng
   await page.waitForFunction(() => document.querySelectorAll("#picture-list li").length === 2, { timeout: 60000 });
   const names = await page.$$eval("#picture-list .name", (items) => items.map((item) => item.firstChild.textContent));
   assert.deepEqual(names, dropped.map((file) => file.name));
+  await page.close();
+});
+
+test("the About page names the emulator's licence and source, and the libraries' notices", async () => {
+  const page = await OpenPage(browser, `${server.url}about.html`);
+  const about = await page.evaluate(async () => ({
+    text: document.body.innerText,
+    links: [...document.querySelectorAll("a")].map((link) => link.getAttribute("href")),
+    licence: await fetch("mgba/LICENSE.txt").then((response) => response.text()),
+  }));
+  assert.match(about.text, /Mozilla Public License 2\.0/);
+  assert.ok(about.links.includes("mgba/LICENSE.txt") && about.links.some((link) => link.includes("github.com/thenick775/mgba")));
+  assert.match(about.licence, /Mozilla Public License Version 2\.0/);
+  if (hasEngine) await page.waitForFunction(() => !document.getElementById("engine-notices").textContent.startsWith("("));
   await page.close();
 });
 
