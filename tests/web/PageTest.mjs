@@ -113,7 +113,15 @@ test("Play shows the sheet and, after A, the first picture as libmgba does", asy
   assert.notEqual(DifferentPixels(sheet, picture), 0, "the sheet and the picture should differ");
 
   const page = await OpenPage(browser, server.url, { width: 1280, height: 900, hasTouch: true });
-  await page.evaluate(async (bytes) => window.zelvikPage.PlayAlbum(new Uint8Array(bytes).buffer), [...albumBytes]);
+  // With the engine the album is built in the page and started by its Play button; without,
+  // the command line's album is played the same way.
+  if (hasEngine) {
+    const built = await PageAlbum(page, pictures.slice(0, 5), async () => {});
+    assert.equal(built.sha256, Sha256(albumBytes), built.said);
+    await page.click("button#play");
+  } else {
+    await page.evaluate(async (bytes) => window.zelvikPage.PlayAlbum(new Uint8Array(bytes).buffer), [...albumBytes]);
+  }
   const shownSheet = await SettledScreen(page);
   writeFileSync(path.join(artefacts, "page-sheet.rgb"), shownSheet);
   assert.equal(DifferentPixels(shownSheet, sheet), 0, "the sheet differs from libmgba's");
@@ -195,19 +203,28 @@ for (const { name, files, options, set } of kBuilds) {
   });
 }
 
-test("a damaged picture is left out with its reason and the rest is built", { skip: !hasEngine && "the site has no engine" },
-     async () => {
-  const whole = readFileSync(pictures.find((file) => file.endsWith(".jpg")));
-  const damaged = path.join(work, "damaged.jpg");
-  writeFileSync(damaged, whole.subarray(0, Math.floor(whole.length / 3)));
-  const chosen = [pictures[1], damaged, pictures[2]];
-  const expected = Sha256(NativeAlbum("native-damaged.gba", chosen));
-  const page = await OpenPage(browser, server.url);
-  const built = await PageAlbum(page, chosen, async () => {});
-  assert.match(built.said, /damaged\.jpg: \S/, "the page does not name the damaged picture with a reason");
-  assert.equal(built.sha256, expected, built.said);
-  await page.close();
-});
+// Cut in its header, a JPEG is left out; cut in its pixels, it is kept as far as it decodes and
+// named damaged, as the command line does.
+const kDamaged = [
+  { name: "cut in its header", keep: (length) => 200 },
+  { name: "cut in its pixels", keep: (length) => Math.floor(length / 3) },
+];
+
+for (const { name, keep } of kDamaged) {
+  test(`a damaged picture (${name}) is named with its reason and the rest is built`,
+       { skip: !hasEngine && "the site has no engine" }, async () => {
+    const whole = readFileSync(pictures.find((file) => file.endsWith(".jpg")));
+    const damaged = path.join(work, "damaged.jpg");
+    writeFileSync(damaged, whole.subarray(0, keep(whole.length)));
+    const chosen = [pictures[1], damaged, pictures[2]];
+    const expected = Sha256(NativeAlbum("native-damaged.gba", chosen));
+    const page = await OpenPage(browser, server.url);
+    const built = await PageAlbum(page, chosen, async () => {});
+    assert.match(built.said, /damaged\.jpg: \S/, "the page does not name the damaged picture with a reason");
+    assert.equal(built.sha256, expected, built.said);
+    await page.close();
+  });
+}
 
 test("files dropped on the list are added in the order dropped", { skip: !hasEngine && "the site has no engine" },
      async () => {

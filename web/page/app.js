@@ -388,7 +388,7 @@ $("build").addEventListener("click", async () => {
     const pictures = answer.pictures === 1 ? "1 picture" : `${answer.pictures} pictures`;
     let text = `The album was built with ${pictures} (${bytes.byteLength} bytes).`;
     if (answer.leftOut?.length) {
-      text += "\nLeft out:";
+      text += "\nLeft out or damaged:";
       for (const item of answer.leftOut) text += `\n${item.name}: ${item.reason}`;
     }
     $("build-result").textContent = text;
