@@ -226,6 +226,34 @@ for (const { name, keep } of kDamaged) {
   });
 }
 
+test("Cancel stops a build with no album, and the next build is whole", { skip: !hasEngine && "the site has no engine" },
+     async () => {
+  const chosen = [...pictures, ...pictures, ...pictures];
+  const page = await OpenPage(browser, server.url);
+  await page.waitForFunction(() => document.getElementById("engine-status").textContent.startsWith("Ready"),
+                             { timeout: 120000 });
+  await (await page.$("input#add-pictures")).uploadFile(...chosen);
+  await page.waitForFunction((count) => document.querySelectorAll("#picture-list li").length === count,
+                             { timeout: 120000 }, chosen.length);
+  await page.click("button#build");
+  await page.waitForFunction(() => document.getElementById("build-step").textContent.startsWith("picture"),
+                             { timeout: 120000 });
+  await page.click("button#cancel-build");
+  await page.waitForFunction(() => document.getElementById("build-result").textContent !== "", { timeout: 60000 });
+  const cancelled = await page.evaluate(() => ({ said: document.getElementById("build-result").textContent,
+                                                 download: !document.getElementById("download").hidden }));
+  assert.match(cancelled.said, /cancelled/);
+  assert.equal(cancelled.download, false, "a cancelled build offers an album");
+  await page.click("button#build");
+  await page.waitForFunction(() => !document.getElementById("download").hidden, { timeout: 240000 });
+  const sha256 = await page.evaluate(async () => {
+    const bytes = await (await fetch(document.getElementById("download").href)).arrayBuffer();
+    return Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (b) => b.toString(16).padStart(2, "0")).join("");
+  });
+  assert.equal(sha256, Sha256(NativeAlbum("native-after-cancel.gba", chosen)));
+  await page.close();
+});
+
 test("files dropped on the list are added in the order dropped", { skip: !hasEngine && "the site has no engine" },
      async () => {
   const page = await OpenPage(browser, server.url);

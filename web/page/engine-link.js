@@ -32,9 +32,18 @@ export class EngineLink {
   Preview(id, options, index = 0) { return this.Ask_({ type: "preview", id, options, index }).answer; }
   Capacity() { return this.Ask_({ type: "capacity" }).answer; }
 
-  // The build's answer, and a way to stop it at its next picture.
+  // The build's answer, and a way to stop it at its next picture. A cancelled build is
+  // settled here at once: whatever the worker still sends for it is dropped, so the page never
+  // waits on the worker's word for it.
   Build(ids, options, onProgress) {
     const { req, answer } = this.Ask_({ type: "build", ids, options }, [], onProgress);
-    return { answer, cancel: () => this.worker_.postMessage({ type: "cancel", req }) };
+    const cancel = () => {
+      const waiting = this.waiting_.get(req);
+      if (!waiting) return;
+      this.waiting_.delete(req);
+      this.worker_.postMessage({ type: "cancel", req });
+      waiting.resolve({ type: "cancelled", req });
+    };
+    return { answer, cancel };
   }
 }
