@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12), builds, then either starts the album builder (run)
-# or runs every test (test).
+# Installs what is missing (Debian 12), builds, then either starts the album builder (run),
+# runs every test (test), or builds the web edition and serves it on 127.0.0.1 (web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,9 +15,10 @@ packages=(
   bash-completion zsh fish                   # the completion test asks each shell
   xvfb xauth fonts-dejavu-core
   lomiri-wallpapers-16.04 lomiri-wallpapers-20.04  # real photographs for the reference test
-  chromium                                   # the web page's test (headless)
 )
-# The web page's test runs node and npm; a machine that has node already keeps its own.
+# The web edition: emscripten builds the engine and its libraries (from Debian's source
+# packages, dpkg-source unpacks them); Chromium and node run its tests.
+packages+=(emscripten dpkg-dev chromium)
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for package in "${packages[@]}"; do
@@ -32,6 +33,12 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
+# The web edition, whose tests compare its albums with the native ones (and its node packages).
+if [ "${1:-run}" = test ] || [ "${1:-run}" = web ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  bash scripts/build-web.sh build
+  cmake -S . -B build  # its tests are added once the site exists
+fi
 
 case "${1:-run}" in
   run)
@@ -40,8 +47,11 @@ case "${1:-run}" in
   test)
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     ;;
+  web)
+    exec python3 scripts/serve-web.py build-web/site --port "${ZELVIK_WEB_PORT:-8000}"
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|web" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,137 @@
+#!/bin/bash
+# Builds the libraries of the web engine (FreeImage and what Debian's libfreeimage links for the
+# formats the page reads, Little CMS) with emscripten, from Debian 12's source packages, into a
+# cache outside the clone keyed by the versions and flags. A second run finds them and returns.
+# Prints the prefix (include/, lib/) on its last line.
+#   bash scripts/build-web-deps.sh            build or find them
+#   ZELVIK_WEB_DEPS=DIR                       the cache folder (default ~/.cache/zelvik-web-deps)
+set -euo pipefail
+umask 022
+# Emscripten runs its JavaScript tools with node, which finds Debian's modules (acorn) here.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${ZELVIK_JOBS:-6}
+
+# The source packages, as Debian 12 ships them (the point release's versions: the archive's
+# deb-src keeps those, not the security ones; the decoders give the same pixels).
+packages=(
+  "zlib=1:1.2.13.dfsg-1"
+  "libjpeg-turbo=1:2.1.5-2"
+  "libpng1.6=1.6.39-2+deb12u5"
+  "libwebp=1.2.4-0.2+deb12u1"
+  "tiff=4.5.0-6+deb12u4"
+  "lcms2=2.14-2+deb12u1"
+  "imath=3.1.6-1"
+  "freeimage=3.18.0+ds2-9+deb12u1"
+)
+# One set of flags for every library: a library built without -pthread links silently into a
+# threaded program and turns C++ exceptions into traps. -O2 as Debian builds them.
+flags="-O2 -pthread -fexceptions"
+
+command -v emcc >/dev/null || { echo "build-web-deps: emcc is missing (apt-get install emscripten)" >&2; exit 1; }
+emversion=$(emcc --version | head -1)
+key=$( (printf '%s\n' "${packages[@]}" "$flags" "$emversion"; cat "$0" "$here/web/deps/absent-plugins.cpp") | sha256sum | cut -c1-16)
+cache=${ZELVIK_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvik-web-deps}
+prefix=$cache/$key
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+# The source packages come from the same archive as the binary ones.
+if ! apt-get source --print-uris freeimage >/dev/null 2>&1; then
+  cat > /etc/apt/sources.list.d/zelvik-web-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  apt-get -o DPkg::Lock::Timeout=900 update -qq
+fi
+
+work=$cache/work-$key
+# A run that stopped half way goes on from the last library it finished.
+mkdir -p "$work" "$prefix/include" "$prefix/lib"
+cd "$work"
+if [ ! -f unpacked ]; then
+  apt-get source --download-only "${packages[@]}" >download.log 2>&1 || { cat download.log >&2; exit 1; }
+  for dsc in *.dsc; do dpkg-source -x --no-check "$dsc" >/dev/null; done
+  touch unpacked
+fi
+
+export CFLAGS="$flags" CXXFLAGS="$flags"
+cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+              -DCMAKE_POLICY_DEFAULT_CMP0074=NEW -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix")
+cm() {  # source folder, then its options
+  local src=$1; shift
+  [ -f "$src/build-web/installed" ] && return
+  emcmake cmake -S "$src" -B "$src/build-web" "${cmake_common[@]}" "$@" >"$src.configure.log" 2>&1 ||
+    { tail -40 "$src.configure.log" >&2; exit 1; }
+  cmake --build "$src/build-web" -j "$jobs" >"$src.build.log" 2>&1 || { tail -40 "$src.build.log" >&2; exit 1; }
+  cmake --install "$src/build-web" >/dev/null
+  touch "$src/build-web/installed"
+}
+
+echo "build-web-deps: zlib" >&2
+[ -f "$prefix/lib/libz.a" ] || (cd zlib-*/ && emconfigure ./configure --static --prefix="$prefix" >../zlib.log 2>&1 && emmake make -j "$jobs" libz.a >>../zlib.log 2>&1 &&
+  make install-libLTLIBRARIES install-HEADERS >/dev/null 2>&1 || { cp libz.a "$prefix/lib/"; cp zlib.h zconf.h "$prefix/include/"; })
+echo "build-web-deps: libjpeg-turbo" >&2
+# No SIMD in wasm; its check of size_t's width misreads emscripten's answer.
+cm libjpeg-turbo-*/ -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DSIZE_T=4 -DCMAKE_INSTALL_LIBDIR="$prefix/lib"
+echo "build-web-deps: libpng" >&2
+cm libpng1.6-*/ -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix" -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: libwebp" >&2
+cm libwebp-*/ -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+  -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+  -DWEBP_BUILD_EXTRAS=OFF -DWEBP_ENABLE_SIMD=OFF -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: libtiff" >&2
+# zlib and JPEG inside TIFF, as the pictures people have use; the rarer codecs are left out.
+cm tiff-*/ -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF \
+  -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Dcxx=OFF -DSIZEOF_SIZE_T=4 -DHAVE_SIZEOF_SIZE_T=TRUE -DZLIB_ROOT="$prefix" -DJPEG_INCLUDE_DIR="$prefix/include" \
+  -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: lcms2" >&2
+# Its sources compiled as they are (its configure script wants to run what it compiles).
+lcms_src=$(echo lcms2-*/)
+mkdir -p lcms2-build
+for f in "$lcms_src"/src/*.c; do
+  emcc $flags -I"$lcms_src/include" -c "$f" -o "lcms2-build/$(basename "$f" .c).o" &
+  [ "$(jobs -r | wc -l)" -ge "$jobs" ] && wait -n
+done
+wait
+emar rcs "$prefix/lib/liblcms2.a" lcms2-build/*.o
+cp "$lcms_src/include/lcms2.h" "$lcms_src/include/lcms2_plugin.h" "$prefix/include/"
+echo "build-web-deps: Imath" >&2
+cm imath-*/ -DBUILD_TESTING=OFF -DPYTHON=OFF -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: FreeImage" >&2
+# The sources Debian compiles, less the plugins of the libraries not built here (their places
+# kept by absent-plugins.cpp); TIFF's half floats come from Imath.
+fi_src=$(echo freeimage-*/)
+mkdir -p fi-build
+fi_sources=()
+for f in "$fi_src"/Source/FreeImage/*.cpp "$fi_src"/Source/FreeImage/*.c "$fi_src"/Source/FreeImageToolkit/*.cpp \
+         "$fi_src"/Source/Metadata/*.cpp; do
+  case $(basename "$f") in
+    PluginEXR.cpp|PluginJ2K.cpp|PluginJP2.cpp|J2KHelper.cpp|PluginRAW.cpp|PluginJXR.cpp|JPEGTransform.cpp) ;;
+    *) fi_sources+=("$f") ;;
+  esac
+done
+fi_sources+=("$here/web/deps/absent-plugins.cpp")
+fi_flags=($flags -fvisibility=hidden -DOPJ_STATIC -DNO_LCMS -D__ANSI__ -I"$fi_src/Source" -I"$fi_src/Source/Metadata"
+          -I"$fi_src/Source/FreeImageToolkit" -I"$prefix/include" -I"$prefix/include/Imath" -w)
+printf '%s\n' "${fi_sources[@]}" | xargs -P "$jobs" -I{} sh -c \
+  'src="$1"; shift; out=fi-build/$(echo "$src" | sha1sum | cut -c1-12).o; case "$src" in *.c) emcc "$@" -c "$src" -o "$out";; *) em++ "$@" -c "$src" -o "$out";; esac || { echo "failed: $src" >&2; exit 255; }' \
+  _ {} "${fi_flags[@]}"
+emar rcs "$prefix/lib/libfreeimage.a" fi-build/*.o
+cp "$fi_src/Source/FreeImage.h" "$prefix/include/"
+mkdir -p "$prefix/share/licenses"
+cp "$fi_src/license-fi.txt" "$prefix/share/licenses/FreeImage.txt"
+for d in */; do
+  d=${d%/}
+  [ -f "$d/debian/copyright" ] && cp "$d/debian/copyright" "$prefix/share/licenses/${d%%-[0-9]*}.copyright"
+done
+
+cd "$cache" && rm -rf "$work"
+touch "$prefix/.complete"
+echo "$prefix"

@@ -1,0 +1,280 @@
+// The engine's worker (see web/ENGINE.md): the page sends it files and asks for entries,
+// previews, capacities and builds. Probes and previews run in one module instance kept for
+// them; every build runs in a fresh instance of its own. An instance that traps or runs out
+// of memory is dropped: a probe or preview then answers as the native reader's failure does,
+// and a build finds the picture that stopped it, leaves it out and builds the rest.
+'use strict';
+importScripts('zelvik-engine.js');
+
+const kViewerPath = '/engine/viewer.bin';
+const kReaderFailed = 'the picture reader failed on it (it crashed or ran out of memory)';
+const files = new Map();  // id -> {name, bytes: Uint8Array}
+let viewerBytes = null;
+let listEngine = null;  // the instance for probes and previews
+const queue = [];
+let busy = false;
+
+let answer = (message, transfer) => self.postMessage(message, transfer || []);
+
+// A new module instance; lines it prints go to onLine. Resolves to {module, exited} where
+// exited resolves with main's status or rejects when the instance aborts.
+async function startEngine(onLine) {
+  let exit, fail;
+  const exited = new Promise((resolve, reject) => { exit = resolve; fail = reject; });
+  exited.catch(() => {});
+  const module = await ZelvikEngine({
+    mainScriptUrlOrBlob: 'zelvik-engine.js',
+    print: line => onLine && onLine(line, 'out'),
+    printErr: line => onLine && onLine(line, 'err'),
+    onExit: status => exit(status),
+    quit: status => exit(status),
+    onAbort: what => fail(new Error(String(what))),
+  });
+  module.FS.mkdir('/engine');
+  module.FS.mkdir('/in');
+  module.FS.writeFile(kViewerPath, viewerBytes);
+  module.FS.chdir('/engine');
+  return {module, exited};
+}
+
+// A file's place in an instance's file system: its id keeps names apart, its own name is
+// what messages show.
+function pathOf(id) { return `/in/${id}/${files.get(id).name}`; }
+
+function putFile(module, id) {
+  try { module.FS.mkdir(`/in/${id}`); } catch (e) { /* there already */ }
+  module.FS.writeFile(pathOf(id), files.get(id).bytes);
+}
+
+function takeJson(module, pointer) {
+  const text = module.UTF8ToString(pointer);
+  module._free(pointer);
+  return JSON.parse(text);
+}
+
+function withString(module, text, use) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const pointer = module._malloc(size);
+  module.stringToUTF8(text, pointer, size);
+  try { return use(pointer); } finally { module._free(pointer); }
+}
+
+async function listInstance() {
+  if (!listEngine) listEngine = await startEngine(null);
+  return listEngine.module;
+}
+
+// Runs a call in the list instance; a trap drops the instance and gives null.
+async function inList(call) {
+  const module = await listInstance();
+  try {
+    return call(module);
+  } catch (error) {
+    listEngine = null;
+    return null;
+  }
+}
+
+function cleanName(name) {
+  const base = String(name || 'picture').split(/[\\/]/).pop().replace(/[\u0000-\u001f]/g, '');
+  return base === '' || base === '.' || base === '..' ? 'picture' : base;
+}
+
+async function add(request) {
+  files.set(request.id, {name: cleanName(request.name), bytes: new Uint8Array(request.bytes)});
+  const size = files.get(request.id).bytes.length;
+  const entry = await inList(module => {
+    putFile(module, request.id);
+    const result = withString(module, pathOf(request.id), path => takeJson(module, module._zelvik_probe(path, request.allowLarge ? 1 : 0)));
+    module.FS.unlink(pathOf(request.id));
+    return result;
+  });
+  const result = entry || {added: false, reason: kReaderFailed};
+  if (!result.added) {
+    files.delete(request.id);
+    answer({type: 'entry', req: request.req, id: request.id, added: false, reason: result.reason});
+    return;
+  }
+  files.get(request.id).format = result.format;
+  answer({type: 'entry', req: request.req, id: request.id, added: true, kind: result.kind, typeText: result.typeText,
+          size, pictures: result.pictures, width: result.width, height: result.height});
+}
+
+async function preview(request) {
+  const file = files.get(request.id);
+  if (!file) return answer({type: 'preview', req: request.req, id: request.id, failed: true, reason: 'no such file'});
+  const shown = await inList(module => {
+    putFile(module, request.id);
+    const screen = module._malloc(240 * 160 * 4), thumb = module._malloc(240 * 160 * 4);
+    try {
+      const result = withString(module, pathOf(request.id), path => withString(module, JSON.stringify(request.options || {}),
+        options => takeJson(module, module._zelvik_preview(path, file.format, options, screen, thumb))));
+      if (!result.failed) {
+        result.rgba = module.HEAPU8.slice(screen, screen + result.width * result.height * 4).buffer;
+        result.thumb = module.HEAPU8.slice(thumb, thumb + result.thumbWidth * result.thumbHeight * 4).buffer;
+      }
+      return result;
+    } finally {
+      module._free(screen);
+      module._free(thumb);
+      module.FS.unlink(pathOf(request.id));
+    }
+  });
+  const result = shown || {failed: true, reason: kReaderFailed};
+  const message = Object.assign({type: 'preview', req: request.req, id: request.id}, result);
+  answer(message, result.failed ? [] : [result.rgba, result.thumb]);
+}
+
+async function capacity(request) {
+  const result = await inList(module => takeJson(module, module._zelvik_capacity()));
+  answer({type: 'capacity', req: request.req, sizes: result ? result.sizes : []});
+}
+
+// The command line's arguments for the page's options.
+function buildArguments(options) {
+  const args = ['build', '-o', '/engine/Album.gba', '--json', '--jobs', String(Math.max(1, Math.min(3, (self.navigator && navigator.hardwareConcurrency || 2) - 1)))];
+  const o = options || {};
+  if (o.size) args.push('--size', String(o.size));
+  if (o.pad) args.push(`--pad=${o.pad}`);
+  if (o.best) args.push('--best');
+  if (o.shape) args.push('--shape', String(o.shape));
+  if (o.colour) args.push('--colour', String(o.colour));
+  if (o.dither) args.push(`--dither=${Number(o.dither)}`);
+  if (o.brighten) args.push('--brighten');
+  if (o.colourManaged) args.push('--colour-managed');
+  if (o.rotate === false) args.push('--no-rotate');
+  if (o.allowLarge) args.push('--allow-large');
+  args.push('--');
+  return args;
+}
+
+// One build in a fresh instance. Resolves to {status, album, facts, lines} or rejects when the
+// instance aborted.
+async function buildOnce(ids, options, onLine) {
+  const lines = [];
+  const engine = await startEngine((line, stream) => {
+    lines.push(line);
+    if (stream === 'err' && onLine) onLine(line);
+  });
+  for (const id of ids) putFile(engine.module, id);
+  engine.module.callMain(buildArguments(options).concat(ids.map(pathOf)));
+  const status = await engine.exited;
+  let album = null;
+  try { album = engine.module.FS.readFile('/engine/Album.gba'); } catch (e) { /* none written */ }
+  const factsLine = lines.find(line => line.startsWith('{'));
+  return {status, album, facts: factsLine ? JSON.parse(factsLine) : null, lines};
+}
+
+function idOfPath(path) {
+  const match = /^\/in\/([^/]+)\//.exec(path || '');
+  if (!match) return null;
+  for (const id of files.keys()) if (String(id) === match[1]) return id;
+  return null;
+}
+
+async function build(request) {
+  const answerBuild = answer;
+  answer = (message, transfer) => { if (!cancelled.has(request.req)) answerBuild(message, transfer); };
+  try {
+    await buildAnswering(request);
+  } finally {
+    answer = answerBuild;
+    cancelled.delete(request.req);
+  }
+}
+
+async function buildAnswering(request) {
+  const ids = (request.ids || []).filter(id => files.has(id));
+  const stopped = [];  // pictures that stopped an instance, left out
+  let run = null;
+  let left = ids.slice();
+  for (;;) {
+    try {
+      run = await buildOnce(left, request.options, line => {
+        const match = /^pictures? (\d+)(?:-\d+)?\/(\d+)/.exec(line);
+        if (cancelled.has(request.req)) return;
+        if (match) answer({type: 'progress', req: request.req, done: Number(match[1]) - 1, total: Number(match[2]), step: line.replace(/\/in\/[^/]+\//g, '')});
+      });
+      break;
+    } catch (error) {
+      // Which picture stopped it: each alone, in an instance of its own.
+      const culprits = [];
+      for (const id of left) {
+        try { await buildOnce([id], Object.assign({}, request.options, {pad: 'none'}), null); } catch (e) { culprits.push(id); }
+      }
+      if (culprits.length === 0) {
+        answer({type: 'error', req: request.req, message: `the engine stopped: ${error.message}`});
+        return;
+      }
+      stopped.push(...culprits);
+      left = left.filter(id => !culprits.includes(id));
+      if (left.length === 0) break;
+    }
+  }
+  const leftOut = stopped.map(id => ({id, name: files.get(id).name, reason: kReaderFailed}));
+  const facts = run && run.facts;
+  if (facts) {
+    for (const item of facts.left_out.concat(facts.damaged.map(d => Object.assign({damaged: true}, d)))) {
+      const id = idOfPath(item.path);
+      leftOut.push({id, name: id === null ? item.path : files.get(id).name, reason: item.reason, damaged: !!item.damaged});
+    }
+  }
+  const report = run ? run.lines.filter(line => line.startsWith('zelvik-album:')).map(line => line.replace(/\/in\/[^/]+\//g, '').replace(/\/engine\//g, '')) : [];
+  if (!run || !run.album || !facts || !facts.written) {
+    answer({type: 'error', req: request.req, message: report.join('\n') || 'no picture could be put in the album', leftOut});
+    return;
+  }
+  answer({type: 'built', req: request.req, album: run.album.buffer, name: 'Album.gba', pictures: facts.pictures, leftOut, report},
+         [run.album.buffer]);
+}
+
+async function handle(request) {
+  switch (request.type) {
+    case 'add': return add(request);
+    case 'remove': files.delete(request.id); return answer({type: 'removed', req: request.req, id: request.id});
+    case 'preview': return preview(request);
+    case 'capacity': return capacity(request);
+    case 'build': return build(request);
+    case 'viewer': return answer({type: 'viewer', req: request.req, bytes: viewerBytes.slice().buffer});
+    default: return answer({type: 'error', req: request.req, message: `unknown request '${request.type}'`});
+  }
+}
+
+async function next() {
+  if (busy) return;
+  busy = true;
+  while (queue.length) {
+    const request = queue.shift();
+    try { await handle(request); } catch (error) { answer({type: 'error', req: request.req, message: String(error && error.message || error)}); }
+  }
+  busy = false;
+}
+
+// A build runs in its instance's own threads, so a cancel is read while it runs: the build is
+// answered at once and whatever it still makes is dropped.
+const cancelled = new Set();
+
+self.onmessage = event => {
+  const request = event.data || {};
+  if (request.type === 'cancel') {
+    cancelled.add(request.req);
+    answer({type: 'cancelled', req: request.req});
+    return;
+  }
+  queue.push(request);
+  if (viewerBytes) next();
+};
+
+(async () => {
+  try {
+    if (!self.crossOriginIsolated) throw new Error('the page is not cross-origin isolated: the engine needs threads (serve it with COOP/COEP headers or the service worker)');
+    const response = await fetch('viewer.bin');
+    if (!response.ok) throw new Error(`viewer.bin: ${response.status}`);
+    viewerBytes = new Uint8Array(await response.arrayBuffer());
+    await listInstance();
+    answer({type: 'ready', version: '1.0', formats: ['JPEG', 'PNG', 'GIF', 'BMP', 'TIFF', 'WebP', 'TGA', 'PNM', 'PSD', 'ICO', 'PCX', 'SGI', 'HDR', 'DDS', 'XPM', 'XBM', 'IFF', 'RAS', 'WBMP', 'PICT']});
+    next();
+  } catch (error) {
+    answer({type: 'error', req: 0, message: String(error && error.message || error)});
+  }
+})();
