@@ -2,11 +2,11 @@
 // named pipe's writer or a device.
 #pragma once
 
-#include <ext/stdio_filebuf.h>
-
+#include <array>
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <streambuf>
 
 namespace album {
 
@@ -21,13 +21,32 @@ struct RegularFileOpening {
 // overtaken by a swap of the file.
 RegularFileOpening OpenRegularFile(const std::filesystem::path& path);
 
+// A seekable, buffered input over a descriptor, which it closes.
+class DescriptorReadBuffer : public std::streambuf {
+ public:
+  explicit DescriptorReadBuffer(int fd) : fd_(fd) {}
+  ~DescriptorReadBuffer() override;
+  DescriptorReadBuffer(const DescriptorReadBuffer&) = delete;
+  DescriptorReadBuffer& operator=(const DescriptorReadBuffer&) = delete;
+
+ protected:
+  int_type underflow() override;
+  std::streamsize xsgetn(char* data, std::streamsize count) override;
+  pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode mode) override;
+  pos_type seekpos(pos_type position, std::ios_base::openmode mode) override;
+
+ private:
+  int fd_;
+  std::array<char, 64 * 1024> buffer_{};
+};
+
 // A regular file as a binary input stream; its descriptor is closed with it.
 class RegularFileStream : public std::istream {
  public:
   explicit RegularFileStream(int fd);
 
  private:
-  __gnu_cxx::stdio_filebuf<char> buffer_;
+  DescriptorReadBuffer buffer_;
 };
 
 // The file as a stream, or nothing (with why in `opening`) when it is no regular file or

@@ -56,9 +56,15 @@ enum {
   MARK_BYTES = 20,
 };
 
-static const char kAlbumMagic[4] = {'K', 'a', 'v', '!'};
-static const char kTrailerMagic[4] = {'Z', 'v', 'k', 'T'};
-static const char kMarkMagic[4] = {'Z', 'v', 'k', 'M'};
+// Constant expressions in C++ too, where the builder's tables are made from them.
+#ifdef __cplusplus
+#define ALBUM_FORMAT_CONSTANT constexpr
+#else
+#define ALBUM_FORMAT_CONSTANT const
+#endif
+static ALBUM_FORMAT_CONSTANT char kAlbumMagic[4] = {'K', 'a', 'v', '!'};
+static ALBUM_FORMAT_CONSTANT char kTrailerMagic[4] = {'Z', 'v', 'k', 'T'};
+static ALBUM_FORMAT_CONSTANT char kMarkMagic[4] = {'Z', 'v', 'k', 'M'};
 
 // s = rotate-left(s, 5) + word, over 32 bits: the sample sum and the trailer's and mark's own sums.
 static inline uint32_t AlbumRotatingSum(uint32_t sum, uint32_t word) { return ((sum << 5) | (sum >> 27)) + word; }

@@ -19,8 +19,10 @@ packages=(
 )
 # The web edition: emscripten builds the engine and its libraries (from Debian's source
 # packages, dpkg-source unpacks them); Chromium and node run its tests.
-packages+=(emscripten dpkg-dev chromium)
-command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
+if [ "${1:-run}" = test ] || [ "${1:-run}" = web ]; then
+  packages+=(emscripten dpkg-dev chromium)
+  command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
