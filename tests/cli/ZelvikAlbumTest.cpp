@@ -25,6 +25,7 @@
 #include "album/FileReplace.h"
 #include "album/PictureConversion.h"
 #include "album/ProjectInfo.h"
+#include "album/TextFormat.h"
 #include "cli/InterruptCleanup.h"
 #include "support/TestSupport.h"
 #include "tools/HostilePictures.h"
@@ -217,11 +218,11 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
 
   const ProgramRun extract = Zelvik({"extract", "out.gba", "back"});
   ASSERT_EQ(extract.status, 0) << extract.err;
-  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "picture-0003.png",
-                                                           "picture-0004.png", "thumbnails.png"}));
+  // Named as the pictures' files were, from the album's captions.
+  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"a.png", "b.png", "c.png", "extra.png", "thumbnails.png"}));
   // Each pixel is the record's palette colour, each 5-bit channel widened to 8 bits.
   const Bytes record = album.Record(3);
-  const album::FreeImageBitmap picture = LoadPicture("back/picture-0004.png");
+  const album::FreeImageBitmap picture = LoadPicture("back/extra.png");
   ASSERT_EQ(FreeImage_GetWidth(picture.get()), 240u);
   ASSERT_EQ(FreeImage_GetHeight(picture.get()), 160u);
   const album::FreeImageBitmap rgb(FreeImage_ConvertTo24Bits(picture.get()));
@@ -371,7 +372,8 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
 
 // Builds in one folder share nothing: not a temporary file, not each other's pictures.
 TEST_F(ZelvikAlbumTest, TwoBuildsAtOnceInOneFolderEachEqualTheSameBuildAlone) {
-  std::vector<std::string> a = {"build", "-o"}, b = {"build", "-o"};
+  // One album name whatever the output is called: the same album.
+  std::vector<std::string> a = {"build", "--name=a", "-o"}, b = {"build", "--name=b", "-o"};
   a.push_back("alone-a.gba");
   b.push_back("alone-b.gba");
   for (std::uint32_t i = 0; i < 6; ++i) {
@@ -385,8 +387,8 @@ TEST_F(ZelvikAlbumTest, TwoBuildsAtOnceInOneFolderEachEqualTheSameBuildAlone) {
 
   for (const auto& [outA, outB] : {std::pair{"a.gba", "b.gba"}, std::pair{"same.gba", "same.gba"}}) {
     SCOPED_TRACE(std::string(outA) + " and " + outB);
-    a[2] = outA;
-    b[2] = outB;
+    a[3] = outA;
+    b[3] = outB;
     const StartedProgram first = StartZelvik(a), second = StartZelvik(b);
     const ProgramRun runA = FinishProgram(first), runB = FinishProgram(second);
     EXPECT_EQ(runA.status, 0) << runA.err;
@@ -454,7 +456,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   // A folder, so that the walk that examines its files ahead meets the limits as well.
   fs::create_directory("pics");
   for (std::uint32_t i = 0; i < 6; ++i) SavePicture("pics/p" + std::to_string(i) + ".png", 160, 120, 400 + i);
-  std::vector<std::string> args = {"build", "-o", "free.gba", "pics"};
+  std::vector<std::string> args = {"build", "--name=pics", "-o", "free.gba", "pics"};
   ASSERT_EQ(Zelvik(args).status, 0);
   const Bytes free = ReadFileBytes("free.gba");
 
@@ -463,7 +465,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   // administrator has no such limit, so the program runs as a user with no other process.
   fs::permissions(".", fs::perms::all);
   const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
-  args[2] = "threads.gba";
+  args[3] = "threads.gba";
   WriteFileBytes("threads.gba", old);
   fs::permissions("threads.gba", fs::perms::all);
   const ProgramRun threads = Zelvik(args, [] {
@@ -475,7 +477,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   EXPECT_TRUE(Contains(threads.err, "zelvik-album: the build ran out of resources: the picture reader")) << threads.err;
   EXPECT_TRUE(ReadFileBytes("threads.gba") == old);
 
-  args[2] = "memory.gba";
+  args[3] = "memory.gba";
   int complete = 0;
   for (rlim_t megabytes = 16; megabytes <= 64; megabytes += 4) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB");
@@ -816,7 +818,7 @@ TEST_F(ZelvikAlbumTest, ADestinationThatCannotBeReplacedIsRefusedBeforeConvertin
 TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
   SavePicture("a.png", 30, 20, 1);
   SavePicture("b.png", 20, 30, 2);
-  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  ASSERT_EQ(Zelvik({"build", "--name=out", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
   const Bytes whole = ReadFileBytes("whole.gba");
   const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
   const auto noReader = [] {  // standard output and error: a pipe whose reader has gone
@@ -1207,6 +1209,19 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
     expected += "trailer: whole\n";
     expected += "padding: " + count(facts.at("padding_bytes"), "byte", "bytes") + "\n";
     EXPECT_EQ(facts.at("other_bytes_after"), 0);
+    if (facts.at("album_name").is_null()) {
+      expected += "captions: none\n";
+      EXPECT_EQ(facts.at("captions"), json::array());
+    } else {
+      expected += "album name: " + facts.at("album_name").get<std::string>() + "\ncaptions:";
+      for (const json& caption : facts.at("captions")) {
+        const std::string date =
+            caption.at("date_taken").is_null() ? "(no date)" : caption.at("date_taken").get<std::string>();
+        expected += album::FormatText("\n  %4ld  %-19s  %s", caption.at("picture").get<long>(), date.c_str(),
+                                      caption.at("file_name").get<std::string>().c_str());
+      }
+      expected += "\n";
+    }
     expected += "file: " + count(facts.at("file_bytes"), "byte", "bytes") + "\n";
     EXPECT_EQ(facts.at("file_bytes"), fs::file_size(file));
     for (const json& size : facts.at("capacity")) {
@@ -1314,8 +1329,9 @@ TEST_F(ZelvikAlbumTest, AJunkViewerInTheWorkingFolderDoesNotHideTheOneBesideTheP
 TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
   SavePicture("a.png", 30, 20, 1);
   SavePicture("b.png", 20, 30, 2);
-  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
-  const ProgramRun padded = Zelvik({"build", "--pad=128k", "-o", "padded.gba", "a.png", "b.png"});
+  // Without captions: the sizes told are the album's and its trailer's.
+  ASSERT_EQ(Zelvik({"build", "--no-captions", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  const ProgramRun padded = Zelvik({"build", "--no-captions", "--pad=128k", "-o", "padded.gba", "a.png", "b.png"});
   ASSERT_EQ(padded.status, 0) << padded.err;
   const Bytes whole = ReadFileBytes("whole.gba");
   fs::create_directory("empty");
@@ -1378,7 +1394,8 @@ TEST_F(ZelvikAlbumTest, PaddedAlbumsAreWholeBlocksAndReadBackAsAlbums) {
   const Case cases[] = {{"none", end}, {"128k", 131072}, {"pow2", 65536}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pad);
-    const ProgramRun run = Zelvik({"build", std::string("--pad=") + c.pad, "-o", "padded.gba", "a.png"});
+    const ProgramRun run =
+        Zelvik({"build", "--no-captions", std::string("--pad=") + c.pad, "-o", "padded.gba", "a.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Bytes bytes = ReadFileBytes("padded.gba");
     EXPECT_EQ(bytes.size(), c.size);

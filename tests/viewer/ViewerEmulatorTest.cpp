@@ -77,13 +77,20 @@ struct AlbumView {
 };
 
 // What is drawn over a full-screen picture.
+// A caption as the bar shows it: the date's seven bytes (none: empty) and the name's codes.
+struct ShownCaption {
+  std::vector<std::uint8_t> date;
+  std::vector<std::uint8_t> name;
+};
+
 struct Overlay {
   bool bar = false;
-  bool slideshow = false;    // the bar shows the slideshow's keys
-  int badge = -1;            // the badge with this many seconds (0: "Slideshow off"), -1 none
-  bool shuffle = false;      // the badge says so
-  int brightness = 0;        // the picture's palette at this brightness level
-  int brightnessBadge = -1;  // the brightness badge with this level in the badge's place, -1 none
+  const ShownCaption* caption = nullptr;  // the bar shows it in place of the keys
+  bool slideshow = false;                 // the bar shows the slideshow's keys
+  int badge = -1;                         // the badge with this many seconds (0: "Slideshow off"), -1 none
+  bool shuffle = false;                   // the badge says so
+  int brightness = 0;                     // the picture's palette at this brightness level
+  int brightnessBadge = -1;               // the brightness badge with this level in the badge's place, -1 none
 };
 
 // What the viewer must show for a picture: each index through the record's palette, then
@@ -95,7 +102,11 @@ Screen ExpectedPicture(const AlbumView& album, std::int32_t i, const Overlay& ov
     pixels[p] = BrightenColour(Colour16(record + 2 * record[album::kPaletteBytes + p]),
                                static_cast<std::uint32_t>(overlay.brightness));
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
-  if (overlay.bar)
+  if (overlay.bar && overlay.caption)
+    DrawCaptionBar(&canvas, 0, BAR_TOP, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(album.count()),
+                   overlay.caption->date.empty() ? nullptr : overlay.caption->date.data(), overlay.caption->name.data(),
+                   static_cast<std::uint32_t>(overlay.caption->name.size() / 2));
+  else if (overlay.bar)
     DrawInfoBar(&canvas, 0, BAR_TOP, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(album.count()),
                 overlay.slideshow);
   if (overlay.badge >= 0) DrawBadge(&canvas, BADGE_LEFT, BADGE_TOP, overlay.shuffle, overlay.badge);
@@ -119,11 +130,14 @@ Pixels SheetPixels(const AlbumView& album, std::int32_t selected) {
 }
 
 // The sheet: the thumbnails, with the frame and the status line drawn over them.
-Screen ExpectedSheet(const AlbumView& album, std::int32_t selected, bool shuffle = false) {
+Screen ExpectedSheet(const AlbumView& album, std::int32_t selected, bool shuffle = false,
+                     const std::vector<std::uint8_t>& name = {}) {
   Pixels pixels = SheetPixels(album, selected);
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   DrawSelectionFrame(&canvas, selected % THUMBS_PER_PAGE);
-  DrawStatusLine(&canvas, static_cast<std::uint32_t>(selected + 1), static_cast<std::uint32_t>(album.count()), shuffle);
+  DrawStatusNamed(&canvas, STATUS_TOP, shuffle, name.data(), static_cast<std::uint32_t>(name.size() / 2));
+  DrawStatusNumber(&canvas, STATUS_TOP, static_cast<std::uint32_t>(selected + 1),
+                   static_cast<std::uint32_t>(album.count()));
   return Shown(pixels);
 }
 
@@ -383,18 +397,23 @@ class ViewerInEmulator : public ::testing::Test {
     return files;
   }
 
-  // zelvik-album build with our viewer.bin, and the options given.
+  // zelvik-album build with our viewer.bin, and the options given; without captions unless
+  // asked for, as albums were before them.
   fs::path BuildAlbum(const std::string& name, const std::vector<std::string>& inputs,
-                      const std::vector<std::string>& options = {}) {
+                      const std::vector<std::string>& options = {}, bool captions = false) {
     const fs::path out = dir_ / name;
     std::vector<std::string> args = {ZELVIK_ALBUM_PROGRAM, "build", "--viewer", VIEWER_IMAGE, "-o", out.string()};
+    if (!captions) args.push_back("--no-captions");
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), inputs.begin(), inputs.end());
     const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.out << run.err;
-    // The builder's trailer is the one written here from the agreed layout alone.
+    // The builder's trailer is the one written here from the agreed layout alone; captions follow it.
     const Bytes built = ReadFileBytes(out);
-    EXPECT_TRUE(built == viewer_test::WithTrailer(built, viewer_.paddedSize)) << name << " ends in its trailer";
+    const Bytes album = viewer_test::WithTrailer(built, viewer_.paddedSize);
+    EXPECT_TRUE(captions ? built.size() > album.size() && std::equal(album.begin(), album.end(), built.begin())
+                         : built == album)
+        << name << " ends in its trailer";
     return out;
   }
 

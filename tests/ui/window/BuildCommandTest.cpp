@@ -23,6 +23,7 @@
 #include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumTrailer.h"
+#include "album/Captions.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
 #include "tools/HostilePictures.h"
@@ -263,7 +264,9 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Album Built")) << Messages().front().toStdString();
 
-    std::vector<std::string> arguments = {ZELVIK_ALBUM_PROGRAM, "build", "-o", "cli.gba"};
+    // The album-name field is the album's name, as --name is.
+    const std::string name = Control<QLineEdit>(res::IDC_ALBUM_NAME).text().toStdString();
+    std::vector<std::string> arguments = {ZELVIK_ALBUM_PROGRAM, "build", "--name=" + name, "-o", "cli.gba"};
     if (!c.autoRotate) arguments.push_back("--no-rotate");
     arguments.insert(arguments.end(), {"photos", "Earlier.gba", "pebble.png"});
     // In the working directory; a run that blocks ends after two minutes instead of hanging.
@@ -271,8 +274,11 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(cli.status, 0) << cli.err;
 
     const testing_support::Bytes fromWindow = testing_support::ReadFileBytes(At("window.gba"));
-    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()),
+    ASSERT_GT(static_cast<std::int64_t>(fromWindow.size()),
               album::AlbumEnd(kUsualViewer, 8) + album::kAlbumTrailerSize);
+    const auto captions = album::ReadAlbumCaptions(At("window.gba"), kUsualViewer, 8);
+    ASSERT_TRUE(captions.has_value());
+    EXPECT_EQ(captions->albumName, name);
     EXPECT_TRUE(fromWindow == testing_support::ReadFileBytes(At("cli.gba")));
     EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   }
