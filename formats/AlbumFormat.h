@@ -80,10 +80,16 @@ enum {
   CAPTION_CODE_LAST = 0x17F,
 };
 
-static const char kCaptionsMagic[4] = {'Z', 'v', 'k', 'C'};
-static const char kAlbumMagic[4] = {'K', 'a', 'v', '!'};
-static const char kTrailerMagic[4] = {'Z', 'v', 'k', 'T'};
-static const char kMarkMagic[4] = {'Z', 'v', 'k', 'M'};
+// Constant expressions in C++, where the builder's own constants are made from them.
+#ifdef __cplusplus
+#define ALBUM_MAGIC_CONST constexpr
+#else
+#define ALBUM_MAGIC_CONST const
+#endif
+static ALBUM_MAGIC_CONST char kAlbumMagic[4] = {'K', 'a', 'v', '!'};
+static ALBUM_MAGIC_CONST char kTrailerMagic[4] = {'Z', 'v', 'k', 'T'};
+static ALBUM_MAGIC_CONST char kMarkMagic[4] = {'Z', 'v', 'k', 'M'};
+static ALBUM_MAGIC_CONST char kCaptionsMagic[4] = {'Z', 'v', 'k', 'C'};
 
 // s = rotate-left(s, 5) + word, over 32 bits: the sample sum and the trailer's and mark's own sums.
 static inline uint32_t AlbumRotatingSum(uint32_t sum, uint32_t word) { return ((sum << 5) | (sum >> 27)) + word; }

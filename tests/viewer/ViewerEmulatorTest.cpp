@@ -21,9 +21,12 @@
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
+#include "album/AlbumTrailer.h"
+#include "album/Captions.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "support/ChildProcess.h"
+#include "support/ExifBytes.h"
 #include "support/FileBytes.h"
 #include "tools/SamplePictures.h"
 #include "viewer/Brightness.h"
@@ -635,6 +638,72 @@ TEST_F(ViewerInEmulator, InformationBarLeavesThePictureAsItIs) {
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1, {.bar = true, .slideshow = true, .badge = 4})))
       << "a slideshow from the sheet: picture, bar and badge on one frame";
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+}
+
+// Captions: the album's name on the sheet, each picture's file name and date taken on its bar;
+// the pictures of an album built before captions, copied into this one, show the bar as before.
+TEST_F(ViewerInEmulator, CaptionsShowTheAlbumsNameAndEachPicturesNameAndDate) {
+  const fs::path earlier = BuildAlbum("earlier.gba", MakePictures("earlier", 1, 201));
+  std::vector<std::string> files = MakePictures("cap", 3, 211);
+  // An Exif date in the first (a PNG) and second (a JPEG), none in the third, with a long name.
+  WriteFileBytes(files[0], testing_support::PngWithExif(ReadFileBytes(files[0]),
+                                                        testing_support::ExifTiff("2024:07:14 10:30:05")));
+  WriteFileBytes(files[1], testing_support::JpegWithExif(ReadFileBytes(files[1]),
+                                                         testing_support::ExifTiff("2019:12:31 23:59:58", true)));
+  const fs::path renamed = dir_ / "Dürer Łódź au Château, été très long.png";
+  fs::rename(files[2], renamed);
+  const std::vector<std::string> inputs = {files[0], files[1], renamed.string(), earlier.string()};
+  const std::string name = "Été 2024 à Kraków";
+  const fs::path rom = BuildAlbum("captions.gba", inputs, {"--name=" + name}, true);
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 4);
+
+  // What each caption must read, in the codes the builder writes; the text checked here too.
+  const auto codes = [](const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint16_t code : album::CaptionCodes(text, CAPTION_FILE_NAME_MAX)) {
+      bytes.push_back(static_cast<std::uint8_t>(code));
+      bytes.push_back(static_cast<std::uint8_t>(code >> 8));
+    }
+    return bytes;
+  };
+  const std::vector<std::uint8_t> nameCodes = codes(name);
+  ASSERT_EQ(nameCodes.size(), 2 * 17u);
+  EXPECT_EQ(nameCodes[0], 0xC9) << "É is its own code, not a placeholder";
+  const ShownCaption first{{0xE8, 0x07, 7, 14, 10, 30, 5}, codes(fs::path(files[0]).filename().string())};
+  const ShownCaption second{{0xE3, 0x07, 12, 31, 23, 59, 58}, codes(fs::path(files[1]).filename().string())};
+  const ShownCaption third{{}, codes(renamed.filename().string())};
+  char dateText[24];
+  FormatCaptionDate(dateText, first.date.data());
+  EXPECT_STREQ(dateText, "2024-07-14 10:30");
+
+  Handheld handheld(rom);
+  ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0, false, nameCodes))) << "the name on the status line";
+  EXPECT_FALSE(handheld.Shows(ExpectedSheet(album, 0))) << "in place of the keys";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, 0, true, nameCodes)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, 0, false, nameCodes)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedPicture(album, 0, {.bar = true, .caption = &first})))
+      << "Select shows the picture's name and date";
+  EXPECT_TRUE(
+      handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 1, {.bar = true, .caption = &second}), BAR_TOP));
+  EXPECT_TRUE(
+      handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 2, {.bar = true, .caption = &third}), BAR_TOP))
+      << "no date: the name alone, cut to the bar";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 3, {.bar = true}), BAR_TOP))
+      << "a picture from an album built before captions: the bar as it was";
+  EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+
+  // Left out, no caption byte is in the ROM: the album ends in its trailer.
+  const fs::path without = BuildAlbum("without.gba", inputs, {"--name=" + name});
+  const Bytes bytes = ReadFileBytes(without);
+  EXPECT_EQ(bytes.size(), album::AlbumEnd(static_cast<std::int64_t>(viewer_.paddedSize), 4) + album::kAlbumTrailerSize);
+  for (const std::vector<std::uint8_t>& text : {nameCodes, third.name})
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()), bytes.end());
+  Handheld plain(without);
+  ASSERT_TRUE(plain.running());
+  EXPECT_TRUE(plain.Shows(ExpectedSheet(ReadAlbum(without), 0)));
 }
 
 TEST_F(ViewerInEmulator, SlideshowStepsAndGoesBackToTheSheet) {
