@@ -884,11 +884,11 @@ TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
   });
   EXPECT_EQ(limited.signal, 0);
   EXPECT_EQ(limited.status, 1);
-  EXPECT_TRUE(Contains(limited.err, "could not write back/picture-0001.png: File too large")) << limited.err;
+  EXPECT_TRUE(Contains(limited.err, "could not write back/a.png: File too large")) << limited.err;
   EXPECT_EQ(FolderNames("back"), std::vector<std::string>{});
   const ProgramRun again = Zelvik({"extract", "whole.gba", "back"});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
+  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"a.png", "b.png", "thumbnails.png"}));
 }
 
 // A list that is a named pipe or a device would keep the build waiting (or reading) for ever:

@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "album/AlbumLayout.h"
+#include "album/Captions.h"
 #include "album/FreeImageBitmap.h"
 #include "support/ExifBytes.h"
 #include "tools/HostilePictures.h"

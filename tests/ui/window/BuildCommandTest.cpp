@@ -39,6 +39,13 @@ namespace fs = std::filesystem;
 using ui::BoxAnswer;
 using ui::BoxIcon;
 
+// The size of the caption block the window's build writes after an album's trailer.
+std::int64_t CaptionBytes(const fs::path& file, std::int32_t pictures) {
+  const auto captions = album::ReadAlbumCaptions(file, kUsualViewer, pictures);
+  EXPECT_TRUE(captions.has_value()) << file;
+  return captions ? captions->blockBytes : 0;
+}
+
 // Calls back each time the main window paints: the build repaints it after every row, and
 // the progress window then shows that row.
 class PaintWatcher : public QObject {
@@ -603,7 +610,7 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
       EXPECT_TRUE(openAfterBuild);
       EXPECT_EQ(rowsShown.size(), 3u);
       EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()),
-                album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
+                album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize + CaptionBytes(At("out.gba"), 3));
     } else {
       // Stopped before the second row; the window ended with the build.
       EXPECT_FALSE(openAfterBuild);
@@ -684,7 +691,7 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
   // The next build runs to its end.
   BuildTo("out.gba");
   EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()),
-            album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
+            album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize + CaptionBytes(At("out.gba"), 3));
 }
 
 // A build that wrote every picture says so, naming the file and the count; Open Folder shows
