@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,7 @@
 #include "album/ProjectInfo.h"
 #include "album/TextFormat.h"
 #include "cli/InterruptCleanup.h"
+#include "support/ExifBytes.h"
 #include "support/TestSupport.h"
 #include "tools/HostilePictures.h"
 
@@ -1146,6 +1150,50 @@ TEST_F(ZelvikAlbumTest, EscapeCodesOnlyWhereATerminalTakesThem) {
   const ProgramRun logged = Zelvik(args);
   EXPECT_FALSE(Contains(logged.err, "\033")) << logged.err;
   EXPECT_TRUE(Contains(logged.err, "picture 1/2: a.png\npicture 2/2: b.png\n")) << logged.err;
+}
+
+// Captions through info and extract: the name given, each picture's date taken and file name,
+// kept when the album is copied into another; extract names its files by them and dates them.
+TEST_F(ZelvikAlbumTest, CaptionsAreListedKeptAndExtracted) {
+  using json = nlohmann::json;
+  SavePicture("dated.png", 40, 30, 1);
+  WriteFileBytes("dated.png", testing_support::PngWithExif(ReadFileBytes("dated.png"),
+                                                           testing_support::ExifTiff("2024:07:14 10:30:05")));
+  SavePicture("plain.png", 40, 30, 2);
+  fs::create_directory("other");
+  SavePicture("other/plain.png", 40, 30, 3);  // the same file name again
+  ASSERT_EQ(Zelvik({"build", "--name=Été", "-o", "first.gba", "dated.png", "plain.png"}).status, 0);
+  ASSERT_EQ(Zelvik({"build", "-o", "second.gba", "first.gba", "other/plain.png"}).status, 0);
+
+  const ProgramRun info = Zelvik({"info", "--json", "second.gba"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  const json facts = json::parse(info.out);
+  EXPECT_EQ(facts.at("album_name"), "second") << "by default the album file's name";
+  const json expected = json::parse(R"([{"picture": 1, "file_name": "dated.png", "date_taken": "2024-07-14 10:30:05"},
+                                        {"picture": 2, "file_name": "plain.png", "date_taken": null},
+                                        {"picture": 3, "file_name": "plain.png", "date_taken": null}])");
+  EXPECT_EQ(facts.at("captions"), expected);
+  EXPECT_EQ(facts.at("other_bytes_after"), 0) << "the caption block is no stray bytes";
+
+  ASSERT_EQ(Zelvik({"extract", "second.gba", "back"}).status, 0);
+  EXPECT_EQ(FolderNames("back"),
+            (std::vector<std::string>{"dated.png", "plain-0003.png", "plain.png", "thumbnails.png"}));
+  std::tm local{};
+  local.tm_year = 2024 - 1900, local.tm_mon = 6, local.tm_mday = 14, local.tm_hour = 10, local.tm_min = 30,
+  local.tm_sec = 5, local.tm_isdst = -1;
+  struct stat status {};
+  ASSERT_EQ(::stat("back/dated.png", &status), 0);
+  EXPECT_EQ(status.st_mtime, std::mktime(&local)) << "the date taken, as local time";
+  ASSERT_EQ(::stat("back/plain.png", &status), 0);
+  EXPECT_NE(status.st_mtime, std::mktime(&local));
+
+  // Left out: not one caption byte, and info says there are none.
+  ASSERT_EQ(Zelvik({"build", "--no-captions", "--name=Été", "-o", "none.gba", "first.gba"}).status, 0);
+  const AlbumFile none = AlbumFile::Read("none.gba", 3072);
+  EXPECT_EQ(none.bytes().size(), none.AlbumEnd() + 32);
+  const json noFacts = json::parse(Zelvik({"info", "--json", "none.gba"}).out);
+  EXPECT_TRUE(noFacts.at("album_name").is_null());
+  EXPECT_EQ(noFacts.at("captions"), json::array());
 }
 
 TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
