@@ -15,6 +15,7 @@
 #include "AlbumReader.h"
 #include "AlbumTrailer.h"
 #include "ByteOrder.h"
+#include "DateTaken.h"
 #include "FileReplace.h"
 #include "FreeImageBitmap.h"
 #include "PictureConversion.h"
@@ -47,7 +48,7 @@ void ClearSlots(std::vector<std::uint8_t>& area, std::int32_t from, std::int32_t
 // saying why; the output is then back where it was and the slots empty).
 std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<std::uint8_t>& area,
                        std::int32_t nextSlot, std::int32_t total, const ViewerImage& viewer, BuildProgress& progress,
-                       std::vector<char>& record, std::string& whyNot) {
+                       std::vector<char>& record, std::string& whyNot, std::vector<PictureCaption>* captions) {
   RegularFileOpening opening;
   const auto file = OpenRegularStream(path, &opening);
   if (!file) {
@@ -95,6 +96,14 @@ std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<s
     whyNot = "its thumbnails could not be read";
     return 0;
   }
+  // Its pictures keep their captions; an album built before captions gives them none.
+  if (captions) {
+    const auto copied = ReadAlbumCaptions(in, info->magicOffset, n);
+    if (copied)
+      captions->insert(captions->end(), copied->pictures.begin(), copied->pictures.end());
+    else
+      captions->resize(captions->size() + static_cast<std::size_t>(n));
+  }
   return n;
 }
 
@@ -132,6 +141,7 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
   }
   std::int32_t nextSlot = 0;
   PictureLookahead lookahead(list, progress, progress.ConversionThreads());
+  std::vector<PictureCaption>* captions = progress.CaptionsName() ? &result.captions : nullptr;
 
   for (std::int32_t k = 0; k < list.RowCount(); ++k) {
     if (!progress.GoOn()) {
@@ -144,7 +154,8 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
       if (item.format == kAlbumFormat) {
         progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
         std::string whyNot;
-        const std::int32_t copied = CopyAlbum(item.path, out, area, nextSlot, total, viewer, progress, record, whyNot);
+        const std::int32_t copied =
+            CopyAlbum(item.path, out, area, nextSlot, total, viewer, progress, record, whyNot, captions);
         if (copied == 0 && !whyNot.empty()) {
           if (std::string exhausted = ExhaustedOpening(item.path); !exhausted.empty()) {
             result.outcome = BuildOutcome::ResourceExhausted;
@@ -183,6 +194,8 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
           PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
           nextSlot += 1;
+          if (captions)
+            captions->push_back({std::filesystem::path(item.path).filename().string(), ReadDateTaken(item.path)});
         }
       }
     } catch (const std::bad_alloc&) {
@@ -221,8 +234,9 @@ void WriteAlbumHeader(std::ostream& out, const ViewerImage& viewer, std::int32_t
 }
 
 void WritePictures(std::ostream& out, std::int32_t total, BuildList& list, const ViewerImage& viewer,
-                   BuildProgress& progress, BuildReport& report) {
+                   BuildProgress& progress, BuildReport& report, std::vector<PictureCaption>& captions) {
   BodyResult body = WriteAlbumBody(out, total, list, viewer, progress);
+  captions = std::move(body.captions);
   report.written = body.written;
   report.leftOut = std::move(body.leftOut);
   report.damaged = std::move(body.damaged);
@@ -248,7 +262,7 @@ std::optional<std::uint32_t> AlbumCrc(ReplacementFile& file, std::int64_t magicO
 // taken back after a short read leave no bytes past the album's end. Then come the trailer,
 // summing words of the album as written, and the padding asked for.
 void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t total, RomPadding padding,
-                 BuildReport& report) {
+                 const std::optional<AlbumCaptions>& captions, BuildReport& report) {
   const auto magicOffset = static_cast<std::int64_t>(viewer.bytes.size());
   if (report.written != total) {
     std::array<std::uint8_t, 4> count{};
@@ -286,6 +300,15 @@ void FinishAlbum(ReplacementFile& file, const ViewerImage& viewer, std::int32_t 
       const AlbumMarkBytes mark = MakeAlbumMark(report.written, *sum, *crc);
       file.stream().seekp(static_cast<std::streamoff>(magicOffset - kAlbumMarkSize));
       file.stream().write(reinterpret_cast<const char*>(mark.data()), static_cast<std::streamsize>(mark.size()));
+    }
+    // The captions after the trailer, where they too leave the album on the cartridge it fits.
+    if (captions) {
+      const std::vector<std::uint8_t> block = MakeCaptionBlock(*captions, *crc);
+      if (BlockFits(romEnd, std::ssize(block))) {
+        file.stream().seekp(static_cast<std::streamoff>(romEnd));
+        file.stream().write(reinterpret_cast<const char*>(block.data()), std::ssize(block));
+        romEnd += std::ssize(block);
+      }
     }
   }
   const std::int64_t padded = PaddedRomSize(romEnd, padding);
@@ -343,8 +366,11 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
   progress.Begin(total);
   try {
     WriteAlbumHeader(file.stream(), viewer, total);
-    WritePictures(file.stream(), total, list, viewer, progress, report);
-    if (report.ok()) FinishAlbum(file, viewer, total, progress.Padding(), report);
+    std::vector<PictureCaption> pictureCaptions;
+    WritePictures(file.stream(), total, list, viewer, progress, report, pictureCaptions);
+    std::optional<AlbumCaptions> captions;
+    if (const auto name = progress.CaptionsName()) captions = AlbumCaptions{*name, std::move(pictureCaptions)};
+    if (report.ok()) FinishAlbum(file, viewer, total, progress.Padding(), captions, report);
     if (report.ok()) PublishAlbum(file, report);
   } catch (const std::bad_alloc&) {
     report.outcome = BuildOutcome::OutOfMemory;

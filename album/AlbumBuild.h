@@ -11,6 +11,7 @@
 #include "AlbumLayout.h"
 #include "BuildList.h"
 #include "BuildProgress.h"
+#include "Captions.h"
 #include "Prompter.h"
 #include "ViewerImage.h"
 
@@ -58,6 +59,7 @@ struct BodyResult {
   std::int32_t written = 0;
   std::vector<LeftOutPicture> leftOut;
   std::vector<LeftOutPicture> damaged;
+  std::vector<PictureCaption> captions;  // one for each record, when the progress asks for captions
 };
 
 // Writes the picture records of every row and then the thumbnail area (of the records

@@ -148,6 +148,10 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   std::int64_t after = inspection.albumEnd();
   if (inspection.trailer != AlbumTrailerState::Missing)
     after += std::max<std::int64_t>(ReadLittleEndian16(trailer.data() + 6), kAlbumTrailerSize);
+  if (inspection.trailer == AlbumTrailerState::Whole) {
+    inspection.captions = ReadAlbumCaptions(in, inspection.magicOffset, inspection.pictureCount);
+    if (inspection.captions) after += inspection.captions->blockBytes;
+  }
   after = std::min(after, inspection.fileSize);
   in.clear();
   in.seekg(after);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AlbumTrailer.h"
+#include "Captions.h"
 #include "CartridgeHeader.h"
 
 namespace album {
@@ -29,8 +30,9 @@ struct AlbumInspection {
   MarkedAlbumVerdict verdict = MARKED_WHOLE;
   // Unmarked, the last words of its last thumbnail read as erased flash, as the viewer sees it.
   bool endErased = false;
-  std::int64_t paddingBytes = 0;     // 0xFF bytes after the album and its trailer
-  std::int64_t otherBytesAfter = 0;  // anything else after them
+  std::optional<AlbumCaptions> captions;  // from the block after a whole trailer
+  std::int64_t paddingBytes = 0;          // 0xFF bytes after the album, its trailer and its captions
+  std::int64_t otherBytesAfter = 0;       // anything else after them
 
   std::int64_t albumEnd() const { return magicOffset + albumLength; }
   // Where the file must reach: the album's end, and with the mark its trailer's.

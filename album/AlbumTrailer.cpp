@@ -50,10 +50,12 @@ AlbumTrailerState CheckAlbumTrailer(const AlbumWordReader& wordAt, std::int64_t 
   return AlbumTrailerState::Whole;
 }
 
-bool TrailerFits(std::int64_t romEnd) {
+bool TrailerFits(std::int64_t romEnd) { return BlockFits(romEnd, kAlbumTrailerSize); }
+
+bool BlockFits(std::int64_t romEnd, std::int64_t bytes) {
   for (int size = 0; size < kCartridgeSizeCount; ++size) {
     const std::int64_t cartridge = CartridgeSizeBytes(size);
-    if (romEnd <= cartridge && romEnd + kAlbumTrailerSize > cartridge) return false;
+    if (romEnd <= cartridge && romEnd + bytes > cartridge) return false;
   }
   return true;
 }

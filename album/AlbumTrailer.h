@@ -51,5 +51,7 @@ enum class AlbumTrailerState {
 // Whether a trailer after an album ending at romEnd (from the start of the file) would carry
 // the ROM past a cartridge size it fits: such an album goes without one, as albums did before.
 [[nodiscard]] bool TrailerFits(std::int64_t romEnd);
+// The same for any block of `bytes` after romEnd.
+[[nodiscard]] bool BlockFits(std::int64_t romEnd, std::int64_t bytes);
 
 }  // namespace album

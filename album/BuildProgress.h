@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "AlbumLayout.h"
@@ -55,6 +57,9 @@ class BuildProgress : public ConversionObserver {
   virtual unsigned ConversionThreads() const { return 1; }
   // What the finished album is padded with after its trailer.
   virtual RomPadding Padding() const { return RomPadding::None; }
+  // The album's name when it carries captions (that name, each picture's date taken and file
+  // name, after its trailer); nothing leaves every caption byte out.
+  virtual std::optional<std::string> CaptionsName() const { return std::nullopt; }
   // What a picture's decoder said of a file that reads well (libtiff on tags it does not
   // know): for those who asked for every detail, not a warning.
   virtual void Note(std::string_view) {}

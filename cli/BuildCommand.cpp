@@ -22,6 +22,7 @@
 #include "ViewerOption.h"
 #include "album/AlbumBuild.h"
 #include "album/AlbumReader.h"
+#include "album/Captions.h"
 #include "album/FileReplace.h"
 #include "album/FreeImageBitmap.h"
 #include "album/TextFormat.h"
@@ -225,6 +226,7 @@ int RunBuild(const Options& options) {
     PrintError("pictures made " + album::DescribeSettings(options.conversion));
   ConsoleProgress progress(options.autoRotate, options.conversion, options.verbosity, options.jobs);
   progress.SetPadding(options.padding);
+  if (options.captions) progress.SetCaptionsName(album::AlbumNameFor(options.output, options.albumName.value_or("")));
   const album::BuildReport report =
       album::BuildAlbum(options.output, list, *viewer, list.pictureCapacity(), progress, prompter);
   for (const album::LeftOutPicture& picture : report.leftOut) tell(leftOut, "left out", picture.path, picture.reason);

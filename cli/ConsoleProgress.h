@@ -30,6 +30,8 @@ class ConsoleProgress : public album::BuildProgress {
   void End() override;
   album::RomPadding Padding() const override { return padding_; }
   void SetPadding(album::RomPadding padding) { padding_ = padding; }
+  std::optional<std::string> CaptionsName() const override { return captionsName_; }
+  void SetCaptionsName(std::optional<std::string> name) { captionsName_ = std::move(name); }
   void Note(std::string_view text) override;
 
  private:
@@ -42,6 +44,7 @@ class ConsoleProgress : public album::BuildProgress {
   std::FILE* out_;
   bool terminal_;
   album::RomPadding padding_ = album::RomPadding::None;
+  std::optional<std::string> captionsName_;
   std::int32_t total_ = 0;
   std::int32_t position_ = 0;
   std::string rowLine_;  // which picture is being made

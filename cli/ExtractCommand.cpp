@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -15,6 +17,7 @@
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
+#include "album/Captions.h"
 #include "album/FileReplace.h"
 #include "album/TextFormat.h"
 
@@ -57,6 +60,23 @@ bool SavePng(FIBITMAP* bitmap, const std::filesystem::path& folder, const std::s
   return false;
 }
 
+// The file's modification time to the date a picture was taken, read as local time as cameras
+// write it. A time that cannot be set is told and costs nothing else.
+void SetTimeTaken(const std::filesystem::path& path, const album::CaptionDate& date) {
+  std::tm local{};
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_hour = date.hour;
+  local.tm_min = date.minute;
+  local.tm_sec = date.second;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  if (when == static_cast<std::time_t>(-1) || ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    PrintError("could not set the time of " + album::ShownName(path.string()) + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 int RunExtract(const Options& options) {
@@ -90,9 +110,16 @@ int RunExtract(const Options& options) {
   RemoveTemporaryFileOnInterrupt();
 
   const std::int32_t count = contents->info().pictureCount;
+  // With captions, a picture is named as its file was, and takes the date it was taken.
+  const auto captions = album::ReadAlbumCaptions(file, contents->info().magicOffset, count);
   std::vector<std::string> names;
-  for (std::int32_t i = 0; i < count; ++i)
-    names.push_back(album::FormatText("picture-%04ld.png", static_cast<long>(i + 1)));
+  std::set<std::string> taken{"thumbnails"};
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::string stem = captions ? album::SafeFileStem(captions->pictures[static_cast<std::size_t>(i)].name) : "";
+    if (stem.empty() || !taken.insert(stem).second)
+      stem = (stem.empty() ? "picture" : stem) + album::FormatText("-%04ld", static_cast<long>(i + 1));
+    names.push_back(stem + ".png");
+  }
   if (count > 0) names.push_back("thumbnails.png");
   // Refused before anything is written, so a refusal leaves the folder as it was.
   if (!options.force) {
@@ -113,6 +140,9 @@ int RunExtract(const Options& options) {
     }
     const album::FreeImageBitmap picture = album::RecordToBitmap(record.data());
     if (!SavePng(picture.get(), folderPath, names[static_cast<std::size_t>(i)], options.force)) return kExitFailure;
+    if (captions && captions->pictures[static_cast<std::size_t>(i)].date)
+      SetTimeTaken(folderPath / names[static_cast<std::size_t>(i)],
+                   *captions->pictures[static_cast<std::size_t>(i)].date);
   }
   if (count > 0) {
     const album::FreeImageBitmap sheet = album::ThumbnailsToBitmap(*contents);

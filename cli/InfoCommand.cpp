@@ -48,6 +48,27 @@ std::string HeaderText(const album::CartridgeHeader& header) {
   return "not valid (" + wrong + "): the handheld will not start it";
 }
 
+// The album's name and each picture's date taken and file name, when it carries them.
+void AddCaptions(Facts& facts, const std::optional<album::AlbumCaptions>& captions) {
+  if (!captions) {
+    facts.Add("album_name", nullptr, "captions: none");
+    facts.Add("captions", Json::array());
+    return;
+  }
+  facts.Add("album_name", captions->albumName, "album name: " + captions->albumName);
+  Json list = Json::array();
+  std::string lines = "captions:";
+  for (std::size_t i = 0; i < captions->pictures.size(); ++i) {
+    const album::PictureCaption& picture = captions->pictures[i];
+    const std::string date = picture.date ? album::FormatCaptionDate(*picture.date) : std::string();
+    list.push_back(
+        {{"picture", i + 1}, {"file_name", picture.name}, {"date_taken", picture.date ? Json(date) : Json(nullptr)}});
+    lines += album::FormatText("\n  %4ld  %-19s  %s", static_cast<long>(i + 1),
+                               date.empty() ? "(no date)" : date.c_str(), picture.name.c_str());
+  }
+  facts.Add("captions", std::move(list), lines);
+}
+
 // -q leaves the answer to the exit status, as grep -q does; --json is asked for, so it stays.
 void Print(const Facts& facts, const Options& options) {
   if (options.json)
@@ -114,6 +135,7 @@ int RunInfo(const Options& options) {
         "other_bytes_after", album->otherBytesAfter,
         album->otherBytesAfter > 0 ? "other bytes after the album: " + std::to_string(album->otherBytesAfter) : "");
   }
+  if (!album->cutShort()) AddCaptions(facts, album->captions);
   facts.Add("file_bytes", album->fileSize, "file: " + CountOf(static_cast<long>(album->fileSize), "byte", "bytes"));
   Json capacity = Json::array();
   std::string capacityLines;

@@ -36,6 +36,8 @@ enum : int {
   kBest,
   kPad,
   kJson,
+  kName,
+  kNoCaptions,
   kVersion
 };
 
@@ -93,6 +95,12 @@ constexpr OptionRow kOptionTable[] = {
      "    --pad=BLOCKS        fill the album with 0xFF after its end, for cartridge writers\n"
      "                          that want whole blocks: 128k (a multiple of 128 KiB), pow2\n"
      "                          (a power of two) or none (the default)"},
+    {"name", kName, kValue, kBuild,
+     "    --name=NAME         the album's name, on the handheld's sheet (default: the name\n"
+     "                          of OUT.gba without its extension)"},
+    {"no-captions", kNoCaptions, kNoValue, kBuild,
+     "    --no-captions       leave out the album's name and each picture's date taken and\n"
+     "                          file name, shown on the handheld (they can be private)"},
     {"jobs", 'j', kValue, kBuild, "-j, --jobs=N            convert at most N pictures at once (default: one per core)"},
     {"viewer", kViewer, kValue, kAll,
      "    --viewer=FILE       the viewer program that heads each album (default: viewer.bin,\n"
@@ -203,6 +211,8 @@ std::string TakeOption(int id, const std::string& value, Options& options) {
     case kFilesFrom: options.filesFrom = value; break;
     case '0': options.nullSeparated = true; break;
     case kJson: options.json = true; break;
+    case kName: options.albumName = value; break;
+    case kNoCaptions: options.captions = false; break;
     case kShape: {
       const auto shape = album::ParseShape(value);
       if (!shape) return "--shape takes classic, fill or fit, not '" + value + "'";

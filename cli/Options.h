@@ -35,6 +35,8 @@ struct Options {
   bool json = false;           // the report as one JSON object on standard output
   unsigned jobs = 0;           // 0: one conversion per core
   album::RomPadding padding = album::RomPadding::None;
+  std::optional<std::string> albumName;  // --name; the output's stem by default
+  bool captions = true;                  // the album's name, dates taken and file names
   Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> operands;  // inputs of build, FILE (and DIR) of info and extract
 };

@@ -54,17 +54,42 @@ enum {
   MARK_AT_ALBUM_CRC = 12,
   MARK_AT_OWN_SUM = 16,  // of the words before it
   MARK_BYTES = 20,
+
+  // The caption block our builder writes after the trailer: the album's name, and each
+  // picture's date taken and file name. Readers of the album itself never look past the
+  // trailer. Offsets from its start, little-endian; the whole block a multiple of 4 bytes.
+  CAPTIONS_AT_MAGIC = 0,
+  CAPTIONS_AT_VERSION = 4,      // 16 bits
+  CAPTIONS_AT_HEADER_SIZE = 6,  // 16 bits: bytes before the album's name
+  CAPTIONS_AT_SIZE = 8,         // the whole block's length
+  CAPTIONS_AT_COUNT = 12,       // entries: one for each picture, in album order
+  CAPTIONS_AT_ALBUM_CRC = 16,   // the album's CRC, as its trailer carries it: the block belongs to it
+  CAPTIONS_AT_OWN_SUM = 20,     // of every other word of the block
+  CAPTIONS_HEADER_BYTES = 24,
+  CAPTIONS_VERSION = 1,
+  // Then the album's name: one byte of length (in characters), one zero byte, the characters.
+  // Then each entry: the date taken (16-bit year, 0 when there is none, then month, day, hour,
+  // minute, second, a byte each), one byte of length, the file name's characters; zeros to the
+  // next multiple of 4 at the end. A character is a 16-bit code: the Unicode code point for
+  // U+0020..U+007E and U+00A0..U+017F, CAPTION_PLACEHOLDER for anything else.
+  CAPTION_DATE_BYTES = 7,
+  CAPTION_ENTRY_HEAD_BYTES = CAPTION_DATE_BYTES + 1,
+  CAPTION_ALBUM_NAME_MAX = 40,  // characters: the status line's room
+  CAPTION_FILE_NAME_MAX = 64,
+  CAPTION_PLACEHOLDER = 0x7F,
+  CAPTION_CODE_LAST = 0x17F,
 };
 
-// Constant expressions in C++ too, where the builder's tables are made from them.
+// Constant expressions in C++, where the builder's own constants are made from them.
 #ifdef __cplusplus
-#define ALBUM_FORMAT_CONSTANT constexpr
+#define ALBUM_MAGIC_CONST constexpr
 #else
-#define ALBUM_FORMAT_CONSTANT const
+#define ALBUM_MAGIC_CONST const
 #endif
-static ALBUM_FORMAT_CONSTANT char kAlbumMagic[4] = {'K', 'a', 'v', '!'};
-static ALBUM_FORMAT_CONSTANT char kTrailerMagic[4] = {'Z', 'v', 'k', 'T'};
-static ALBUM_FORMAT_CONSTANT char kMarkMagic[4] = {'Z', 'v', 'k', 'M'};
+static ALBUM_MAGIC_CONST char kAlbumMagic[4] = {'K', 'a', 'v', '!'};
+static ALBUM_MAGIC_CONST char kTrailerMagic[4] = {'Z', 'v', 'k', 'T'};
+static ALBUM_MAGIC_CONST char kMarkMagic[4] = {'Z', 'v', 'k', 'M'};
+static ALBUM_MAGIC_CONST char kCaptionsMagic[4] = {'Z', 'v', 'k', 'C'};
 
 // s = rotate-left(s, 5) + word, over 32 bits: the sample sum and the trailer's and mark's own sums.
 static inline uint32_t AlbumRotatingSum(uint32_t sum, uint32_t word) { return ((sum << 5) | (sum >> 27)) + word; }
@@ -184,6 +209,67 @@ static inline MarkedAlbumVerdict JudgeMarkedEnd(const uint8_t* mark, const uint8
     return endArrived ? MARKED_TRAILER_DAMAGED : MARKED_CUT_SHORT;
   }
   return sampleSum == AlbumGet32(mark + MARK_AT_SAMPLE_SUM) ? MARKED_WHOLE : MARKED_CHANGED;
+}
+
+// The caption block's own sum: the rotating sum of its words, the sum's own word read as zero.
+static inline uint32_t CaptionsOwnSum(const uint8_t* block, uint32_t size) {
+  uint32_t sum = 0;
+  for (uint32_t at = 0; at < size; at += 4)
+    sum = AlbumRotatingSum(sum, at == CAPTIONS_AT_OWN_SUM ? 0u : AlbumGet32(block + at));
+  return sum;
+}
+
+// The largest block an album of `pictures` can carry: what a reader needs to bound its read.
+static inline uint32_t CaptionsMaxSize(uint32_t pictures) {
+  return CAPTIONS_HEADER_BYTES + 2 + 2 * CAPTION_ALBUM_NAME_MAX +
+         pictures * (CAPTION_ENTRY_HEAD_BYTES + 2 * CAPTION_FILE_NAME_MAX) + 3;
+}
+
+// Whether block[0 .. available) starts with a whole caption block for an album of `pictures`
+// with the CRC albumCrc: its magic, version, bounds and own sum. Gives its size, or 0.
+static inline uint32_t CaptionsSize(const uint8_t* block, uint32_t available, uint32_t pictures, uint32_t albumCrc) {
+  if (available < CAPTIONS_HEADER_BYTES) return 0;
+  for (int i = 0; i < 4; ++i)
+    if (block[CAPTIONS_AT_MAGIC + i] != (uint8_t)kCaptionsMagic[i]) return 0;
+  const uint32_t size = AlbumGet32(block + CAPTIONS_AT_SIZE);
+  if (block[CAPTIONS_AT_VERSION] != CAPTIONS_VERSION || block[CAPTIONS_AT_VERSION + 1] != 0 ||
+      block[CAPTIONS_AT_HEADER_SIZE] != CAPTIONS_HEADER_BYTES || block[CAPTIONS_AT_HEADER_SIZE + 1] != 0 ||
+      size > available || size % 4 != 0 || size < CAPTIONS_HEADER_BYTES + 2 || size > CaptionsMaxSize(pictures) ||
+      AlbumGet32(block + CAPTIONS_AT_COUNT) != pictures || AlbumGet32(block + CAPTIONS_AT_ALBUM_CRC) != albumCrc ||
+      AlbumGet32(block + CAPTIONS_AT_OWN_SUM) != CaptionsOwnSum(block, size))
+    return 0;
+  return size;
+}
+
+// Walks a whole block (CaptionsSize said so): the album's name, then entry after entry. Each
+// call gives the next piece's characters (as little-endian 16-bit codes at *codes, *length of
+// them) and, for an entry, its date bytes; 0 when the block holds no more, or its lengths
+// reach past its end.
+typedef struct CaptionCursor {
+  const uint8_t* block;
+  uint32_t size;
+  uint32_t at;  // 0 before the name
+} CaptionCursor;
+
+static inline int NextCaption(CaptionCursor* cursor, const uint8_t** date, const uint8_t** codes, uint32_t* length) {
+  uint32_t at = cursor->at;
+  if (at == 0) {
+    at = CAPTIONS_HEADER_BYTES;
+    *date = 0;
+    *length = cursor->block[at];
+    if (*length > CAPTION_ALBUM_NAME_MAX) return 0;
+    at += 2;
+  } else {
+    if (at + CAPTION_ENTRY_HEAD_BYTES > cursor->size) return 0;
+    *date = cursor->block + at;
+    *length = cursor->block[at + CAPTION_DATE_BYTES];
+    if (*length > CAPTION_FILE_NAME_MAX) return 0;
+    at += CAPTION_ENTRY_HEAD_BYTES;
+  }
+  if (at + 2 * *length > cursor->size) return 0;
+  *codes = cursor->block + at;
+  cursor->at = at + 2 * *length;
+  return 1;
 }
 
 #ifdef __cplusplus

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (in build-fuzz) and runs each for the given time.
 #   scripts/fuzz.sh SECONDS [CORPUS_DIR] [TARGET...]
-# TARGET is album-reader, album-copy, picture-probe, picture-decode, desktop-link or
-# command-line (default: all, one after the other). Each keeps its corpus in CORPUS_DIR/TARGET
+# TARGET is album-reader, album-copy, picture-probe, picture-decode, desktop-link,
+# command-line or date-taken (default: all, one after the other). Each keeps its corpus in
+# CORPUS_DIR/TARGET
 # (default fuzz-corpus), seeded on first use; a crashing input lands in CORPUS_DIR/findings.
 # Exit status 1 when any target found something. ZELVIK_FUZZ_FLAGS adds libFuzzer options (for
 # example "-fork=1 -ignore_timeouts=1 -ignore_ooms=1" to go on past slow or greedy inputs);
@@ -18,7 +19,7 @@ seconds=$1
 corpus=$(realpath -m "${2:-fuzz-corpus}")
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(album-reader album-copy picture-probe picture-decode desktop-link command-line)
+[ ${#targets[@]} -gt 0 ] || targets=(album-reader album-copy picture-probe picture-decode desktop-link command-line date-taken)
 
 build=${ZELVIK_FUZZ_BUILD:-build-fuzz}
 # Leaks inside FreeImage itself; the seeds are made while the targets are built.

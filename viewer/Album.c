@@ -70,7 +70,7 @@ static AlbumState StateOf(MarkedAlbumVerdict verdict) {
 }
 
 Album OpenAlbum(void) {
-  Album album = {ALBUM_MISSING, 0, 0, 0, 0};
+  Album album = {ALBUM_MISSING, 0, 0, 0, 0, 0, 0};
   const uint8_t* start = __album_start;
   // The mark lies in our own padding: whatever became of the album, it is there.
   const uint8_t* mark = __album_mark;
@@ -112,5 +112,28 @@ Album OpenAlbum(void) {
   album.state =
       StateOf(end == MARKED_WHOLE ? JudgeMarkedEnd(mark, trailer, trailerRead, SampleSum(start, length)) : end);
   album.identity = AlbumGet32(mark + MARK_AT_ALBUM_CRC);
+  // The captions after the trailer, only when they are whole and name this album.
+  const uint8_t* block = trailer + TRAILER_BYTES;
+  if (album.state == ALBUM_READY && InRom(block, CAPTIONS_HEADER_BYTES)) {
+    const uint32_t room = MEM_ROM + ROM_SPACE_SIZE - (uint32_t)block;
+    const uint32_t most = CaptionsMaxSize(count);
+    album.captionsSize = CaptionsSize(block, room < most ? room : most, count, album.identity);
+    album.captions = album.captionsSize != 0 ? block : 0;
+  }
   return album;
+}
+
+Caption CaptionOf(const Album* album, uint32_t picture) {
+  Caption caption = {0, 0, 0};
+  if (album->captions == 0) return caption;
+  CaptionCursor cursor = {album->captions, album->captionsSize, 0};
+  const uint32_t steps = picture == CAPTION_ALBUM_NAME ? 1 : picture + 2;
+  for (uint32_t i = 0; i < steps; ++i)
+    if (!NextCaption(&cursor, &caption.date, &caption.codes, &caption.length)) {
+      const Caption none = {0, 0, 0};
+      return none;
+    }
+  // A date whose year is 0 is none.
+  if (caption.date != 0 && caption.date[0] == 0 && caption.date[1] == 0) caption.date = 0;
+  return caption;
 }

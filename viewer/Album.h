@@ -22,10 +22,24 @@ typedef enum AlbumState {
 typedef struct Album {
   AlbumState state;
   uint32_t count;
-  const uint8_t* records;  // record i at records + ALBUM_RECORD_BYTES * i
-  const uint8_t* strips;   // strip k at strips + ALBUM_STRIP_BYTES * k
-  uint32_t identity;       // the CRC of its bytes its trailer carries; 0 when it carries none
+  const uint8_t* records;   // record i at records + ALBUM_RECORD_BYTES * i
+  const uint8_t* strips;    // strip k at strips + ALBUM_STRIP_BYTES * k
+  uint32_t identity;        // the CRC of its bytes its trailer carries; 0 when it carries none
+  const uint8_t* captions;  // its caption block, whole and its own; 0 when it has none
+  uint32_t captionsSize;
 } Album;
+
+// What a caption says: characters as 16-bit codes, and for a picture its date bytes (0: none).
+typedef struct Caption {
+  const uint8_t* date;
+  const uint8_t* codes;
+  uint32_t length;
+} Caption;
+
+// The album's name (picture == CAPTION_ALBUM_NAME) or a picture's caption; an empty one when
+// the album carries none.
+enum { CAPTION_ALBUM_NAME = 0xFFFFFFFFu };
+Caption CaptionOf(const Album* album, uint32_t picture);
 
 // Looks at the mark before the album, the album, and its trailer.
 Album OpenAlbum(void);

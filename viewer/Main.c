@@ -100,8 +100,10 @@ static void PrepareStatusLine(void) {
   const Canvas canvas = {statusKeys, SCREEN_WIDTH, STATUS_HEIGHT, SCREEN_WIDTH};
   if (noSaveNotice)
     DrawStatusNotice(&canvas, 0, SHEET_NO_SAVE);
-  else
-    DrawStatusKeys(&canvas, 0, settings.shuffle);
+  else {
+    const Caption name = CaptionOf(&album, CAPTION_ALBUM_NAME);
+    DrawStatusNamed(&canvas, 0, settings.shuffle, name.codes, name.length);
+  }
 }
 
 static void DrawStatus(void) {
@@ -499,7 +501,7 @@ int main(void) {
   const ResumeLimits limits = {INTERVALS, DEFAULT_INTERVAL, BRIGHTNESS_LEVELS};
   noSaveNotice = !SaveMemoryKeepsBytes();
   settings = LoadResume(&album, &limits);
-  InitOverlay();
+  InitOverlay(&album);
   PrepareStatusLine();
 
   WaitForVBlank();

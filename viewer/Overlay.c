@@ -79,7 +79,10 @@ FAST_CODE static void PanelToTiles(const Panel* panel, const Canvas* canvas) {
       }
 }
 
-void InitOverlay(void) {
+static const Album* captioned;
+
+void InitOverlay(const Album* album) {
+  captioned = album;
   for (uint32_t i = 0; i < COLOURS; ++i) OBJ_PALETTE[i + 1] = kColours[i];
   for (int i = 0; i < OAM_ENTRIES; ++i) OAM[4 * i] = ATTR0_HIDE;
 }
@@ -136,7 +139,12 @@ void HideBadge(void) {
 void DrawPanels(void) {
   if (bar.due) {
     const Canvas canvas = PanelCanvas(&kBar);
-    DrawInfoBar(&canvas, 0, 0, bar.number, bar.count, bar.slideshow);
+    // A picture with a caption shows it in place of the keys.
+    const Caption caption = CaptionOf(captioned, bar.number - 1);
+    if (caption.date != 0 || caption.length != 0)
+      DrawCaptionBar(&canvas, 0, 0, bar.number, bar.count, caption.date, caption.codes, caption.length);
+    else
+      DrawInfoBar(&canvas, 0, 0, bar.number, bar.count, bar.slideshow);
     PanelToTiles(&kBar, &canvas);
     bar.due = 0;
   }

@@ -5,8 +5,10 @@
 
 #include <stdint.h>
 
-// Sprite palette set, every sprite hidden.
-void InitOverlay(void);
+#include "Album.h"
+
+// Sprite palette set, every sprite hidden; the bar takes the album's captions.
+void InitOverlay(const Album* album);
 
 // Show and hide at vertical blank: these change only the sprites' places, at once; what the
 // panels say is drawn by DrawPanels (the bar only when that changes).

@@ -44,7 +44,7 @@ void ClearAroundThumbnail(const Canvas* canvas, int slot) {
 
 // Decimal digits of value at text; gives the end. By subtraction: the handheld has no divide
 // instruction, and the library's division, run from the cartridge, is slow while the display waits.
-static char* PutNumber(char* text, uint32_t value) {
+__attribute__((noinline)) static char* PutNumber(char* text, uint32_t value) {
   static const uint32_t kPowersOfTen[] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
                                           10000u,      1000u,      100u,      10u,      1u};
   enum { POWERS = sizeof kPowersOfTen / sizeof kPowersOfTen[0] };
@@ -75,13 +75,30 @@ static void DrawNumber(const Canvas* canvas, int left, int top, uint32_t number,
   DrawText(canvas, left + TEXT_MARGIN, top, text, COLOUR_TEXT, 1);
 }
 
-void DrawStatusKeys(const Canvas* canvas, int top, int shuffle) {
+void DrawStatusKeys(const Canvas* canvas, int top, int shuffle) { DrawStatusNamed(canvas, top, shuffle, 0, 0); }
+
+enum {
+  NAME_LEFT = TEXT_MARGIN + 8 * GLYPH_ADVANCE,  // past the widest number, "773/773", and a space
+};
+
+// As many of the codes as fit between left and right, right-aligned; a long text loses its end.
+static void DrawCodesInRoom(const Canvas* canvas, int left, int right, int top, const uint8_t* codes, uint32_t length,
+                            uint16_t colour) {
+  const uint32_t fit = right > left ? (uint32_t)(right - left + GLYPH_ADVANCE - GLYPH_WIDTH) / GLYPH_ADVANCE : 0;
+  if (length > fit) length = fit;
+  DrawCodes(canvas, right - CodesWidth(length), top, codes, length, colour);
+}
+
+void DrawStatusNamed(const Canvas* canvas, int top, int shuffle, const uint8_t* name, uint32_t length) {
   FillRect(canvas, 0, top, canvas->width, STATUS_HEIGHT, COLOUR_BACKGROUND);
   // The keys right-aligned, the shuffle key last and in the frame's colour while it is on.
   const char* shuffleKey = shuffle ? SHEET_SHUFFLE_ON : SHEET_SHUFFLE_OFF;
   const int shuffleLeft = canvas->width - TEXT_MARGIN - TextWidth(shuffleKey, 1);
-  const int keysLeft = shuffleLeft - TextWidth(SHEET_KEYS, 1) - (GLYPH_ADVANCE - GLYPH_WIDTH);
-  DrawText(canvas, keysLeft, top, SHEET_KEYS, COLOUR_DETAIL, 1);
+  if (length == 0)
+    DrawText(canvas, shuffleLeft - TextWidth(SHEET_KEYS, 1) - (GLYPH_ADVANCE - GLYPH_WIDTH), top, SHEET_KEYS,
+             COLOUR_DETAIL, 1);
+  else
+    DrawCodesInRoom(canvas, NAME_LEFT, shuffleLeft - GLYPH_ADVANCE, top, name, length, COLOUR_TEXT);
   DrawText(canvas, shuffleLeft, top, shuffleKey, shuffle ? COLOUR_FRAME : COLOUR_DETAIL, 1);
 }
 
@@ -105,6 +122,49 @@ void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint3
   FillRect(canvas, left, top, SHEET_WIDTH, BAR_HEIGHT, COLOUR_BAR);
   DrawNumber(canvas, left, textTop, number, count);
   DrawText(canvas, left + SHEET_WIDTH - TEXT_MARGIN - TextWidth(keys, 1), textTop, keys, COLOUR_DETAIL, 1);
+}
+
+// Two digits of value at text; gives the end.
+static char* PutTwoDigits(char* text, uint32_t value) {
+  char digit = '0';
+  while (value >= 10) {
+    value -= 10;
+    ++digit;
+  }
+  *text++ = digit;
+  *text++ = (char)('0' + value);
+  return text;
+}
+
+void FormatCaptionDate(char* text, const uint8_t* date) {
+  text = PutNumber(text, (uint32_t)date[0] | (uint32_t)date[1] << 8);
+  const char separators[] = {'-', '-', ' ', ':'};
+  for (int i = 0; i < 4; ++i) {
+    *text++ = separators[i];
+    text = PutTwoDigits(text, date[2 + i] < 100 ? date[2 + i] : 99);
+  }
+  *text = '\0';
+}
+
+void DrawCaptionBar(const Canvas* canvas, int left, int top, uint32_t number, uint32_t count, const uint8_t* date,
+                    const uint8_t* name, uint32_t length) {
+  const int textTop = top + (BAR_HEIGHT - GLYPH_HEIGHT) / 2;
+  FillRect(canvas, left, top, SHEET_WIDTH, BAR_HEIGHT, COLOUR_BAR);
+  char text[24];
+  FormatPictureNumber(text, number, count);
+  DrawText(canvas, left + TEXT_MARGIN, textTop, text, COLOUR_TEXT, 1);
+  const int nameLeft = left + TEXT_MARGIN + TextWidth(text, 1) + GLYPH_ADVANCE;
+  int nameRight = left + SHEET_WIDTH - TEXT_MARGIN;
+  if (date != 0) {
+    FormatCaptionDate(text, date);
+    const int dateLeft = nameRight - TextWidth(text, 1);
+    DrawText(canvas, dateLeft, textTop, text, COLOUR_DETAIL, 1);
+    nameRight = dateLeft - GLYPH_ADVANCE;
+  }
+  // The name from its start: its end is what is cut when it is long.
+  const uint32_t fit =
+      nameRight > nameLeft ? (uint32_t)(nameRight - nameLeft + GLYPH_ADVANCE - GLYPH_WIDTH) / GLYPH_ADVANCE : 0;
+  DrawCodes(canvas, nameLeft, textTop, name, length < fit ? length : fit, COLOUR_TEXT);
 }
 
 static void DrawBadgeText(const Canvas* canvas, int left, int top, const char* text) {

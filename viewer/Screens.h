@@ -69,6 +69,9 @@ void DrawStatusLine(const Canvas* canvas, uint32_t number, uint32_t count, int s
 // Its two halves, the line's top row at `top`: the keys, on a cleared line; then the number,
 // over the blank left end the keys leave.
 void DrawStatusKeys(const Canvas* canvas, int top, int shuffle);
+// The same with the album's name (`length` 16-bit codes) in place of the keys before the
+// shuffle key, cut to the room it has; with no name, the keys.
+void DrawStatusNamed(const Canvas* canvas, int top, int shuffle, const uint8_t* name, uint32_t length);
 void DrawStatusNumber(const Canvas* canvas, int top, uint32_t number, uint32_t count);
 // In place of the keys, on a cleared line: a notice, right-aligned, in the frame's colour.
 void DrawStatusNotice(const Canvas* canvas, int top, const char* notice);
@@ -76,6 +79,13 @@ void DrawStatusNotice(const Canvas* canvas, int top, const char* notice);
 // The bar over a full-screen picture, its top-left corner at (left, top): number and count,
 // and the keys of the picture or of the running slideshow.
 void DrawInfoBar(const Canvas* canvas, int left, int top, uint32_t number, uint32_t count, int slideshow);
+// The bar for a picture with a caption: number and count, its file name (`length` 16-bit
+// codes, cut to the room it has), and its date taken at the right end when there is one
+// (date: the caption's seven date bytes, or 0).
+void DrawCaptionBar(const Canvas* canvas, int left, int top, uint32_t number, uint32_t count, const uint8_t* date,
+                    const uint8_t* name, uint32_t length);
+// "2026-05-03 14:22" into text (room for 24 characters) from the seven date bytes.
+void FormatCaptionDate(char* text, const uint8_t* date);
 
 // The slideshow's sign, its top-left corner at (left, top): "Slideshow 4 s", "Shuffle 8 s",
 // or "Slideshow off" when seconds is 0.

@@ -12,7 +12,7 @@ _zelvik_album() {
   fi
   local command=${words[1]} options
   case $command in
-    build) options="--output= --size= --no-rotate --allow-large --files-from= --null --shape= --colour=
+    build) options="--output= --size= --no-rotate --name= --no-captions --allow-large --files-from= --null --shape= --colour=
                     --dither --dither= --brighten --colour-managed --no-colour-managed --best --pad= --jobs= --json --force $common" ;;
     info) options="--json $common" ;;
     extract) options="--force $common" ;;

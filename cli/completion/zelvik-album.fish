@@ -18,6 +18,8 @@ set -l build "__fish_seen_subcommand_from build"
 complete -c zelvik-album -n $build -s o -l output -r -F -d 'where the album goes'
 complete -c zelvik-album -n $build -l size -x -a '2 4 8 16 32' -d 'cartridge size in megabytes'
 complete -c zelvik-album -n $build -l no-rotate -d 'keep portrait pictures upright'
+complete -c zelvik-album -n $build -l name -r -d 'the album'\''s name on the handheld'
+complete -c zelvik-album -n $build -l no-captions -d 'leave out the album name, dates taken and file names'
 complete -c zelvik-album -n $build -l allow-large -d 'take pictures above 8192 pixels'
 complete -c zelvik-album -n $build -l files-from -r -F -d 'also take the inputs listed in FILE'
 complete -c zelvik-album -n $build -s 0 -l null -d 'the names in --files-from end with NUL'

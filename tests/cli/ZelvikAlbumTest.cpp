@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +28,9 @@
 #include "album/FileReplace.h"
 #include "album/PictureConversion.h"
 #include "album/ProjectInfo.h"
+#include "album/TextFormat.h"
 #include "cli/InterruptCleanup.h"
+#include "support/ExifBytes.h"
 #include "support/TestSupport.h"
 #include "tools/HostilePictures.h"
 
@@ -229,11 +234,11 @@ TEST_F(ZelvikAlbumTest, BuildInfoExtract) {
   // Its summary goes where build's does, leaving standard output to what a script reads.
   EXPECT_EQ(extract.out, "");
   EXPECT_EQ(extract.err, "zelvik-album: 4 pictures written to 'back'\n");
-  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "picture-0003.png",
-                                                           "picture-0004.png", "thumbnails.png"}));
+  // Named as the pictures' files were, from the album's captions.
+  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"a.png", "b.png", "c.png", "extra.png", "thumbnails.png"}));
   // Each pixel is the record's palette colour, each 5-bit channel widened to 8 bits.
   const Bytes record = album.Record(3);
-  const album::FreeImageBitmap picture = LoadPicture("back/picture-0004.png");
+  const album::FreeImageBitmap picture = LoadPicture("back/extra.png");
   ASSERT_EQ(FreeImage_GetWidth(picture.get()), 240u);
   ASSERT_EQ(FreeImage_GetHeight(picture.get()), 160u);
   const album::FreeImageBitmap rgb(FreeImage_ConvertTo24Bits(picture.get()));
@@ -385,7 +390,8 @@ TEST_F(ZelvikAlbumTest, PictureThatCannotBeConvertedIsReported) {
 
 // Builds in one folder share nothing: not a temporary file, not each other's pictures.
 TEST_F(ZelvikAlbumTest, TwoBuildsAtOnceInOneFolderEachEqualTheSameBuildAlone) {
-  std::vector<std::string> a = {"build", "-o"}, b = {"build", "-o"};
+  // One album name whatever the output is called: the same album.
+  std::vector<std::string> a = {"build", "--name=a", "-o"}, b = {"build", "--name=b", "-o"};
   a.push_back("alone-a.gba");
   b.push_back("alone-b.gba");
   for (std::uint32_t i = 0; i < 6; ++i) {
@@ -399,8 +405,8 @@ TEST_F(ZelvikAlbumTest, TwoBuildsAtOnceInOneFolderEachEqualTheSameBuildAlone) {
 
   for (const auto& [outA, outB] : {std::pair{"a.gba", "b.gba"}, std::pair{"same.gba", "same.gba"}}) {
     SCOPED_TRACE(std::string(outA) + " and " + outB);
-    a[2] = outA;
-    b[2] = outB;
+    a[3] = outA;
+    b[3] = outB;
     const StartedProgram first = StartZelvik(a), second = StartZelvik(b);
     const ProgramRun runA = FinishProgram(first), runB = FinishProgram(second);
     EXPECT_EQ(runA.status, 0) << runA.err;
@@ -468,7 +474,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   // A folder, so that the walk that examines its files ahead meets the limits as well.
   fs::create_directory("pics");
   for (std::uint32_t i = 0; i < 6; ++i) SavePicture("pics/p" + std::to_string(i) + ".png", 160, 120, 400 + i);
-  std::vector<std::string> args = {"build", "-o", "free.gba", "pics"};
+  std::vector<std::string> args = {"build", "--name=pics", "-o", "free.gba", "pics"};
   ASSERT_EQ(Zelvik(args).status, 0);
   const Bytes free = ReadFileBytes("free.gba");
 
@@ -477,7 +483,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   // administrator has no such limit, so the program runs as a user with no other process.
   fs::permissions(".", fs::perms::all);
   const Bytes old = MakeAlbumBytes(MakeViewer(3000), 1);
-  args[2] = "threads.gba";
+  args[3] = "threads.gba";
   WriteFileBytes("threads.gba", old);
   fs::permissions("threads.gba", fs::perms::all);
   const ProgramRun threads = Zelvik(args, [] {
@@ -489,7 +495,7 @@ TEST_F(ZelvikAlbumTest, BuildsUnderThreadAndMemoryLimitsFinishWithoutAbort) {
   EXPECT_TRUE(Contains(threads.err, "zelvik-album: the build ran out of resources: the picture reader")) << threads.err;
   EXPECT_TRUE(ReadFileBytes("threads.gba") == old);
 
-  args[2] = "memory.gba";
+  args[3] = "memory.gba";
   int complete = 0;
   for (rlim_t megabytes = 16; megabytes <= 64; megabytes += 4) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB");
@@ -910,7 +916,7 @@ TEST_F(ZelvikAlbumTest, ADestinationThatCannotBeReplacedIsRefusedBeforeConvertin
 TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
   SavePicture("a.png", 30, 20, 1);
   SavePicture("b.png", 20, 30, 2);
-  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  ASSERT_EQ(Zelvik({"build", "--name=out", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
   const Bytes whole = ReadFileBytes("whole.gba");
   const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
   const auto noReader = [] {  // standard output and error: a pipe whose reader has gone
@@ -976,11 +982,11 @@ TEST_F(ZelvikAlbumTest, ClosedPipesAndFileSizeLimitsEndNothingHalfWritten) {
   });
   EXPECT_EQ(limited.signal, 0);
   EXPECT_EQ(limited.status, 1);
-  EXPECT_TRUE(Contains(limited.err, "could not write 'back/picture-0001.png': File too large")) << limited.err;
+  EXPECT_TRUE(Contains(limited.err, "could not write 'back/a.png': File too large")) << limited.err;
   EXPECT_EQ(FolderNames("back"), std::vector<std::string>{});
   const ProgramRun again = Zelvik({"extract", "whole.gba", "back"});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"picture-0001.png", "picture-0002.png", "thumbnails.png"}));
+  EXPECT_EQ(FolderNames("back"), (std::vector<std::string>{"a.png", "b.png", "thumbnails.png"}));
 }
 
 // A list that is a named pipe or a device would keep the build waiting (or reading) for ever:
@@ -1318,6 +1324,50 @@ TEST_F(ZelvikAlbumTest, EscapeCodesOnlyWhereATerminalTakesThem) {
   EXPECT_TRUE(Contains(logged.err, "picture 1/2: 'a.png'\npicture 2/2: 'b.png'\n")) << logged.err;
 }
 
+// Captions through info and extract: the name given, each picture's date taken and file name,
+// kept when the album is copied into another; extract names its files by them and dates them.
+TEST_F(ZelvikAlbumTest, CaptionsAreListedKeptAndExtracted) {
+  using json = nlohmann::json;
+  SavePicture("dated.png", 40, 30, 1);
+  WriteFileBytes("dated.png", testing_support::PngWithExif(ReadFileBytes("dated.png"),
+                                                           testing_support::ExifTiff("2024:07:14 10:30:05")));
+  SavePicture("plain.png", 40, 30, 2);
+  fs::create_directory("other");
+  SavePicture("other/plain.png", 40, 30, 3);  // the same file name again
+  ASSERT_EQ(Zelvik({"build", "--name=Été", "-o", "first.gba", "dated.png", "plain.png"}).status, 0);
+  ASSERT_EQ(Zelvik({"build", "-o", "second.gba", "first.gba", "other/plain.png"}).status, 0);
+
+  const ProgramRun info = Zelvik({"info", "--json", "second.gba"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  const json facts = json::parse(info.out);
+  EXPECT_EQ(facts.at("album_name"), "second") << "by default the album file's name";
+  const json expected = json::parse(R"([{"picture": 1, "file_name": "dated.png", "date_taken": "2024-07-14 10:30:05"},
+                                        {"picture": 2, "file_name": "plain.png", "date_taken": null},
+                                        {"picture": 3, "file_name": "plain.png", "date_taken": null}])");
+  EXPECT_EQ(facts.at("captions"), expected);
+  EXPECT_EQ(facts.at("other_bytes_after"), 0) << "the caption block is no stray bytes";
+
+  ASSERT_EQ(Zelvik({"extract", "second.gba", "back"}).status, 0);
+  EXPECT_EQ(FolderNames("back"),
+            (std::vector<std::string>{"dated.png", "plain-0003.png", "plain.png", "thumbnails.png"}));
+  std::tm local{};
+  local.tm_year = 2024 - 1900, local.tm_mon = 6, local.tm_mday = 14, local.tm_hour = 10, local.tm_min = 30,
+  local.tm_sec = 5, local.tm_isdst = -1;
+  struct stat status {};
+  ASSERT_EQ(::stat("back/dated.png", &status), 0);
+  EXPECT_EQ(status.st_mtime, std::mktime(&local)) << "the date taken, as local time";
+  ASSERT_EQ(::stat("back/plain.png", &status), 0);
+  EXPECT_NE(status.st_mtime, std::mktime(&local));
+
+  // Left out: not one caption byte, and info says there are none.
+  ASSERT_EQ(Zelvik({"build", "--no-captions", "--name=Été", "-o", "none.gba", "first.gba"}).status, 0);
+  const AlbumFile none = AlbumFile::Read("none.gba", 3072);
+  EXPECT_EQ(none.bytes().size(), none.AlbumEnd() + 32);
+  const json noFacts = json::parse(Zelvik({"info", "--json", "none.gba"}).out);
+  EXPECT_TRUE(noFacts.at("album_name").is_null());
+  EXPECT_EQ(noFacts.at("captions"), json::array());
+}
+
 TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
   SavePicture("a.png", 30, 20, 1);
   SavePicture("b.png", 20, 30, 2);
@@ -1379,6 +1429,19 @@ TEST_F(ZelvikAlbumTest, JsonReportsSayWhatTheTextSays) {
     expected += "trailer: whole\n";
     expected += "padding: " + count(facts.at("padding_bytes"), "byte", "bytes") + "\n";
     EXPECT_EQ(facts.at("other_bytes_after"), 0);
+    if (facts.at("album_name").is_null()) {
+      expected += "captions: none\n";
+      EXPECT_EQ(facts.at("captions"), json::array());
+    } else {
+      expected += "album name: " + facts.at("album_name").get<std::string>() + "\ncaptions:";
+      for (const json& caption : facts.at("captions")) {
+        const std::string date =
+            caption.at("date_taken").is_null() ? "(no date)" : caption.at("date_taken").get<std::string>();
+        expected += album::FormatText("\n  %4ld  %-19s  %s", caption.at("picture").get<long>(), date.c_str(),
+                                      caption.at("file_name").get<std::string>().c_str());
+      }
+      expected += "\n";
+    }
     expected += "file: " + count(facts.at("file_bytes"), "byte", "bytes") + "\n";
     EXPECT_EQ(facts.at("file_bytes"), fs::file_size(file));
     for (const json& size : facts.at("capacity")) {
@@ -1486,8 +1549,9 @@ TEST_F(ZelvikAlbumTest, AJunkViewerInTheWorkingFolderDoesNotHideTheOneBesideTheP
 TEST_F(ZelvikAlbumTest, InfoTellsAWholeAPaddedAndACutShortAlbumWithoutAViewer) {
   SavePicture("a.png", 30, 20, 1);
   SavePicture("b.png", 20, 30, 2);
-  ASSERT_EQ(Zelvik({"build", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
-  const ProgramRun padded = Zelvik({"build", "--pad=128k", "-o", "padded.gba", "a.png", "b.png"});
+  // Without captions: the sizes told are the album's and its trailer's.
+  ASSERT_EQ(Zelvik({"build", "--no-captions", "-o", "whole.gba", "a.png", "b.png"}).status, 0);
+  const ProgramRun padded = Zelvik({"build", "--no-captions", "--pad=128k", "-o", "padded.gba", "a.png", "b.png"});
   ASSERT_EQ(padded.status, 0) << padded.err;
   const Bytes whole = ReadFileBytes("whole.gba");
   fs::create_directory("empty");
@@ -1550,7 +1614,8 @@ TEST_F(ZelvikAlbumTest, PaddedAlbumsAreWholeBlocksAndReadBackAsAlbums) {
   const Case cases[] = {{"none", end}, {"128k", 131072}, {"pow2", 65536}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pad);
-    const ProgramRun run = Zelvik({"build", std::string("--pad=") + c.pad, "-o", "padded.gba", "a.png"});
+    const ProgramRun run =
+        Zelvik({"build", "--no-captions", std::string("--pad=") + c.pad, "-o", "padded.gba", "a.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Bytes bytes = ReadFileBytes("padded.gba");
     EXPECT_EQ(bytes.size(), c.size);

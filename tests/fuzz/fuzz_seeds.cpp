@@ -8,7 +8,9 @@
 
 #include "FuzzSupport.h"
 #include "album/AlbumLayout.h"
+#include "album/Captions.h"
 #include "album/FreeImageBitmap.h"
+#include "support/ExifBytes.h"
 #include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
@@ -123,6 +125,18 @@ int main(int argc, char** argv) {
   }
   for (const Bytes& picture : modern) decode.push_back(none + picture);
   WriteSeeds(root / "picture-decode", decode);
+
+  // Every kind of file that carries a date taken, and a caption block behind a count byte.
+  {
+    using namespace testing_support;
+    const ExifFile tiff = ExifTiff("2024:07:14 10:30:05"), big = ExifTiff("2019:12:31 23:59:58", true);
+    const auto text = [](const ExifFile& bytes) { return Bytes(bytes.begin(), bytes.end()); };
+    std::vector<Bytes> dates = {text(tiff), text(big), text(WebpWithExif(tiff)), text(HeifWithExif(big)),
+                                text(JxlWithExif(tiff))};
+    const album::AlbumCaptions captions{"Été", {{"a.jpg", album::CaptionDate{2024, 7, 14, 10, 30, 5}}, {"b.png", {}}}};
+    dates.push_back('\x02' + text(album::MakeCaptionBlock(captions, 0)));
+    WriteSeeds(root / "date-taken", dates);
+  }
 
   WriteSeeds(root / "desktop-link",
              {"[Desktop Entry]\nType=Link\nName=Beach\nURL=file:///home/anna/Pictures/beach%20day.jpg\n",

@@ -189,7 +189,9 @@ def split(album, padded):
     records = [album[first + ref.RECORD_SIZE * i:first + ref.RECORD_SIZE * (i + 1)] for i in range(count)]
     area_at = first + ref.RECORD_SIZE * count
     area = album[area_at:area_at + ref.STRIP_SIZE * ref.strip_count(count)]
-    trailer = album[area_at + len(area):]
+    # The reference writes the album and its trailer; the builder's caption block after them is
+    # an addition the comparison stops before.
+    trailer = album[area_at + len(area):area_at + len(area) + ref.TRAILER_SIZE]
     return count, records, area, trailer
 
 
@@ -241,14 +243,18 @@ def compare(label, built, expected, padded, names):
         if any(rest):
             problems.append(f"{side}: thumbnail area not zero outside its slots")
     print(f"   thumbnail area {len(area)} bytes ({len(area) // ref.STRIP_SIZE} strips) "
-          f"{'=' if area == ref_area else '!='}; whole file {'=' if built == expected else '!='}")
+          f"{'=' if area == ref_area else '!='}; album and trailer {'=' if built[:len(expected)] == expected else '!='}, "
+          f"{len(built) - len(expected)} caption bytes after them")
     # The trailer as the reference writes it from the format alone.
     print(f"   trailer {len(trailer)} bytes {'=' if trailer == ref_trailer else '!='}")
     if trailer != ref_trailer:
         problems.append("trailer differs")
     if len(ref_trailer) != ref.TRAILER_SIZE:
         problems.append(f"the reference wrote a trailer of {len(ref_trailer)} bytes")
-    if built != expected and not problems:
+    captions = built[len(expected):]
+    if captions and captions[:4] != b"ZvkC":
+        problems.append(f"{len(captions)} bytes after the trailer that are no caption block")
+    if built[:len(expected)] != expected and not problems:
         problems.append("files differ")
     for problem in problems:
         print(f"   DIFFERENCE: {problem}")

@@ -47,15 +47,27 @@ std::int32_t AlbumFile::Count() const {
   return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24));
 }
 
-std::size_t AlbumFile::ExpectedSize() const {
+std::size_t AlbumFile::AlbumEnd() const {
   const auto n = static_cast<std::size_t>(Count());
-  return padded_ + 8 + 38912 * n + 17760 * ((n + 3) / 4) + 32;
+  return padded_ + 8 + 38912 * n + 17760 * ((n + 3) / 4);
 }
+
+std::size_t AlbumFile::ExpectedSize() const { return AlbumEnd() + 32 + CaptionBytes(); }
 
 std::size_t AlbumFile::TrailerBytes() const {
   const std::string_view marker = "ZvkT";
-  if (bytes_.size() < ThumbnailAreaOffset() + 32) return 0;
-  return std::equal(marker.begin(), marker.end(), bytes_.end() - 32) ? 32 : 0;
+  if (bytes_.size() < AlbumEnd() + 32) return 0;
+  return std::equal(marker.begin(), marker.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(AlbumEnd())) ? 32 : 0;
+}
+
+std::size_t AlbumFile::CaptionBytes() const {
+  const std::string_view marker = "ZvkC";
+  const std::size_t at = AlbumEnd() + TrailerBytes();
+  if (TrailerBytes() == 0 || bytes_.size() < at + 12 ||
+      !std::equal(marker.begin(), marker.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at)))
+    return 0;
+  const std::uint8_t* p = bytes_.data() + at + 8;
+  return std::min<std::size_t>(p[0] | p[1] << 8 | p[2] << 16 | std::size_t{p[3]} << 24, bytes_.size() - at);
 }
 
 Bytes AlbumFile::Record(std::int32_t i) const {

@@ -30,15 +30,21 @@ class AlbumFile {
   const Bytes& bytes() const { return bytes_; }
   std::string Magic() const;
   std::int32_t Count() const;
-  // The size a built album must have for its count: header, records, ceil(count/4) strips
-  // and the 32-byte trailer every build writes.
+  // Where its thumbnails end.
+  std::size_t AlbumEnd() const;
+  // The size a built album must have for its count: header, records, ceil(count/4) strips,
+  // the 32-byte trailer every build writes and the caption block after it, if any.
   std::size_t ExpectedSize() const;
-  // 32 when the file ends in a trailer, else 0.
+  // 32 when a trailer follows the thumbnails, else 0.
   std::size_t TrailerBytes() const;
+  // The caption block's size after the trailer (as it says), else 0.
+  std::size_t CaptionBytes() const;
   Bytes Record(std::int32_t i) const;
   std::size_t ThumbnailAreaOffset() const;
   // What the file holds after the records, its trailer left out.
-  std::size_t ThumbnailAreaBytes() const { return bytes_.size() - ThumbnailAreaOffset() - TrailerBytes(); }
+  std::size_t ThumbnailAreaBytes() const {
+    return bytes_.size() - ThumbnailAreaOffset() - TrailerBytes() - CaptionBytes();
+  }
   // Slot i of the thumbnail area as 37 rows of 58 colours, read at the documented offsets.
   std::vector<std::uint16_t> Thumbnail(std::int32_t i) const;
   // The colour at column x (0..239) of row y of the whole thumbnail area.

@@ -21,9 +21,12 @@
 #include "album/AlbumLayout.h"
 #include "album/AlbumPictures.h"
 #include "album/AlbumReader.h"
+#include "album/AlbumTrailer.h"
+#include "album/Captions.h"
 #include "album/FreeImageBitmap.h"
 #include "album/ViewerImage.h"
 #include "support/ChildProcess.h"
+#include "support/ExifBytes.h"
 #include "support/FileBytes.h"
 #include "tools/SamplePictures.h"
 #include "viewer/Brightness.h"
@@ -77,13 +80,20 @@ struct AlbumView {
 };
 
 // What is drawn over a full-screen picture.
+// A caption as the bar shows it: the date's seven bytes (none: empty) and the name's codes.
+struct ShownCaption {
+  std::vector<std::uint8_t> date;
+  std::vector<std::uint8_t> name;
+};
+
 struct Overlay {
   bool bar = false;
-  bool slideshow = false;    // the bar shows the slideshow's keys
-  int badge = -1;            // the badge with this many seconds (0: "Slideshow off"), -1 none
-  bool shuffle = false;      // the badge says so
-  int brightness = 0;        // the picture's palette at this brightness level
-  int brightnessBadge = -1;  // the brightness badge with this level in the badge's place, -1 none
+  const ShownCaption* caption = nullptr;  // the bar shows it in place of the keys
+  bool slideshow = false;                 // the bar shows the slideshow's keys
+  int badge = -1;                         // the badge with this many seconds (0: "Slideshow off"), -1 none
+  bool shuffle = false;                   // the badge says so
+  int brightness = 0;                     // the picture's palette at this brightness level
+  int brightnessBadge = -1;               // the brightness badge with this level in the badge's place, -1 none
 };
 
 // What the viewer must show for a picture: each index through the record's palette, then
@@ -95,7 +105,11 @@ Screen ExpectedPicture(const AlbumView& album, std::int32_t i, const Overlay& ov
     pixels[p] = BrightenColour(Colour16(record + 2 * record[album::kPaletteBytes + p]),
                                static_cast<std::uint32_t>(overlay.brightness));
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
-  if (overlay.bar)
+  if (overlay.bar && overlay.caption)
+    DrawCaptionBar(&canvas, 0, BAR_TOP, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(album.count()),
+                   overlay.caption->date.empty() ? nullptr : overlay.caption->date.data(), overlay.caption->name.data(),
+                   static_cast<std::uint32_t>(overlay.caption->name.size() / 2));
+  else if (overlay.bar)
     DrawInfoBar(&canvas, 0, BAR_TOP, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(album.count()),
                 overlay.slideshow);
   if (overlay.badge >= 0) DrawBadge(&canvas, BADGE_LEFT, BADGE_TOP, overlay.shuffle, overlay.badge);
@@ -119,11 +133,14 @@ Pixels SheetPixels(const AlbumView& album, std::int32_t selected) {
 }
 
 // The sheet: the thumbnails, with the frame and the status line drawn over them.
-Screen ExpectedSheet(const AlbumView& album, std::int32_t selected, bool shuffle = false) {
+Screen ExpectedSheet(const AlbumView& album, std::int32_t selected, bool shuffle = false,
+                     const std::vector<std::uint8_t>& name = {}) {
   Pixels pixels = SheetPixels(album, selected);
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   DrawSelectionFrame(&canvas, selected % THUMBS_PER_PAGE);
-  DrawStatusLine(&canvas, static_cast<std::uint32_t>(selected + 1), static_cast<std::uint32_t>(album.count()), shuffle);
+  DrawStatusNamed(&canvas, STATUS_TOP, shuffle, name.data(), static_cast<std::uint32_t>(name.size() / 2));
+  DrawStatusNumber(&canvas, STATUS_TOP, static_cast<std::uint32_t>(selected + 1),
+                   static_cast<std::uint32_t>(album.count()));
   return Shown(pixels);
 }
 
@@ -383,18 +400,23 @@ class ViewerInEmulator : public ::testing::Test {
     return files;
   }
 
-  // zelvik-album build with our viewer.bin, and the options given.
+  // zelvik-album build with our viewer.bin, and the options given; without captions unless
+  // asked for, as albums were before them.
   fs::path BuildAlbum(const std::string& name, const std::vector<std::string>& inputs,
-                      const std::vector<std::string>& options = {}) {
+                      const std::vector<std::string>& options = {}, bool captions = false) {
     const fs::path out = dir_ / name;
     std::vector<std::string> args = {ZELVIK_ALBUM_PROGRAM, "build", "--viewer", VIEWER_IMAGE, "-o", out.string()};
+    if (!captions) args.push_back("--no-captions");
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), inputs.begin(), inputs.end());
     const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.status, 0) << "zelvik-album build " << name << ":\n" << run.out << run.err;
-    // The builder's trailer is the one written here from the agreed layout alone.
+    // The builder's trailer is the one written here from the agreed layout alone; captions follow it.
     const Bytes built = ReadFileBytes(out);
-    EXPECT_TRUE(built == viewer_test::WithTrailer(built, viewer_.paddedSize)) << name << " ends in its trailer";
+    const Bytes album = viewer_test::WithTrailer(built, viewer_.paddedSize);
+    EXPECT_TRUE(captions ? built.size() > album.size() && std::equal(album.begin(), album.end(), built.begin())
+                         : built == album)
+        << name << " ends in its trailer";
     return out;
   }
 
@@ -616,6 +638,72 @@ TEST_F(ViewerInEmulator, InformationBarLeavesThePictureAsItIs) {
   EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_START, picture(1, {.bar = true, .slideshow = true, .badge = 4})))
       << "a slideshow from the sheet: picture, bar and badge on one frame";
   EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+}
+
+// Captions: the album's name on the sheet, each picture's file name and date taken on its bar;
+// the pictures of an album built before captions, copied into this one, show the bar as before.
+TEST_F(ViewerInEmulator, CaptionsShowTheAlbumsNameAndEachPicturesNameAndDate) {
+  const fs::path earlier = BuildAlbum("earlier.gba", MakePictures("earlier", 1, 201));
+  std::vector<std::string> files = MakePictures("cap", 3, 211);
+  // An Exif date in the first (a PNG) and second (a JPEG), none in the third, with a long name.
+  WriteFileBytes(files[0], testing_support::PngWithExif(ReadFileBytes(files[0]),
+                                                        testing_support::ExifTiff("2024:07:14 10:30:05")));
+  WriteFileBytes(files[1], testing_support::JpegWithExif(ReadFileBytes(files[1]),
+                                                         testing_support::ExifTiff("2019:12:31 23:59:58", true)));
+  const fs::path renamed = dir_ / "Dürer Łódź au Château, été très long.png";
+  fs::rename(files[2], renamed);
+  const std::vector<std::string> inputs = {files[0], files[1], renamed.string(), earlier.string()};
+  const std::string name = "Été 2024 à Kraków";
+  const fs::path rom = BuildAlbum("captions.gba", inputs, {"--name=" + name}, true);
+  const AlbumView album = ReadAlbum(rom);
+  ASSERT_EQ(album.count(), 4);
+
+  // What each caption must read, in the codes the builder writes; the text checked here too.
+  const auto codes = [](const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint16_t code : album::CaptionCodes(text, CAPTION_FILE_NAME_MAX)) {
+      bytes.push_back(static_cast<std::uint8_t>(code));
+      bytes.push_back(static_cast<std::uint8_t>(code >> 8));
+    }
+    return bytes;
+  };
+  const std::vector<std::uint8_t> nameCodes = codes(name);
+  ASSERT_EQ(nameCodes.size(), 2 * 17u);
+  EXPECT_EQ(nameCodes[0], 0xC9) << "É is its own code, not a placeholder";
+  const ShownCaption first{{0xE8, 0x07, 7, 14, 10, 30, 5}, codes(fs::path(files[0]).filename().string())};
+  const ShownCaption second{{0xE3, 0x07, 12, 31, 23, 59, 58}, codes(fs::path(files[1]).filename().string())};
+  const ShownCaption third{{}, codes(renamed.filename().string())};
+  char dateText[24];
+  FormatCaptionDate(dateText, first.date.data());
+  EXPECT_STREQ(dateText, "2024-07-14 10:30");
+
+  Handheld handheld(rom);
+  ASSERT_TRUE(handheld.running());
+  EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0, false, nameCodes))) << "the name on the status line";
+  EXPECT_FALSE(handheld.Shows(ExpectedSheet(album, 0))) << "in place of the keys";
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, 0, true, nameCodes)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedSheet(album, 0, false, nameCodes)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+  EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_SELECT, ExpectedPicture(album, 0, {.bar = true, .caption = &first})))
+      << "Select shows the picture's name and date";
+  EXPECT_TRUE(
+      handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 1, {.bar = true, .caption = &second}), BAR_TOP));
+  EXPECT_TRUE(
+      handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 2, {.bar = true, .caption = &third}), BAR_TOP))
+      << "no date: the name alone, cut to the bar";
+  EXPECT_TRUE(handheld.PressFades(EMULATOR_KEY_RIGHT, ExpectedPicture(album, 3, {.bar = true}), BAR_TOP))
+      << "a picture from an album built before captions: the bar as it was";
+  EXPECT_EQ(EmulatorWarnings(handheld.get()), 0);
+
+  // Left out, no caption byte is in the ROM: the album ends in its trailer.
+  const fs::path without = BuildAlbum("without.gba", inputs, {"--name=" + name});
+  const Bytes bytes = ReadFileBytes(without);
+  EXPECT_EQ(bytes.size(), album::AlbumEnd(static_cast<std::int64_t>(viewer_.paddedSize), 4) + album::kAlbumTrailerSize);
+  for (const std::vector<std::uint8_t>& text : {nameCodes, third.name})
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()), bytes.end());
+  Handheld plain(without);
+  ASSERT_TRUE(plain.running());
+  EXPECT_TRUE(plain.Shows(ExpectedSheet(ReadAlbum(without), 0)));
 }
 
 TEST_F(ViewerInEmulator, SlideshowStepsAndGoesBackToTheSheet) {

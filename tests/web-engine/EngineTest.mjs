@@ -28,7 +28,7 @@ function NativeAlbum(name, files, args) {
   const out = path.join(work, name);
   let said;
   try {
-    said = execFileSync(path.join(build, "zelvik-album"), ["build", "-o", out, "--json", "--quiet", ...args, "--", ...files],
+    said = execFileSync(path.join(build, "zelvik-album"), ["build", "-o", out, "--json", "--quiet", "--name=Album", ...args, "--", ...files],
                         { cwd: build, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
   } catch (error) {
     if (error.status !== 3) throw error;  // 3: built, with files left out
@@ -148,7 +148,7 @@ test("a damaged picture is left out or taken as far as it decodes, with the comm
 
 test("the preview is the screen the album shows, with the options", async () => {
   const picture = sample("tower.jpg");
-  NativeAlbum("preview.gba", [picture], ["--best"]);
+  NativeAlbum("preview.gba", [picture], ["--best", "--no-captions"]);  // extract then names it picture-0001.png
   const shown = path.join(work, "preview-pictures");
   execFileSync(path.join(build, "zelvik-album"), ["extract", path.join(work, "preview.gba"), shown], { stdio: "ignore" });
   const png = readFileSync(path.join(shown, "picture-0001.png")).toString("base64");

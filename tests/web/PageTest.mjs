@@ -25,7 +25,7 @@ function Sha256(bytes) { return createHash("sha256").update(bytes).digest("hex")
 function NativeAlbum(name, files, options = []) {
   const out = path.join(work, name);
   const run = spawnSync(path.join(build, "zelvik-album"),
-                        ["build", "-q", "--viewer", path.join(build, "viewer.bin"), "-o", out, ...options, ...files]);
+                        ["build", "-q", "--viewer", path.join(build, "viewer.bin"), "-o", out, "--name=MyAlbum", ...options, ...files]);
   assert.ok(run.status === 0 || run.status === 3, `zelvik-album build failed: ${run.stderr}`);
   return readFileSync(out);
 }

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <filesystem>
 
+#include "album/Captions.h"
 #include "album/EveryCore.h"
 #include "album/TextFormat.h"
 #include "ui/LocalText.h"
@@ -84,6 +85,9 @@ album::BuildReport CAlbumBuilderDlg::BuildAlbum(const std::filesystem::path& des
   ui::WindowBuildProgress progress(
       progressDlg, *this, [this] { return autoRotateCheck->isChecked(); }, album::EveryCore(), pictureOptions);
   progress.SetPadding(padding);
+  // The album-name field names the album on the handheld too, unless captions are left out.
+  if (ui::LoadCaptions())
+    progress.SetCaptionsName(album::AlbumNameFor(destination, albumNameEdit->text().toStdString()));
   return album::BuildAlbum(destination, *pictures, viewer, pictureCapacity(), progress, prompter);
 }
 

@@ -45,6 +45,15 @@ void CAlbumBuilderDlg::SetUpPictureOptions() {
     });
   }
 
+  // Captions: a tick, kept as soon as it is changed, read by each build.
+  QAction* captionsAction = listMenu->addAction(QStringLiteral("Names and Dates on the GBA"));
+  captionsAction->setCheckable(true);
+  captionsAction->setChecked(ui::LoadCaptions());
+  captionsAction->setToolTip(
+      QStringLiteral("The Album Name and each picture's date taken and file name, shown on the GBA; untick to leave "
+                     "them out of the album (they can be private)"));
+  connect(captionsAction, &QAction::toggled, this, [](bool on) { ui::SaveCaptions(on); });
+
   // Picture options are offered by the window alone, not by the list's menu: they are the whole
   // album's, not a row's.
   connect(pictureOptionsButton, &QPushButton::clicked, this, &CAlbumBuilderDlg::OnPictureOptions);

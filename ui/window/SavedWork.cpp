@@ -31,6 +31,7 @@ const QString kBrighten = QStringLiteral("work/pictureOptions/brighten");
 // old default, not a choice.
 const QString kColourManaged = QStringLiteral("work/pictureOptions/colourManagement");
 const QString kPadding = QStringLiteral("work/padding");
+const QString kCaptions = QStringLiteral("work/captions");
 
 QString Word(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 
@@ -139,6 +140,10 @@ void SavePadding(album::RomPadding padding) {
                                                                 : "none";
   Settings().setValue(kPadding, QString::fromLatin1(word));
 }
+
+bool LoadCaptions() { return Settings().value(kCaptions, true).toBool(); }
+
+void SaveCaptions(bool captions) { Settings().setValue(kCaptions, captions); }
 
 album::ConversionSettings LoadPictureOptions() {
   const QSettings settings = Settings();

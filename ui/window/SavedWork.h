@@ -49,6 +49,11 @@ void SavePictureOptions(const album::ConversionSettings& options);
 album::RomPadding LoadPadding();
 void SavePadding(album::RomPadding padding);
 
+// Whether albums carry captions ("work/captions": the album's name, each picture's date taken
+// and file name); true when not kept.
+bool LoadCaptions();
+void SaveCaptions(bool captions);
+
 enum class FileDialogKind { SaveAs, AddPictures, AddFolder };
 // The folder the dialog was last left in; empty when it has not been used. Save As starts in
 // the Pictures folder (or home) the first time.

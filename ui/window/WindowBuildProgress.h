@@ -34,6 +34,8 @@ class WindowBuildProgress : public album::BuildProgress {
   void End() override;
   album::RomPadding Padding() const override { return padding_; }
   void SetPadding(album::RomPadding padding) { padding_ = padding; }
+  std::optional<std::string> CaptionsName() const override { return captionsName_; }
+  void SetCaptionsName(std::optional<std::string> name) { captionsName_ = std::move(name); }
 
  private:
   CBuildProgressDlg& progressDlg_;
@@ -42,6 +44,7 @@ class WindowBuildProgress : public album::BuildProgress {
   unsigned conversionThreads_;
   album::ConversionSettings settings_;
   album::RomPadding padding_ = album::RomPadding::None;
+  std::optional<std::string> captionsName_;
 };
 
 }  // namespace ui

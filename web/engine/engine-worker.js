@@ -141,7 +141,10 @@ function buildArguments(options) {
   if (o.colour) args.push('--colour', String(o.colour));
   if (o.dither) args.push(`--dither=${Number(o.dither)}`);
   if (o.brighten) args.push('--brighten');
-  if (o.colourManaged) args.push('--colour-managed');
+  if (o.colourManaged === false) args.push('--no-colour-managed');
+  else if (o.colourManaged) args.push('--colour-managed');
+  if (o.name !== undefined) args.push(`--name=${String(o.name)}`);
+  if (o.captions === false) args.push('--no-captions');
   if (o.rotate === false) args.push('--no-rotate');
   if (o.allowLarge) args.push('--allow-large');
   args.push('--');

@@ -35,6 +35,8 @@ function Options() {
     brighten: $("brighten").checked,
     colourManaged: $("colour-managed").checked,
     rotate: $("auto-rotate").checked,
+    name: $("album-name").value.trim() || "MyAlbum",
+    captions: $("captions").checked,
   };
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -46,6 +47,16 @@ class AlbumBuilderWindowFixture : public ::testing::Test {
   }
   ui::CDropFileList& List() { return Control<ui::CDropFileList>(res::IDC_PICTURE_LIST); }
   void Click(int id) { QTest::mouseClick(&Control<QAbstractButton>(id), Qt::LeftButton); }
+
+  // The list menu's captions tick, set as a person would set it.
+  void ToggleCaptions(bool on) {
+    for (QAction* action : window->findChildren<QAction*>())
+      if (action->text() == QStringLiteral("Names and Dates on the GBA")) {
+        if (action->isChecked() != on) action->trigger();
+        return;
+      }
+    ADD_FAILURE() << "no captions tick in the list's menu";
+  }
 
   std::filesystem::path At(const std::filesystem::path& name) const { return work.path() / name; }
   // Drops files of the working folder on the list.

@@ -23,6 +23,7 @@
 #include "AlbumBuilderWindowFixture.h"
 #include "album/AlbumLayout.h"
 #include "album/AlbumTrailer.h"
+#include "album/Captions.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
 #include "tools/HostilePictures.h"
@@ -37,6 +38,13 @@ namespace {
 namespace fs = std::filesystem;
 using ui::BoxAnswer;
 using ui::BoxIcon;
+
+// The size of the caption block the window's build writes after an album's trailer.
+std::int64_t CaptionBytes(const fs::path& file, std::int32_t pictures) {
+  const auto captions = album::ReadAlbumCaptions(file, kUsualViewer, pictures);
+  EXPECT_TRUE(captions.has_value()) << file;
+  return captions ? captions->blockBytes : 0;
+}
 
 // Calls back each time the main window paints: the build repaints it after every row, and
 // the progress window then shows that row.
@@ -259,11 +267,13 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(window->totalPictures(), 8);
     Control<QCheckBox>(res::IDC_AUTO_ROTATE).setChecked(c.autoRotate);
 
+    // The album-name field, as it was when the build began, is the album's name, as --name is.
+    const std::string name = Control<QLineEdit>(res::IDC_ALBUM_NAME).text().toStdString();
     BuildTo("window.gba");
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].caption, QStringLiteral("Album Built")) << Messages().front().toStdString();
 
-    std::vector<std::string> arguments = {ZELVIK_ALBUM_PROGRAM, "build", "-o", "cli.gba"};
+    std::vector<std::string> arguments = {ZELVIK_ALBUM_PROGRAM, "build", "--name=" + name, "-o", "cli.gba"};
     if (!c.autoRotate) arguments.push_back("--no-rotate");
     arguments.insert(arguments.end(), {"photos", "Earlier.gba", "pebble.png"});
     // In the working directory; a run that blocks ends after two minutes instead of hanging.
@@ -271,8 +281,11 @@ TEST_F(BuildFromWindow, AlbumIsByteForByteTheCommandLinesOne) {
     ASSERT_EQ(cli.status, 0) << cli.err;
 
     const testing_support::Bytes fromWindow = testing_support::ReadFileBytes(At("window.gba"));
-    ASSERT_EQ(static_cast<std::int64_t>(fromWindow.size()),
+    ASSERT_GT(static_cast<std::int64_t>(fromWindow.size()),
               album::AlbumEnd(kUsualViewer, 8) + album::kAlbumTrailerSize);
+    const auto captions = album::ReadAlbumCaptions(At("window.gba"), kUsualViewer, 8);
+    ASSERT_TRUE(captions.has_value());
+    EXPECT_EQ(captions->albumName, name);
     EXPECT_TRUE(fromWindow == testing_support::ReadFileBytes(At("cli.gba")));
     EXPECT_EQ(testing_support::TemporaryFilesLeft(work.path()), std::vector<std::string>{});
   }
@@ -597,7 +610,7 @@ TEST_F(BuildFromWindow, ClosingDuringABuildAsksFirst) {
       EXPECT_TRUE(openAfterBuild);
       EXPECT_EQ(rowsShown.size(), 3u);
       EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()),
-                album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
+                album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize + CaptionBytes(At("out.gba"), 3));
     } else {
       // Stopped before the second row; the window ended with the build.
       EXPECT_FALSE(openAfterBuild);
@@ -678,7 +691,7 @@ TEST_F(BuildFromWindow, CancelFromTheProgressWindowKeepsTheOldAlbumAndTheList) {
   // The next build runs to its end.
   BuildTo("out.gba");
   EXPECT_EQ(static_cast<std::int64_t>(testing_support::ReadFileBytes(At("out.gba")).size()),
-            album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize);
+            album::AlbumEnd(kUsualViewer, 3) + album::kAlbumTrailerSize + CaptionBytes(At("out.gba"), 3));
 }
 
 // A build that wrote every picture says so, naming the file and the count; Open Folder shows

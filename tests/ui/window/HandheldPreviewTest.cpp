@@ -37,6 +37,7 @@
 #include "ui/window/CAlbumBuilderDlg.h"
 #include "ui/window/CPreviewFrame.h"
 #include "ui/window/PreviewWorker.h"
+#include "ui/window/SavedWork.h"
 #include "ui/window/UnlitScreen.h"
 
 namespace {
@@ -220,6 +221,10 @@ TEST_F(HandheldPreviewWindow, OptionsChosenAreKeptAndReachTheBuild) {
   const ConversionSettings chosen{PictureShape::Fill, ColourRule::Nearest, 40, true, true};
   EXPECT_EQ(window->PictureOptions(), chosen);
 
+  // The engine's build here carries no captions: the window's leaves them out too, as the
+  // list menu's tick does.
+  ToggleCaptions(false);
+  EXPECT_FALSE(ui::LoadCaptions()) << "kept as soon as it is changed";
   prompts.savePaths.push_back(QString::fromStdString(At("window.gba").string()));
   Click(res::IDC_BUILD);
   ASSERT_TRUE(BuildWithEngine(At("engine.gba"), inputs, chosen));
