@@ -261,7 +261,8 @@ self.onmessage = event => {
   const request = event.data || {};
   if (request.type === 'cancel') {
     cancelled.add(request.req);
-    answer({type: 'cancelled', req: request.req});
+    // Straight to the page: the running build's own answers are the ones a cancel drops.
+    self.postMessage({type: 'cancelled', req: request.req});
     return;
   }
   queue.push(request);
