@@ -51,8 +51,10 @@ DescriptorReadBuffer::int_type DescriptorReadBuffer::underflow() {
 // Large reads go straight into the caller's memory, past what is buffered.
 std::streamsize DescriptorReadBuffer::xsgetn(char* data, std::streamsize count) {
   std::streamsize done = std::min<std::streamsize>(count, egptr() - gptr());
-  std::memcpy(data, gptr(), static_cast<std::size_t>(done));
-  gbump(static_cast<int>(done));
+  if (done > 0) {
+    std::memcpy(data, gptr(), static_cast<std::size_t>(done));
+    gbump(static_cast<int>(done));
+  }
   if (count - done < static_cast<std::streamsize>(buffer_.size()))
     return done + std::streambuf::xsgetn(data + done, count - done);
   while (done < count) {
