@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -1823,7 +1823,9 @@ TEST_F(ZelvikAlbumTest, AMissingFileIsToldInOneWording) {
     const ProgramRun run = Zelvik(args);
     EXPECT_EQ(run.status, 1) << args[0];
     // A list or a viewer is named by its option.
-    const std::string option = args[1] == "--viewer" ? "--viewer " : args[3] == "--files-from" ? "--files-from " : "";
+    const std::string option = args[1] == "--viewer"                          ? "--viewer "
+                               : args.size() > 3 && args[3] == "--files-from" ? "--files-from "
+                                                                              : "";
     EXPECT_EQ(run.err, "zelvik-album: " + option + "'gone': no such file or folder\n") << args[0];
   }
   EXPECT_FALSE(fs::exists("out.gba"));
