@@ -13,7 +13,7 @@ struct ReaderAllocator {
   // they do not lie in one.
   int (*fileOf)(const void* address, std::size_t size, std::size_t* offset);
   std::size_t (*sharedBytes)();  // in memory files now, not counting a spare one
-  void (*dropSpare)();           // the memory file kept for the next picture, let go
+  void (*dropSpare)();           // the memory files kept for the next pictures, let go
 };
 
 // The reader's side: `zelvik-decode serve`, its socket on descriptor 3 (PictureReaderReply.h).
