@@ -162,6 +162,11 @@ void DropSpare() {
   ReleaseSpares();
 }
 
+std::size_t SpareBytes() {
+  const SharedLockHold hold;
+  return spares[0].size + spares[1].size;
+}
+
 std::size_t SharedSize(const void* address) {
   const SharedLockHold hold;
   for (const SharedBlock& block : sharedBlocks)
@@ -248,9 +253,10 @@ namespace {
 int SharedFileOf(const void*, std::size_t, std::size_t*) { return -1; }
 std::size_t SharedBytes() { return 0; }
 void DropSpare() {}
+std::size_t SpareBytes() { return 0; }
 }  // namespace
 #endif
 
 album::ReaderAllocator TheReaderAllocator() {
-  return {AllocationFailed, ForgetAllocationFailure, SharedFileOf, SharedBytes, DropSpare};
+  return {AllocationFailed, ForgetAllocationFailure, SharedFileOf, SharedBytes, DropSpare, SpareBytes};
 }
