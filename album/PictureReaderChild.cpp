@@ -219,8 +219,9 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     }
     messages.clear();
     allocator.reset();
-    // The program may still be reading the last pixels handed back: their file is not written again.
-    if (!order.reuseFiles) allocator.dropSpare();
+    // The program may still be reading the last pixels handed back: their file is not written
+    // again. Nor may kept files take much of the address space this picture is allowed.
+    if (!order.reuseFiles || allocator.spareBytes() > order.memoryBytes / 4) allocator.dropSpare();
     SetLimits(order.memoryBytes, order.cpuSeconds);
 
     const PictureAnswer answer = ReadPicture(pictureFd, answerFd, order, allocator);

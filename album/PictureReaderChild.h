@@ -12,8 +12,9 @@ struct ReaderAllocator {
   // The memory file holding the size bytes at address, and where they start in it; -1 when
   // they do not lie in one.
   int (*fileOf)(const void* address, std::size_t size, std::size_t* offset);
-  std::size_t (*sharedBytes)();  // in memory files now, not counting a spare one
-  void (*dropSpare)();           // the memory file kept for the next picture, let go
+  std::size_t (*sharedBytes)();  // in memory files now, not counting the spares
+  void (*dropSpare)();           // the memory files kept for the next pictures, let go
+  std::size_t (*spareBytes)();   // the address space those files take
 };
 
 // The reader's side: `zelvik-decode serve`, its socket on descriptor 3 (PictureReaderReply.h).

@@ -142,6 +142,20 @@ void SplitRows(int rows, int align, unsigned parts, const Work& work) {
 void Horizontal(const Kernels& kernels, const Filter& filter, const PixelView& in, int channels, int sourceWidth,
                 int rows, int width, std::uint8_t* out, std::ptrdiff_t outRow, unsigned threads) {
   const WeightsTable table(filter, static_cast<unsigned>(width), static_cast<unsigned>(sourceWidth));
+  if (in.row == channels && in.column != channels) {
+    // A turned picture's rows lie along the bitmap's lines: each output column is a weighted sum
+    // of whole lines, summed as the vertical pass sums (the same products in the same order),
+    // then set upright. Read this way, no pixel is gathered across lines.
+    const std::ptrdiff_t lineBytes = static_cast<std::ptrdiff_t>(rows) * channels;
+    std::vector<std::uint8_t> columns(static_cast<std::size_t>(lineBytes) * width);
+    const rescale::VerticalPass down{in.origin,    in.column,      static_cast<int>(lineBytes),
+                                     table.View(), columns.data(), lineBytes};
+    SplitRows(width, 1, threads, [&](int begin, int end, int) { kernels.vertical(down, begin, end); });
+    for (int y = 0; y < rows; ++y)
+      for (int u = 0; u < width; ++u)
+        std::memcpy(out + y * outRow + u * channels, columns.data() + u * lineBytes + y * channels, channels);
+    return;
+  }
   const rescale::HorizontalPass pass{in, channels, sourceWidth, table.View(), width, out, outRow};
   const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth) * channels;
   const std::size_t scratchSize = rowBytes * kernels.rowsPerBlock + (rowBytes * rescale::kStripRows + 7) / 8;

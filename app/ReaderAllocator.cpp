@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 std::atomic<bool> allocationRefused{false};
@@ -47,15 +48,19 @@ constexpr std::size_t kPage = 4096;
 
 struct SharedBlock {
   void* address = nullptr;
-  std::size_t size = 0;
+  std::size_t size = 0;       // of the file and its mapping
+  std::size_t used = 0;       // asked for by the allocation it now holds
+  std::size_t populated = 0;  // made present from the start: a decoder has written them
   int fd = -1;
 };
 SharedBlock sharedBlocks[64];
-// The last block freed, kept for the next picture's pixels: its pages are there already, so
-// neither this process nor the program pays again for making and mapping them. Used again
-// only for a block at least half its size (the program refuses a file much larger than the
-// pixels it holds), and only once the program has let go of the picture it last held.
-SharedBlock spare;
+// The two largest blocks freed, kept for the next pictures' pixels: their pages are there
+// already, so neither this process nor the program pays again for making them. A block is made
+// twice the size asked for (only the part a picture uses ever gets pages), so a larger picture
+// after it fits too; it is used again only for a block at least half its size (the program
+// refuses a file much larger than the pixels it holds), and only once the program has let go
+// of the picture it last held.
+SharedBlock spares[2];
 std::atomic_flag sharedLock = ATOMIC_FLAG_INIT;
 
 class SharedLockHold {
@@ -66,43 +71,69 @@ class SharedLockHold {
   ~SharedLockHold() { sharedLock.clear(std::memory_order_release); }
 };
 
+void Release(SharedBlock& block) {
+  ::munmap(block.address, block.size);
+  ::close(block.fd);
+  block = {};
+}
+
+void ReleaseSpares() {
+  for (SharedBlock& spare : spares)
+    if (spare.address) Release(spare);
+}
+
+// The first `bytes` of the block present at once: FreeImage clears every bitmap it allocates,
+// and one call costs far less than a page fault for every page (where the kernel cannot, the
+// pages come as they are written).
+void Populate(SharedBlock& block, std::size_t bytes) {
+  if (bytes <= block.populated) return;
+  ::madvise(static_cast<std::uint8_t*>(block.address) + block.populated, bytes - block.populated, MADV_POPULATE_WRITE);
+  block.populated = bytes;
+}
+
+// A new memory file of `size` bytes, mapped; false when there is none to be had.
+bool MakeBlock(std::size_t size, SharedBlock& block) {
+  const int fd = ::memfd_create("zelvik-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return false;
+  void* mapped = MAP_FAILED;
+  if (::ftruncate(fd, static_cast<off_t>(size)) == 0)
+    mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapped == MAP_FAILED) {
+    ::close(fd);
+    return false;
+  }
+  block = {mapped, size, 0, 0, fd};
+  return true;
+}
+
 // A block in a memory file of its own (zero-filled when asked, as a new one always is); nullptr when there is none to be had (the
 // ordinary heap is asked then).
 void* SharedAllocate(std::size_t size, bool zeroed) {
   const std::size_t rounded = (size + kPage - 1) / kPage * kPage;
-  if (rounded < size) return nullptr;
+  if (rounded < size || rounded > SIZE_MAX / 2) return nullptr;
   const SharedLockHold hold;
-  if (spare.address && spare.size >= rounded && spare.size <= 2 * rounded) {
-    for (SharedBlock& block : sharedBlocks) {
-      if (block.address) continue;
-      block = spare;
-      spare = {};
-      if (zeroed) std::memset(block.address, 0, block.size);
-      return block.address;
+  SharedBlock* slot = nullptr;
+  for (SharedBlock& block : sharedBlocks)
+    if (!block.address) {
+      slot = &block;
+      break;
     }
+  if (!slot) return nullptr;
+  SharedBlock* fitting = nullptr;
+  for (SharedBlock& spare : spares)
+    if (spare.address && spare.size >= rounded && spare.size <= 2 * rounded && (!fitting || spare.size < fitting->size))
+      fitting = &spare;
+  if (fitting) {
+    *slot = std::exchange(*fitting, {});
+    if (zeroed) std::memset(slot->address, 0, std::min(rounded, slot->populated));
+  } else if (!MakeBlock(2 * rounded, *slot) && !MakeBlock(rounded, *slot)) {
+    // Short of memory or address space: the spares go, and one more try at the size asked.
+    ReleaseSpares();
+    if (!MakeBlock(rounded, *slot)) return nullptr;
   }
-  if (spare.address) {
-    ::munmap(spare.address, spare.size);
-    ::close(spare.fd);
-    spare = {};
-  }
-  for (SharedBlock& block : sharedBlocks) {
-    if (block.address) continue;
-    const int fd = ::memfd_create("zelvik-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return nullptr;
-    void* mapped = MAP_FAILED;
-    // Populated at once: FreeImage clears every bitmap it allocates, and one call costs far
-    // less than a page fault for every page.
-    if (::ftruncate(fd, static_cast<off_t>(rounded)) == 0)
-      mapped = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-    if (mapped == MAP_FAILED) {
-      ::close(fd);
-      return nullptr;
-    }
-    block = {mapped, rounded, fd};
-    return mapped;
-  }
-  return nullptr;
+  slot->used = rounded;
+  Populate(*slot, rounded);
+  return slot->address;
 }
 
 // Frees a shared block; false when the address is not one.
@@ -111,18 +142,16 @@ bool SharedFree(void* address) {
   const SharedLockHold hold;
   for (SharedBlock& block : sharedBlocks) {
     if (block.address != address) continue;
-    if (spare.address && spare.size <= block.size) {
-      ::munmap(spare.address, spare.size);
-      ::close(spare.fd);
-      spare = {};
+    // Kept in place of the smallest spare (or an empty place), else let go.
+    SharedBlock* smallest = &spares[0];
+    for (SharedBlock& spare : spares)
+      if (!spare.address || (smallest->address && spare.size < smallest->size)) smallest = &spare;
+    if (smallest->address && smallest->size >= block.size) {
+      Release(block);
+      return true;
     }
-    if (!spare.address) {
-      spare = block;
-    } else {
-      ::munmap(block.address, block.size);
-      ::close(block.fd);
-    }
-    block = {};
+    if (smallest->address) Release(*smallest);
+    *smallest = std::exchange(block, {});
     return true;
   }
   return false;
@@ -130,16 +159,18 @@ bool SharedFree(void* address) {
 
 void DropSpare() {
   const SharedLockHold hold;
-  if (!spare.address) return;
-  ::munmap(spare.address, spare.size);
-  ::close(spare.fd);
-  spare = {};
+  ReleaseSpares();
+}
+
+std::size_t SpareBytes() {
+  const SharedLockHold hold;
+  return spares[0].size + spares[1].size;
 }
 
 std::size_t SharedSize(const void* address) {
   const SharedLockHold hold;
   for (const SharedBlock& block : sharedBlocks)
-    if (block.address == address) return block.size;
+    if (block.address == address) return block.used;
   return 0;
 }
 
@@ -148,8 +179,8 @@ int SharedFileOf(const void* address, std::size_t size, std::size_t* offset) {
   const SharedLockHold hold;
   for (const SharedBlock& block : sharedBlocks) {
     const auto* blockStart = static_cast<const std::uint8_t*>(block.address);
-    if (!blockStart || start < blockStart || start > blockStart + block.size ||
-        size > block.size - static_cast<std::size_t>(start - blockStart))
+    if (!blockStart || start < blockStart || start > blockStart + block.used ||
+        size > block.used - static_cast<std::size_t>(start - blockStart))
       continue;
     *offset = static_cast<std::size_t>(start - blockStart);
     return block.fd;
@@ -222,9 +253,10 @@ namespace {
 int SharedFileOf(const void*, std::size_t, std::size_t*) { return -1; }
 std::size_t SharedBytes() { return 0; }
 void DropSpare() {}
+std::size_t SpareBytes() { return 0; }
 }  // namespace
 #endif
 
 album::ReaderAllocator TheReaderAllocator() {
-  return {AllocationFailed, ForgetAllocationFailure, SharedFileOf, SharedBytes, DropSpare};
+  return {AllocationFailed, ForgetAllocationFailure, SharedFileOf, SharedBytes, DropSpare, SpareBytes};
 }
