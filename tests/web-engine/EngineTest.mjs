@@ -9,10 +9,7 @@ import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, writeFileSync, rmSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { createRequire } from "node:module";
-
-const require = createRequire(import.meta.url);
-const puppeteer = require("puppeteer-core");
+import { LaunchBrowser } from "../web/PageHarness.mjs";
 
 const site = process.env.ZELVIK_ENGINE_SITE;
 const build = process.env.ZELVIK_BUILD;
@@ -67,10 +64,7 @@ before(async () => {
     server.stdout.once("data", (data) => resolve(String(data).trim()));
     server.once("exit", (code) => reject(new Error(`the server ended (${code})`)));
   });
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", `--user-data-dir=${mkdtempSync(path.join(work, "profile-"))}`];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args });
+  browser = await LaunchBrowser();
   page = await browser.newPage();
   page.on("pageerror", (error) => console.error("page:", error.message));
   await page.goto(url + "engine-notices.txt");
