@@ -135,6 +135,8 @@ FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap) {
   return laid;
 }
 
+namespace {
+
 // Formats whose readers ask for exactly the bytes the header promised: a short read means the
 // file was cut. (Readers that fill a buffer ahead, as JPEG's and compressed TGA's do, read
 // short at every end; so do the text forms of PNM, reading a number to its end.)
@@ -159,8 +161,6 @@ bool ReadsExactly(std::int32_t format, std::FILE* file) {
     default: return false;
   }
 }
-
-namespace {
 
 // One picture (or its header) from the file: FreeImage's readers, or libheif and libjxl for
 // HEIC, AVIF and JPEG XL, whose pictures come upright, 8 bits a channel and already in sRGB

@@ -30,9 +30,6 @@ PictureReadHere ReadPictureHere(std::FILE* file, const ReaderOrder& order, std::
 // The picture over black where it is fully transparent (see the definition).
 FreeImageBitmap LayOverBlack(FreeImageBitmap bitmap);
 
-// Whether a short read of this format's file means the file was cut.
-bool ReadsExactly(std::int32_t format, std::FILE* file);
-
 // The text, cut to fit, NUL-terminated, into one of the reply's fields.
 void CopyText(const std::string& text, char (&into)[kReaderTextBytes]);
 
