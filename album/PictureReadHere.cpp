@@ -83,16 +83,6 @@ FreeImageBitmap ToEightBits(FreeImageBitmap bitmap) {
   }
 }
 
-// Whether a picture of this size may be kept under the order's rules: Decoded when it may.
-ReaderAnswer SizeRule(const ReaderOrder& order, std::uint64_t width, std::uint64_t height) {
-  // As the program asks them when it knows the size: the large-picture question first.
-  if (!order.allowLarge && order.largeSide > 0 &&
-      (width > static_cast<std::uint64_t>(order.largeSide) || height > static_cast<std::uint64_t>(order.largeSide)))
-    return ReaderAnswer::NotAllowed;
-  if (order.mostPixels > 0 && width * height > order.mostPixels) return ReaderAnswer::TooManyPixels;
-  return ReaderAnswer::Decoded;
-}
-
 // A size the program could not read before decoding, read here from the header where the
 // format can stop there: a picture past the rules is refused before its pixels are decoded.
 ReaderAnswer HeaderRule(ReadFile& read, const ReaderOrder& order, ReaderReply& reply, std::string& messages) {

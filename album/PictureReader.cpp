@@ -594,14 +594,10 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   if (request.mode == ReaderMode::Picture) {
     // The rules hold whatever the reader says of itself: no pixel of a picture past them is
     // mapped, let alone converted.
-    const std::int64_t pixels = std::int64_t{reply.width} * reply.height;
-    if (!request.allowLarge && request.largeSide > 0 &&
-        (reply.width > request.largeSide || reply.height > request.largeSide)) {
-      result.verdict = ReaderVerdict::NotAllowed;
-      return result;
-    }
-    if (request.mostPixels > 0 && pixels > request.mostPixels) {
-      result.verdict = ReaderVerdict::TooLarge;
+    if (const ReaderAnswer rule =
+            SizeRule(order, static_cast<std::uint64_t>(reply.width), static_cast<std::uint64_t>(reply.height));
+        rule != ReaderAnswer::Decoded) {
+      result.verdict = rule == ReaderAnswer::NotAllowed ? ReaderVerdict::NotAllowed : ReaderVerdict::TooLarge;
       return result;
     }
     if (!ValidBitmapShape(reply) || reply.profileBytes > kMostProfileBytes) return Failed("it gave no pixels");

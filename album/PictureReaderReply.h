@@ -53,6 +53,17 @@ enum class ReaderAnswer : std::int32_t {
   NotAllowed = 7,       // a side above largeSide, not allowed (the size in width and height)
 };
 
+// Whether a picture of this size may be kept under the order's rules: Decoded when it may.
+// The reader asks it before keeping a pixel, the program again of what the reader says.
+inline constexpr ReaderAnswer SizeRule(const ReaderOrder& order, std::uint64_t width, std::uint64_t height) {
+  // As the program asks them when it knows the size: the large-picture question first.
+  if (!order.allowLarge && order.largeSide > 0 &&
+      (width > static_cast<std::uint64_t>(order.largeSide) || height > static_cast<std::uint64_t>(order.largeSide)))
+    return ReaderAnswer::NotAllowed;
+  if (order.mostPixels > 0 && width * height > order.mostPixels) return ReaderAnswer::TooManyPixels;
+  return ReaderAnswer::Decoded;
+}
+
 // A memory file that holds pixels is at most twice what they need, and this: a reader may hand
 // back the file of a larger picture again. The program maps only the pixels' bytes, and
 // refuses a larger file unmapped.
