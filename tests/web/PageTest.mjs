@@ -390,11 +390,12 @@ function AssertCancelledAtOnce(cancelled, what) {
   assert.equal(cancelled.buildEnabled, true, `${what}: the next build cannot start`);
 }
 
-// Fixtures on disk, made once: a folder of nested folders, names whose order a plain sort of
-// their paths gets wrong, a file that is not a picture and hidden ones the walk passes over;
-// and a big one of the same kind, which takes the page a while to add.
+// A folder on disk: nested folders, names whose order a plain sort of their paths gets wrong,
+// a file that is not a picture and hidden ones the walk passes over; with copies > 1, as many
+// day folders of them, which take the page a while to add.
 function MakeFolder(name, copies) {
   const root = path.join(work, name);
+  rmSync(root, { recursive: true, force: true });
   const put = (relative, from) => {
     mkdirSync(path.dirname(path.join(root, relative)), { recursive: true });
     writeFileSync(path.join(root, relative), readFileSync(from));
@@ -414,20 +415,37 @@ function MakeFolder(name, copies) {
   return root;
 }
 
-test("a folder picked with Add Folder gives the command line's list and album", { skip: !hasEngine && "the site has no engine" },
-     async () => {
-  const folder = MakeFolder("picked", 1);
-  const native = NativeFacts("native-folder.gba", [folder]);
-  assert.ok(native.names.length === 6 && native.leftOut.length === 1, JSON.stringify(native));
-  const page = await ReadyPage();
-  await (await page.$("input#add-folder")).uploadFile(folder);
-  await WaitForFiles(page, native.names.length + native.leftOut.length);
-  const shown = await PageListAndAlbum(page);
-  assert.deepEqual(shown.names, native.names, "the list is not in the command line's order");
-  assert.deepEqual(shown.notAdded, native.leftOut);
-  assert.equal(shown.sha256, native.sha256, shown.said);
-  await page.close();
-});
+// Files and folders dropped on the list as the browser drops them from a file manager.
+async function DropPaths(page, paths) {
+  const box = await (await page.$("#picture-list")).boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await page.createCDPSession();
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  await cdp.detach();
+}
+
+const kFolderWays = [
+  { way: "picked with Add Folder", give: async (page, folder) => (await page.$("input#add-folder")).uploadFile(folder) },
+  { way: "dropped on the list", give: (page, folder) => DropPaths(page, [folder]) },
+];
+
+for (const { way, give } of kFolderWays) {
+  test(`a folder ${way} gives the command line's list and album`, { skip: !hasEngine && "the site has no engine" },
+       async () => {
+    const folder = MakeFolder("given", 1);
+    const native = NativeFacts("native-folder.gba", [folder]);
+    assert.ok(native.names.length === 6 && native.leftOut.length === 1, JSON.stringify(native));
+    const page = await ReadyPage();
+    await give(page, folder);
+    await WaitForFiles(page, native.names.length + native.leftOut.length);
+    const shown = await PageListAndAlbum(page);
+    assert.deepEqual(shown.names, native.names, "the list is not in the command line's order");
+    assert.deepEqual(shown.notAdded, native.leftOut);
+    assert.equal(shown.sha256, native.sha256, shown.said);
+    await page.close();
+  });
+}
 
 test("Cancel during a build answers at once, and building again gives the command line's album",
      { skip: !hasEngine && "the site has no engine" }, async () => {
