@@ -336,6 +336,16 @@ async function PageListAndAlbum(page) {
   })) };
 }
 
+// Once every file given is added or named, the page's list, "Not added" and album are the
+// command line's (native, from NativeFacts).
+async function AssertListAndAlbumAreNative(page, native) {
+  await WaitForFiles(page, native.names.length + native.leftOut.length);
+  const shown = await PageListAndAlbum(page);
+  assert.deepEqual(shown.names, native.names, "the list is not the command line's (files lost or out of order)");
+  assert.deepEqual(shown.notAdded, native.leftOut);
+  assert.equal(shown.sha256, native.sha256, shown.said);
+}
+
 async function ReadyPage() {
   const page = await OpenPage(browser, server.url);
   await page.waitForFunction(() => document.getElementById("engine-status").textContent.startsWith("Ready"),
@@ -438,11 +448,7 @@ for (const { way, give } of kFolderWays) {
     assert.ok(native.names.length === 6 && native.leftOut.length === 1, JSON.stringify(native));
     const page = await ReadyPage();
     await give(page, folder);
-    await WaitForFiles(page, native.names.length + native.leftOut.length);
-    const shown = await PageListAndAlbum(page);
-    assert.deepEqual(shown.names, native.names, "the list is not in the command line's order");
-    assert.deepEqual(shown.notAdded, native.leftOut);
-    assert.equal(shown.sha256, native.sha256, shown.said);
+    await AssertListAndAlbumAreNative(page, native);
     await page.close();
   });
 }
@@ -508,11 +514,7 @@ test("Cancel while a big folder is being added answers at once, loses no file, a
   assert.ok(cancelled.rows < native.names.length && /Waiting for the pictures/.test(waiting),
             `the folder was added before the cancel (${cancelled.rows} of ${native.names.length} rows, "${waiting}"): nothing was tested`);
   AssertCancelledAtOnce(cancelled, "a cancel while the folder is added");
-  await WaitForFiles(page, native.names.length + native.leftOut.length);
-  const shown = await PageListAndAlbum(page);
-  assert.deepEqual(shown.names, native.names, "files were lost or put out of order");
-  assert.deepEqual(shown.notAdded, native.leftOut);
-  assert.equal(shown.sha256, native.sha256, shown.said);
+  await AssertListAndAlbumAreNative(page, native);
   await page.close();
 });
 
