@@ -1,4 +1,4 @@
-#include "album/EveryCore.h"
+#include "album/base/EveryCore.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "MemoryBudget.h"
+#include "album/base/MemoryBudget.h"
 
 #include <unistd.h>
 

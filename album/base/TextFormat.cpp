@@ -1,10 +1,10 @@
-#include "TextFormat.h"
+#include "album/base/TextFormat.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
-#include "Utf8.h"
+#include "album/base/Utf8.h"
 
 namespace album {
 

@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include "album/base/Utf8.h"
 
 namespace album {
 

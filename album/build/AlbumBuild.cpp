@@ -1,4 +1,4 @@
-#include "AlbumBuild.h"
+#include "album/build/AlbumBuild.h"
 
 #include <zlib.h>
 
@@ -10,20 +10,20 @@
 #include <new>
 #include <system_error>
 
-#include "AlbumInspect.h"
-#include "AlbumLayout.h"
-#include "AlbumReader.h"
-#include "AlbumTrailer.h"
-#include "ByteOrder.h"
-#include "DateTaken.h"
-#include "FileReplace.h"
-#include "FreeImageBitmap.h"
-#include "PictureConversion.h"
-#include "PictureLookahead.h"
-#include "PictureReader.h"
-#include "ReaderLocation.h"
-#include "RegularFile.h"
-#include "TextFormat.h"
+#include "album/base/ByteOrder.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/base/TextFormat.h"
+#include "album/build/PictureLookahead.h"
+#include "album/convert/PictureConversion.h"
+#include "album/decode/PictureReader.h"
+#include "album/files/FileReplace.h"
+#include "album/files/RegularFile.h"
+#include "album/format/AlbumInspect.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumReader.h"
+#include "album/format/AlbumTrailer.h"
+#include "album/picture/DateTaken.h"
+#include "album/programs/ReaderLocation.h"
 
 namespace album {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "AlbumLayout.h"
-#include "BuildList.h"
-#include "BuildProgress.h"
-#include "Captions.h"
-#include "Prompter.h"
-#include "ViewerImage.h"
+#include "album/build/BuildList.h"
+#include "album/build/BuildProgress.h"
+#include "album/build/Prompter.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/Captions.h"
+#include "album/format/ViewerImage.h"
 
 namespace album {
 

@@ -1,4 +1,4 @@
-#include "BuildList.h"
+#include "album/build/BuildList.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,13 +7,25 @@
 
 namespace album {
 
+namespace {
+
+// Whole texts in the program's read-only data (built in place, their pieces would show in its
+// strings as words cut short).
+constexpr struct {
+  int error;
+  const char* text;
+} kExhausted[] = {
+    {ENOMEM, "not enough memory"},
+    {EMFILE, "too many open files for this program"},
+    {ENFILE, "too many open files on the system"},
+};
+
+}  // namespace
+
 std::optional<std::string> ExhaustedResource(int error) {
-  switch (error) {
-    case ENOMEM: return "not enough memory";
-    case EMFILE: return "too many open files for this program";
-    case ENFILE: return "too many open files on the system";
-    default: return std::nullopt;
-  }
+  for (const auto& exhausted : kExhausted)
+    if (exhausted.error == error) return std::string(exhausted.text);
+  return std::nullopt;
 }
 
 std::string ExhaustedOpening(const std::filesystem::path& path) {

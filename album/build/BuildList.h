@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "AlbumLayout.h"
+#include "album/format/AlbumLayout.h"
 
 namespace album {
 

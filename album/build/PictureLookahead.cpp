@@ -1,11 +1,11 @@
-#include "PictureLookahead.h"
+#include "album/build/PictureLookahead.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <new>
 
-#include "PictureDecode.h"
+#include "album/decode/PictureDecode.h"
 
 namespace album {
 
@@ -50,8 +50,9 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     // An ordinary bitmap within the cap always converts but for memory (every step allocates):
     // the build's trouble, not the picture's.
     FIBITMAP* decoded = source.bitmap.get();
-    const bool ordinary = FreeImage_GetImageType(decoded) == FIT_BITMAP &&
-                          std::int64_t{FreeImage_GetWidth(decoded)} * FreeImage_GetHeight(decoded) <= kMostDecodedPixels;
+    const bool ordinary =
+        FreeImage_GetImageType(decoded) == FIT_BITMAP &&
+        std::int64_t{FreeImage_GetWidth(decoded)} * FreeImage_GetHeight(decoded) <= kMostDecodedPixels;
     if (!prepared.converted && (errno == ENOMEM || ordinary)) prepared.exhausted = *ExhaustedResource(ENOMEM);
   } catch (const std::bad_alloc&) {
     prepared.converted.reset();

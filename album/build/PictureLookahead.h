@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "BuildList.h"
-#include "BuildProgress.h"
-#include "OrderedLookahead.h"
-#include "PictureConversion.h"
+#include "album/base/OrderedLookahead.h"
+#include "album/build/BuildList.h"
+#include "album/build/BuildProgress.h"
+#include "album/convert/PictureConversion.h"
 
 namespace album {
 

@@ -1,12 +1,12 @@
-#include "ModernDecode.h"
+#include "album/codecs/ModernDecode.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "ColourManagement.h"
-#include "HeifDecode.h"
-#include "JxlDecode.h"
+#include "album/codecs/heif/HeifDecode.h"
+#include "album/codecs/jxl/JxlDecode.h"
+#include "album/colour/ColourManagement.h"
 
 namespace album {
 

@@ -10,7 +10,8 @@
 #include <span>
 #include <string>
 
-#include "PictureDecode.h"
+#include "album/picture/DecodedPicture.h"
+#include "album/picture/PictureHeader.h"
 
 namespace album {
 

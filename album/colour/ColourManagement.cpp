@@ -1,4 +1,4 @@
-#include "ColourManagement.h"
+#include "album/colour/ColourManagement.h"
 
 #include <lcms2.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "ConversionSettings.h"
+#include "album/convert/ConversionSettings.h"
 
 #include <array>
 #include <utility>

@@ -1,13 +1,13 @@
-#include "PictureConversion.h"
+#include "album/convert/PictureConversion.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ByteOrder.h"
-#include "ColourManagement.h"
-#include "PictureDecode.h"
-#include "Rescale.h"
-#include "ScreenColours.h"
+#include "album/base/ByteOrder.h"
+#include "album/colour/ColourManagement.h"
+#include "album/convert/ScreenColours.h"
+#include "album/decode/PictureDecode.h"
+#include "album/rescale/Rescale.h"
 
 namespace album {
 

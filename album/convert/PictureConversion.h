@@ -8,11 +8,11 @@
 #include <optional>
 #include <ostream>
 
-#include "AlbumLayout.h"
-#include "BuildProgress.h"
-#include "ConversionSettings.h"
-#include "FreeImageBitmap.h"
-#include "ScreenShape.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/convert/ConversionObserver.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/convert/ScreenShape.h"
+#include "album/format/AlbumLayout.h"
 
 namespace album {
 

@@ -1,4 +1,4 @@
-#include "ScreenColours.h"
+#include "album/convert/ScreenColours.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ByteOrder.h"
+#include "album/base/ByteOrder.h"
 
 namespace album {
 

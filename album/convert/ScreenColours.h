@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "AlbumLayout.h"
-#include "ConversionSettings.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/format/AlbumLayout.h"
 
 namespace album {
 

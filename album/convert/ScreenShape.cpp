@@ -1,8 +1,8 @@
-#include "ScreenShape.h"
+#include "album/convert/ScreenShape.h"
 
 #include <algorithm>
 
-#include "AlbumLayout.h"
+#include "album/format/AlbumLayout.h"
 
 namespace album {
 

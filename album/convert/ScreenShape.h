@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ConversionSettings.h"
+#include "album/convert/ConversionSettings.h"
 
 namespace album {
 

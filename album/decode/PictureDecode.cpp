@@ -1,4 +1,5 @@
-#include "PictureDecode.h"
+#include "album/decode/PictureDecode.h"
+#include "album/decode/PictureReader.h"
 
 #include <FreeImage.h>
 #include <fcntl.h>
@@ -12,12 +13,12 @@
 #include <memory>
 #include <optional>
 
-#include "ClaimedSize.h"
-#include "FileIO.h"
-#include "JpegHeader.h"
-#include "ModernDecode.h"
-#include "RegularFile.h"
-#include "TextFormat.h"
+#include "album/base/TextFormat.h"
+#include "album/codecs/ModernDecode.h"
+#include "album/files/FileIO.h"
+#include "album/files/RegularFile.h"
+#include "album/picture/ClaimedSize.h"
+#include "album/picture/JpegHeader.h"
 
 namespace album {
 

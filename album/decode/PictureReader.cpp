@@ -1,4 +1,4 @@
-#include "PictureReader.h"
+#include "album/decode/PictureReader.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,10 +28,10 @@
 #include <utility>
 #include <vector>
 
-#include "DescriptorPassing.h"
-#include "EveryCore.h"
-#include "PictureReaderReply.h"
-#include "album/ReaderLocation.h"
+#include "album/base/EveryCore.h"
+#include "album/programs/ReaderLocation.h"
+#include "album/readerlink/DescriptorPassing.h"
+#include "album/readerlink/PictureReaderReply.h"
 
 extern char** environ;
 

@@ -9,8 +9,6 @@
 // What a reader may use is reserved first from the decoders' one memory budget (MemoryBudget.h).
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,15 +16,11 @@
 #include <string>
 #include <utility>
 
-#include "FreeImageBitmap.h"
-#include "MemoryBudget.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/picture/DecodedPicture.h"
+#include "album/readerlink/PictureReaderReply.h"
 
 namespace album {
-
-enum class ReaderMode : std::int32_t {
-  Header = 1,   // the size and depth only (the pixels are decoded where the format needs it)
-  Picture = 2,  // the pixels, upright and laid over black
-};
 
 struct ReaderLimits {
   std::uint64_t memoryBytes = 0;
@@ -36,47 +30,6 @@ struct ReaderLimits {
 // Limits for a picture claiming this many pixels (0: unknown) in a file of fileBytes: room for
 // the decoded picture a few times over, and CPU time in proportion.
 ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes);
-
-// The mapping the pixels of a picture read by the reader live in, and the memory they hold in
-// the decoders' budget; unmapped and given back when it goes.
-class MappedPixels {
- public:
-  MappedPixels() = default;
-  // inUse: held while the pixels are, so that their reader knows when it may write their file again.
-  MappedPixels(void* address, std::size_t size, MemoryBudget::Reservation reservation,
-               std::shared_ptr<const void> inUse)
-      : inUse_(std::move(inUse)), reservation_(std::move(reservation)), address_(address), size_(size) {}
-  MappedPixels(MappedPixels&& other) noexcept
-      : inUse_(std::move(other.inUse_)),
-        reservation_(std::move(other.reservation_)),
-        address_(std::exchange(other.address_, nullptr)),
-        size_(std::exchange(other.size_, 0)) {}
-  MappedPixels& operator=(MappedPixels&& other) noexcept {
-    if (this != &other) {
-      Unmap();
-      inUse_ = std::move(other.inUse_);
-      reservation_ = std::move(other.reservation_);
-      address_ = std::exchange(other.address_, nullptr);
-      size_ = std::exchange(other.size_, 0);
-    }
-    return *this;
-  }
-  ~MappedPixels() { Unmap(); }
-  MappedPixels(const MappedPixels&) = delete;
-  MappedPixels& operator=(const MappedPixels&) = delete;
-
- private:
-  void Unmap() {
-    if (address_) ::munmap(address_, size_);
-    address_ = nullptr;
-    reservation_.Release();
-    inUse_.reset();
-  }
-  std::shared_ptr<const void> inUse_;
-  MemoryBudget::Reservation reservation_;
-  void* address_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 enum class ReaderVerdict {
   Read,             // the header or picture was read

@@ -1,4 +1,4 @@
-#include "FileReplace.h"
+#include "album/files/FileReplace.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -20,7 +20,7 @@
 #include <streambuf>
 #include <string>
 
-#include "Utf8.h"
+#include "album/base/Utf8.h"
 
 namespace album {
 

@@ -1,4 +1,4 @@
-#include "album/RegularFile.h"
+#include "album/files/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "AlbumInspect.h"
+#include "album/format/AlbumInspect.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "AlbumLayout.h"
-#include "AlbumReader.h"
-#include "ByteOrder.h"
-#include "RegularFile.h"
-#include "ViewerCheck.h"
-#include "ViewerImage.h"
+#include "album/base/ByteOrder.h"
+#include "album/files/RegularFile.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumReader.h"
+#include "album/format/ViewerCheck.h"
+#include "album/format/ViewerImage.h"
 
 namespace album {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "AlbumTrailer.h"
-#include "Captions.h"
-#include "CartridgeHeader.h"
+#include "album/format/AlbumTrailer.h"
+#include "album/format/Captions.h"
+#include "album/format/CartridgeHeader.h"
 
 namespace album {
 

@@ -1,4 +1,4 @@
-#include "AlbumLayout.h"
+#include "album/format/AlbumLayout.h"
 
 namespace album {
 

@@ -1,9 +1,9 @@
-#include "AlbumPictures.h"
+#include "album/format/AlbumPictures.h"
 
 #include <array>
 #include <climits>
 
-#include "ByteOrder.h"
+#include "album/base/ByteOrder.h"
 
 namespace album {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "AlbumLayout.h"
-#include "AlbumReader.h"
-#include "FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumReader.h"
 
 namespace album {
 

@@ -1,4 +1,4 @@
-#include "AlbumReader.h"
+#include "album/format/AlbumReader.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <functional>
 #include <new>
 
-#include "AlbumLayout.h"
-#include "ByteOrder.h"
-#include "CartridgeHeader.h"
-#include "RegularFile.h"
-#include "ViewerCheck.h"
+#include "album/base/ByteOrder.h"
+#include "album/files/RegularFile.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/CartridgeHeader.h"
+#include "album/format/ViewerCheck.h"
 
 namespace album {
 

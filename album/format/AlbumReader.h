@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "ViewerImage.h"
+#include "album/format/ViewerImage.h"
 
 namespace album {
 

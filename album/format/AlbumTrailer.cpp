@@ -1,9 +1,9 @@
-#include "AlbumTrailer.h"
+#include "album/format/AlbumTrailer.h"
 
 #include <cstring>
 
-#include "AlbumLayout.h"
-#include "ByteOrder.h"
+#include "album/base/ByteOrder.h"
+#include "album/format/AlbumLayout.h"
 
 namespace album {
 

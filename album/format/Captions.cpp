@@ -1,11 +1,11 @@
-#include "Captions.h"
+#include "album/format/Captions.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
-#include "AlbumLayout.h"
-#include "Utf8.h"
+#include "album/base/Utf8.h"
+#include "album/format/AlbumLayout.h"
 
 namespace album {
 

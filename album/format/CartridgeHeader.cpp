@@ -1,4 +1,4 @@
-#include "CartridgeHeader.h"
+#include "album/format/CartridgeHeader.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "album/CartridgeLogo.h"
+#include "album/format/CartridgeLogo.h"
 
 namespace album {
 

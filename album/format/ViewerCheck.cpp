@@ -1,15 +1,15 @@
-#include "ViewerCheck.h"
+#include "album/format/ViewerCheck.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "AlbumLayout.h"
-#include "ByteOrder.h"
-#include "CartridgeHeader.h"
-#include "TextFormat.h"
-#include "ViewerImage.h"
+#include "album/base/ByteOrder.h"
+#include "album/base/TextFormat.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/CartridgeHeader.h"
+#include "album/format/ViewerImage.h"
 
 namespace album {
 

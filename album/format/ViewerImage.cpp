@@ -1,4 +1,4 @@
-#include "ViewerImage.h"
+#include "album/format/ViewerImage.h"
 
 #include <sys/stat.h>
 

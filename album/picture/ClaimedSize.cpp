@@ -1,4 +1,4 @@
-#include "ClaimedSize.h"
+#include "album/picture/ClaimedSize.h"
 
 #include <FreeImage.h>
 

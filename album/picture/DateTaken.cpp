@@ -1,4 +1,4 @@
-#include "DateTaken.h"
+#include "album/picture/DateTaken.h"
 
 #include <cstring>
 #include <fstream>

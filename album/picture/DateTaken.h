@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "Captions.h"
+#include "album/format/Captions.h"
 
 namespace album {
 

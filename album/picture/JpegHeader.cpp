@@ -1,4 +1,4 @@
-#include "JpegHeader.h"
+#include "album/picture/JpegHeader.h"
 
 #include <algorithm>
 #include <vector>

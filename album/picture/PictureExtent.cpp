@@ -1,4 +1,4 @@
-#include "album/PictureExtent.h"
+#include "album/picture/PictureExtent.h"
 
 #include <FreeImage.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "album/ReaderLocation.h"
+#include "album/programs/ReaderLocation.h"
 
 #include <cstdlib>
 #include <system_error>
 
-#include "album/ProjectInfo.h"
-#include "album/RunningProgram.h"
+#include "album/base/ProjectInfo.h"
+#include "album/programs/RunningProgram.h"
 
 namespace album {
 

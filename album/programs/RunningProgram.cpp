@@ -1,4 +1,4 @@
-#include "album/RunningProgram.h"
+#include "album/programs/RunningProgram.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-// Where the running program's file is, as the kernel names it.
+// Internal to album/programs/: where the running program's file is, as the kernel names it.
 #pragma once
 
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "ViewerLocation.h"
+#include "album/programs/ViewerLocation.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "ViewerCheck.h"
-#include "album/ProjectInfo.h"
-#include "album/RunningProgram.h"
+#include "album/base/ProjectInfo.h"
+#include "album/format/ViewerCheck.h"
+#include "album/programs/RunningProgram.h"
 
 namespace album {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ViewerImage.h"
+#include "album/format/ViewerImage.h"
 
 namespace album {
 

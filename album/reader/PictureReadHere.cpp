@@ -1,13 +1,13 @@
-#include "PictureReadHere.h"
+#include "album/reader/PictureReadHere.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <new>
 
-#include "ColourManagement.h"
-#include "ModernDecode.h"
-#include "PictureExtent.h"
+#include "album/codecs/ModernDecode.h"
+#include "album/colour/ColourManagement.h"
+#include "album/picture/PictureExtent.h"
 
 namespace album {
 

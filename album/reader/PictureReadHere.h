@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "FileIO.h"
-#include "FreeImageBitmap.h"
-#include "PictureReaderReply.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/files/FileIO.h"
+#include "album/readerlink/PictureReaderReply.h"
 
 namespace album {
 

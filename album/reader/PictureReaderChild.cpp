@@ -15,16 +15,15 @@
 #include <span>
 #include <string>
 
-#include "ColourManagement.h"
-#include "DescriptorPassing.h"
-#include "FileIO.h"
-#include "FreeImageBitmap.h"
-#include "ModernDecode.h"
-#include "PictureReadHere.h"
-#include "PictureReader.h"
-#include "PictureReaderChild.h"
-#include "PictureReaderReply.h"
-#include "ReaderConfinement.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/codecs/ModernDecode.h"
+#include "album/colour/ColourManagement.h"
+#include "album/files/FileIO.h"
+#include "album/reader/PictureReadHere.h"
+#include "album/reader/PictureReaderChild.h"
+#include "album/reader/ReaderConfinement.h"
+#include "album/readerlink/DescriptorPassing.h"
+#include "album/readerlink/PictureReaderReply.h"
 
 namespace album {
 

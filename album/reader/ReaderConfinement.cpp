@@ -1,4 +1,4 @@
-#include "album/ReaderConfinement.h"
+#include "album/reader/ReaderConfinement.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>

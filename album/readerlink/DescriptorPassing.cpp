@@ -1,4 +1,4 @@
-#include "DescriptorPassing.h"
+#include "album/readerlink/DescriptorPassing.h"
 
 #include <sys/socket.h>
 

@@ -13,6 +13,11 @@
 
 namespace album {
 
+enum class ReaderMode : std::int32_t {
+  Header = 1,   // the size and depth only (the pixels are decoded where the format needs it)
+  Picture = 2,  // the pixels, upright and laid over black
+};
+
 inline constexpr std::uint32_t kReaderMagic = 0x5a445231;  // "1RDZ"
 inline constexpr std::size_t kReaderPixelsOffset = 65536;  // a page boundary whatever the page size
 inline constexpr std::size_t kReaderTextBytes = 2048;

@@ -1,4 +1,4 @@
-#include "Rescale.h"
+#include "album/rescale/Rescale.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "RescaleKernel.h"
+#include "album/rescale/RescaleKernel.h"
 
 namespace album {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 
 namespace album {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "RescaleKernel.h"
+#include "album/rescale/RescaleKernel.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct Simd {
   }
 };
 
-#include "RescaleKernelLoops.h"
+#include "album/rescale/RescaleKernelLoops.h"
 
 }  // namespace
 

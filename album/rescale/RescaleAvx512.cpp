@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "RescaleKernel.h"
+#include "album/rescale/RescaleKernel.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ struct Simd {
   }
 };
 
-#include "RescaleKernelLoops.h"
+#include "album/rescale/RescaleKernelLoops.h"
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "RescaleKernel.h"
+#include "album/rescale/RescaleKernel.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ struct Simd {
 };
 #endif
 
-#include "RescaleKernelLoops.h"
+#include "album/rescale/RescaleKernelLoops.h"
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The loops of both rescale passes, written once over a `Simd` type that the including file
+// Internal to album/rescale/: the loops of both rescale passes, written once over a `Simd` type that the including file
 // defines for its instruction set (inside an anonymous namespace, as these loops must be too).
 // Every sum runs over the weights in their order, one multiply then one add per weight, exactly
 // as FreeImage does for one pixel; the vectors only hold several pixels at once.

@@ -1,4 +1,4 @@
-#include "HeifDecode.h"
+#include "album/codecs/heif/HeifDecode.h"
 
 #include <libheif/heif.h>
 
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ColourManagement.h"
-#include "ModernDecode.h"
+#include "album/codecs/ModernDecode.h"
+#include "album/colour/ColourManagement.h"
 
 namespace album {
 

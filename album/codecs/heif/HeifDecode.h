@@ -6,7 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "PictureDecode.h"
+#include "album/picture/DecodedPicture.h"
+#include "album/picture/PictureHeader.h"
 
 namespace album {
 

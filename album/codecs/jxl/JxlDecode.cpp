@@ -1,4 +1,4 @@
-#include "JxlDecode.h"
+#include "album/codecs/jxl/JxlDecode.h"
 
 #include <jxl/color_encoding.h>
 #include <jxl/decode.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ModernDecode.h"
+#include "album/codecs/ModernDecode.h"
 
 namespace album {
 

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <span>
 
-#include "PictureDecode.h"
+#include "album/picture/DecodedPicture.h"
+#include "album/picture/PictureHeader.h"
 
 namespace album {
 
