@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "album/Utf8.h"
+#include "album/base/Utf8.h"
 
 namespace picturelist {
 

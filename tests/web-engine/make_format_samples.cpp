@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 #include "tools/SamplePictures.h"
 
 namespace {
