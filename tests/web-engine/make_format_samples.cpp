@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 #include "tools/SamplePictures.h"
 
 namespace {
