@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "album/base/ByteOrder.h"
 #include "album/base/FreeImageBitmap.h"
 #include "tools/SamplePictures.h"
 
@@ -42,13 +43,14 @@ bool SaveExr(const std::filesystem::path& file) {
   return FreeImage_Save(FIF_EXR, light.get(), file.c_str(), 0);
 }
 
+// The little-endian numbers of the files written here, appended.
 void Little16(Bytes& bytes, std::uint32_t value) {
-  bytes.push_back(static_cast<std::uint8_t>(value));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  bytes.resize(bytes.size() + 2);
+  album::WriteLittleEndian16(bytes.data() + bytes.size() - 2, static_cast<std::uint16_t>(value));
 }
 void Little32(Bytes& bytes, std::uint32_t value) {
-  Little16(bytes, value & 0xFFFF);
-  Little16(bytes, value >> 16);
+  bytes.resize(bytes.size() + 4);
+  album::WriteLittleEndian32(bytes.data() + bytes.size() - 4, value);
 }
 
 // A camera's raw file as LibRaw reads them: one directory in the TIFF layout (after the
