@@ -125,7 +125,7 @@ emar rcs "$prefix/lib/liblcms2.a" lcms2-build/*.o
 cp "$lcms_src/include/lcms2.h" "$lcms_src/include/lcms2_plugin.h" "$prefix/include/"
 echo "build-web-deps: Imath" >&2
 cm imath-*/ -DBUILD_TESTING=OFF -DPYTHON=OFF -DCMAKE_INSTALL_LIBDIR=lib
-# Compiles each source into OUT (one object a source, named by its path), six at a time, then
+# Compiles each source into OUT (one object a source, named by its path), $jobs at a time, then
 # archives them into the library named (a run that stopped keeps the libraries it finished).
 #   compile_into OUT LIBRARY FLAGS... -- SOURCES...
 compile_into() {
@@ -149,6 +149,7 @@ echo "build-web-deps: OpenEXR" >&2
 cm openexr-*/ -DBUILD_TESTING=OFF -DOPENEXR_BUILD_TOOLS=OFF -DOPENEXR_INSTALL_TOOLS=OFF -DOPENEXR_INSTALL_EXAMPLES=OFF \
   -DDOCS=OFF -DOPENEXR_INSTALL_PKG_CONFIG=OFF -DZLIB_ROOT="$prefix" -DCMAKE_INSTALL_LIBDIR=lib
 echo "build-web-deps: OpenJPEG" >&2
+# The library as Debian configures it, without its programs (codec tools, JPIP, JP3D) and tests.
 cm openjpeg2-*/ -DBUILD_CODEC=OFF -DBUILD_JPIP=OFF -DBUILD_JPWL=OFF -DBUILD_MJ2=OFF -DBUILD_JP3D=OFF -DBUILD_TESTING=OFF \
   -DBUILD_STATIC_LIBS=ON -DBUILD_THIRDPARTY=OFF -DBUILD_DOC=OFF -DOPENJPEG_INSTALL_LIB_DIR=lib
 echo "build-web-deps: LibRaw" >&2
@@ -163,14 +164,18 @@ mkdir -p "$prefix/include/libraw"
 cp "$raw_src"/libraw/*.h "$prefix/include/libraw/"
 echo "build-web-deps: jxrlib" >&2
 # Its two libraries as its Makefile makes them (the codec, and the glue FreeImage calls), the
-# headers where Debian puts them.
+# headers where Debian puts them. (JXRTranscode.c declares StrIODecTerm and StrIOEncTerm void
+# where they return Int, which the engine's link warns of: only transcoding, which FreeImage
+# never asks for, calls them through that declaration.)
 jxr_src=$(echo jxrlib-*/)
 jxr_flags=($flags -I"$jxr_src" -I"$jxr_src/common/include" -I"$jxr_src/image/sys" -I"$jxr_src/jxrgluelib" -D__ANSI__
            -DDISABLE_PERF_MEASUREMENT -w)
-compile_into jxr-build "$prefix/lib/libjpegxr.a" "${jxr_flags[@]}" -- "$jxr_src"/image/sys/{adapthuff,image,strcodec,strPredQuant,strTransform,perfTimerANSI}.c \
+compile_into jxr-build "$prefix/lib/libjpegxr.a" "${jxr_flags[@]}" -- \
+  "$jxr_src"/image/sys/{adapthuff,image,strcodec,strPredQuant,strTransform,perfTimerANSI}.c \
   "$jxr_src"/image/decode/{decode,postprocess,segdec,strdec,strInvTransform,strPredQuantDec,JXRTranscode}.c \
   "$jxr_src"/image/encode/{encode,segenc,strenc,strFwdTransform,strPredQuantEnc}.c
-compile_into jxrglue-build "$prefix/lib/libjxrglue.a" "${jxr_flags[@]}" -- "$jxr_src"/jxrgluelib/{JXRGlue,JXRMeta,JXRGluePFC,JXRGlueJxr}.c
+compile_into jxrglue-build "$prefix/lib/libjxrglue.a" "${jxr_flags[@]}" -- \
+  "$jxr_src"/jxrgluelib/{JXRGlue,JXRMeta,JXRGluePFC,JXRGlueJxr}.c
 mkdir -p "$prefix/include/jxrlib"
 cp "$jxr_src"/jxrgluelib/{JXRGlue,JXRMeta}.h "$jxr_src"/common/include/*.h "$jxr_src"/image/sys/windowsmediaphoto.h \
   "$prefix/include/jxrlib/"
