@@ -53,8 +53,8 @@ void Little32(Bytes& bytes, std::uint32_t value) {
   album::WriteLittleEndian32(bytes.data() + bytes.size() - 4, value);
 }
 
-// A camera's raw file as LibRaw reads them: one directory in the TIFF layout (after the
-// four bytes given), its values that do not fit in four bytes after it, then the sensor's data.
+// A camera's raw file as LibRaw reads it: one directory in the TIFF layout (after the four
+// bytes given), its values that do not fit in four bytes after it, then the sensor's data.
 struct RawEntry {
   std::uint16_t tag, type;
   std::uint32_t count;
@@ -93,19 +93,22 @@ Bytes TiffLikeRaw(const char (&start)[5], std::vector<RawEntry> entries, const B
   for (const RawEntry& entry : entries)
     if (entry.value.size() > 4) sensorAt += static_cast<std::uint32_t>(entry.value.size() + 1) / 2 * 2;
   sensorAt = (sensorAt + 15) / 16 * 16;
+  for (RawEntry& entry : entries) {
+    if (entry.tag != 273) continue;
+    entry.value.clear();
+    Little32(entry.value, sensorAt);
+  }
   Bytes bytes(start, start + 4);
   Little32(bytes, 8);
   Little16(bytes, count);
   Bytes data;
-  for (RawEntry& entry : entries) {
-    if (entry.tag == 273) entry.value = {}, Little32(entry.value, sensorAt);
+  for (const RawEntry& entry : entries) {
     Little16(bytes, entry.tag);
     Little16(bytes, entry.type);
     Little32(bytes, entry.count);
     if (entry.value.size() <= 4) {
-      Bytes inline_ = entry.value;
-      inline_.resize(4, 0);
-      bytes.insert(bytes.end(), inline_.begin(), inline_.end());
+      bytes.insert(bytes.end(), entry.value.begin(), entry.value.end());
+      bytes.resize(bytes.size() + 4 - entry.value.size(), 0);  // a short sits in the low half
     } else {
       Little32(bytes, dataAt + static_cast<std::uint32_t>(data.size()));
       data.insert(data.end(), entry.value.begin(), entry.value.end());
