@@ -23,6 +23,10 @@ packages=(
   "tiff=4.5.0-6+deb12u4"
   "lcms2=2.14-2+deb12u1"
   "imath=3.1.6-1"
+  "openexr=3.1.5-5"
+  "openjpeg2=2.5.0-2+deb12u3"
+  "libraw=0.20.2-2.1+deb12u1"
+  "jxrlib=1.2~git20170615.f752187-5"
   "freeimage=3.18.0+ds2-9+deb12u1"
 )
 # One set of flags for every library: a library built without -pthread links silently into a
@@ -31,7 +35,7 @@ flags="-O2 -pthread -fexceptions"
 
 command -v emcc >/dev/null || { echo "build-web-deps: emcc is missing (apt-get install emscripten)" >&2; exit 1; }
 emversion=$(emcc --version | head -1)
-key=$( (printf '%s\n' "${packages[@]}" "$flags" "$emversion"; cat "$0" "$here/web/deps/absent-plugins.cpp") | sha256sum | cut -c1-16)
+key=$( (printf '%s\n' "${packages[@]}" "$flags" "$emversion"; cat "$0") | sha256sum | cut -c1-16)
 cache=${ZELVIK_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvik-web-deps}
 prefix=$cache/$key
 if [ -f "$prefix/.complete" ]; then
@@ -56,8 +60,25 @@ work=$cache/work-$key
 mkdir -p "$work" "$prefix/include" "$prefix/lib"
 cd "$work"
 if [ ! -f unpacked ]; then
-  apt-get source --download-only "${packages[@]}" >download.log 2>&1 || { cat download.log >&2; exit 1; }
-  for dsc in *.dsc; do dpkg-source -x --no-check "$dsc" >/dev/null; done
+  if ! apt-get source --download-only "${packages[@]}" >download.log 2>&1; then
+    # The archive answers 404 for jxrlib's Debian part (jxrlib_*.debian.tar.xz); its upstream
+    # tarball comes, and is unpacked below once its digest matches the .dsc's. Anything else
+    # missing stops the build.
+    others=$(grep '^E: ' download.log | grep -v -e '^E: Failed to fetch some archives' \
+             -e '/jxrlib_[^ ]*\.debian\.tar\.xz ' || true)
+    [ -z "$others" ] || { cat download.log >&2; exit 1; }
+  fi
+  for dsc in *.dsc; do
+    if [ -f "$(basename "$dsc" .dsc).debian.tar.xz" ] || ! grep -q '\.debian\.tar' "$dsc"; then
+      dpkg-source -x --no-check "$dsc" >/dev/null
+    else
+      orig=$(sed -n 's/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z]*\)$/\1  \2/p' "$dsc")
+      [ -n "$orig" ] && echo "$orig" | sha256sum -c --quiet - ||
+        { echo "build-web-deps: ${dsc%.dsc}: no Debian part and no upstream tarball matching the .dsc" >&2; exit 1; }
+      name=${dsc%.dsc}
+      mkdir -p "${name/_/-}" && tar -xf "$(echo "$orig" | cut -d' ' -f3)" -C "${name/_/-}" --strip-components=1
+    fi
+  done
   touch unpacked
 fi
 
@@ -104,26 +125,74 @@ emar rcs "$prefix/lib/liblcms2.a" lcms2-build/*.o
 cp "$lcms_src/include/lcms2.h" "$lcms_src/include/lcms2_plugin.h" "$prefix/include/"
 echo "build-web-deps: Imath" >&2
 cm imath-*/ -DBUILD_TESTING=OFF -DPYTHON=OFF -DCMAKE_INSTALL_LIBDIR=lib
+# Compiles each source into OUT (one object a source, named by its path), $jobs at a time, then
+# archives them into the library named (a run that stopped keeps the libraries it finished).
+#   compile_into OUT LIBRARY FLAGS... -- SOURCES...
+compile_into() {
+  local out=$1 library=$2 compile=()
+  shift 2
+  [ -f "$library" ] && return
+  while [ "$1" != -- ]; do compile+=("$1"); shift; done
+  shift
+  mkdir -p "$out"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'out=$1; src=$2; shift 2; o=$out/$(echo "$src" | sha1sum | cut -c1-12).o
+     case "$src" in *.c) emcc "$@" -c "$src" -o "$o";; *) em++ "$@" -c "$src" -o "$o";; esac ||
+     { echo "failed: $src" >&2; exit 255; }' _ "$out" {} "${compile[@]}"
+  rm -f "$library.part"
+  emar rcs "$library.part" "$out"/*.o
+  mv "$library.part" "$library"
+}
+
+echo "build-web-deps: OpenEXR" >&2
+# As Debian configures it (threads on, zlib and Imath from here), without tools and examples.
+cm openexr-*/ -DBUILD_TESTING=OFF -DOPENEXR_BUILD_TOOLS=OFF -DOPENEXR_INSTALL_TOOLS=OFF -DOPENEXR_INSTALL_EXAMPLES=OFF \
+  -DDOCS=OFF -DOPENEXR_INSTALL_PKG_CONFIG=OFF -DZLIB_ROOT="$prefix" -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: OpenJPEG" >&2
+# The library as Debian configures it, without its programs (codec tools, JPIP, JP3D) and tests.
+cm openjpeg2-*/ -DBUILD_CODEC=OFF -DBUILD_JPIP=OFF -DBUILD_JPWL=OFF -DBUILD_MJ2=OFF -DBUILD_JP3D=OFF -DBUILD_TESTING=OFF \
+  -DBUILD_STATIC_LIBS=ON -DBUILD_THIRDPARTY=OFF -DBUILD_DOC=OFF -DOPENJPEG_INSTALL_LIB_DIR=lib
+echo "build-web-deps: LibRaw" >&2
+# The library's sources, with the options Debian's configure finds: JPEG (lossy DNG) and Little
+# CMS. Debian's also uses OpenMP, which emscripten lacks: it only shares the same work out.
+raw_src=$(echo libraw-*/)
+mapfile -t raw_sources < <(sed -n '/^lib_libraw_a_SOURCES/,/[^\\]$/p' "$raw_src/Makefile.am" | grep -o 'src/[^ ]*\.cpp' |
+                           sed "s|^|$raw_src|")
+compile_into libraw-build "$prefix/lib/libraw.a" $flags -DUSE_JPEG -DUSE_JPEG8 -DUSE_LCMS2 -I"$raw_src" -I"$prefix/include" -w \
+  -- "${raw_sources[@]}"
+mkdir -p "$prefix/include/libraw"
+cp "$raw_src"/libraw/*.h "$prefix/include/libraw/"
+echo "build-web-deps: jxrlib" >&2
+# Its two libraries as its Makefile makes them (the codec, and the glue FreeImage calls), the
+# headers where Debian puts them. (JXRTranscode.c declares StrIODecTerm and StrIOEncTerm void
+# where they return Int, which the engine's link warns of: only transcoding, which FreeImage
+# never asks for, calls them through that declaration.)
+jxr_src=$(echo jxrlib-*/)
+jxr_flags=($flags -I"$jxr_src" -I"$jxr_src/common/include" -I"$jxr_src/image/sys" -I"$jxr_src/jxrgluelib" -D__ANSI__
+           -DDISABLE_PERF_MEASUREMENT -w)
+compile_into jxr-build "$prefix/lib/libjpegxr.a" "${jxr_flags[@]}" -- \
+  "$jxr_src"/image/sys/{adapthuff,image,strcodec,strPredQuant,strTransform,perfTimerANSI}.c \
+  "$jxr_src"/image/decode/{decode,postprocess,segdec,strdec,strInvTransform,strPredQuantDec,JXRTranscode}.c \
+  "$jxr_src"/image/encode/{encode,segenc,strenc,strFwdTransform,strPredQuantEnc}.c
+compile_into jxrglue-build "$prefix/lib/libjxrglue.a" "${jxr_flags[@]}" -- \
+  "$jxr_src"/jxrgluelib/{JXRGlue,JXRMeta,JXRGluePFC,JXRGlueJxr}.c
+mkdir -p "$prefix/include/jxrlib"
+cp "$jxr_src"/jxrgluelib/{JXRGlue,JXRMeta}.h "$jxr_src"/common/include/*.h "$jxr_src"/image/sys/windowsmediaphoto.h \
+  "$prefix/include/jxrlib/"
 echo "build-web-deps: FreeImage" >&2
-# The sources Debian compiles, less the plugins of the libraries not built here (their places
-# kept by absent-plugins.cpp); TIFF's half floats come from Imath.
+# The sources Debian compiles, with its flags and its libraries in place of the copies FreeImage
+# carries; JPEGTransform (lossless JPEG turns, needing jpegtran's code) is left out: nothing
+# here calls it. TIFF's half floats come from Imath.
 fi_src=$(echo freeimage-*/)
-mkdir -p fi-build
 fi_sources=()
 for f in "$fi_src"/Source/FreeImage/*.cpp "$fi_src"/Source/FreeImage/*.c "$fi_src"/Source/FreeImageToolkit/*.cpp \
          "$fi_src"/Source/Metadata/*.cpp; do
-  case $(basename "$f") in
-    PluginEXR.cpp|PluginJ2K.cpp|PluginJP2.cpp|J2KHelper.cpp|PluginRAW.cpp|PluginJXR.cpp|JPEGTransform.cpp) ;;
-    *) fi_sources+=("$f") ;;
-  esac
+  [ "$(basename "$f")" = JPEGTransform.cpp ] || fi_sources+=("$f")
 done
-fi_sources+=("$here/web/deps/absent-plugins.cpp")
-fi_flags=($flags -fvisibility=hidden -DOPJ_STATIC -DNO_LCMS -D__ANSI__ -I"$fi_src/Source" -I"$fi_src/Source/Metadata"
-          -I"$fi_src/Source/FreeImageToolkit" -I"$prefix/include" -I"$prefix/include/Imath" -w)
-printf '%s\n' "${fi_sources[@]}" | xargs -P "$jobs" -I{} sh -c \
-  'src="$1"; shift; out=fi-build/$(echo "$src" | sha1sum | cut -c1-12).o; case "$src" in *.c) emcc "$@" -c "$src" -o "$out";; *) em++ "$@" -c "$src" -o "$out";; esac || { echo "failed: $src" >&2; exit 255; }' \
-  _ {} "${fi_flags[@]}"
-emar rcs "$prefix/lib/libfreeimage.a" fi-build/*.o
+compile_into fi-build "$prefix/lib/libfreeimage.a" $flags -fvisibility=hidden -DOPJ_STATIC -DNO_LCMS -DDISABLE_PERF_MEASUREMENT \
+  -D__ANSI__ -I"$fi_src/Source" -I"$fi_src/Source/Metadata" -I"$fi_src/Source/FreeImageToolkit" -I"$prefix/include" \
+  -I"$prefix/include/Imath" -I"$prefix/include/OpenEXR" -I"$prefix/include/openjpeg-2.5" -I"$prefix/include/libraw" \
+  -I"$prefix/include/jxrlib" -w -- "${fi_sources[@]}"
 cp "$fi_src/Source/FreeImage.h" "$prefix/include/"
 mkdir -p "$prefix/share/licenses"
 cp "$fi_src/license-fi.txt" "$prefix/share/licenses/FreeImage.txt"
@@ -131,6 +200,7 @@ for d in */; do
   d=${d%/}
   [ -f "$d/debian/copyright" ] && cp "$d/debian/copyright" "$prefix/share/licenses/${d%%-[0-9]*}.copyright"
 done
+[ -f "$jxr_src/debian/copyright" ] || cp "$jxr_src/LICENSE" "$prefix/share/licenses/jxrlib.copyright"
 
 cd "$cache" && rm -rf "$work"
 touch "$prefix/.complete"

@@ -21,6 +21,7 @@ packages=(
 # packages, dpkg-source unpacks them); Chromium and node run its tests.
 if [ "${1:-run}" = test ] || [ "${1:-run}" = web ]; then
   packages+=(emscripten dpkg-dev chromium)
+  packages+=(libjxr-tools)  # jxrlib's encoder and decoder: the web engine's test's JPEG XR
   command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 missing=()

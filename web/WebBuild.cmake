@@ -24,6 +24,8 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${ZELVIK_WEB_DEPS}/include")
 add_library(ZelvikWeb::Libraries INTERFACE IMPORTED)
 set(ZELVIK_WEB_LIBRARY_NAMES lcms2 tiff webpdemux webpmux webp png16 jpeg Imath-3_1 z)
+# FreeImage's OpenEXR, JPEG 2000, camera raw and JPEG XR plugins.
+list(APPEND ZELVIK_WEB_LIBRARY_NAMES OpenEXR-3_1 OpenEXRCore-3_1 IlmThread-3_1 Iex-3_1 openjp2 raw jxrglue jpegxr)
 set(ZELVIK_WEB_LIBRARY_FILES)
 foreach(name IN LISTS ZELVIK_WEB_LIBRARY_NAMES)
   foreach(candidate "lib${name}.a" "lib${name}_static.a")

@@ -6,7 +6,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdtempSync, readFileSync, writeFileSync, rmSync, readdirSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, renameSync, writeFileSync, rmSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { LaunchBrowser } from "../web/PageHarness.mjs";
@@ -59,6 +59,9 @@ async function WebAlbum(files, options) {
 before(async () => {
   execFileSync(path.join(build, "make-sample-pictures"), [samples]);
   execFileSync(path.join(build, "make-format-samples"), [samples]);
+  // JPEG XR from jxrlib's own encoder (Debian's libjxr-tools; FreeImage's JPEG XR writer fails on Debian 12).
+  execFileSync("JxrEncApp", ["-i", path.join(samples, "sample.bmp"), "-o", path.join(samples, "sample.jxr"), "-q", "0.8"],
+               { stdio: "ignore" });
   server = spawn("python3", [path.join(source, "scripts/serve-web.py"), site, "--port", "0", "--quiet"], { stdio: ["ignore", "pipe", "inherit"] });
   const url = await new Promise((resolve, reject) => {
     server.stdout.once("data", (data) => resolve(String(data).trim()));
@@ -89,6 +92,13 @@ const photos = () => ["harbour.jpg", "lighthouse.png", "meadow.png", "panorama.j
 const cases = [
   ["JPEG and PNG, classic pictures", photos, [], {}],
   ["WebP, GIF, TIFF and BMP", () => ["sample.webp", "sample.gif", "sample.tif", "sample.bmp"].map(sample), [], {}],
+  ["OpenEXR (half floats, tone-mapped)", () => [sample("sample.exr")], [], {}],
+  ["JPEG 2000 codestream", () => [sample("sample.j2k")], [], {}],
+  ["JPEG 2000 in JP2", () => [sample("sample.jp2")], [], {}],
+  ["camera raw (Olympus ORF, demosaiced by LibRaw)", () => [sample("sample.orf")], [], {}],
+  ["camera raw (DNG, by its own colour matrix)", () => [sample("sample.dng")], [], {}],
+  ["OpenEXR, JPEG 2000 and camera raw, the best picture", () => ["sample.exr", "sample.jp2", "sample.orf", "sample.dng"].map(sample),
+   ["--best"], { best: true }],
   ["the best picture", photos, ["--best"], { best: true }],
   ["fit, nearest colours, dithered, brightened, not rotated",
    () => [sample("tower.jpg"), sample("sample.gif"), sample("sample.tif")],
@@ -138,6 +148,24 @@ test("a damaged picture is left out or taken as far as it decodes, with the comm
   const webTold = [...web.notAdded.map((e) => [files[e.id - 1], e.reason]).map(([f, r]) => [path.basename(f), r]),
                    ...web.leftOut.map((item) => [item.name, item.reason])];
   assert.deepEqual(webTold.sort(), told.sort());
+});
+
+// Debian 12's FreeImage reads no JPEG XR at all (every file: "Unsupported format"), where
+// jxrlib's own decoder reads them; the page's build of the same sources reads them. Its album
+// must hold the picture jxrlib's decoder gives (as a BMP under the same name, natively).
+test("JPEG XR is read in the page as jxrlib's decoder reads it, where the command line leaves it out", async () => {
+  const files = [sample("sample.jxr"), sample("tower.jpg")];
+  const native = NativeAlbum("native-jxr.gba", files, []);
+  assert.deepEqual(native.facts.left_out.map((item) => [path.basename(item.path), item.reason]),
+                   [["sample.jxr", "the picture could not be loaded (Unsupported format)"]]);
+  const decoded = path.join(work, "jxr-decoded");
+  mkdirSync(decoded, { recursive: true });
+  execFileSync("JxrDecApp", ["-i", files[0], "-o", path.join(decoded, "sample.bmp")], { stdio: "ignore" });
+  renameSync(path.join(decoded, "sample.bmp"), path.join(decoded, "sample.jxr"));
+  const reference = NativeAlbum("native-jxr-decoded.gba", [path.join(decoded, "sample.jxr"), files[1]], []);
+  const web = await WebAlbum(files, {});
+  assert.deepEqual([web.notAdded, web.leftOut, web.pictures], [[], [], 2]);
+  assert.equal(web.sha256, reference.sha256);
 });
 
 test("the preview is the screen the album shows, with the options", async () => {
