@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "album/ProjectInfo.h"
+#include "album/base/ProjectInfo.h"
 
 const char* const kBuilderUsage =
     "Usage: zelvik-album-builder [OPTION]... [PATH]...\n"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "album/AlbumLayout.h"
-#include "album/AlbumReader.h"
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumReader.h"
 #include "tools/FreeImagePipeline.h"
 #include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "QualityMetrics.h"
-#include "album/AlbumPictures.h"
-#include "album/ConversionSettings.h"
-#include "album/PictureConversion.h"
-#include "album/PictureDecode.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/convert/PictureConversion.h"
+#include "album/decode/PictureDecode.h"
+#include "album/format/AlbumPictures.h"
 #include "tools/SamplePictures.h"
 
 namespace bench {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Commands.h"
-#include "album/TextFormat.h"
+#include "album/base/TextFormat.h"
 
 namespace cli {
 

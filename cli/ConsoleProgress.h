@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Options.h"
-#include "album/BuildProgress.h"
-#include "album/EveryCore.h"
+#include "album/base/EveryCore.h"
+#include "album/build/BuildProgress.h"
 
 namespace cli {
 

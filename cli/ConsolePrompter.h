@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Options.h"
-#include "album/Prompter.h"
+#include "album/build/Prompter.h"
 
 namespace cli {
 

@@ -13,13 +13,13 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "InterruptCleanup.h"
-#include "album/AlbumInspect.h"
-#include "album/AlbumLayout.h"
-#include "album/AlbumPictures.h"
-#include "album/AlbumReader.h"
-#include "album/Captions.h"
-#include "album/FileReplace.h"
-#include "album/TextFormat.h"
+#include "album/base/TextFormat.h"
+#include "album/files/FileReplace.h"
+#include "album/format/AlbumInspect.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumPictures.h"
+#include "album/format/AlbumReader.h"
+#include "album/format/Captions.h"
 
 namespace cli {
 

@@ -3,9 +3,9 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Facts.h"
-#include "album/AlbumInspect.h"
-#include "album/AlbumLayout.h"
-#include "album/TextFormat.h"
+#include "album/base/TextFormat.h"
+#include "album/format/AlbumInspect.h"
+#include "album/format/AlbumLayout.h"
 
 namespace cli {
 

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "album/FileReplace.h"
+#include "album/files/FileReplace.h"
 
 namespace cli {
 

@@ -9,9 +9,9 @@
 
 #include "ExitStatus.h"
 #include "Suggest.h"
-#include "album/AlbumLayout.h"
-#include "album/ProjectInfo.h"
-#include "album/TextFormat.h"
+#include "album/base/ProjectInfo.h"
+#include "album/base/TextFormat.h"
+#include "album/format/AlbumLayout.h"
 
 namespace cli {
 
@@ -159,7 +159,8 @@ constexpr const char* kExitStatusHelp =
     "  1  no album was written, or the file could not be read or is not an album; info:\n"
     "     also an album cut short or changed since it was built, with a wrong header or\n"
     "     with a damaged trailer or viewer; any command: what it writes to standard output\n"
-    "     could not be written\n"    "  2  wrong usage: an unknown option, a missing value, a missing input\n"
+    "     could not be written\n"
+    "  2  wrong usage: an unknown option, a missing value, a missing input\n"
     "  3  the album was written, but inputs were left out: not a picture, not loadable,\n"
     "     damaged, declined as too large, or beyond the cartridge's capacity\n";
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "album/AlbumLayout.h"
-#include "album/ConversionSettings.h"
-#include "album/ViewerImage.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/ViewerImage.h"
 
 namespace cli {
 

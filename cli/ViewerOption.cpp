@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "Commands.h"
-#include "album/TextFormat.h"
-#include "album/ViewerLocation.h"
+#include "album/base/TextFormat.h"
+#include "album/programs/ViewerLocation.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "album/ViewerImage.h"
+#include "album/format/ViewerImage.h"
 
 namespace cli {
 

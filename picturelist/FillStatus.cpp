@@ -1,6 +1,6 @@
 #include "FillStatus.h"
 
-#include "album/TextFormat.h"
+#include "album/base/TextFormat.h"
 
 namespace picturelist {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "album/Utf8.h"
+#include "album/base/Utf8.h"
 
 namespace picturelist {
 

@@ -4,8 +4,8 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "album/ModernDecode.h"
-#include "album/Utf8.h"
+#include "album/base/Utf8.h"
+#include "album/codecs/ModernDecode.h"
 
 namespace picturelist {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "album/AlbumBuild.h"
+#include "album/build/AlbumBuild.h"
 
 namespace picturelist {
 

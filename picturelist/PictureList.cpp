@@ -11,10 +11,10 @@
 #include "NaturalOrder.h"
 #include "PictureProbe.h"
 #include "SelectionPreview.h"
-#include "album/AlbumLayout.h"
-#include "album/EveryCore.h"
-#include "album/OrderedLookahead.h"
-#include "album/TextFormat.h"
+#include "album/base/EveryCore.h"
+#include "album/base/OrderedLookahead.h"
+#include "album/base/TextFormat.h"
+#include "album/format/AlbumLayout.h"
 
 namespace picturelist {
 

@@ -15,11 +15,11 @@
 #include "PictureEntry.h"
 #include "PictureProbe.h"
 #include "PictureRows.h"
-#include "album/AlbumBuild.h"
-#include "album/BuildProgress.h"
-#include "album/FreeImageBitmap.h"
-#include "album/Prompter.h"
-#include "album/ViewerImage.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/build/AlbumBuild.h"
+#include "album/build/BuildProgress.h"
+#include "album/build/Prompter.h"
+#include "album/format/ViewerImage.h"
 
 namespace picturelist {
 

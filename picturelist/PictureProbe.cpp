@@ -1,8 +1,8 @@
 #include "PictureProbe.h"
 
-#include "album/AlbumInspect.h"
-#include "album/AlbumReader.h"
-#include "album/TextFormat.h"
+#include "album/base/TextFormat.h"
+#include "album/format/AlbumInspect.h"
+#include "album/format/AlbumReader.h"
 
 namespace picturelist {
 

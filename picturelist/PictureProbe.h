@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "PictureEntry.h"
-#include "album/PictureDecode.h"
-#include "album/Prompter.h"
-#include "album/ViewerImage.h"
+#include "album/build/Prompter.h"
+#include "album/decode/PictureDecode.h"
+#include "album/format/ViewerImage.h"
 
 namespace picturelist {
 

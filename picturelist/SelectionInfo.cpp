@@ -1,7 +1,7 @@
 #include "SelectionInfo.h"
 
-#include "album/TextFormat.h"
-#include "album/Utf8.h"
+#include "album/base/TextFormat.h"
+#include "album/base/Utf8.h"
 
 namespace picturelist {
 

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "album/AlbumLayout.h"
-#include "album/AlbumReader.h"
-#include "album/BuildProgress.h"
-#include "album/ByteOrder.h"
-#include "album/EveryCore.h"
-#include "album/PictureDecode.h"
-#include "album/RegularFile.h"
-#include "album/Rescale.h"
+#include "album/base/ByteOrder.h"
+#include "album/base/EveryCore.h"
+#include "album/build/BuildProgress.h"
+#include "album/decode/PictureDecode.h"
+#include "album/files/RegularFile.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumReader.h"
+#include "album/rescale/Rescale.h"
 
 namespace picturelist {
 

@@ -6,8 +6,8 @@
 
 #include "PictureEntry.h"
 #include "SelectionInfo.h"
-#include "album/FreeImageBitmap.h"
-#include "album/ViewerImage.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/format/ViewerImage.h"
 
 namespace picturelist {
 

@@ -8,9 +8,9 @@
 
 #include "RecordingProgress.h"
 #include "ScriptedPrompter.h"
-#include "album/AlbumBuild.h"
-#include "album/AlbumLayout.h"
-#include "album/ViewerImage.h"
+#include "album/build/AlbumBuild.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/ViewerImage.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/PictureRows.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "album/BuildProgress.h"
+#include "album/build/BuildProgress.h"
 
 namespace testing_support {
 

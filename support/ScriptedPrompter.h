@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "album/Prompter.h"
+#include "album/build/Prompter.h"
 
 namespace testing_support {
 

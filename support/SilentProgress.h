@@ -2,7 +2,7 @@
 // Header only, for the fuzz targets and the benchmark as much as for tests.
 #pragma once
 
-#include "album/BuildProgress.h"
+#include "album/build/BuildProgress.h"
 
 namespace testing_support {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "album/CartridgeHeader.h"
-#include "album/ViewerImage.h"
+#include "album/format/CartridgeHeader.h"
+#include "album/format/ViewerImage.h"
 
 namespace testing_support {
 

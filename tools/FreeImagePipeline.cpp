@@ -1,6 +1,6 @@
 #include "FreeImagePipeline.h"
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 
 namespace tools {
 

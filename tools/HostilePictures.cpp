@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "SamplePictures.h"
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 
 namespace tools {
 

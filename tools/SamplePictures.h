@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 
 namespace tools {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "album/ViewerImage.h"
+#include "album/format/ViewerImage.h"
 #include "support/FileBytes.h"
 #include "support/ListSession.h"
 #include "support/TemporaryFolder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "album/TextFormat.h"
+#include "album/base/TextFormat.h"
 
 namespace tools {
 

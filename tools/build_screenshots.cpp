@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 #include "res/ResourceIds.h"
 #include "support/FileDrops.h"
 #include "support/TemporaryFolder.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 #include "res/ResourceIds.h"
 #include "support/FileBytes.h"
 #include "support/FileDrops.h"

@@ -1,6 +1,6 @@
 #include "ui/ChosenViewer.h"
 
-#include "album/ViewerLocation.h"
+#include "album/programs/ViewerLocation.h"
 #include "ui/LocalText.h"
 #include "ui/window/SavedWork.h"
 

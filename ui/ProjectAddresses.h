@@ -1,7 +1,7 @@
 // The web addresses the dialogs link to.
 #pragma once
 
-#include "album/ProjectInfo.h"
+#include "album/base/ProjectInfo.h"
 
 namespace ui {
 

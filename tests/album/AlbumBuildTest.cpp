@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "album/AlbumBuild.h"
-#include "album/AlbumReader.h"
-#include "album/FileReplace.h"
+#include "album/build/AlbumBuild.h"
+#include "album/files/FileReplace.h"
+#include "album/format/AlbumReader.h"
 #include "formats/AlbumFormat.h"
 #include "support/TestSupport.h"
 

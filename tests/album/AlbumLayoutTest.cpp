@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "album/AlbumLayout.h"
-#include "album/PictureConversion.h"
-#include "album/ViewerImage.h"
+#include "album/convert/PictureConversion.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/ViewerImage.h"
 #include "support/TestSupport.h"
 
 namespace {

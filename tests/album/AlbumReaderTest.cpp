@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "album/AlbumReader.h"
+#include "album/format/AlbumReader.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "album/Captions.h"
-#include "album/DateTaken.h"
+#include "album/format/Captions.h"
+#include "album/picture/DateTaken.h"
 #include "support/ExifBytes.h"
 #include "support/FileBytes.h"
 #include "tools/SamplePictures.h"

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "album/AlbumPictures.h"
-#include "album/ColourManagement.h"
-#include "album/PictureConversion.h"
-#include "album/PictureDecode.h"
+#include "album/colour/ColourManagement.h"
+#include "album/convert/PictureConversion.h"
+#include "album/decode/PictureDecode.h"
+#include "album/format/AlbumPictures.h"
 #include "bench/QualityMetrics.h"
 #include "support/TestSupport.h"
 #include "tools/ModernEncode.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "album/ReaderConfinement.h"
+#include "album/reader/ReaderConfinement.h"
 
 namespace {
 void Say(const char* what, bool done) { std::printf("%s: %s\n", what, done ? "done" : std::strerror(errno)); }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "album/PictureDecode.h"
+#include "album/decode/PictureDecode.h"
 #include "support/TestSupport.h"
 #include "tools/HostilePictures.h"
 

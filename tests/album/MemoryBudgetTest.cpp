@@ -1,6 +1,6 @@
 // The decoders' memory budget: what does not fit beside the others' reservations waits for
 // them, one larger than the whole goes alone, and a thread holding one never waits for itself.
-#include "album/MemoryBudget.h"
+#include "album/base/MemoryBudget.h"
 
 #include <gtest/gtest.h>
 

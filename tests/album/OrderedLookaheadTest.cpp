@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "album/OrderedLookahead.h"
+#include "album/base/OrderedLookahead.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "album/PictureConversion.h"
-#include "album/ScreenColours.h"
+#include "album/convert/PictureConversion.h"
+#include "album/convert/ScreenColours.h"
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 

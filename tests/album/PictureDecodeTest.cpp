@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "album/PictureConversion.h"
-#include "album/PictureDecode.h"
+#include "album/convert/PictureConversion.h"
+#include "album/decode/PictureDecode.h"
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 

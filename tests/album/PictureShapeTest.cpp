@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "album/AlbumPictures.h"
-#include "album/PictureConversion.h"
-#include "album/ScreenShape.h"
+#include "album/convert/PictureConversion.h"
+#include "album/convert/ScreenShape.h"
+#include "album/format/AlbumPictures.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <tuple>
 
-#include "album/Rescale.h"
-#include "album/RescaleKernel.h"
+#include "album/rescale/Rescale.h"
+#include "album/rescale/RescaleKernel.h"
 #include "tools/SamplePictures.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <set>
 
-#include "album/ConversionSettings.h"
-#include "album/PictureConversion.h"
-#include "album/ScreenColours.h"
-#include "album/ScreenShape.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/convert/PictureConversion.h"
+#include "album/convert/ScreenColours.h"
+#include "album/convert/ScreenShape.h"
 #include "support/TestSupport.h"
 #include "tools/SamplePictures.h"
 

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "album/AlbumInspect.h"
-#include "album/AlbumReader.h"
-#include "album/AlbumTrailer.h"
-#include "album/ViewerCheck.h"
-#include "album/ViewerLocation.h"
+#include "album/format/AlbumInspect.h"
+#include "album/format/AlbumReader.h"
+#include "album/format/AlbumTrailer.h"
+#include "album/format/ViewerCheck.h"
+#include "album/programs/ViewerLocation.h"
 #include "support/TestSupport.h"
 
 namespace {

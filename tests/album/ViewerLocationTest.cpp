@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "album/ViewerLocation.h"
+#include "album/programs/ViewerLocation.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "album/DescriptorPassing.h"
-#include "album/PictureReaderReply.h"
+#include "album/readerlink/DescriptorPassing.h"
+#include "album/readerlink/PictureReaderReply.h"
 
 int main() {
   const char* bytes = std::getenv("ZELVIK_LYING_FILE_BYTES");

@@ -23,12 +23,12 @@
 #include <sstream>
 #include <thread>
 
-#include "album/AlbumLayout.h"
-#include "album/AlbumPictures.h"
-#include "album/FileReplace.h"
-#include "album/PictureConversion.h"
-#include "album/ProjectInfo.h"
-#include "album/TextFormat.h"
+#include "album/base/ProjectInfo.h"
+#include "album/base/TextFormat.h"
+#include "album/convert/PictureConversion.h"
+#include "album/files/FileReplace.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumPictures.h"
 #include "cli/InterruptCleanup.h"
 #include "support/ExifBytes.h"
 #include "support/TestSupport.h"

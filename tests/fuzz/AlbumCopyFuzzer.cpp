@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "FuzzSupport.h"
-#include "album/AlbumBuild.h"
-#include "album/AlbumLayout.h"
-#include "album/AlbumReader.h"
+#include "album/build/AlbumBuild.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumReader.h"
 #include "support/SilentProgress.h"
 
 namespace {

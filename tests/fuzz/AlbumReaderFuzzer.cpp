@@ -2,8 +2,8 @@
 #include <sstream>
 
 #include "FuzzSupport.h"
-#include "album/AlbumLayout.h"
-#include "album/AlbumReader.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const album::ViewerImage& viewer = fuzz::FuzzViewer();

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "album/ViewerImage.h"
+#include "album/format/ViewerImage.h"
 #include "support/ViewerBytes.h"
 
 namespace fuzz {

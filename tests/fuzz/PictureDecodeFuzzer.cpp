@@ -5,10 +5,10 @@
 // spins in the reader process is an outcome here, not a finding; a fault of ours in this
 // process (the reader's answer taken in, the pixels converted) is.
 #include "FuzzSupport.h"
-#include "album/BuildProgress.h"
-#include "album/FreeImageBitmap.h"
-#include "album/PictureConversion.h"
-#include "album/PictureDecode.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/build/BuildProgress.h"
+#include "album/convert/PictureConversion.h"
+#include "album/decode/PictureDecode.h"
 
 namespace {
 // Larger pictures decode, but are not converted: the conversion's cost grows with the size,

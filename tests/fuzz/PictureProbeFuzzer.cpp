@@ -2,8 +2,8 @@
 // boxes and basic header in this process. The first byte picks the file's extension, which
 // decides the format when the content names none.
 #include "FuzzSupport.h"
-#include "album/FreeImageBitmap.h"
-#include "album/ViewerImage.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/format/ViewerImage.h"
 #include "picturelist/PictureProbe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

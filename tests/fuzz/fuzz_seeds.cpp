@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "album/AlbumLayout.h"
-#include "album/Captions.h"
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/Captions.h"
 #include "support/ExifBytes.h"
 #include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "album/AlbumLayout.h"
+#include "album/format/AlbumLayout.h"
 #include "picturelist/SelectionPreview.h"
 #include "support/TestSupport.h"
 #include "tools/ModernEncode.h"

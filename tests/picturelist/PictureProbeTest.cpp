@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "album/AlbumReader.h"
-#include "album/ModernDecode.h"
+#include "album/codecs/ModernDecode.h"
+#include "album/format/AlbumReader.h"
 #include "picturelist/PictureEntry.h"
 #include "picturelist/PictureProbe.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "album/AlbumLayout.h"
+#include "album/format/AlbumLayout.h"
 
 namespace testing_support {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "album/ViewerImage.h"
+#include "album/format/ViewerImage.h"
 #include "support/FileBytes.h"
 #include "tools/FreeImagePipeline.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 #include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "album/ProjectInfo.h"
+#include "album/base/ProjectInfo.h"
 #include "res/ResourceIds.h"
 #include "ui/ProjectAddresses.h"
 

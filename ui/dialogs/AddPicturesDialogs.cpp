@@ -4,7 +4,7 @@
 
 #include <QFileInfo>
 
-#include "album/ModernDecode.h"
+#include "album/codecs/ModernDecode.h"
 #include "ui/layout/UserPrompts.h"
 #include "ui/window/SavedWork.h"
 

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "album/ConversionSettings.h"
+#include "album/convert/ConversionSettings.h"
 
 class QCheckBox;
 class QComboBox;

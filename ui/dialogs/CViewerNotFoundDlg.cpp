@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "album/ViewerLocation.h"
+#include "album/programs/ViewerLocation.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "ui/ChosenViewer.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "album/ViewerLocation.h"
+#include "album/programs/ViewerLocation.h"
 
 class QLabel;
 

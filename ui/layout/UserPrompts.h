@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "album/Prompter.h"
+#include "album/build/Prompter.h"
 
 class QDialog;
 class QWidget;

@@ -9,9 +9,9 @@
 #include <QScopeGuard>
 #include <filesystem>
 
-#include "album/Captions.h"
-#include "album/EveryCore.h"
-#include "album/TextFormat.h"
+#include "album/base/EveryCore.h"
+#include "album/base/TextFormat.h"
+#include "album/format/Captions.h"
 #include "ui/LocalText.h"
 #include "ui/SavedWorkingDirectory.h"
 #include "ui/dialogs/CBuildProgressDlg.h"

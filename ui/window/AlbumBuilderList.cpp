@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "album/AlbumLayout.h"
+#include "album/format/AlbumLayout.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "ui/LocalText.h"

@@ -1,6 +1,6 @@
 #include "ui/window/BitmapImage.h"
 
-#include "album/FreeImageBitmap.h"
+#include "album/base/FreeImageBitmap.h"
 
 namespace ui {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "album/AlbumLayout.h"
+#include "album/format/AlbumLayout.h"
 
 #include "ui/LocalText.h"
 #include "ui/UrlLauncher.h"

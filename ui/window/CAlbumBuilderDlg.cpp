@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "album/AlbumLayout.h"
-#include "album/ViewerLocation.h"
+#include "album/format/AlbumLayout.h"
+#include "album/programs/ViewerLocation.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"

@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "album/AlbumBuild.h"
-#include "album/ConversionSettings.h"
-#include "album/FreeImageBitmap.h"
-#include "album/ViewerImage.h"
-#include "album/ViewerLocation.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/build/AlbumBuild.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/format/ViewerImage.h"
+#include "album/programs/ViewerLocation.h"
 #include "picturelist/PictureList.h"
 #include "ui/dialogs/CBuildProgressDlg.h"
 #include "ui/layout/UserPrompts.h"

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
-#include "album/AlbumBuild.h"
+#include "album/build/AlbumBuild.h"
 #include "picturelist/PictureEntry.h"
 #include "ui/LocalText.h"
 #include "ui/window/RowThumbnails.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "album/AlbumPictures.h"
-#include "album/EveryCore.h"
-#include "album/PictureLookahead.h"
+#include "album/base/EveryCore.h"
+#include "album/build/PictureLookahead.h"
+#include "album/format/AlbumPictures.h"
 #include "picturelist/SelectionPreview.h"
 #include "ui/window/BitmapImage.h"
 

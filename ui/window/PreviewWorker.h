@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "album/ConversionSettings.h"
-#include "album/ViewerImage.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/format/ViewerImage.h"
 #include "picturelist/PictureEntry.h"
 
 namespace ui {

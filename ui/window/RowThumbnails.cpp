@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
-#include "album/PictureDecode.h"
+#include "album/decode/PictureDecode.h"
 #include "ui/window/BitmapImage.h"
 
 namespace ui {

@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "album/AlbumLayout.h"
-#include "album/ConversionSettings.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/format/AlbumLayout.h"
 
 namespace ui {
 

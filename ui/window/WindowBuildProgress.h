@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "album/BuildProgress.h"
-#include "album/EveryCore.h"
+#include "album/base/EveryCore.h"
+#include "album/build/BuildProgress.h"
 
 class QWidget;
 

@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "album/AlbumLayout.h"
-#include "album/AlbumPictures.h"
-#include "album/BuildProgress.h"
-#include "album/ConversionSettings.h"
-#include "album/PictureConversion.h"
-#include "album/PictureDecode.h"
-#include "album/ViewerImage.h"
+#include "album/build/BuildProgress.h"
+#include "album/convert/ConversionSettings.h"
+#include "album/convert/PictureConversion.h"
+#include "album/decode/PictureDecode.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumPictures.h"
+#include "album/format/ViewerImage.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/PictureProbe.h"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "album/EveryCore.h"
+#include "album/base/EveryCore.h"
 
 namespace album {
 

@@ -4,7 +4,7 @@
 // into place only once it is complete.
 #include <fstream>
 
-#include "album/FileReplace.h"
+#include "album/files/FileReplace.h"
 
 namespace album {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "album/HeifDecode.h"
-#include "album/JxlDecode.h"
-#include "album/ModernDecode.h"
+#include "album/codecs/ModernDecode.h"
+#include "album/codecs/heif/HeifDecode.h"
+#include "album/codecs/jxl/JxlDecode.h"
 
 namespace album {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <new>
 
-#include "album/ModernDecode.h"
-#include "album/PictureReadHere.h"
-#include "album/PictureReader.h"
+#include "album/codecs/ModernDecode.h"
+#include "album/decode/PictureReader.h"
+#include "album/reader/PictureReadHere.h"
 
 namespace album {
 

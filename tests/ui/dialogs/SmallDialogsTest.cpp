@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "album/ProjectInfo.h"
+#include "album/base/ProjectInfo.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/ScriptedUserPrompts.h"

@@ -21,9 +21,9 @@
 #include <memory>
 
 #include "AlbumBuilderWindowFixture.h"
-#include "album/AlbumLayout.h"
-#include "album/AlbumTrailer.h"
-#include "album/Captions.h"
+#include "album/format/AlbumLayout.h"
+#include "album/format/AlbumTrailer.h"
+#include "album/format/Captions.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
 #include "tools/HostilePictures.h"

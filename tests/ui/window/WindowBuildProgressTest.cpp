@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "album/AlbumBuild.h"
-#include "album/FreeImageBitmap.h"
-#include "album/ViewerImage.h"
+#include "album/base/FreeImageBitmap.h"
+#include "album/build/AlbumBuild.h"
+#include "album/format/ViewerImage.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/PictureRows.h"
 #include "res/ResourceIds.h"

@@ -1,0 +1,33 @@
+# zelvik_album_folder(FOLDER SOURCES ... [DEPENDS folders...] [LINKS ...]): the library of one
+# folder of album/. DEPENDS are the folders whose headers it includes, each added before it.
+function(zelvik_album_folder folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LINKS" ${ARGN})
+  get_property(known GLOBAL PROPERTY ZELVIK_ALBUM_FOLDERS)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    if(NOT dep IN_LIST known)
+      message(FATAL_ERROR "album/${folder} depends on '${dep}', which is not a folder added before it")
+    endif()
+  endforeach()
+  set(target zelvik_album_${folder})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  list(TRANSFORM ARG_DEPENDS PREPEND zelvik_album_ OUTPUT_VARIABLE dep_targets)
+  target_link_libraries(${target} PUBLIC ${dep_targets} ${ARG_LINKS})
+  set_property(GLOBAL APPEND PROPERTY ZELVIK_ALBUM_FOLDERS ${folder})
+  set_property(GLOBAL PROPERTY ZELVIK_ALBUM_DEPENDS_${folder} ${ARG_DEPENDS})
+endfunction()
+
+# Writes the folders and what each depends on where CheckAlbumFolders.cmake reads them, and runs
+# that check now (the test AlbumFolders runs it again on the sources as they are then).
+function(zelvik_check_album_folders)
+  get_property(folders GLOBAL PROPERTY ZELVIK_ALBUM_FOLDERS)
+  set(table "set(ZELVIK_ALBUM_FOLDERS ${folders})\n")
+  foreach(folder IN LISTS folders)
+    get_property(deps GLOBAL PROPERTY ZELVIK_ALBUM_DEPENDS_${folder})
+    string(APPEND table "set(ZELVIK_ALBUM_DEPENDS_${folder} ${deps})\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/album/AlbumFolderTable.cmake "${table}")
+  set(ZELVIK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(ZELVIK_ALBUM_FOLDER_TABLE ${PROJECT_BINARY_DIR}/album/AlbumFolderTable.cmake)
+  include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckAlbumFolders.cmake)
+endfunction()

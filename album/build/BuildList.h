@@ -1,0 +1,39 @@
+// The rows a build walks: what each holds, the list that gives them in album order, and what
+// reading them can run out of.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "album/format/AlbumLayout.h"
+
+namespace album {
+
+struct BuildItem {
+  std::string path;
+  std::int32_t format = kAlbumFormat;  // FreeImage format of a picture, or kAlbumFormat
+  std::int32_t pictureCount = 0;
+  bool allowLarge = false;  // the person took this picture although it is very large
+};
+
+// The list a build walks, row by row, in album order.
+class BuildList {
+ public:
+  virtual ~BuildList() = default;
+  virtual std::int32_t RowCount() const = 0;
+  virtual BuildItem Row(std::int32_t row) const = 0;
+  // The counting pass has read the row's picture count afresh.
+  virtual void SetPictureCount(std::int32_t row, std::int32_t count) = 0;
+};
+
+// For an error that says the program as a whole ran out of something (memory, open files),
+// what ran out, for a person; nothing for any other error. Such a failure is no fault of the
+// file being read, and ends a build instead of leaving the file out.
+std::optional<std::string> ExhaustedResource(int error);
+// Whether opening the file for reading fails now for want of such a resource: asked when a
+// file could not be read, to tell the two kinds of failure apart.
+std::string ExhaustedOpening(const std::filesystem::path& path);
+
+}  // namespace album

@@ -1,0 +1,51 @@
+#include "album/format/AlbumLayout.h"
+
+namespace album {
+
+namespace {
+struct CartridgeSize {
+  std::int32_t bytes;
+  std::string_view text;
+  int megabytes;
+};
+constexpr std::array<CartridgeSize, kCartridgeSizeCount> kCartridgeSizes = {{
+    {0x200000, "2MB (16Mb)", 2},
+    {0x400000, "4MB (32Mb)", 4},
+    {0x800000, "8MB (64Mb)", 8},
+    {0x1000000, "16MB (128Mb)", 16},
+    {0x2000000, "32MB (256Mb)", 32},
+}};
+
+const CartridgeSize& SizeAt(int sizeIndex) {
+  return kCartridgeSizes[(sizeIndex >= 0 && sizeIndex < kCartridgeSizeCount) ? sizeIndex : 0];
+}
+}  // namespace
+
+std::int32_t CartridgeSizeBytes(int sizeIndex) { return SizeAt(sizeIndex).bytes; }
+
+std::string_view CartridgeSizeText(int sizeIndex) { return SizeAt(sizeIndex).text; }
+
+int CartridgeSizeIndexOfMegabytes(int megabytes) {
+  for (int i = 0; i < kCartridgeSizeCount; ++i)
+    if (kCartridgeSizes[i].megabytes == megabytes) return i;
+  return -1;
+}
+
+std::int32_t ComputeCapacity(int sizeIndex, std::int32_t paddedViewerSize) {
+  const std::int32_t room = CartridgeSizeBytes(sizeIndex) - paddedViewerSize - kHeaderSize;
+  std::int32_t n = room / kRecordSize;
+  std::int32_t rest = room - kRecordSize * n;
+  while (rest < kStripSize * ((n + 3) / 4)) {
+    n -= 1;
+    rest += kRecordSize;
+  }
+  return n;
+}
+
+bool FitsLargestCartridge(std::int64_t magicOffset, std::int32_t pictureCount) {
+  constexpr int largest = kCartridgeSizeCount - 1;
+  if (magicOffset < 0 || magicOffset > CartridgeSizeBytes(largest)) return false;
+  return pictureCount <= ComputeCapacity(largest, static_cast<std::int32_t>(magicOffset));
+}
+
+}  // namespace album
