@@ -89,8 +89,9 @@ cm() {  # source folder, then its options
 archive() {  # the library's name, its include folder, then its C sources, compiled as they are
   local name=$1 include=$2; shift 2
   mkdir -p "$name-build"
-  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-    'src=$0 out=$1; shift; emcc "$@" -c "$src" -o "$out/$(basename "$src" .c).o" || { echo "failed: $src" >&2; exit 255; }' {} "$name-build" $flags -I"$include"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c 'src=$0 out=$1; shift
+    emcc "$@" -c "$src" -o "$out/$(basename "$src" .c).o" || { echo "failed: $src" >&2; exit 255; }' {} "$name-build" \
+    $flags -I"$include"
   emar rcs "$prefix/lib/lib$name.a" "$name-build"/*.o
 }
 
@@ -182,7 +183,10 @@ fi
 echo "build-web-deps: libheif" >&2
 # As Debian builds it (the codecs built in, header compression), without encoders or plugins.
 heif_src=$(echo libheif-*/)
-[ -f "$heif_src/web-patched" ] || { patch -d "$heif_src" -p1 <"$here/web/deps/libheif-web.patch" >/dev/null && touch "$heif_src/web-patched"; }
+if [ ! -f "$heif_src/web-patched" ]; then
+  patch -d "$heif_src" -p1 <"$here/web/deps/libheif-web.patch" >/dev/null
+  touch "$heif_src/web-patched"
+fi
 cm "$heif_src" -DENABLE_PLUGIN_LOADING=OFF -DWITH_EXAMPLES=OFF -DWITH_LIBDE265=ON -DWITH_DAV1D=ON -DWITH_X265=OFF \
   -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF -DWITH_DEFLATE_HEADER_COMPRESSION=ON \
   -DZLIB_ROOT="$prefix" -DCMAKE_INSTALL_LIBDIR=lib
