@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the libraries of the web engine (FreeImage and what Debian's libfreeimage links for the
-# formats the page reads, Little CMS) with emscripten, from Debian 12's source packages, into a
-# cache outside the clone keyed by the versions and flags. A second run finds them and returns.
+# formats the page reads, Little CMS, libheif and libjxl with their decoders) with emscripten,
+# from Debian 12's source packages, into a cache outside the clone keyed by the versions and
+# flags. A second run finds them and returns.
 # Prints the prefix (include/, lib/) on its last line.
 #   bash scripts/build-web-deps.sh            build or find them
 #   ZELVIK_WEB_DEPS=DIR                       the cache folder (default ~/.cache/zelvik-web-deps)
@@ -29,13 +30,25 @@ packages=(
   "jxrlib=1.2~git20170615.f752187-5"
   "freeimage=3.18.0+ds2-9+deb12u1"
 )
+
+# HEIC and AVIF: libheif with the decoders the native library reads them with (libde265 for
+# HEVC, dav1d for AV1); JPEG XL: libjxl with brotli and highway, which it is built on.
+packages+=(
+  "libde265=1.0.11-1+deb12u2"
+  "dav1d=1.0.0-2+deb12u1"
+  "libheif=1.15.1-1+deb12u1"
+  "brotli=1.0.9-2"
+  "highway=1.0.3-3+deb12u1"
+  "jpeg-xl=0.7.0-10+deb12u1"
+)
 # One set of flags for every library: a library built without -pthread links silently into a
 # threaded program and turns C++ exceptions into traps. -O2 as Debian builds them.
 flags="-O2 -pthread -fexceptions"
 
 command -v emcc >/dev/null || { echo "build-web-deps: emcc is missing (apt-get install emscripten)" >&2; exit 1; }
+command -v meson >/dev/null || { echo "build-web-deps: meson is missing (apt-get install meson)" >&2; exit 1; }
 emversion=$(emcc --version | head -1)
-key=$( (printf '%s\n' "${packages[@]}" "$flags" "$emversion"; cat "$0") | sha256sum | cut -c1-16)
+key=$( (printf '%s\n' "${packages[@]}" "$flags" "$emversion"; cat "$0" "$here"/web/deps/*) | sha256sum | cut -c1-16)
 cache=${ZELVIK_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvik-web-deps}
 prefix=$cache/$key
 if [ -f "$prefix/.complete" ]; then
@@ -60,7 +73,7 @@ work=$cache/work-$key
 mkdir -p "$work" "$prefix/include" "$prefix/lib"
 cd "$work"
 if [ ! -f unpacked ]; then
-  if ! apt-get source --download-only "${packages[@]}" >download.log 2>&1; then
+  if ! apt-get source --only-source --download-only "${packages[@]}" >download.log 2>&1; then
     # The archive answers 404 for jxrlib's Debian part (jxrlib_*.debian.tar.xz); its upstream
     # tarball comes, and is unpacked below once its digest matches the .dsc's. Anything else
     # missing stops the build.
@@ -94,6 +107,14 @@ cm() {  # source folder, then its options
   cmake --install "$src/build-web" >/dev/null
   touch "$src/build-web/installed"
 }
+archive() {  # the library's name, its include folder, then its C sources, compiled as they are
+  local name=$1 include=$2; shift 2
+  mkdir -p "$name-build"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c 'src=$0 out=$1; shift
+    emcc "$@" -c "$src" -o "$out/$(basename "$src" .c).o" || { echo "failed: $src" >&2; exit 255; }' {} "$name-build" \
+    $flags -I"$include"
+  emar rcs "$prefix/lib/lib$name.a" "$name-build"/*.o
+}
 
 echo "build-web-deps: zlib" >&2
 [ -f "$prefix/lib/libz.a" ] || (cd zlib-*/ && emconfigure ./configure --static --prefix="$prefix" >../zlib.log 2>&1 && emmake make -j "$jobs" libz.a >>../zlib.log 2>&1 &&
@@ -115,13 +136,7 @@ cm tiff-*/ -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF 
 echo "build-web-deps: lcms2" >&2
 # Its sources compiled as they are (its configure script wants to run what it compiles).
 lcms_src=$(echo lcms2-*/)
-mkdir -p lcms2-build
-for f in "$lcms_src"/src/*.c; do
-  emcc $flags -I"$lcms_src/include" -c "$f" -o "lcms2-build/$(basename "$f" .c).o" &
-  [ "$(jobs -r | wc -l)" -ge "$jobs" ] && wait -n
-done
-wait
-emar rcs "$prefix/lib/liblcms2.a" lcms2-build/*.o
+archive lcms2 "$lcms_src/include" "$lcms_src"/src/*.c
 cp "$lcms_src/include/lcms2.h" "$lcms_src/include/lcms2_plugin.h" "$prefix/include/"
 echo "build-web-deps: Imath" >&2
 cm imath-*/ -DBUILD_TESTING=OFF -DPYTHON=OFF -DCMAKE_INSTALL_LIBDIR=lib
@@ -196,6 +211,82 @@ compile_into fi-build "$prefix/lib/libfreeimage.a" $flags -fvisibility=hidden -D
 cp "$fi_src/Source/FreeImage.h" "$prefix/include/"
 mkdir -p "$prefix/share/licenses"
 cp "$fi_src/license-fi.txt" "$prefix/share/licenses/FreeImage.txt"
+
+# HEIC, AVIF and JPEG XL, decoders only; what they look up with pkg-config is what is built here.
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+echo "build-web-deps: libde265" >&2
+cm libde265-*/ -DENABLE_SDL=OFF -DDISABLE_SSE=ON -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: dav1d" >&2
+dav1d_src=$(echo dav1d-*/)
+if [ ! -f "$dav1d_src/build-web/installed" ]; then
+  quoted=$(printf "'%s', " $flags)
+  cat > emscripten.cross <<CROSS
+[binaries]
+c = 'emcc'
+cpp = 'em++'
+ar = 'emar'
+ranlib = 'emranlib'
+strip = 'emstrip'
+
+[built-in options]
+c_args = [${quoted%, }]
+cpp_args = [${quoted%, }]
+c_link_args = ['-pthread']
+
+[host_machine]
+system = 'emscripten'
+cpu_family = 'wasm32'
+cpu = 'wasm32'
+endian = 'little'
+CROSS
+  rm -rf "$dav1d_src/build-web"
+  # No assembly in wasm; 8- and 16-bit pictures, as the native library reads.
+  meson setup "$dav1d_src/build-web" "$dav1d_src" --cross-file emscripten.cross --prefix="$prefix" --libdir=lib \
+    --buildtype=plain --default-library=static -Denable_asm=false -Denable_tools=false -Denable_tests=false \
+    -Denable_examples=false -Dxxhash_muxer=disabled >"${dav1d_src%/}.configure.log" 2>&1 ||
+    { tail -40 "${dav1d_src%/}.configure.log" >&2; exit 1; }
+  ninja -C "$dav1d_src/build-web" -j "$jobs" >"${dav1d_src%/}.build.log" 2>&1 || { tail -40 "${dav1d_src%/}.build.log" >&2; exit 1; }
+  meson install -C "$dav1d_src/build-web" >/dev/null
+  touch "$dav1d_src/build-web/installed"
+fi
+echo "build-web-deps: libheif" >&2
+# As Debian builds it (the codecs built in, header compression), without encoders or plugins.
+heif_src=$(echo libheif-*/)
+if [ ! -f "$heif_src/web-patched" ]; then
+  patch -d "$heif_src" -p1 <"$here/web/deps/libheif-web.patch" >/dev/null
+  touch "$heif_src/web-patched"
+fi
+cm "$heif_src" -DENABLE_PLUGIN_LOADING=OFF -DWITH_EXAMPLES=OFF -DWITH_LIBDE265=ON -DWITH_DAV1D=ON -DWITH_X265=OFF \
+  -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF -DWITH_DEFLATE_HEADER_COMPRESSION=ON \
+  -DZLIB_ROOT="$prefix" -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: brotli" >&2
+# Its CMake build installs nothing under emscripten: its three libraries compiled as they are.
+brotli_src=$(echo brotli-*/)c
+for part in common dec enc; do
+  archive "brotli$part" "$brotli_src/include" "$brotli_src/$part"/*.c
+done
+cp -r "$brotli_src/include/brotli" "$prefix/include/"
+echo "build-web-deps: highway" >&2
+cm highway-*/ -DBUILD_TESTING=OFF -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
+  -DCMAKE_INSTALL_LIBDIR=lib
+echo "build-web-deps: libjxl" >&2
+# Its decoder and threads libraries only, on Little CMS as Debian builds it; told it is no
+# emscripten build, which would want the bundled libpng of its web tools.
+jxl_src=$(echo jpeg-xl-*/)
+if [ ! -f "$jxl_src/build-web/installed" ]; then
+  emcmake cmake -S "$jxl_src" -B "$jxl_src/build-web" "${cmake_common[@]}" -DBUILD_TESTING=OFF -DJPEGXL_EMSCRIPTEN=OFF \
+    -DJPEGXL_ENABLE_TOOLS=OFF -DJPEGXL_ENABLE_DEVTOOLS=OFF -DJPEGXL_ENABLE_BENCHMARK=OFF -DJPEGXL_ENABLE_EXAMPLES=OFF \
+    -DJPEGXL_ENABLE_JNI=OFF -DJPEGXL_ENABLE_SJPEG=OFF -DJPEGXL_ENABLE_OPENEXR=OFF -DJPEGXL_ENABLE_SKCMS=OFF \
+    -DJPEGXL_BUNDLE_SKCMS=OFF -DJPEGXL_ENABLE_DOXYGEN=OFF -DJPEGXL_ENABLE_MANPAGES=OFF -DJPEGXL_ENABLE_TCMALLOC=OFF \
+    -DJPEGXL_ENABLE_PLUGINS=OFF -DJPEGXL_FORCE_SYSTEM_BROTLI=ON -DJPEGXL_FORCE_SYSTEM_HWY=ON \
+    -DJPEGXL_FORCE_SYSTEM_LCMS2=ON >"${jxl_src%/}.configure.log" 2>&1 || { tail -40 "${jxl_src%/}.configure.log" >&2; exit 1; }
+  cmake --build "$jxl_src/build-web" -j "$jobs" --target jxl_dec-static jxl_threads-static >"${jxl_src%/}.build.log" 2>&1 ||
+    { tail -40 "${jxl_src%/}.build.log" >&2; exit 1; }
+  cp "$jxl_src/build-web/lib/libjxl_dec.a" "$jxl_src/build-web/lib/libjxl_threads.a" "$prefix/lib/"
+  mkdir -p "$prefix/include/jxl"
+  cp "$jxl_src"/lib/include/jxl/*.h "$jxl_src"/build-web/lib/include/jxl/*.h "$prefix/include/jxl/"
+  touch "$jxl_src/build-web/installed"
+fi
 for d in */; do
   d=${d%/}
   [ -f "$d/debian/copyright" ] && cp "$d/debian/copyright" "$prefix/share/licenses/${d%%-[0-9]*}.copyright"

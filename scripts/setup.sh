@@ -18,9 +18,9 @@ packages=(
   lomiri-wallpapers-16.04 lomiri-wallpapers-20.04  # real photographs for the reference test
 )
 # The web edition: emscripten builds the engine and its libraries (from Debian's source
-# packages, dpkg-source unpacks them); Chromium and node run its tests.
+# packages, dpkg-source unpacks them; meson builds dav1d); Chromium and node run its tests.
 if [ "${1:-run}" = test ] || [ "${1:-run}" = web ]; then
-  packages+=(emscripten dpkg-dev chromium)
+  packages+=(emscripten dpkg-dev meson chromium)
   packages+=(libjxr-tools)  # jxrlib's encoder and decoder: the web engine's test's JPEG XR
   command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 fi

@@ -23,17 +23,22 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_LOCATION "${ZELVIK_WEB_DEPS}/lib/libfreeimage.a"
   INTERFACE_INCLUDE_DIRECTORIES "${ZELVIK_WEB_DEPS}/include")
 add_library(ZelvikWeb::Libraries INTERFACE IMPORTED)
-set(ZELVIK_WEB_LIBRARY_NAMES lcms2 tiff webpdemux webpmux webp png16 jpeg Imath-3_1 z)
+set(ZELVIK_WEB_LIBRARY_NAMES heif de265 dav1d jxl_dec jxl_threads hwy brotlidec brotlicommon lcms2 tiff webpdemux webpmux
+    webp png16 jpeg Imath-3_1 z)
 # FreeImage's OpenEXR, JPEG 2000, camera raw and JPEG XR plugins.
 list(APPEND ZELVIK_WEB_LIBRARY_NAMES OpenEXR-3_1 OpenEXRCore-3_1 IlmThread-3_1 Iex-3_1 openjp2 raw jxrglue jpegxr)
 set(ZELVIK_WEB_LIBRARY_FILES)
 foreach(name IN LISTS ZELVIK_WEB_LIBRARY_NAMES)
+  set(found "")
   foreach(candidate "lib${name}.a" "lib${name}_static.a")
-    if(EXISTS "${ZELVIK_WEB_DEPS}/lib/${candidate}")
-      list(APPEND ZELVIK_WEB_LIBRARY_FILES "${ZELVIK_WEB_DEPS}/lib/${candidate}")
-      break()
+    if(NOT found AND EXISTS "${ZELVIK_WEB_DEPS}/lib/${candidate}")
+      set(found "${ZELVIK_WEB_DEPS}/lib/${candidate}")
     endif()
   endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "No lib${name}.a in '${ZELVIK_WEB_DEPS}/lib': build the libraries again with scripts/build-web-deps.sh")
+  endif()
+  list(APPEND ZELVIK_WEB_LIBRARY_FILES "${found}")
 endforeach()
 set_target_properties(ZelvikWeb::Libraries PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${ZELVIK_WEB_DEPS}/include"

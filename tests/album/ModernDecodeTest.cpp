@@ -1,11 +1,13 @@
 // HEIC, AVIF and JPEG XL: made here with the libraries' own encoders, read through the one
 // decoder like every other picture.
 #include <gtest/gtest.h>
+#include <jxl/encode.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "album/codecs/ModernDecode.h"
+#include "album/codecs/jxl/JxlDecode.h"
 #include "album/convert/PictureConversion.h"
 #include "album/decode/PictureDecode.h"
 #include "album/format/AlbumPictures.h"
@@ -267,5 +269,17 @@ TEST_P(HeifTest, UnknownCodingCannotBeReadHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HeifTest, ::testing::Values(kFormats[0], kFormats[1]), NameOf);
+
+// The sRGB the JPEG XL decoder is asked for is, name for name, the one libjxl's encoder library
+// makes (which the web engine does not have).
+TEST(JxlTest, SrgbIsTheLibrarysOwn) {
+  JxlColorEncoding library{};
+  JxlColorEncodingSetToSRGB(&library, JXL_FALSE);
+  EXPECT_EQ(album::kJxlSrgb.color_space, library.color_space);
+  EXPECT_EQ(album::kJxlSrgb.white_point, library.white_point);
+  EXPECT_EQ(album::kJxlSrgb.primaries, library.primaries);
+  EXPECT_EQ(album::kJxlSrgb.transfer_function, library.transfer_function);
+  EXPECT_EQ(album::kJxlSrgb.rendering_intent, library.rendering_intent);
+}
 
 }  // namespace

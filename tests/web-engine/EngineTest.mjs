@@ -31,13 +31,13 @@ function NativeAlbum(name, files, args) {
     if (error.status !== 3) throw error;  // 3: built, with files left out
     said = error.stdout;
   }
-  return { sha256: Sha256(readFileSync(out)), facts: JSON.parse(said), bytes: readFileSync(out) };
+  return { sha256: Sha256(readFileSync(out)), facts: JSON.parse(said), bytes: readFileSync(out), file: out };
 }
 
-// The same in the page's engine.
-async function WebAlbum(files, options) {
+// The same in the page's engine (with `keep`, its bytes too, base64).
+async function WebAlbum(files, options, keep = false) {
   const named = files.map((file, i) => ({ id: i + 1, name: path.basename(file), data: readFileSync(file).toString("base64") }));
-  return page.evaluate(async (named, options) => {
+  return page.evaluate(async (named, options, keep) => {
     const engine = window.engine;
     const added = [];
     for (const file of named) {
@@ -51,9 +51,16 @@ async function WebAlbum(files, options) {
     const built = await engine.Build(ids, options, (p) => steps.push(p.step)).answer;
     for (const id of ids) await engine.Remove(id);
     const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", built.album));
+    let album = null;
+    if (keep) {
+      const bytes = new Uint8Array(built.album);
+      album = "";
+      for (let at = 0; at < bytes.length; at += 0x8000) album += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      album = btoa(album);
+    }
     return { sha256: Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join(""), leftOut: built.leftOut,
-             notAdded: added.filter((e) => !e.added), steps: steps.length, pictures: built.pictures };
-  }, named, options);
+             notAdded: added.filter((e) => !e.added), steps: steps.length, pictures: built.pictures, album };
+  }, named, options, keep);
 }
 
 before(async () => {
@@ -106,6 +113,9 @@ const cases = [
    { shape: "fit", colour: "nearest", dither: 40, brighten: true, rotate: false }],
   ["a 2 MB cartridge, padded to 128 KiB", photos, ["--size", "2", "--pad=128k"], { size: 2, pad: "128k" }],
   ["padded to a power of two", () => photos().slice(0, 3), ["--pad=pow2"], { pad: "pow2" }],
+  ["HEIC, AVIF and lossless JPEG XL", () => ["sample.heic", "sample.avif", "lossless.jxl", "harbour.jpg"].map(sample), [], {}],
+  ["HEIC, AVIF and lossless JPEG XL, the best picture", () => ["sample.heic", "sample.avif", "lossless.jxl"].map(sample),
+   ["--best"], { best: true }],
 ];
 
 for (const [name, files, args, options] of cases) {
@@ -115,6 +125,46 @@ for (const [name, files, args, options] of cases) {
     assert.equal(web.sha256, native.sha256, JSON.stringify(web.leftOut));
     assert.equal(web.pictures, native.facts.pictures);
     assert.ok(web.steps > 0, "the build told no progress");
+  });
+}
+
+// Lossy JPEG XL is decoded in floating point, which libjxl's portable code in wasm rounds a
+// little otherwise than its AVX2 code natively (fused multiply-adds): a few 8-bit values of the
+// picture differ by one, which changes a screen pixel or so, and a few per cent of them once
+// dithering carries the change on (measured in README, "The web edition's engine"). Those
+// pictures are held to what was measured, with room to spare; every other picture, and the
+// album's length, to the native bytes. Bounds: the share of screen pixels and of thumbnail
+// pixels that may differ, the PSNR against the 24-bit picture the web's may lose.
+const nearCases = [
+  ["lossy JPEG XL", () => ["sample.jxl", "tower.jpg"].map(sample), [], {}, { screen: 0.005, thumbnails: 0.01, psnr: 0.05 }],
+  ["lossy JPEG XL, the best picture", () => ["sample.jxl", "tower.jpg"].map(sample), ["--best"], { best: true },
+   { screen: 0.1, thumbnails: 0.02, psnr: 0.1 }],
+];
+
+for (const [name, files, args, options, bound] of nearCases) {
+  test(`the engine's album comes as close to the command line's as measured: ${name}`, async () => {
+    const native = NativeAlbum(`native-near-${nearCases.findIndex((c) => c[0] === name)}.gba`, files(), args);
+    const web = await WebAlbum(files(), options, true);
+    assert.equal(web.pictures, native.facts.pictures, JSON.stringify(web.leftOut));
+    const webFile = path.join(work, `web-near-${nearCases.findIndex((c) => c[0] === name)}.gba`);
+    const webBytes = Buffer.from(web.album, "base64");
+    writeFileSync(webFile, webBytes);
+    assert.equal(webBytes.length, native.bytes.length);
+    const compared = execFileSync(path.join(build, "compare-album-screens"),
+                                  [...(options.best ? ["--best"] : []), native.file, webFile, ...files()],
+                                  { cwd: build, encoding: "utf8" }).trim().split("\n").map((line) => JSON.parse(line));
+    assert.equal(compared.length, files().length);
+    const screenPixels = 240 * 160;
+    for (const picture of compared) {
+      const told = JSON.stringify(picture);
+      if (!picture.picture.endsWith(".jxl")) {
+        assert.equal(picture.differing, 0, told);
+        continue;
+      }
+      assert.ok(picture.differing <= bound.screen * screenPixels, told);
+      assert.ok(picture.psnrWeb >= picture.psnrNative - bound.psnr, told);
+    }
+    assert.ok(compared[0].thumbnailsDiffering <= bound.thumbnails * compared[0].thumbnailsPixels, JSON.stringify(compared[0]));
   });
 }
 
@@ -137,7 +187,13 @@ test("a damaged picture is left out or taken as far as it decodes, with the comm
   writeFileSync(notPicture, "not a picture at all\n");
   const truncated = path.join(work, "truncated.jpg");
   writeFileSync(truncated, whole.subarray(0, Math.floor(whole.length / 3)));
-  const files = [sample("lighthouse.png"), cut, truncated, notPicture, sample("tower.jpg")];
+  const cutHeic = path.join(work, "cut.heic");
+  const heic = readFileSync(sample("sample.heic"));
+  writeFileSync(cutHeic, heic.subarray(0, Math.floor(heic.length / 2)));
+  const cutJxl = path.join(work, "cut.jxl");
+  const jxl = readFileSync(sample("sample.jxl"));
+  writeFileSync(cutJxl, jxl.subarray(0, Math.floor(jxl.length / 2)));
+  const files = [sample("lighthouse.png"), cut, truncated, notPicture, cutHeic, cutJxl, sample("tower.jpg")];
   const native = NativeAlbum("native-damaged.gba", files, []);
   const web = await WebAlbum(files, {});
   assert.equal(web.sha256, native.sha256);

@@ -1,7 +1,8 @@
 // make-format-samples DIR: one photo-like sample in each format the web engine's test builds
 // from besides JPEG and PNG: WebP, GIF, TIFF, BMP, OpenEXR and JPEG 2000 (codestream and JP2)
-// written by FreeImage, and camera raw files (an Olympus ORF, a DNG) written here. (The test makes its
-// JPEG XR with jxrlib's encoder: Debian 12's FreeImage writes none.)
+// written by FreeImage, camera raw files (an Olympus ORF, a DNG) written here, and HEIC, AVIF and
+// JPEG XL by the libraries' encoders. (The test makes its JPEG XR with jxrlib's encoder: Debian
+// 12's FreeImage writes none.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "album/base/ByteOrder.h"
 #include "album/base/FreeImageBitmap.h"
+#include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
 
 namespace {
@@ -201,6 +203,21 @@ bool WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return !bytes.empty() && out.good();
 }
+struct ModernSample {
+  const char* name;
+  int width, height;
+  tools::ModernEncoding encoding;
+};
+
+// Each decoder's paths the pictures people have take: 10-bit HEVC stored turned, AV1 turned the
+// other way (Debian 12's libaom encodes no 10-bit AVIF), lossy JPEG XL (the decoder's own colours,
+// in floating point) and lossless JPEG XL stored upside down.
+const ModernSample kModernSamples[] = {
+    {"sample.heic", 320, 240, {.format = tools::ModernFormat::Heic, .bitDepth = 10, .orientation = 6}},
+    {"sample.avif", 300, 200, {.format = tools::ModernFormat::Avif, .orientation = 8}},
+    {"sample.jxl", 320, 240, {.format = tools::ModernFormat::Jxl}},
+    {"lossless.jxl", 200, 150, {.format = tools::ModernFormat::Jxl, .quality = 100, .orientation = 3}},
+};
 
 }  // namespace
 
@@ -236,6 +253,13 @@ int main(int argc, char** argv) {
   for (const auto& other : others) {
     if (!other.written) {
       std::fprintf(stderr, "make-format-samples: could not write %s\n", other.name);
+      return 1;
+    }
+  }
+  for (const ModernSample& sample : kModernSamples) {
+    const album::FreeImageBitmap picture = tools::MakeSamplePicture(sample.width, sample.height, seed++);
+    if (!picture || !tools::SaveModern(folder / sample.name, picture.get(), sample.encoding)) {
+      std::fprintf(stderr, "make-format-samples: could not write %s\n", sample.name);
       return 1;
     }
   }

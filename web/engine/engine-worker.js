@@ -319,7 +319,7 @@ self.onmessage = event => {
     if (!response.ok) throw new Error(`viewer.bin: ${response.status}`);
     viewerBytes = new Uint8Array(await response.arrayBuffer());
     await listInstance();
-    answer({type: 'ready', version: '1.0', formats: ['JPEG', 'PNG', 'GIF', 'BMP', 'TIFF', 'WebP', 'TGA', 'PNM', 'PSD', 'ICO', 'PCX', 'SGI', 'HDR', 'DDS', 'XPM', 'XBM', 'IFF', 'RAS', 'WBMP', 'PICT', 'EXR', 'JPEG 2000', 'camera raw', 'JPEG XR']});
+    answer({type: 'ready', version: '1.0', formats: ['JPEG', 'PNG', 'GIF', 'BMP', 'TIFF', 'WebP', 'TGA', 'PNM', 'PSD', 'ICO', 'PCX', 'SGI', 'HDR', 'DDS', 'XPM', 'XBM', 'IFF', 'RAS', 'WBMP', 'PICT', 'EXR', 'JPEG 2000', 'camera raw', 'JPEG XR', 'HEIC', 'AVIF', 'JPEG XL']});
     next();
   } catch (error) {
     answer({type: 'error', req: 0, message: String(error && error.message || error)});

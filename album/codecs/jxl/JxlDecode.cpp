@@ -1,8 +1,6 @@
 #include "album/codecs/jxl/JxlDecode.h"
 
-#include <jxl/color_encoding.h>
 #include <jxl/decode.h>
-#include <jxl/encode.h>  // JxlColorEncodingSetToSRGB
 #include <jxl/thread_parallel_runner.h>
 
 #include <memory>
@@ -105,11 +103,7 @@ DecodedPicture DecodeJxl(std::FILE* file, bool allowLarge, unsigned threads) {
       pixelFormat.data_type = info.bits_per_sample > 8 ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8;
     } else if (status == JXL_DEC_COLOR_ENCODING) {
       // Where the decoder chooses the colours (the usual lossy coding), it gives sRGB itself.
-      if (!info.uses_original_profile) {
-        JxlColorEncoding srgb{};
-        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-        JxlDecoderSetPreferredColorProfile(decoder.get(), &srgb);
-      }
+      if (!info.uses_original_profile) JxlDecoderSetPreferredColorProfile(decoder.get(), &kJxlSrgb);
       std::size_t size = 0;
       if (JxlDecoderGetICCProfileSize(decoder.get(), &pixelFormat, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
               JXL_DEC_SUCCESS &&
