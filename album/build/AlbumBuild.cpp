@@ -12,6 +12,7 @@
 
 #include "album/base/ByteOrder.h"
 #include "album/base/FreeImageBitmap.h"
+#include "album/base/SystemErrors.h"
 #include "album/base/TextFormat.h"
 #include "album/build/PictureLookahead.h"
 #include "album/convert/PictureConversion.h"

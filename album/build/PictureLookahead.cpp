@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 
+#include "album/base/SystemErrors.h"
 #include "album/decode/PictureDecode.h"
 
 namespace album {
@@ -33,8 +34,7 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     prepared.notes = source.notes;
     if (source.status == PictureFileStatus::OutOfResources) {
       // Said as every resource failure of the build is, where opening the file tells which.
-      prepared.exhausted = ExhaustedOpening(item.path);
-      if (prepared.exhausted.empty()) prepared.exhausted = source.problem;
+      prepared.exhausted = ExhaustedOpening(item.path, source.reason);
       return prepared;
     }
     if (!source.ok()) {

@@ -23,7 +23,7 @@ int main() {
         !received)
       return 0;
     album::ReaderReply reply;
-    reply.answer = album::ReaderAnswer::Decoded;
+    reply.status = album::PictureFileStatus::Read;
     reply.width = reply.height = 16;
     reply.decodedBpp = reply.bpp = 24;
     reply.imageType = 1;  // FIT_BITMAP

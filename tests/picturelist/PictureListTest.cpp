@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "album/format/AlbumLayout.h"
 #include "picturelist/SelectionPreview.h"
@@ -123,25 +124,38 @@ TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
 
   const picturelist::AddReport report = session_.list.AddPath("mixed", picturelist::DroppedKind::Folder);
   using picturelist::AddOutcome;
-  const std::vector<std::pair<std::string, AddOutcome>> expected = {
-      {"mixed/a.png", AddOutcome::Added},
-      {"mixed/b-large.png", AddOutcome::DeclinedTooLarge},
-      {"mixed/c-broken.png", AddOutcome::Unreadable},
-      {"mixed/d-notes.txt", AddOutcome::NotAPicture},
-      {"mixed/e-album.gba", AddOutcome::Added},
-      {"mixed/f-pipe.png", AddOutcome::Unreadable},
-      {"mixed/g-phone.jxl", AddOutcome::Added},
-      {"mixed/h-other.heic", AddOutcome::NotReadableHere}};
-  std::vector<std::pair<std::string, AddOutcome>> got;
-  for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome);
+  using Status = album::PictureFileStatus;
+  const std::vector<std::tuple<std::string, AddOutcome, Status>> expected = {
+      {"mixed/a.png", AddOutcome::Added, Status::Read},
+      {"mixed/b-large.png", AddOutcome::Refused, Status::TooLarge},  // declined
+      {"mixed/c-broken.png", AddOutcome::Refused, Status::Unreadable},
+      {"mixed/d-notes.txt", AddOutcome::Refused, Status::NotAPicture},
+      {"mixed/e-album.gba", AddOutcome::Added, Status::Read},
+      {"mixed/f-pipe.png", AddOutcome::Refused, Status::NotARegularFile},
+      {"mixed/g-phone.jxl", AddOutcome::Added, Status::Read},
+      {"mixed/h-other.heic", AddOutcome::Refused, Status::NotReadableHere}};
+  std::vector<std::tuple<std::string, AddOutcome, Status>> got;
+  for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome, item.status);
   EXPECT_EQ(got, expected);
+  // Each said as before: the pipe and the broken file alike as unreadable.
+  const std::vector<std::string> said = {"",
+                                         "larger than 8192 pixels",
+                                         "cannot be read or decoded",
+                                         "not a picture, nor an album for this viewer",
+                                         "",
+                                         "cannot be read or decoded",
+                                         "",
+                                         "a picture format this machine cannot read"};
+  std::vector<std::string> described;
+  for (const picturelist::PathOutcome& item : report.paths) described.push_back(picturelist::DescribeOutcome(item));
+  EXPECT_EQ(described, said);
   EXPECT_FALSE(report.AllAdded());
   EXPECT_EQ(report.goOn, 1);
   EXPECT_EQ(session_.list.totalPictures(), 4);
   // Said as a format this machine cannot read, not as no picture.
   ASSERT_EQ(report.paths.size(), expected.size());
-  EXPECT_EQ(report.paths.back().detail.rfind("HEIC: cannot be read on this machine (", 0), 0u)
-      << report.paths.back().detail;
+  EXPECT_EQ(report.paths.back().reason.rfind("HEIC: cannot be read on this machine (", 0), 0u)
+      << report.paths.back().reason;
 }
 
 TEST_F(AddPathTest, TheFileBeingBuiltIsNeverTaken) {

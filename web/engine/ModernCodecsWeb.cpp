@@ -30,7 +30,7 @@ PictureHeader NotReadable(std::int32_t format) {
 DecodedPicture NotDecodable(std::int32_t format) {
   DecodedPicture decoded;
   decoded.status = PictureFileStatus::NotReadableHere;
-  decoded.messages = CannotReadHere(format, kNotBuiltIn);
+  decoded.reason = CannotReadHere(format, kNotBuiltIn);
   return decoded;
 }
 
