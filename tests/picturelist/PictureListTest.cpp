@@ -1,7 +1,10 @@
 // Adding files, folders and albums up to the capacity, moving, deleting and clearing rows.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <tuple>
@@ -156,6 +159,62 @@ TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
   ASSERT_EQ(report.paths.size(), expected.size());
   EXPECT_EQ(report.paths.back().reason.rfind("HEIC: cannot be read on this machine (", 0), 0u)
       << report.paths.back().reason;
+}
+
+// Running out of resources while adding is the machine's trouble, not the file's: adding
+// stops at the first file that meets it, says what ran out, and looks at nothing after it. A
+// BMP's header is read by the picture reader, which cannot be started where no process may be;
+// a PNG's size is read here.
+TEST_F(AddPathTest, RunningOutOfResourcesStopsAddingAndSaysWhatRanOut) {
+  SavePicture("a.png", 20, 20, 1);
+  SavePicture("b.bmp", 20, 20, 2, FIF_BMP);
+  SavePicture("c.png", 20, 20, 3);
+  fs::create_directory("more");
+  SavePicture("more/d.bmp", 20, 20, 4, FIF_BMP);
+  SavePicture("more/e.png", 20, 20, 5);
+  fs::permissions(".", fs::perms::all);
+  fs::permissions("more", fs::perms::all);
+  using picturelist::AddOutcome;
+  using picturelist::DroppedKind;
+  using Status = album::PictureFileStatus;
+  using Outcomes = std::vector<std::tuple<std::string, AddOutcome, Status>>;
+  struct Case {
+    const char* name;
+    std::vector<picturelist::PathToAdd> paths;
+    Outcomes expected;
+  };
+  const Case cases[] = {
+      {"files",
+       {{"a.png"}, {"b.bmp"}, {"c.png"}},
+       {{"a.png", AddOutcome::Added, Status::Read}, {"b.bmp", AddOutcome::Refused, Status::OutOfResources}}},
+      {"a folder, then a file",
+       {{"more", DroppedKind::Folder}, {"c.png"}},
+       {{"more/d.bmp", AddOutcome::Refused, Status::OutOfResources}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild([&] {
+      // One process for the user, this one. The system administrator has no such limit, so
+      // the list is run as a user with no other process.
+      const rlimit one{1, 1};
+      ::setrlimit(RLIMIT_NPROC, &one);
+      if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)) return 9;
+      const picturelist::AddReport report = session_.list.AddPaths(c.paths);
+      Outcomes got;
+      for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome, item.status);
+      if (got != c.expected) return 1;
+      if (!report.RanOutOfResources()) return 2;
+      const picturelist::PathOutcome& stopped = report.paths.back();
+      if (stopped.reason.rfind("the picture reader ", 0) != 0) return 3;
+      if (picturelist::DescribeOutcome(stopped) !=
+          "adding stopped: this machine ran out of resources (" + stopped.reason + ")")
+        return 4;
+      // Not called unreadable, nor left out as one: the list holds what was added before it.
+      if (session_.list.totalPictures() != static_cast<std::int32_t>(c.expected.size() - 1)) return 5;
+      return 0;
+    });
+    EXPECT_EQ(end, (ChildEnd{0, 0}));
+  }
 }
 
 TEST_F(AddPathTest, TheFileBeingBuiltIsNeverTaken) {
