@@ -38,7 +38,7 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
       return prepared;
     }
     if (!source.ok()) {
-      prepared.whyNotLoaded = DescribeDecodeFailure(source);
+      prepared.reason = DescribeDecodeFailure(source);
       if (source.status == PictureFileStatus::Unreadable) prepared.exhausted = ExhaustedOpening(item.path);
       return prepared;
     }
