@@ -552,7 +552,7 @@ int RunHostileBench() {
         const album::PictureHeader header = album::ReadPictureHeader(file);
         std::string outcome;
         if (header.status != album::PictureFileStatus::Read) {
-          outcome = "probe: " + (header.problem.empty() ? std::string("unreadable") : header.problem);
+          outcome = "probe: " + (header.reason.empty() ? std::string("unreadable") : header.reason);
         } else {
           const album::DecodedPicture decoded = album::DecodePicture(file, header.format, allowLarge);
           outcome = decoded.ok() ? "decoded" : album::DescribeDecodeFailure(decoded);

@@ -145,8 +145,9 @@ std::string RefuseDestination(const std::string& output, const std::vector<std::
 }
 
 std::string Reason(const picturelist::PathOutcome& item) {
-  std::string reason = item.detail.empty() ? picturelist::DescribeOutcome(item.outcome) : item.detail;
-  if (item.outcome == picturelist::AddOutcome::DeclinedTooLarge) reason += " (--allow-large takes it)";
+  std::string reason = item.reason.empty() ? picturelist::DescribeOutcome(item) : item.reason;
+  if (item.outcome == picturelist::AddOutcome::Refused && item.status == album::PictureFileStatus::TooLarge)
+    reason += " (--allow-large takes it)";
   return reason;
 }
 
@@ -207,20 +208,29 @@ int RunBuild(const Options& options) {
   };
   const picturelist::AddReport added = list.AddPaths(paths);
   for (const picturelist::PathOutcome& item : added.paths)
-    if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
+    if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination &&
+        !picturelist::AddReport::RanOut(item))
       tell(leftOut, "left out", item.path, Reason(item));
   Facts facts;
   facts.Add("output", options.output);
-  if (rows.Count() == 0) {
-    // A script needs the list of what was left out most when it is everything.
-    facts.Add("written", false, "no pictures to put in the album; nothing was written");
+  const auto nothingWritten = [&](const std::string& why) {
+    facts.Add("written", false, why);
     facts.Add("pictures", 0);
     facts.Add("left_out", std::move(leftOut));
     facts.Add("damaged", std::move(damaged));
     if (options.json) facts.PrintJson(stdout);
     facts.PrintText(stderr, "zelvik-album: ");
     return kExitFailure;
+  };
+  // Running out while adding is the machine's trouble, as it is in the build: no album is made
+  // that lacks a picture for no fault of its own, and the old one stays.
+  if (added.RanOutOfResources()) {
+    const picturelist::PathOutcome& stopped = added.paths.back();
+    return nothingWritten("adding the pictures ran out of resources: " + stopped.reason + " reading " +
+                          album::ShownName(stopped.path) + "; nothing was written");
   }
+  // A script needs the list of what was left out most when it is everything.
+  if (rows.Count() == 0) return nothingWritten("no pictures to put in the album; nothing was written");
 
   if (!options.conversion.IsClassic() && options.verbosity != Verbosity::Quiet)
     PrintError("pictures made " + album::DescribeSettings(options.conversion));

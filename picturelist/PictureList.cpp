@@ -52,21 +52,31 @@ bool PictureList::ProbePictureEntry(PictureEntry& entry) {
   return picturelist::ProbePictureEntry(entry, viewer_, prompter_);
 }
 
-const char* DescribeOutcome(AddOutcome outcome) {
-  switch (outcome) {
+std::string DescribeOutcome(const PathOutcome& item) {
+  using album::PictureFileStatus;
+  switch (item.outcome) {
     case AddOutcome::Added: return "";
-    case AddOutcome::NotAPicture: return "not a picture, nor an album for this viewer";
-    case AddOutcome::Unreadable: return "cannot be read or decoded";
-    case AddOutcome::ReaderFailed: return "could not be read: the reader failed";
-    case AddOutcome::TooLargeToDecode: return "too large to decode";
-    case AddOutcome::DeclinedTooLarge: return "larger than 8192 pixels";
     case AddOutcome::ListFull: return "the album is full";
     case AddOutcome::BuildDestination: return "it is the album being built";
     case AddOutcome::NotFound: return "not found";
-    case AddOutcome::NotReadableHere: return "a picture format this machine cannot read";
     case AddOutcome::AlreadyListed: return "already in the list";
+    case AddOutcome::Refused: break;
   }
-  return "";
+  switch (item.status) {
+    case PictureFileStatus::NotAPicture: return "not a picture, nor an album for this viewer";
+    case PictureFileStatus::ReaderFailed: return "could not be read: the reader failed";
+    case PictureFileStatus::TooLargeToDecode: return "too large to decode";
+    case PictureFileStatus::TooLarge: return "larger than 8192 pixels";
+    case PictureFileStatus::NotReadableHere: return "a picture format this machine cannot read";
+    case PictureFileStatus::OutOfResources:
+      return "adding stopped: this machine ran out of resources" +
+             (item.reason.empty() ? std::string() : " (" + item.reason + ")");
+    case PictureFileStatus::Read:
+    case PictureFileStatus::NotARegularFile:
+    case PictureFileStatus::Unreadable:
+    case PictureFileStatus::ReaderMissing: break;
+  }
+  return "cannot be read or decoded";
 }
 
 namespace {
@@ -101,6 +111,7 @@ AddReport PictureList::AddPaths(const std::vector<PathToAdd>& paths, AddRequest 
   for (const PathToAdd& item : paths) {
     std::set<FolderId> visited;
     if (AddPath(item.path, item.kind, visited, report.paths) == 0) report.goOn = 0;
+    if (report.RanOutOfResources()) break;
   }
   report.listFull = warnedFull_;
   warnOnce_ = outerOnce;
@@ -141,14 +152,11 @@ std::int32_t PictureList::AddFile(ExaminedPicture examined, std::vector<PathOutc
     outcomes.push_back({examined.entry.path, AddOutcome::AlreadyListed});
     return 1;
   }
-  if (!DecideProbe(examined.entry, examined.verdict, prompter_)) {
-    const AddOutcome why = examined.verdict == ProbeVerdict::LargePicture       ? AddOutcome::DeclinedTooLarge
-                           : examined.verdict == ProbeVerdict::Unreadable       ? AddOutcome::Unreadable
-                           : examined.verdict == ProbeVerdict::ReaderFailed     ? AddOutcome::ReaderFailed
-                           : examined.verdict == ProbeVerdict::TooLargeToDecode ? AddOutcome::TooLargeToDecode
-                           : examined.verdict == ProbeVerdict::NotReadableHere  ? AddOutcome::NotReadableHere
-                                                                                : AddOutcome::NotAPicture;
-    outcomes.push_back({examined.entry.path, why, examined.reason});
+  if (!DecideProbe(examined.entry, examined.status, prompter_)) {
+    // A picture that was read and is not taken is a large one the person said no to.
+    const album::PictureFileStatus why =
+        examined.status == album::PictureFileStatus::Read ? album::PictureFileStatus::TooLarge : examined.status;
+    outcomes.push_back({examined.entry.path, AddOutcome::Refused, why, examined.reason});
     return 1;
   }
   outcomes.push_back({examined.entry.path, AddOutcome::Added});
@@ -195,7 +203,7 @@ std::int32_t PictureList::WalkFolder(const std::filesystem::path& path, std::set
   if (::stat(path.c_str(), &status) != 0) return 1;
   if (!visited.insert({status.st_dev, status.st_ino}).second) return 1;
   if (::access(path.c_str(), R_OK | X_OK) != 0) {
-    outcomes.push_back({path.string(), AddOutcome::Unreadable});
+    outcomes.push_back({path.string(), AddOutcome::Refused, album::PictureFileStatus::Unreadable});
     return 1;
   }
 
@@ -217,6 +225,8 @@ std::int32_t PictureList::WalkFolder(const std::filesystem::path& path, std::set
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].isFolder) {
       AddPath(childPath(i), DroppedKind::Folder, visited, outcomes);
+      // The machine's resources ran out in there: the files after it would meet the same.
+      if (!outcomes.empty() && AddReport::RanOut(outcomes.back())) return 1;
     } else {
       examineAhead(i);
       std::optional<ExaminedPicture> found = ahead.Collect(i);
@@ -227,6 +237,7 @@ std::int32_t PictureList::WalkFolder(const std::filesystem::path& path, std::set
         return 0;
       }
       AddFile(std::move(examined), outcomes);
+      if (AddReport::RanOut(outcomes.back())) return 1;
     }
     if (totalPictures_ >= pictureCapacity_) {
       nameTheRestListFull(i + 1);

@@ -34,26 +34,25 @@ struct PathToAdd {
 // What became of one file (or of a folder not walked for want of room).
 enum class AddOutcome {
   Added,
-  NotAPicture,       // neither a picture nor an album for this viewer
-  Unreadable,        // cannot be opened, is no regular file, or does not decode
-  ReaderFailed,      // the format's reader crashed or ran out of time on it
-  TooLargeToDecode,  // its reader needed more memory than a picture of its size may take
-  DeclinedTooLarge,  // the large-picture question was answered no
+  Refused,           // the file itself is not taken: its status says why
   ListFull,          // no room left on the list
   BuildDestination,  // the file the album is being written to; never its own input
   NotFound,          // nothing is there (named by a person, not met in a folder)
-  NotReadableHere,   // a picture in a format this machine's decoders cannot read
   AlreadyListed,     // on the list already (only when the request skips such files)
 };
-
-// Why a file is not on the list, for a person; empty for Added.
-const char* DescribeOutcome(AddOutcome outcome);
 
 struct PathOutcome {
   std::string path;
   AddOutcome outcome = AddOutcome::Added;
-  std::string detail = {};  // said instead of DescribeOutcome where there is more to say
+  // Refused: what the file is, as probing found it (album::PictureFileStatus). TooLarge: the
+  // large-picture question was answered no. OutOfResources: this machine ran out of what
+  // `reason` names, and adding stopped at this file.
+  album::PictureFileStatus status = album::PictureFileStatus::Read;
+  std::string reason = {};  // said instead of DescribeOutcome where there is more to say
 };
+
+// Why a file is not on the list, for a person; empty for Added.
+std::string DescribeOutcome(const PathOutcome& item);
 
 // Adding one path or several: every file met, in order, and what became of it.
 struct [[nodiscard]] AddReport {
@@ -65,6 +64,12 @@ struct [[nodiscard]] AddReport {
     return std::all_of(paths.begin(), paths.end(), [](const PathOutcome& p) {
       return p.outcome == AddOutcome::Added || p.outcome == AddOutcome::BuildDestination;
     });
+  }
+  // Adding stopped at the last file met: this machine ran out of resources (its reason says
+  // which). No file after it was looked at.
+  bool RanOutOfResources() const { return !paths.empty() && RanOut(paths.back()); }
+  static bool RanOut(const PathOutcome& item) {
+    return item.outcome == AddOutcome::Refused && item.status == album::PictureFileStatus::OutOfResources;
   }
 };
 

@@ -1,5 +1,6 @@
 #include "PictureProbe.h"
 
+#include "album/base/SystemErrors.h"
 #include "album/base/TextFormat.h"
 #include "album/format/AlbumInspect.h"
 #include "album/format/AlbumReader.h"
@@ -8,33 +9,30 @@ namespace picturelist {
 
 namespace {
 
-ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, std::string* reason) {
+album::PictureFileStatus ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer,
+                                             std::string* reason) {
   entry.format = album::kAlbumFormat;
   // The size comes from the header: a picture is not decoded before the large-picture question.
   const album::PictureHeader header = album::ReadPictureHeader(entry.path);
-  switch (header.status) {
-    case album::PictureFileStatus::NotARegularFile:
-    case album::PictureFileStatus::Unreadable:  // a picture format is never taken for an album
-    case album::PictureFileStatus::OutOfResources:
-    case album::PictureFileStatus::ReaderMissing: return ProbeVerdict::Unreadable;
-    case album::PictureFileStatus::ReaderFailed: return ProbeVerdict::ReaderFailed;
-    case album::PictureFileStatus::TooLargeToDecode: return ProbeVerdict::TooLargeToDecode;
-    case album::PictureFileStatus::TooLarge: return ProbeVerdict::Rejected;
-    case album::PictureFileStatus::NotReadableHere:
-      if (reason) *reason = header.reason;
-      return ProbeVerdict::NotReadableHere;
-    case album::PictureFileStatus::Read:
-      entry.format = header.format;
-      entry.pictureCount = 1;
-      entry.width = header.width;
-      entry.height = header.height;
-      entry.bpp = header.bpp;
-      return album::IsLargePicture(entry.width, entry.height) ? ProbeVerdict::LargePicture : ProbeVerdict::Accepted;
-    case album::PictureFileStatus::NotAPicture: break;
+  if (header.status == album::PictureFileStatus::Read) {
+    entry.format = header.format;
+    entry.pictureCount = 1;
+    entry.width = header.width;
+    entry.height = header.height;
+    entry.bpp = header.bpp;
+    return header.status;
+  }
+  // A picture format is never taken for an album.
+  if (header.status != album::PictureFileStatus::NotAPicture) {
+    if (reason && header.status == album::PictureFileStatus::NotReadableHere) *reason = header.reason;
+    // What ran out is named as the build names it, where opening the file tells.
+    if (reason && header.status == album::PictureFileStatus::OutOfResources)
+      *reason = album::ExhaustedOpening(entry.path, header.reason);
+    return header.status;
   }
   const auto info = album::ReadAlbumInfo(entry.path, viewer);
   entry.pictureCount = info ? info->pictureCount : 0;
-  if (info) return ProbeVerdict::Accepted;
+  if (info) return album::PictureFileStatus::Read;
   // An album that stops before its count's last picture is no album to copy, and is told as
   // what it is.
   if (const auto inspected = album::InspectAlbum(entry.path); inspected && inspected->cutShort() && reason)
@@ -42,7 +40,7 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
         album::FormatText("a damaged album, cut short: it holds %lld of the %lld bytes its %ld pictures need",
                           static_cast<long long>(inspected->fileSize), static_cast<long long>(inspected->albumEnd()),
                           static_cast<long>(inspected->pictureCount));
-  return ProbeVerdict::Rejected;
+  return album::PictureFileStatus::NotAPicture;
 }
 
 }  // namespace
@@ -50,12 +48,13 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
 ExaminedPicture ExaminePath(const std::filesystem::path& path, const album::ViewerImage& viewer) {
   ExaminedPicture examined;
   examined.entry.path = path.string();
-  examined.verdict = ExaminePictureEntry(examined.entry, viewer, &examined.reason);
+  examined.status = ExaminePictureEntry(examined.entry, viewer, &examined.reason);
   return examined;
 }
 
-bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter) {
-  if (verdict != ProbeVerdict::LargePicture) return verdict == ProbeVerdict::Accepted;
+bool DecideProbe(PictureEntry& entry, album::PictureFileStatus status, album::Prompter& prompter) {
+  if (status != album::PictureFileStatus::Read) return false;
+  if (!album::IsLargePicture(entry.width, entry.height)) return true;
   entry.allowLarge = prompter.AskYesNo(
       album::QuestionId::LargePicture, "Large Picture",
       album::FormatText("Picture %s\nis very Large (%ld x %ld %ld bpp)\nLoad It Anyway ?", entry.path.c_str(),
@@ -64,8 +63,8 @@ bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& pro
 }
 
 bool ProbePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, album::Prompter& prompter) {
-  const ProbeVerdict verdict = ExaminePictureEntry(entry, viewer, nullptr);
-  return DecideProbe(entry, verdict, prompter);
+  const album::PictureFileStatus status = ExaminePictureEntry(entry, viewer, nullptr);
+  return DecideProbe(entry, status, prompter);
 }
 
 }  // namespace picturelist

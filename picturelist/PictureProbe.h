@@ -12,28 +12,23 @@ namespace picturelist {
 
 inline constexpr std::int32_t kLargePictureSide = album::kLargePictureSide;
 
-enum class ProbeVerdict {
-  Rejected,    // neither a picture nor an album for this viewer
-  Unreadable,  // not a regular file, not readable, or a picture that does not decode
-  Accepted,
-  LargePicture,      // a picture wider or higher than 8192 pixels: the person decides
-  ReaderFailed,      // the format's reader crashed or ran out of time on it
-  TooLargeToDecode,  // its reader needed more memory than a picture of its size may take
-  NotReadableHere,   // a picture format this machine's decoders cannot read
-};
-
 struct ExaminedPicture {
   PictureEntry entry;
-  ProbeVerdict verdict = ProbeVerdict::Rejected;
-  std::string reason;  // NotReadableHere: "HEIC: cannot be read on this machine (...)"
+  // Read for a picture (a large one if album::IsLargePicture of the entry's size) and for an
+  // album for this viewer; NotAPicture for what is neither.
+  album::PictureFileStatus status = album::PictureFileStatus::NotAPicture;
+  // Why it is not taken, for a person, where there is more to say: the header's reason
+  // (NotReadableHere: "HEIC: cannot be read on this machine (...)"; OutOfResources: what ran out),
+  // an album cut short.
+  std::string reason;
 };
 // A new entry for the path, filled from the file's header (no pixels are decoded), asking
 // nobody; safe to run on any thread.
 ExaminedPicture ExaminePath(const std::filesystem::path& path, const album::ViewerImage& viewer);
 
 // The person's part of probing: the large-picture question. A yes is kept in the entry so
-// that the build takes the picture too.
-bool DecideProbe(PictureEntry& entry, ProbeVerdict verdict, album::Prompter& prompter);
+// that the build takes the picture too. True: the entry belongs on the list.
+bool DecideProbe(PictureEntry& entry, album::PictureFileStatus status, album::Prompter& prompter);
 
 // Fills the entry from its path. True means the entry belongs on the list. A picture wider
 // or higher than 8192 pixels is accepted only if the person says yes.

@@ -12,6 +12,7 @@
 
 #include "album/base/ByteOrder.h"
 #include "album/base/FreeImageBitmap.h"
+#include "album/base/SystemErrors.h"
 #include "album/base/TextFormat.h"
 #include "album/build/PictureLookahead.h"
 #include "album/convert/PictureConversion.h"
@@ -185,7 +186,7 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           result.detail = prepared.exhausted + " reading " + ShownName(item.path);
           return result;
         } else if (!prepared.loaded) {
-          result.leftOut.push_back({item.path, prepared.whyNotLoaded});
+          result.leftOut.push_back({item.path, prepared.reason});
         } else if (!prepared.converted) {
           result.leftOut.push_back({item.path, "the picture could not be converted"});
         } else {

@@ -1,10 +1,7 @@
-// The rows a build walks: what each holds, the list that gives them in album order, and what
-// reading them can run out of.
+// The rows a build walks: what each holds, and the list that gives them in album order.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "album/format/AlbumLayout.h"
@@ -27,13 +24,5 @@ class BuildList {
   // The counting pass has read the row's picture count afresh.
   virtual void SetPictureCount(std::int32_t row, std::int32_t count) = 0;
 };
-
-// For an error that says the program as a whole ran out of something (memory, open files),
-// what ran out, for a person; nothing for any other error. Such a failure is no fault of the
-// file being read, and ends a build instead of leaving the file out.
-std::optional<std::string> ExhaustedResource(int error);
-// Whether opening the file for reading fails now for want of such a resource: asked when a
-// file could not be read, to tell the two kinds of failure apart.
-std::string ExhaustedOpening(const std::filesystem::path& path);
 
 }  // namespace album

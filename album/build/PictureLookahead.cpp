@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 
+#include "album/base/SystemErrors.h"
 #include "album/decode/PictureDecode.h"
 
 namespace album {
@@ -33,12 +34,11 @@ PreparedPicture PreparePicture(const BuildItem& item, ConversionObserver& observ
     prepared.notes = source.notes;
     if (source.status == PictureFileStatus::OutOfResources) {
       // Said as every resource failure of the build is, where opening the file tells which.
-      prepared.exhausted = ExhaustedOpening(item.path);
-      if (prepared.exhausted.empty()) prepared.exhausted = source.problem;
+      prepared.exhausted = ExhaustedOpening(item.path, source.reason);
       return prepared;
     }
     if (!source.ok()) {
-      prepared.whyNotLoaded = DescribeDecodeFailure(source);
+      prepared.reason = DescribeDecodeFailure(source);
       if (source.status == PictureFileStatus::Unreadable) prepared.exhausted = ExhaustedOpening(item.path);
       return prepared;
     }

@@ -20,7 +20,7 @@ struct PreparedPicture {
   // enough memory", "too many open files"; see ExhaustedResource): not the picture's fault,
   // so the build ends rather than leave it out.
   std::string exhausted;
-  std::string whyNotLoaded;        // for a person, when not loaded
+  std::string reason;              // why not, for a person, when not loaded
   std::string damage;              // for a person, when loaded from a damaged file
   std::string notes;               // what the decoder's libraries said of a file that reads well
   std::vector<std::string> steps;  // status texts of the conversion, in order

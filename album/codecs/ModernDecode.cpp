@@ -47,7 +47,7 @@ std::optional<PictureHeader> ReadModernHeader(std::FILE* file) {
   // A HEIF may name its primary picture without giving it a size.
   if (header.status == PictureFileStatus::Read && (header.width <= 0 || header.height <= 0)) {
     header.status = PictureFileStatus::Unreadable;
-    header.reason = "damaged: the picture has no size";
+    header.damage = "damaged: the picture has no size";
   }
   return header;
 }

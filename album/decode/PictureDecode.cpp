@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "album/base/SystemErrors.h"
 #include "album/base/TextFormat.h"
 #include "album/codecs/ModernDecode.h"
 #include "album/files/FileIO.h"
@@ -29,24 +29,22 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool LacksResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
-
 // Opens the path for reading only if it is a regular file. The name is looked at first, so
 // that no device is opened at all; the descriptor is checked again (RegularFile.h).
-File OpenPictureFile(const std::filesystem::path& path, PictureFileStatus& status, std::string& problem) {
+File OpenPictureFile(const std::filesystem::path& path, PictureFileStatus& status, std::string& reason) {
   status = PictureFileStatus::NotARegularFile;
   if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) return nullptr;
   const RegularFileOpening opening = OpenRegularFile(path);
   if (opening.notRegular) return nullptr;
   if (opening.fd < 0) {
-    status = LacksResources(opening.error) ? PictureFileStatus::OutOfResources : PictureFileStatus::Unreadable;
-    problem = "opening the picture: " + std::generic_category().message(opening.error);
+    status = IsExhaustion(opening.error) ? PictureFileStatus::OutOfResources : PictureFileStatus::Unreadable;
+    reason = "opening the picture: " + std::generic_category().message(opening.error);
     return nullptr;
   }
   std::FILE* file = ::fdopen(opening.fd, "rb");
   if (!file) {
     status = PictureFileStatus::OutOfResources;
-    problem = "opening the picture: out of memory";
+    reason = "opening the picture: out of memory";
     ::close(opening.fd);
     return nullptr;
   }
@@ -90,25 +88,11 @@ std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT form
   return std::nullopt;
 }
 
-PictureFileStatus StatusOf(ReaderVerdict verdict) {
-  switch (verdict) {
-    case ReaderVerdict::Read: return PictureFileStatus::Read;
-    case ReaderVerdict::Unreadable: return PictureFileStatus::Unreadable;
-    case ReaderVerdict::Failed: return PictureFileStatus::ReaderFailed;
-    case ReaderVerdict::TooLarge: return PictureFileStatus::TooLargeToDecode;
-    case ReaderVerdict::NotAllowed: return PictureFileStatus::TooLarge;
-    case ReaderVerdict::NoResources: return PictureFileStatus::OutOfResources;
-    case ReaderVerdict::NotReadableHere: return PictureFileStatus::NotReadableHere;
-    case ReaderVerdict::Missing: return PictureFileStatus::ReaderMissing;
-  }
-  return PictureFileStatus::ReaderFailed;
-}
-
 }  // namespace
 
 PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   PictureHeader header;
-  const File file = OpenPictureFile(path, header.status, header.problem);
+  const File file = OpenPictureFile(path, header.status, header.reason);
   if (!file) return header;
   if (auto modern = ReadModernHeader(file.get())) return *modern;
 
@@ -142,8 +126,8 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   request.format = format;
   request.limits = LimitsFor(0, FileBytes(file.get()));
   const ReaderResult result = RunPictureReader(::fileno(file.get()), request);
-  header.status = StatusOf(result.verdict);
-  header.problem = result.problem;
+  header.status = result.status;
+  header.reason = result.reason;
   header.width = result.width;
   header.height = result.height;
   header.bpp = result.bpp;
@@ -153,7 +137,7 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
 DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t format, bool allowLarge,
                              DecodeOptions options) {
   DecodedPicture decoded;
-  const File file = OpenPictureFile(path, decoded.status, decoded.problem);
+  const File file = OpenPictureFile(path, decoded.status, decoded.reason);
   if (!file) return decoded;
   // The new formats' numbers lie outside FreeImage's enumeration: no FREE_IMAGE_FORMAT may hold them.
   const bool modern = IsModernFormat(format);
@@ -174,7 +158,8 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
     }
     if (header->status != PictureFileStatus::Read) {
       decoded.status = header->status;
-      decoded.messages = header->reason;
+      decoded.reason = header->reason;
+      decoded.damage = header->damage;
       return decoded;
     }
     format = header->format;  // what the file holds now decides: HEIC or AVIF
@@ -215,9 +200,9 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
   request.allowLarge = allowLarge;
   request.sizeKnown = size.has_value();
   ReaderResult result = RunPictureReader(::fileno(file.get()), request);
-  decoded.status = StatusOf(result.verdict);
-  decoded.problem = std::move(result.problem);
-  decoded.messages = std::move(result.damage);
+  decoded.status = result.status;
+  decoded.reason = std::move(result.reason);
+  decoded.damage = std::move(result.damage);
   decoded.notes = std::move(result.notes);
   decoded.endedEarly = result.endedEarly;
   decoded.width = result.width;
@@ -247,19 +232,19 @@ std::string DescribeDecodeFailure(const DecodedPicture& decoded) {
       return FormatText("the picture is very large (%ld x %ld) and was not allowed", static_cast<long>(decoded.width),
                         static_cast<long>(decoded.height));
     case PictureFileStatus::Unreadable:
-      return decoded.messages.empty() ? "the picture could not be loaded"
-                                      : "the picture could not be loaded (" + decoded.messages + ")";
-    case PictureFileStatus::ReaderFailed: return "could not be read: the reader failed (" + decoded.problem + ")";
+      return decoded.damage.empty() ? "the picture could not be loaded"
+                                    : "the picture could not be loaded (" + decoded.damage + ")";
+    case PictureFileStatus::ReaderFailed: return "could not be read: the reader failed (" + decoded.reason + ")";
     case PictureFileStatus::TooLargeToDecode: return "too large to decode";
-    case PictureFileStatus::NotReadableHere: return decoded.messages;
-    case PictureFileStatus::OutOfResources: return "not enough resources to read it (" + decoded.problem + ")";
-    case PictureFileStatus::ReaderMissing: return "it cannot be read: " + decoded.problem;
+    case PictureFileStatus::NotReadableHere: return decoded.reason;
+    case PictureFileStatus::OutOfResources: return "not enough resources to read it (" + decoded.reason + ")";
+    case PictureFileStatus::ReaderMissing: return "it cannot be read: " + decoded.reason;
   }
   return {};
 }
 
 std::string DescribeDamage(const DecodedPicture& decoded) {
-  std::string what = decoded.messages;
+  std::string what = decoded.damage;
   if (decoded.endedEarly) what = what.empty() ? "the file ends early" : "the file ends early; " + what;
   return "damaged: " + what + ", taken as far as it decodes";
 }

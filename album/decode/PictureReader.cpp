@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "album/base/EveryCore.h"
+#include "album/base/SystemErrors.h"
 #include "album/programs/ReaderLocation.h"
 #include "album/readerlink/DescriptorPassing.h"
 #include "album/readerlink/PictureReaderReply.h"
@@ -73,21 +74,16 @@ std::string ErrnoText(const char* what, int error) {
 
 ReaderResult NoResources(const char* what, int error) {
   ReaderResult result;
-  result.verdict = ReaderVerdict::NoResources;
-  result.problem = ErrnoText(what, error);
+  result.status = PictureFileStatus::OutOfResources;
+  result.reason = ErrnoText(what, error);
   return result;
 }
 
 ReaderResult Failed(std::string how) {
   ReaderResult result;
-  result.verdict = ReaderVerdict::Failed;
-  result.problem = std::move(how);
+  result.status = PictureFileStatus::ReaderFailed;
+  result.reason = std::move(how);
   return result;
-}
-
-// A resource this process ran out of, as against a refusal for this one picture.
-bool IsResourceError(int error) {
-  return error == ENOMEM || error == EMFILE || error == ENFILE || error == EAGAIN || error == ENOSPC;
 }
 
 // Waits for the child to end, at most `wall`; kills it when the time is up. The child's CPU
@@ -296,7 +292,11 @@ class ReaderProcess {
     const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) return NoResources(("the picture reader " + program).c_str(), spawned);
+    if (spawned != 0) {
+      const std::string reader = "the picture reader " + program;
+      return IsExhaustion(spawned, ErrorFrom::StartingProcess) ? NoResources(reader.c_str(), spawned)
+                                                               : Failed(ErrnoText(reader.c_str(), spawned));
+    }
     pid_ = child;
     owner_ = ::getpid();
     program_ = program;
@@ -521,8 +521,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   const std::string program = PictureReaderProgram().string();
   if (program.empty()) {
     ReaderResult missing;
-    missing.verdict = ReaderVerdict::Missing;
-    missing.problem = ReaderMissingText();
+    missing.status = PictureFileStatus::ReaderMissing;
+    missing.reason = ReaderMissingText();
     return missing;
   }
   PooledReader reader;
@@ -537,8 +537,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   }
   if (sendError != 0) {
     reader->End();
-    return IsResourceError(sendError) ? NoResources("the picture reader's socket", sendError)
-                                      : Failed(ErrnoText("sending it the picture", sendError));
+    return IsExhaustion(sendError) ? NoResources("the picture reader's socket", sendError)
+                                   : Failed(ErrnoText("sending it the picture", sendError));
   }
 
   // Time to wait on a busy machine (a reader may get a fifth of a core): the CPU limit ends a
@@ -561,43 +561,30 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   ReaderResult result;
   result.notes = TextOf(reply.notes);
   if (!said.empty()) result.notes += (result.notes.empty() ? "" : "; ") + said;
-  switch (reply.answer) {
-    case ReaderAnswer::Decoded: break;
-    case ReaderAnswer::Unreadable:
-      result.verdict = ReaderVerdict::Unreadable;
-      result.damage = TextOf(reply.damage);
-      return result;
-    case ReaderAnswer::OutOfMemory:
-      if (ProcessMemoryBelow(request.limits.memoryBytes)) return NoResources("decoding the picture", ENOMEM);
-      result.verdict = ReaderVerdict::TooLarge;
-      return result;
-    case ReaderAnswer::NoRoom:
-      return NoResources("the file-size limit (ulimit -f) leaves no room for the decoded picture", EFBIG);
-    case ReaderAnswer::NotReadableHere:
-      result.verdict = ReaderVerdict::NotReadableHere;
-      result.damage = TextOf(reply.damage);
-      return result;
-    case ReaderAnswer::TooManyPixels:
-    case ReaderAnswer::NotAllowed:
-      result.verdict = reply.answer == ReaderAnswer::NotAllowed ? ReaderVerdict::NotAllowed : ReaderVerdict::TooLarge;
-      result.width = reply.width;
-      result.height = reply.height;
-      return result;
-    default: return Failed("it gave no answer");
+  if (!ReaderMayAnswer(reply.status)) return Failed("it gave no answer");
+  result.status = reply.status;
+  result.reason = TextOf(reply.reason);
+  result.damage = TextOf(reply.damage);
+  if (reply.status == PictureFileStatus::TooLargeToDecode && reply.outOfMemory &&
+      ProcessMemoryBelow(request.limits.memoryBytes))
+    return NoResources("decoding the picture", ENOMEM);
+  if (reply.status == PictureFileStatus::TooLarge || reply.status == PictureFileStatus::TooLargeToDecode) {
+    result.width = reply.width;
+    result.height = reply.height;
   }
+  if (reply.status != PictureFileStatus::Read) return result;
   if (reply.width <= 0 || reply.height <= 0) return Failed("it gave no size");
   result.width = reply.width;
   result.height = reply.height;
   result.bpp = reply.decodedBpp;
   result.endedEarly = reply.endedEarly != 0;
-  result.damage = TextOf(reply.damage);
   if (request.mode == ReaderMode::Picture) {
     // The rules hold whatever the reader says of itself: no pixel of a picture past them is
     // mapped, let alone converted.
-    if (const ReaderAnswer rule =
+    if (const PictureFileStatus rule =
             SizeRule(order, static_cast<std::uint64_t>(reply.width), static_cast<std::uint64_t>(reply.height));
-        rule != ReaderAnswer::Decoded) {
-      result.verdict = rule == ReaderAnswer::NotAllowed ? ReaderVerdict::NotAllowed : ReaderVerdict::TooLarge;
+        rule != PictureFileStatus::Read) {
+      result.status = rule;
       return result;
     }
     if (!ValidBitmapShape(reply) || reply.profileBytes > kMostProfileBytes) return Failed("it gave no pixels");
@@ -626,7 +613,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
         ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, static_cast<off_t>(from));
     if (mapped == MAP_FAILED) {
       const int error = errno;
-      return IsResourceError(error) ? NoResources("mapping the picture", error) : Failed(ErrnoText("mapping", error));
+      return IsExhaustion(error, ErrorFrom::MemoryFile) ? NoResources("mapping the picture", error)
+                                                        : Failed(ErrnoText("mapping", error));
     }
     // The budget keeps what the reader was allowed until the pixels are let go: their
     // conversion takes more beside them, and the next cap-sized picture waits for both.
@@ -635,7 +623,7 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
     result.pixels = std::move(mapping);
   }
-  result.verdict = ReaderVerdict::Read;
+  result.status = PictureFileStatus::Read;
   return result;
 }
 

@@ -31,21 +31,15 @@ struct ReaderLimits {
 // the decoded picture a few times over, and CPU time in proportion.
 ReaderLimits LimitsFor(std::int64_t claimedPixels, std::uintmax_t fileBytes);
 
-enum class ReaderVerdict {
-  Read,             // the header or picture was read
-  Unreadable,       // the reader could not read it
-  Failed,           // the reader crashed, ran out of time or handed back nonsense
-  TooLarge,         // the reader needed more memory than the picture's limit, or the picture has
-                    // more pixels than any is decoded with
-  NotAllowed,       // wider or higher than a large picture and not allowed (the size in the result)
-  NoResources,      // this process lacks what it takes to run the reader (memory, files, processes)
-  NotReadableHere,  // a format this machine's decoders cannot read (why in `damage`)
-  Missing,          // the reader program is nowhere the programs know (why in `problem`)
-};
-
+// What the reader made of the picture. Of the statuses, it gives Read, Unreadable, TooLarge
+// (wider or higher than a large picture and not allowed: the size in the result),
+// TooLargeToDecode (it needed more memory than the picture's limit, or the picture has more
+// pixels than any is decoded with), ReaderFailed (it crashed, ran out of time or handed back
+// nonsense), OutOfResources (this process lacks what it takes to run the reader, or read the
+// picture), NotReadableHere and ReaderMissing (the reader program is nowhere the programs know).
 struct ReaderResult {
-  ReaderVerdict verdict = ReaderVerdict::Failed;
-  std::string problem;  // Failed, NoResources: what went wrong, for a person
+  PictureFileStatus status = PictureFileStatus::ReaderFailed;
+  std::string reason;  // why it was not read, for a person (as in DecodedPicture.h)
   std::int32_t width = 0, height = 0;
   std::int32_t bpp = 0;     // as decoded, before being laid over black
   bool endedEarly = false;  // the file ends before its reader was done

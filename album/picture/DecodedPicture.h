@@ -67,15 +67,17 @@ struct DecodedPicture {
   std::int32_t width = 0;  // of the upright picture as the file holds it
   std::int32_t height = 0;
   std::int32_t bpp = 0;     // as decoded, before being laid over black
-  std::string messages;     // what the decoder said; on success the file is damaged
+  std::string damage;       // what the decoder found wrong in the file; on success the file is damaged
   bool endedEarly = false;  // the file ends before its header says: damaged
   // What the decoder's libraries said of a file that reads well; what was left aside without
   // harm (an unusable colour profile).
   std::string notes;
-  std::string problem;  // ReaderFailed, OutOfResources: what went wrong
+  // Why it was not read, for a person (ReaderFailed, OutOfResources, ReaderMissing,
+  // NotReadableHere), as in PictureHeader.
+  std::string reason;
 
   bool ok() const { return status == PictureFileStatus::Read; }
-  bool damaged() const { return ok() && (!messages.empty() || endedEarly); }
+  bool damaged() const { return ok() && (!damage.empty() || endedEarly); }
 };
 
 }  // namespace album

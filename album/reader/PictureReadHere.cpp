@@ -85,15 +85,15 @@ FreeImageBitmap ToEightBits(FreeImageBitmap bitmap) {
 
 // A size the program could not read before decoding, read here from the header where the
 // format can stop there: a picture past the rules is refused before its pixels are decoded.
-ReaderAnswer HeaderRule(ReadFile& read, const ReaderOrder& order, ReaderReply& reply, std::string& messages) {
-  if (order.sizeKnown || IsModernFormat(order.format)) return ReaderAnswer::Decoded;
+PictureFileStatus HeaderRule(ReadFile& read, const ReaderOrder& order, ReaderReply& reply, std::string& messages) {
+  if (order.sizeKnown || IsModernFormat(order.format)) return PictureFileStatus::Read;
   const auto fif = static_cast<FREE_IMAGE_FORMAT>(order.format);
-  if (!FreeImage_FIFSupportsNoPixels(fif)) return ReaderAnswer::Decoded;
+  if (!FreeImage_FIFSupportsNoPixels(fif)) return PictureFileStatus::Read;
   const FreeImageBitmap header(LoadFrom(read, fif, order.flags | FIF_LOAD_NOPIXELS));
   std::rewind(read.file);
   read.shortRead = false;
   messages.clear();
-  if (!header) return ReaderAnswer::Decoded;  // the full decode tells what is wrong
+  if (!header) return PictureFileStatus::Read;  // the full decode tells what is wrong
   reply.width = static_cast<std::int32_t>(FreeImage_GetWidth(header.get()));
   reply.height = static_cast<std::int32_t>(FreeImage_GetHeight(header.get()));
   return SizeRule(order, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
@@ -159,8 +159,9 @@ FreeImageBitmap DecodeOne(ReadFile& read, std::int32_t format, int flags, bool h
                           std::string& messages) {
   if (IsModernFormat(format)) {
     DecodedPicture decoded = DecodeModernPicture(read.file, format, true, static_cast<unsigned>(std::max(flags, 1)));
-    if (decoded.status == PictureFileStatus::NotReadableHere) reply.answer = ReaderAnswer::NotReadableHere;
-    messages = decoded.messages;
+    if (decoded.status == PictureFileStatus::NotReadableHere) reply.status = PictureFileStatus::NotReadableHere;
+    CopyText(decoded.reason, reply.reason);
+    messages = decoded.damage;
     CopyText(decoded.notes, reply.notes);
     return std::move(decoded.bitmap);
   }
@@ -189,22 +190,23 @@ PictureReadHere ReadPictureHere(std::FILE* file, const ReaderOrder& order, std::
   FreeImageBitmap& bitmap = read.bitmap;
   try {
     if (extent != PictureExtent::NoPixels) {
-      const ReaderAnswer rule = picture ? HeaderRule(source, order, reply, messages) : ReaderAnswer::Decoded;
-      if (rule == ReaderAnswer::Decoded)
+      const PictureFileStatus rule = picture ? HeaderRule(source, order, reply, messages) : PictureFileStatus::Read;
+      if (rule == PictureFileStatus::Read)
         bitmap = DecodeOne(source, format, order.flags, header, reply, messages);
       else
-        reply.answer = rule;
+        reply.status = rule;
     }
   } catch (const std::bad_alloc&) {
-    reply.answer = ReaderAnswer::OutOfMemory;
+    reply.status = PictureFileStatus::TooLargeToDecode;
+    reply.outOfMemory = 1;
   }
-  if (reply.answer == ReaderAnswer::NotReadableHere || reply.answer == ReaderAnswer::OutOfMemory ||
-      reply.answer == ReaderAnswer::TooManyPixels || reply.answer == ReaderAnswer::NotAllowed) {
+  if (reply.status == PictureFileStatus::NotReadableHere || reply.status == PictureFileStatus::TooLargeToDecode ||
+      reply.status == PictureFileStatus::TooLarge) {
     bitmap.reset();  // said as it is
   } else if (!bitmap) {
-    reply.answer = ReaderAnswer::Unreadable;
+    reply.status = PictureFileStatus::Unreadable;
   } else {
-    reply.answer = ReaderAnswer::Decoded;
+    reply.status = PictureFileStatus::Read;
     reply.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
     reply.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
     reply.decodedBpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
@@ -212,8 +214,8 @@ PictureReadHere ReadPictureHere(std::FILE* file, const ReaderOrder& order, std::
     if (extent == PictureExtent::Garbled)
       AddMessage(messages, "pixel values that are not numbers, or above the largest value");
     // The size the decode gave, held to the rules before the pixels are handed back.
-    if (picture) reply.answer = SizeRule(order, FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
-    if (reply.answer != ReaderAnswer::Decoded) bitmap.reset();
+    if (picture) reply.status = SizeRule(order, FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
+    if (reply.status != PictureFileStatus::Read) bitmap.reset();
   }
   return read;
 }

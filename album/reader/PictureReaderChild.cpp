@@ -14,6 +14,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "album/base/FreeImageBitmap.h"
 #include "album/codecs/ModernDecode.h"
@@ -98,11 +99,20 @@ std::size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
+// The memory file for the answer could not grow: the file-size limit the program was started
+// under is the one a memory file meets.
+PictureFileStatus NoRoom(ReaderReply& reply) {
+  CopyText("the file-size limit (ulimit -f) leaves no room for the decoded picture: " +
+               std::generic_category().message(EFBIG),
+           reply.reason);
+  return PictureFileStatus::OutOfResources;
+}
+
 // Describes the bitmap in the reply and hands its pixels back: the memory file they were
 // decoded into when they lie in one of their own (a descriptor for it in pixelsFd), else a
 // copy in the answer's file.
-ReaderAnswer HandBack(FIBITMAP* bitmap, int answerFd, const ReaderAllocator& allocator, ReaderReply& reply,
-                      int& pixelsFd) {
+PictureFileStatus HandBack(FIBITMAP* bitmap, int answerFd, const ReaderAllocator& allocator, ReaderReply& reply,
+                           int& pixelsFd) {
   reply.imageType = FreeImage_GetImageType(bitmap);
   reply.bpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap));
   reply.pitch = static_cast<std::int32_t>(FreeImage_GetPitch(bitmap));
@@ -130,22 +140,25 @@ ReaderAnswer HandBack(FIBITMAP* bitmap, int answerFd, const ReaderAllocator& all
       reply.pixelsInOwnFile = 1;
       reply.pixelsOffset = offset;
       // The profile alone in the answer's file, where the pixels would have been.
-      if (profile.empty()) return ReaderAnswer::Decoded;
+      if (profile.empty()) return PictureFileStatus::Read;
       const auto written = ::pwrite(answerFd, profile.data(), profile.size(), static_cast<off_t>(kReaderPixelsOffset));
-      return written == static_cast<ssize_t>(profile.size()) ? ReaderAnswer::Decoded : ReaderAnswer::NoRoom;
+      return written == static_cast<ssize_t>(profile.size()) ? PictureFileStatus::Read : NoRoom(reply);
     }
   }
   const std::size_t total = kReaderPixelsOffset + reply.pixelBytes + reply.profileBytes;
-  if (::ftruncate(answerFd, static_cast<off_t>(total)) != 0) return ReaderAnswer::NoRoom;
+  if (::ftruncate(answerFd, static_cast<off_t>(total)) != 0) return NoRoom(reply);
   // Populated at once: one call instead of a page fault for every page of the picture.
   void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, answerFd, 0);
-  if (mapped == MAP_FAILED) return ReaderAnswer::OutOfMemory;
+  if (mapped == MAP_FAILED) {
+    reply.outOfMemory = 1;
+    return PictureFileStatus::TooLargeToDecode;
+  }
   std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset, FreeImage_GetBits(bitmap), reply.pixelBytes);
   if (!profile.empty())
     std::memcpy(static_cast<std::uint8_t*>(mapped) + kReaderPixelsOffset + reply.pixelBytes, profile.data(),
                 profile.size());
   ::munmap(mapped, total);
-  return ReaderAnswer::Decoded;
+  return PictureFileStatus::Read;
 }
 
 struct PictureAnswer {
@@ -165,11 +178,14 @@ PictureAnswer ReadPicture(int pictureFd, int answerFd, const ReaderOrder& order,
   std::fclose(file);
   ReaderReply& reply = answer.reply = read.reply;
   // A reader that found no picture after its allocator said no ran out of memory.
-  if (reply.answer == ReaderAnswer::Unreadable && allocator.refused()) reply.answer = ReaderAnswer::OutOfMemory;
+  if (reply.status == PictureFileStatus::Unreadable && allocator.refused()) {
+    reply.status = PictureFileStatus::TooLargeToDecode;
+    reply.outOfMemory = 1;
+  }
   CopyText(messages, reply.damage);
-  if (reply.answer == ReaderAnswer::Decoded && order.mode == static_cast<std::int32_t>(ReaderMode::Picture)) {
+  if (reply.status == PictureFileStatus::Read && order.mode == static_cast<std::int32_t>(ReaderMode::Picture)) {
     const FreeImageBitmap bitmap = LayOverBlack(std::move(read.bitmap));
-    reply.answer = HandBack(bitmap.get(), answerFd, allocator, reply, answer.pixelsFd);
+    reply.status = HandBack(bitmap.get(), answerFd, allocator, reply, answer.pixelsFd);
   }
   return answer;
 }
@@ -229,7 +245,7 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
     // A reader that failed may have left memory or state behind: the next picture gets a fresh
     // one, as does any picture after one that did not give back what it took.
     ::malloc_trim(0);
-    const bool stays = reply.answer == ReaderAnswer::Decoded && reply.damage[0] == '\0' && !reply.endedEarly &&
+    const bool stays = reply.status == PictureFileStatus::Read && reply.damage[0] == '\0' && !reply.endedEarly &&
                        HeapInUse() + allocator.sharedBytes() <= heapAtStart + 4 * 1024 * 1024;
     rusage used{};
     ::getrusage(RUSAGE_SELF, &used);

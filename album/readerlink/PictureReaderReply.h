@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "album/picture/PictureFileStatus.h"
+
 namespace album {
 
 enum class ReaderMode : std::int32_t {
@@ -48,25 +50,17 @@ inline constexpr int kReaderNotConfined = 4;
 // The exit status of a reader whose answer did not fit under the file-size limit.
 inline constexpr int kReaderFileLimit = 5;
 
-enum class ReaderAnswer : std::int32_t {
-  Decoded = 1,
-  Unreadable = 2,
-  OutOfMemory = 3,      // an allocation was refused and the reader gave up
-  NoRoom = 4,           // the memory file could not grow to hold the pixels
-  NotReadableHere = 5,  // a format this machine's decoders cannot read (the reason in `damage`)
-  TooManyPixels = 6,    // more pixels than mostPixels (the size in width and height)
-  NotAllowed = 7,       // a side above largeSide, not allowed (the size in width and height)
-};
-
-// Whether a picture of this size may be kept under the order's rules: Decoded when it may.
-// The reader asks it before keeping a pixel, the program again of what the reader says.
-inline constexpr ReaderAnswer SizeRule(const ReaderOrder& order, std::uint64_t width, std::uint64_t height) {
+// Whether a picture of this size may be kept under the order's rules: Read when it may,
+// TooLarge when a side above largeSide is not allowed, TooLargeToDecode when it has more pixels
+// than mostPixels. The reader asks it before keeping a pixel, the program again of what the
+// reader says.
+inline constexpr PictureFileStatus SizeRule(const ReaderOrder& order, std::uint64_t width, std::uint64_t height) {
   // As the program asks them when it knows the size: the large-picture question first.
   if (!order.allowLarge && order.largeSide > 0 &&
       (width > static_cast<std::uint64_t>(order.largeSide) || height > static_cast<std::uint64_t>(order.largeSide)))
-    return ReaderAnswer::NotAllowed;
-  if (order.mostPixels > 0 && width * height > order.mostPixels) return ReaderAnswer::TooManyPixels;
-  return ReaderAnswer::Decoded;
+    return PictureFileStatus::TooLarge;
+  if (order.mostPixels > 0 && width * height > order.mostPixels) return PictureFileStatus::TooLargeToDecode;
+  return PictureFileStatus::Read;
 }
 
 // A memory file that holds pixels is at most twice what they need, and this: a reader may hand
@@ -79,7 +73,12 @@ inline constexpr bool ReaderFileFits(std::uint64_t fileBytes, std::uint64_t need
 
 struct ReaderReply {
   std::uint32_t magic = kReaderMagic;
-  ReaderAnswer answer = ReaderAnswer::Unreadable;
+  // One of those ReaderMayAnswer allows, checked on arrival. TooLarge and TooLargeToDecode come
+  // with the size in width and height when a size rule refused it.
+  PictureFileStatus status = PictureFileStatus::Unreadable;
+  // TooLargeToDecode: an allocation was refused, the reader gave up. The program knows whether
+  // it ran out of the picture's allowance or of less that the program itself was given.
+  std::uint32_t outOfMemory = 0;
   std::int32_t width = 0, height = 0;
   std::int32_t decodedBpp = 0;  // as decoded, before being laid over black
   // The bitmap handed back (Picture mode).
@@ -101,7 +100,9 @@ struct ReaderReply {
   // What the reader process has used since it started, for benchmarks.
   std::uint64_t cpuMicroseconds = 0;
   std::uint64_t peakKilobytes = 0;
-  char damage[kReaderTextBytes] = {};  // NUL-terminated
+  // NUL-terminated, as the fields of the same names in DecodedPicture.h.
+  char reason[kReaderTextBytes] = {};
+  char damage[kReaderTextBytes] = {};
   char notes[kReaderTextBytes] = {};
 };
 static_assert(sizeof(ReaderReply) <= kReaderPixelsOffset);

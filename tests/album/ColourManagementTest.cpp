@@ -86,7 +86,7 @@ TEST_P(WideGamutTest, ManagedRecordComesCloseToTheSrgbOriginals) {
 
   const album::PictureHeader header = album::ReadPictureHeader(file);
   const album::DecodedPicture decoded = album::DecodePicture(file, header.format, false);
-  ASSERT_TRUE(decoded.ok()) << decoded.messages;
+  ASSERT_TRUE(decoded.ok()) << decoded.damage;
   EXPECT_TRUE(decoded.notes.empty()) << decoded.notes;
 
   const album::ConversionSettings managed = album::ConversionSettings::Best();
@@ -218,7 +218,7 @@ TEST(ColourManagement, DamagedProfileInAHeicIsNotedNotFatal) {
   ASSERT_TRUE(tools::SaveModern("noted.heic", picture.get(), encoding));
   const album::DecodedPicture decoded =
       album::DecodePicture("noted.heic", album::ReadPictureHeader("noted.heic").format, false);
-  ASSERT_TRUE(decoded.ok()) << decoded.messages;
+  ASSERT_TRUE(decoded.ok()) << decoded.damage;
   EXPECT_FALSE(decoded.damaged());
   EXPECT_NE(decoded.notes.find("colour profile ignored"), std::string::npos) << decoded.notes;
 }

@@ -278,6 +278,40 @@ TEST(ContainedDecode, AMemoryFileThatDoesNotFitThePixelsIsRefusedUnmapped) {
   }
 }
 
+// The status a reader answers is checked as it arrives: one a reader may not give (a missing
+// reader, not a picture) or no status at all is no answer; one it may give stands.
+TEST(ContainedDecode, AStatusNoReaderGivesIsNoAnswer) {
+  const TemporaryWorkingDirectory folder;
+  SavePicture("a.png", 30, 20, 1);
+  struct Case {
+    album::PictureFileStatus answered;
+    album::PictureFileStatus expected;
+  };
+  const Case cases[] = {
+      {album::PictureFileStatus::Unreadable, album::PictureFileStatus::Unreadable},
+      {album::PictureFileStatus::NotReadableHere, album::PictureFileStatus::NotReadableHere},
+      {album::PictureFileStatus::ReaderMissing, album::PictureFileStatus::ReaderFailed},
+      {album::PictureFileStatus::NotAPicture, album::PictureFileStatus::ReaderFailed},
+      {static_cast<album::PictureFileStatus>(0), album::PictureFileStatus::ReaderFailed},
+      {static_cast<album::PictureFileStatus>(99), album::PictureFileStatus::ReaderFailed},
+  };
+  for (const Case& c : cases) {
+    const int answered = static_cast<int>(c.answered);
+    SCOPED_TRACE(answered);
+    const ChildEnd end = RunInChild([&c, answered] {
+      ::setenv("ZELVIK_DECODER", LYING_READER_PROGRAM, 1);
+      ::setenv("ZELVIK_LYING_STATUS", std::to_string(answered).c_str(), 1);
+      const album::DecodedPicture decoded = Decode("a.png");
+      if (decoded.status != c.expected) return 1;
+      if (c.expected == album::PictureFileStatus::ReaderFailed &&
+          album::DescribeDecodeFailure(decoded) != "could not be read: the reader failed (it gave no answer)")
+        return 2;
+      return decoded.bitmap ? 3 : 0;
+    });
+    EXPECT_EQ(end, (ChildEnd{0, 0}));
+  }
+}
+
 // A reader program that is not there is told as such, never as a lack of resources.
 TEST(ContainedDecode, AMissingReaderIsToldAsMissing) {
   const TemporaryWorkingDirectory folder;

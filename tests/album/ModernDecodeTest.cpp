@@ -83,8 +83,8 @@ TEST_P(ModernFormatTest, RecordComesCloseToTheSamePicturesPngRecord) {
 
   const album::DecodedPicture png = Decode("photo.png");
   const album::DecodedPicture modern = Decode(file);
-  ASSERT_TRUE(png.ok() && modern.ok()) << modern.messages;
-  EXPECT_FALSE(modern.damaged()) << modern.messages;
+  ASSERT_TRUE(png.ok() && modern.ok()) << modern.damage;
+  EXPECT_FALSE(modern.damaged()) << modern.damage;
   EXPECT_EQ(modern.width, 480);
   EXPECT_EQ(modern.height, 320);
   EXPECT_GT(Psnr(photo.get(), modern.bitmap.get()), 30.0);
@@ -113,7 +113,7 @@ TEST_P(ModernFormatTest, StoredOrientationIsApplied) {
     EXPECT_EQ(header.width, 128);
     EXPECT_EQ(header.height, 96);
     const album::DecodedPicture decoded = Decode(file);
-    ASSERT_TRUE(decoded.ok()) << decoded.messages;
+    ASSERT_TRUE(decoded.ok()) << decoded.damage;
     ASSERT_EQ(decoded.width, 128);
     ASSERT_EQ(decoded.height, 96);
     EXPECT_GT(Psnr(scene.get(), decoded.bitmap.get()), 30.0);
@@ -134,7 +134,7 @@ TEST_P(ModernFormatTest, TransparentPartsAreLaidOverBlack) {
   const std::string file = Save(std::string("drawing") + GetParam().extension, drawing.get(), {GetParam().format});
   EXPECT_EQ(album::ReadPictureHeader(file).bpp, 32);
   const album::DecodedPicture decoded = Decode(file);
-  ASSERT_TRUE(decoded.ok()) << decoded.messages;
+  ASSERT_TRUE(decoded.ok()) << decoded.damage;
   EXPECT_EQ(decoded.bpp, 32);
   const RGBQUAD left = ColourAt(decoded.bitmap.get(), 8, 24), right = ColourAt(decoded.bitmap.get(), 56, 24);
   EXPECT_LE(std::max({left.rgbRed, left.rgbGreen, left.rgbBlue}), 8);
@@ -170,7 +170,7 @@ TEST(HeicTest, TenBitPictureComesInEightBits) {
   encoding.bitDepth = 10;
   const std::string file = Save("deep.heic", photo.get(), encoding);
   const album::DecodedPicture decoded = Decode(file);
-  ASSERT_TRUE(decoded.ok()) << decoded.messages;
+  ASSERT_TRUE(decoded.ok()) << decoded.damage;
   EXPECT_EQ(FreeImage_GetBPP(decoded.bitmap.get()), 24u);
   // Ten bits taken as eight without scaling would come out four times too bright or wrapped.
   EXPECT_GT(Psnr(photo.get(), decoded.bitmap.get()), 30.0);
@@ -184,7 +184,7 @@ TEST_P(HeifTest, FileOfTwoPicturesGivesThePrimaryOne) {
   encoding.secondPicture = red.get();  // stored first, not primary
   const std::string file = Save(std::string("burst") + GetParam().extension, blue.get(), encoding);
   const album::DecodedPicture decoded = Decode(file);
-  ASSERT_TRUE(decoded.ok()) << decoded.messages;
+  ASSERT_TRUE(decoded.ok()) << decoded.damage;
   EXPECT_EQ(decoded.width, 96);
   EXPECT_EQ(decoded.height, 64);
   const RGBQUAD colour = ColourAt(decoded.bitmap.get(), 48, 32);
@@ -245,7 +245,7 @@ TEST_P(HeifTest, PictureWithoutSizeIsDamaged) {
   WriteFileBytes(file, bytes);
 
   const album::PictureHeader header = album::ReadPictureHeader(file);
-  EXPECT_EQ(header.status, album::PictureFileStatus::Unreadable) << header.reason;
+  EXPECT_EQ(header.status, album::PictureFileStatus::Unreadable) << header.damage;
   const album::DecodedPicture decoded = album::DecodePicture(file, GetParam().id, true);
   EXPECT_FALSE(decoded.bitmap);
   EXPECT_EQ(decoded.status, album::PictureFileStatus::Unreadable);

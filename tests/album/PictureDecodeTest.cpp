@@ -53,7 +53,7 @@ TEST_P(OrientationTest, TaggedJpegGivesTheUprightScene) {
     const album::DecodedPicture upright = Decode("upright.jpg");
     const album::DecodedPicture tagged = Decode("tagged.jpg");
     ASSERT_TRUE(upright.ok() && tagged.ok());
-    EXPECT_FALSE(tagged.damaged()) << tagged.messages;
+    EXPECT_FALSE(tagged.damaged()) << tagged.damage;
     EXPECT_EQ(tagged.width, 8 * blocksWide);
     EXPECT_EQ(tagged.height, 8 * blocksHigh);
     EXPECT_TRUE(SamePixels(upright.bitmap.get(), tagged.bitmap.get()));
@@ -154,7 +154,7 @@ TEST(PictureDecode, OpaquePicturesComeAsTheyAreStored) {
     SavePicture(file, 64, 48, 3, format);
     const album::DecodedPicture decoded = Decode(file);
     ASSERT_TRUE(decoded.ok()) << file;
-    EXPECT_FALSE(decoded.damaged()) << decoded.messages;
+    EXPECT_FALSE(decoded.damaged()) << decoded.damage;
     EXPECT_TRUE(SamePixels(decoded.bitmap.get(), LoadPicture(file).get())) << file;
   }
 }
@@ -167,8 +167,8 @@ TEST(PictureDecode, TruncatedJpegIsTakenAsFarAsItDecodesAndSaysSo) {
   const album::DecodedPicture decoded = Decode("cut.jpg");
   ASSERT_TRUE(decoded.ok());
   EXPECT_TRUE(decoded.damaged());
-  EXPECT_NE(decoded.messages.find("Premature end of JPEG file"), std::string::npos) << decoded.messages;
-  EXPECT_EQ(album::DescribeDamage(decoded), "damaged: " + decoded.messages + ", taken as far as it decodes");
+  EXPECT_NE(decoded.damage.find("Premature end of JPEG file"), std::string::npos) << decoded.damage;
+  EXPECT_EQ(album::DescribeDamage(decoded), "damaged: " + decoded.damage + ", taken as far as it decodes");
 }
 
 struct RefusalCase {

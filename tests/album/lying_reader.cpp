@@ -1,6 +1,7 @@
 // A picture reader that lies, for the tests: whatever it is sent, it answers a 16 x 16 picture
 // of 24 bits and hands its pixels back in a memory file of $ZELVIK_LYING_FILE_BYTES bytes (a
-// sparse file of gigabytes, or one too short), the pixels' bytes all 0x5A.
+// sparse file of gigabytes, or one too short), the pixels' bytes all 0x5A. With
+// $ZELVIK_LYING_STATUS it answers that number as the picture's status instead.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 int main() {
   const char* bytes = std::getenv("ZELVIK_LYING_FILE_BYTES");
   const auto fileBytes = static_cast<off_t>(bytes ? std::strtoull(bytes, nullptr, 10) : 4096);
+  const char* status = std::getenv("ZELVIK_LYING_STATUS");
   for (;;) {
     album::ReaderOrder order;
     int fds[album::kReaderOrderFds] = {-1, -1, -1};
@@ -23,7 +25,7 @@ int main() {
         !received)
       return 0;
     album::ReaderReply reply;
-    reply.answer = album::ReaderAnswer::Decoded;
+    reply.status = status ? static_cast<album::PictureFileStatus>(std::atoi(status)) : album::PictureFileStatus::Read;
     reply.width = reply.height = 16;
     reply.decodedBpp = reply.bpp = 24;
     reply.imageType = 1;  // FIT_BITMAP

@@ -1069,6 +1069,60 @@ TEST_F(ZelvikAlbumTest, RunningOutOfOpenFilesEndsTheBuildAndKeepsTheOldAlbum) {
   EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
 }
 
+// Running out while the inputs are added is the machine's trouble too: adding stops at the
+// file that met it, the command ends saying what ran out, nothing is left out as unreadable
+// and the old album stays. A BMP's header is read by the picture reader; the PNG before it is
+// added, the one after it never looked at.
+TEST_F(ZelvikAlbumTest, RunningOutWhileAddingEndsTheBuildAndKeepsTheOldAlbum) {
+  if (kAddressSanitizer) GTEST_SKIP() << "descriptor and process limits do not apply to a sanitized program";
+  SavePicture("a.png", 30, 20, 1);
+  SavePicture("b.bmp", 30, 20, 2, FIF_BMP);
+  SavePicture("c.png", 30, 20, 3);
+  const Bytes oldAlbum = MakeAlbumBytes(MakeViewer(3000), 1);
+  fs::permissions(".", fs::perms::all);
+  struct Case {
+    const char* name;
+    std::function<void()> limit;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"ulimit -n 10",
+       [] {
+         ::close_range(3, ~0u, 0);
+         const rlimit files{10, 10};
+         ::setrlimit(RLIMIT_NOFILE, &files);
+       },
+       "zelvik-album: adding the pictures ran out of resources: the picture reader's socket: Too many open files "
+       "reading 'b.bmp'; nothing was written"},
+      // As in the test of thread limits: a user with no other process, whom one process limits.
+      {"ulimit -u 1",
+       [] {
+         const rlimit one{1, 1};
+         ::setrlimit(RLIMIT_NPROC, &one);
+         if (::getuid() == 0 &&
+             (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
+           ::_exit(126);
+       },
+       "zelvik-album: adding the pictures ran out of resources: the picture reader "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes("out.gba", oldAlbum);
+    fs::permissions("out.gba", fs::perms::all);
+    const ProgramRun run = Zelvik({"build", "--json", "-o", "out.gba", "a.png", "b.bmp", "c.png"}, c.limit);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "reading 'b.bmp'; nothing was written")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "left out")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "cannot be read")) << run.err;
+    const nlohmann::json facts = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_EQ(facts.value("written", true), false) << run.out;
+    EXPECT_EQ(facts.value("left_out", nlohmann::json::array()), nlohmann::json::array()) << run.out;
+    EXPECT_TRUE(ReadFileBytes("out.gba") == oldAlbum);
+    EXPECT_EQ(TemporaryFilesLeft("."), std::vector<std::string>{});
+  }
+}
+
 // What went wrong is said as it is: a limit on open files or file sizes, an album cut short or
 // damaged given as an input.
 TEST_F(ZelvikAlbumTest, MessagesSayWhatHappened) {

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = fuzz::WritePictureInput(data, size);
   if (file.empty()) return 0;
   const picturelist::ExaminedPicture examined = picturelist::ExaminePath(file.string(), fuzz::FuzzViewer());
-  if (examined.verdict != picturelist::ProbeVerdict::Rejected) {
+  if (examined.status != album::PictureFileStatus::NotAPicture) {
     fuzz::Require(examined.entry.pictureCount >= 0);
     if (examined.entry.format != album::kAlbumFormat)
       fuzz::Require(examined.entry.width > 0 && examined.entry.height > 0 && examined.entry.pictureCount == 1);

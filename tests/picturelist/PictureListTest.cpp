@@ -1,9 +1,13 @@
 // Adding files, folders and albums up to the capacity, moving, deleting and clearing rows.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "album/format/AlbumLayout.h"
 #include "picturelist/NaturalOrder.h"
@@ -146,25 +150,94 @@ TEST_F(AddPathTest, ReportsWhatBecameOfEveryFileInOrder) {
 
   const picturelist::AddReport report = session_.list.AddPath("mixed", picturelist::DroppedKind::Folder);
   using picturelist::AddOutcome;
-  const std::vector<std::pair<std::string, AddOutcome>> expected = {
-      {"mixed/a.png", AddOutcome::Added},
-      {"mixed/b-large.png", AddOutcome::DeclinedTooLarge},
-      {"mixed/c-broken.png", AddOutcome::Unreadable},
-      {"mixed/d-notes.txt", AddOutcome::NotAPicture},
-      {"mixed/e-album.gba", AddOutcome::Added},
-      {"mixed/f-pipe.png", AddOutcome::Unreadable},
-      {"mixed/g-phone.jxl", AddOutcome::Added},
-      {"mixed/h-other.heic", AddOutcome::NotReadableHere}};
-  std::vector<std::pair<std::string, AddOutcome>> got;
-  for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome);
+  using Status = album::PictureFileStatus;
+  const std::vector<std::tuple<std::string, AddOutcome, Status>> expected = {
+      {"mixed/a.png", AddOutcome::Added, Status::Read},
+      {"mixed/b-large.png", AddOutcome::Refused, Status::TooLarge},  // declined
+      {"mixed/c-broken.png", AddOutcome::Refused, Status::Unreadable},
+      {"mixed/d-notes.txt", AddOutcome::Refused, Status::NotAPicture},
+      {"mixed/e-album.gba", AddOutcome::Added, Status::Read},
+      {"mixed/f-pipe.png", AddOutcome::Refused, Status::NotARegularFile},
+      {"mixed/g-phone.jxl", AddOutcome::Added, Status::Read},
+      {"mixed/h-other.heic", AddOutcome::Refused, Status::NotReadableHere}};
+  std::vector<std::tuple<std::string, AddOutcome, Status>> got;
+  for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome, item.status);
   EXPECT_EQ(got, expected);
+  // Each said as before: the pipe and the broken file alike as unreadable.
+  const std::vector<std::string> said = {"",
+                                         "larger than 8192 pixels",
+                                         "cannot be read or decoded",
+                                         "not a picture, nor an album for this viewer",
+                                         "",
+                                         "cannot be read or decoded",
+                                         "",
+                                         "a picture format this machine cannot read"};
+  std::vector<std::string> described;
+  for (const picturelist::PathOutcome& item : report.paths) described.push_back(picturelist::DescribeOutcome(item));
+  EXPECT_EQ(described, said);
   EXPECT_FALSE(report.AllAdded());
   EXPECT_EQ(report.goOn, 1);
   EXPECT_EQ(session_.list.totalPictures(), 4);
   // Said as a format this machine cannot read, not as no picture.
   ASSERT_EQ(report.paths.size(), expected.size());
-  EXPECT_EQ(report.paths.back().detail.rfind("HEIC: cannot be read on this machine (", 0), 0u)
-      << report.paths.back().detail;
+  EXPECT_EQ(report.paths.back().reason.rfind("HEIC: cannot be read on this machine (", 0), 0u)
+      << report.paths.back().reason;
+}
+
+// Running out of resources while adding is the machine's trouble, not the file's: adding
+// stops at the first file that meets it, says what ran out, and looks at nothing after it. A
+// BMP's header is read by the picture reader, which cannot be started where no process may be;
+// a PNG's size is read here.
+TEST_F(AddPathTest, RunningOutOfResourcesStopsAddingAndSaysWhatRanOut) {
+  SavePicture("a.png", 20, 20, 1);
+  SavePicture("b.bmp", 20, 20, 2, FIF_BMP);
+  SavePicture("c.png", 20, 20, 3);
+  fs::create_directory("more");
+  SavePicture("more/d.bmp", 20, 20, 4, FIF_BMP);
+  SavePicture("more/e.png", 20, 20, 5);
+  fs::permissions(".", fs::perms::all);
+  fs::permissions("more", fs::perms::all);
+  using picturelist::AddOutcome;
+  using picturelist::DroppedKind;
+  using Status = album::PictureFileStatus;
+  using Outcomes = std::vector<std::tuple<std::string, AddOutcome, Status>>;
+  struct Case {
+    const char* name;
+    std::vector<picturelist::PathToAdd> paths;
+    Outcomes expected;
+  };
+  const Case cases[] = {
+      {"files",
+       {{"a.png"}, {"b.bmp"}, {"c.png"}},
+       {{"a.png", AddOutcome::Added, Status::Read}, {"b.bmp", AddOutcome::Refused, Status::OutOfResources}}},
+      {"a folder, then a file",
+       {{"more", DroppedKind::Folder}, {"c.png"}},
+       {{"more/d.bmp", AddOutcome::Refused, Status::OutOfResources}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild([&] {
+      // One process for the user, this one. The system administrator has no such limit, so
+      // the list is run as a user with no other process.
+      const rlimit one{1, 1};
+      ::setrlimit(RLIMIT_NPROC, &one);
+      if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)) return 9;
+      const picturelist::AddReport report = session_.list.AddPaths(c.paths);
+      Outcomes got;
+      for (const picturelist::PathOutcome& item : report.paths) got.emplace_back(item.path, item.outcome, item.status);
+      if (got != c.expected) return 1;
+      if (!report.RanOutOfResources()) return 2;
+      const picturelist::PathOutcome& stopped = report.paths.back();
+      if (stopped.reason.rfind("the picture reader ", 0) != 0) return 3;
+      if (picturelist::DescribeOutcome(stopped) !=
+          "adding stopped: this machine ran out of resources (" + stopped.reason + ")")
+        return 4;
+      // Not called unreadable, nor left out as one: the list holds what was added before it.
+      if (session_.list.totalPictures() != static_cast<std::int32_t>(c.expected.size() - 1)) return 5;
+      return 0;
+    });
+    EXPECT_EQ(end, (ChildEnd{0, 0}));
+  }
 }
 
 TEST_F(AddPathTest, TheFileBeingBuiltIsNeverTaken) {

@@ -208,7 +208,7 @@ TEST(Probe, DecompressionBombIsAskedAboutFromItsHeaderWithoutDecoding) {
     ::getrusage(RUSAGE_SELF, &before);
     const picturelist::ExaminedPicture examined = picturelist::ExaminePath("bomb.png", viewer);
     ::getrusage(RUSAGE_SELF, &after);
-    const long report[4] = {static_cast<long>(examined.verdict), examined.entry.width, examined.entry.height,
+    const long report[4] = {static_cast<long>(examined.status), examined.entry.width, examined.entry.height,
                             after.ru_maxrss - before.ru_maxrss};
     const bool written = ::write(channel[1], report, sizeof report) == static_cast<ssize_t>(sizeof report);
     ::_exit(written ? 0 : 1);
@@ -220,7 +220,7 @@ TEST(Probe, DecompressionBombIsAskedAboutFromItsHeaderWithoutDecoding) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
-  EXPECT_EQ(report[0], static_cast<long>(picturelist::ProbeVerdict::LargePicture));
+  EXPECT_EQ(report[0], static_cast<long>(album::PictureFileStatus::Read));  // large: by its size, below
   EXPECT_EQ(report[1], 60000);
   EXPECT_EQ(report[2], 60000);
   EXPECT_LT(report[3], 50 * 1024) << "kilobytes taken by probing";  // a decode would take gigabytes

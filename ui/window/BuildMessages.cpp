@@ -74,7 +74,7 @@ AddChoice ShowAddSummary(QWidget* owner, const AddSummary& summary, const pictur
                        : QStringLiteral("\n\nThese %1 were not added to the list:").arg(count);
     for (qsizetype i = 0; i < count && i < kGoneNamed; ++i)
       text += QStringLiteral("\n%1: %2")
-                  .arg(FromLocal(named[i]->path), QString::fromUtf8(picturelist::DescribeOutcome(named[i]->outcome)));
+                  .arg(FromLocal(named[i]->path), QString::fromStdString(picturelist::DescribeOutcome(*named[i])));
     if (count > kGoneNamed) text += QStringLiteral("\n... and %1 more").arg(count - kGoneNamed);
   }
 

@@ -131,8 +131,10 @@ SortedDrop CDropFileList::SortDroppedPaths(const std::vector<std::string>& paths
     DroppedKind kind{};
     if (!ClassifyDroppedPath(current, kind)) {
       struct stat status {};
-      drop.refused.push_back({current, ::stat(current.c_str(), &status) != 0 ? picturelist::AddOutcome::NotFound
-                                                                             : picturelist::AddOutcome::NotAPicture});
+      if (::stat(current.c_str(), &status) != 0)
+        drop.refused.push_back({current, picturelist::AddOutcome::NotFound});
+      else
+        drop.refused.push_back({current, picturelist::AddOutcome::Refused, album::PictureFileStatus::NotAPicture});
       continue;
     }
     drop.accepted.push_back({current, kind});

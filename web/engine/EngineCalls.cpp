@@ -94,8 +94,9 @@ EMSCRIPTEN_KEEPALIVE char* zelvik_probe(const char* path, int allowLarge) {
   const picturelist::AddReport added = list.AddPaths({{path, picturelist::DroppedKind::File}});
   if (rows.Count() != 1 || added.paths.empty()) {
     const picturelist::PathOutcome& outcome = added.paths.empty() ? picturelist::PathOutcome{} : added.paths.front();
-    std::string reason = outcome.detail.empty() ? picturelist::DescribeOutcome(outcome.outcome) : outcome.detail;
-    if (outcome.outcome == picturelist::AddOutcome::DeclinedTooLarge) reason += " (allow large pictures takes it)";
+    std::string reason = outcome.reason.empty() ? picturelist::DescribeOutcome(outcome) : outcome.reason;
+    if (outcome.outcome == picturelist::AddOutcome::Refused && outcome.status == album::PictureFileStatus::TooLarge)
+      reason += " (allow large pictures takes it)";
     return Answer({{"added", false}, {"reason", reason}});
   }
   const picturelist::PictureEntry& entry = rows.EntryAt(0);

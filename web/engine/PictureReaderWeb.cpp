@@ -41,8 +41,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   std::FILE* file = own >= 0 ? ::fdopen(own, "rb") : nullptr;
   if (!file) {
     if (own >= 0) ::close(own);
-    result.verdict = ReaderVerdict::NoResources;
-    result.problem = "the picture could not be opened";
+    result.status = PictureFileStatus::OutOfResources;
+    result.reason = "the picture could not be opened";
     return result;
   }
   ReaderOrder order;
@@ -60,22 +60,17 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   std::fclose(file);
   collecting = nullptr;
   const ReaderReply& reply = read.reply;
-  result.notes = TextOf(reply.notes);
+  // The worker's memory is the picture's limit: running out of it is TooLargeToDecode as it stands.
+  result.status = reply.status;
+  result.reason = TextOf(reply.reason);
   result.damage = messages;
+  result.notes = TextOf(reply.notes);
   result.width = reply.width;
   result.height = reply.height;
-  switch (reply.answer) {
-    case ReaderAnswer::Decoded:
-      result.verdict = ReaderVerdict::Read;
-      result.bpp = reply.decodedBpp;
-      result.endedEarly = reply.endedEarly != 0;
-      if (request.mode == ReaderMode::Picture) result.bitmap = LayOverBlack(std::move(read.bitmap));
-      break;
-    case ReaderAnswer::NotReadableHere: result.verdict = ReaderVerdict::NotReadableHere; break;
-    case ReaderAnswer::OutOfMemory: result.verdict = ReaderVerdict::TooLarge; break;
-    case ReaderAnswer::TooManyPixels: result.verdict = ReaderVerdict::TooLarge; break;
-    case ReaderAnswer::NotAllowed: result.verdict = ReaderVerdict::NotAllowed; break;
-    default: result.verdict = ReaderVerdict::Unreadable; break;
+  if (result.status == PictureFileStatus::Read) {
+    result.bpp = reply.decodedBpp;
+    result.endedEarly = reply.endedEarly != 0;
+    if (request.mode == ReaderMode::Picture) result.bitmap = LayOverBlack(std::move(read.bitmap));
   }
   return result;
 }

@@ -165,7 +165,10 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   if (heif.error.code != heif_error_Ok) {
     const bool unsupported = IsUnsupported(heif.error);
     header.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    header.reason = unsupported ? CannotReadHere(format, Reason(heif.error)) : "damaged: " + heif.message;
+    if (unsupported)
+      header.reason = CannotReadHere(format, Reason(heif.error));
+    else
+      header.damage = "damaged: " + heif.message;
     return header;
   }
   header.width = heif_image_handle_get_width(heif.primary.get());
@@ -186,7 +189,10 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   if (heif.error.code != heif_error_Ok) {
     const bool unsupported = IsUnsupported(heif.error);
     decoded.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    decoded.messages = unsupported ? CannotReadHere(format, Reason(heif.error)) : "damaged: " + heif.message;
+    if (unsupported)
+      decoded.reason = CannotReadHere(format, Reason(heif.error));
+    else
+      decoded.damage = "damaged: " + heif.message;
     return decoded;
   }
   const heif_image_handle* primary = heif.primary.get();
@@ -200,7 +206,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   }
   if (!heif_have_decoder_for_format(CodingOf(format))) {
     decoded.status = PictureFileStatus::NotReadableHere;
-    decoded.messages =
+    decoded.reason =
         CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
     return decoded;
   }
@@ -217,7 +223,10 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
     const bool unsupported = IsUnsupported(error);
     const std::string message = error.message ? error.message : "";
     decoded.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    decoded.messages = unsupported ? CannotReadHere(format, message) : "damaged: " + message;
+    if (unsupported)
+      decoded.reason = CannotReadHere(format, message);
+    else
+      decoded.damage = "damaged: " + message;
     return decoded;
   }
   int stride = 0;
@@ -227,7 +236,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   decoded.height = heif_image_get_height(image.get(), heif_channel_interleaved);
   if (!pixels || bits < 1 || bits > 16 || decoded.width <= 0 || decoded.height <= 0) {
     decoded.status = PictureFileStatus::Unreadable;
-    decoded.messages = "damaged: the decoder gave no pixels";
+    decoded.damage = "damaged: the decoder gave no pixels";
     return decoded;
   }
   decoded.bitmap = BitmapFromRows(pixels, static_cast<std::size_t>(stride), decoded.width, decoded.height, alpha, deep,

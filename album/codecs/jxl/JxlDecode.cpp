@@ -129,13 +129,13 @@ DecodedPicture DecodeJxl(std::FILE* file, bool allowLarge, unsigned threads) {
       BringToSrgb(decoded, profile);
       return decoded;
     } else if (status == JXL_DEC_NEED_MORE_INPUT) {
-      decoded.messages = "damaged: the file ends before the picture does";
+      decoded.damage = "damaged: the file ends before the picture does";
       return decoded;
     } else {
       break;  // JXL_DEC_ERROR, or the end without a picture
     }
   }
-  decoded.messages = "damaged: the JPEG XL decoder could not read it";
+  decoded.damage = "damaged: the JPEG XL decoder could not read it";
   return decoded;
 }
 
