@@ -4,7 +4,7 @@
 #include "BuilderArguments.h"
 #include "CAlbumBuilderApp.h"
 #include "album/base/ProjectInfo.h"
-#include "album/files/FileReplace.h"
+#include "album/base/ProcessSetup.h"
 
 int main(int argc, char** argv) {
   album::OpenClosedStandardStreams();  // before the framework opens files of its own

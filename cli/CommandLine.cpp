@@ -14,7 +14,7 @@
 #include "Commands.h"
 #include "Options.h"
 #include "album/base/ProjectInfo.h"
-#include "album/files/FileReplace.h"
+#include "album/base/ProcessSetup.h"
 
 namespace cli {
 
