@@ -9,7 +9,7 @@ namespace picturelist {
 namespace {
 
 ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer, std::string* reason) {
-  entry.format = album::kAlbumFormat;
+  entry.format = kAlbumFormat;
   // The size comes from the header: a picture is not decoded before the large-picture question.
   const album::PictureHeader header = album::ReadPictureHeader(entry.path);
   switch (header.status) {

@@ -114,7 +114,7 @@ std::int32_t CountAlbumPictures(BuildList& list, const ViewerImage& viewer) {
   for (std::int32_t k = 0; k < list.RowCount(); ++k) {
     const BuildItem item = list.Row(k);
     if (!FileExists(item.path)) continue;
-    if (item.format == kAlbumFormat) {
+    if (item.IsAlbum()) {
       if (const auto info = ReadAlbumInfo(item.path, viewer)) {
         sum += info->pictureCount;
         list.SetPictureCount(k, info->pictureCount);
@@ -150,8 +150,8 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
     }
     const BuildItem item = list.Row(k);
     try {
-      progress.RowStarted(item.path, item.format == kAlbumFormat ? item.pictureCount : 0);
-      if (item.format == kAlbumFormat) {
+      progress.RowStarted(item.path, item.IsAlbum() ? item.pictureCount : 0);
+      if (item.IsAlbum()) {
         progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
         std::string whyNot;
         const std::int32_t copied =
@@ -203,7 +203,7 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
       result.detail = *ExhaustedResource(ENOMEM) + " reading " + ShownName(item.path);
       return result;
     }
-    progress.Advance(item.format == kAlbumFormat ? item.pictureCount : 1);
+    progress.Advance(item.IsAlbum() ? item.pictureCount : 1);
     progress.RowDone();
   }
 
@@ -348,7 +348,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
 
   // Without the reader no picture can be read: said once, before anything is made.
   for (std::int32_t k = 0; k < list.RowCount(); ++k) {
-    if (list.Row(k).format == kAlbumFormat || PictureReaderAvailable()) continue;
+    if (list.Row(k).IsAlbum() || PictureReaderAvailable()) continue;
     report.outcome = BuildOutcome::ReaderMissing;
     report.detail = ReaderMissingText();
     return report;
