@@ -42,10 +42,10 @@ bool Inside(const fs::path& file, const fs::path& folder) {
 // only with --force.
 // A link the build would not follow, or a file it could not replace in the end, is refused
 // here, before anything else and whatever --force says.
-std::string RefuseDestination(const std::string& output, const std::vector<std::string>& inputs,
+std::string RefuseDestination(const fs::path& output, const std::vector<fs::path>& inputs,
                               const album::ViewerImage& viewer, bool force) {
   std::error_code ec;
-  const fs::path outputFolder = fs::path(output).has_parent_path() ? fs::path(output).parent_path() : ".";
+  const fs::path outputFolder = output.has_parent_path() ? output.parent_path() : ".";
   if (!fs::is_directory(outputFolder, ec)) return "no such folder " + album::ShownName(outputFolder.string());
   fs::path target;
   if (const std::error_code refused = album::ResolveDestination(output, target)) {
@@ -54,13 +54,13 @@ std::string RefuseDestination(const std::string& output, const std::vector<std::
   }
   struct stat status {};
   if (::stat(target.c_str(), &status) != 0) return {};  // a new file
-  for (const std::string& input : inputs)
+  for (const fs::path& input : inputs)
     if (!fs::is_directory(input, ec) && fs::equivalent(input, target, ec)) return "it is one of the inputs";
   if (!S_ISREG(status.st_mode)) return "it is not a regular file";
   if (album::ReadAlbumInfo(target, viewer)) return {};
-  for (const std::string& input : inputs)
+  for (const fs::path& input : inputs)
     if (fs::is_directory(input, ec) && Inside(target, input))
-      return "it lies in the input folder " + album::ShownName(input) + " and is not an album";
+      return "it lies in the input folder " + album::ShownName(input.native()) + " and is not an album";
   return force ? std::string() : "it exists and is not an album (--force replaces it)";
 }
 
@@ -82,20 +82,20 @@ int CheckBuildOptions(const Options& options) {
 }
 
 // Whether every input is there, before anything is added or written; the first missing one is told.
-bool InputsThere(const std::vector<std::string>& inputs) {
-  for (const std::string& input : inputs) {
+bool InputsThere(const std::vector<fs::path>& inputs) {
+  for (const fs::path& input : inputs) {
     struct stat status {};
     if (::stat(input.c_str(), &status) != 0) {
-      PrintError(album::ShownName(input) + ": " + CannotAccess(errno));
+      PrintError(album::ShownName(input.native()) + ": " + CannotAccess(errno));
       return false;
     }
   }
   return true;
 }
 
-std::vector<picturelist::PathToAdd> PathsToAdd(const std::vector<std::string>& inputs) {
+std::vector<picturelist::PathToAdd> PathsToAdd(const std::vector<fs::path>& inputs) {
   std::vector<picturelist::PathToAdd> paths;
-  for (const std::string& input : inputs) {
+  for (const fs::path& input : inputs) {
     std::error_code ec;
     paths.push_back(
         {input, fs::is_directory(input, ec) ? picturelist::DroppedKind::Folder : picturelist::DroppedKind::File});
@@ -151,7 +151,7 @@ int RunBuild(const Options& options) {
   if (const int status = CheckBuildOptions(options); status != kExitOk) return status;
   const GatheredInputs gathered = GatherInputs(options);
   if (gathered.status != kExitOk) return gathered.status;
-  const std::vector<std::string>& inputs = gathered.inputs;
+  const std::vector<fs::path>& inputs = gathered.inputs;
   if (inputs.empty()) return UsageError("no pictures, folders or albums given");
   RemoveTemporaryFileOnInterrupt();
   if (!InputsThere(inputs)) return kExitFailure;
@@ -161,7 +161,7 @@ int RunBuild(const Options& options) {
   if (!viewer) return kExitFailure;
   // Found out before converting anything.
   if (const std::string why = RefuseDestination(options.output, inputs, *viewer, options.force); !why.empty()) {
-    PrintError("cannot write " + album::ShownName(options.output) + ": " + why);
+    PrintError("cannot write " + album::ShownName(options.output.native()) + ": " + why);
     return kExitFailure;
   }
 
@@ -179,7 +179,7 @@ int RunBuild(const Options& options) {
     if (item.outcome != picturelist::AddOutcome::Added && item.outcome != picturelist::AddOutcome::BuildDestination)
       told.LeftOut(item.path, Reason(item));
   Facts facts;
-  facts.Add("output", options.output);
+  facts.Add("output", options.output.native());
   if (rows.Count() == 0) {
     // A script needs the list of what was left out most when it is everything.
     facts.Add("written", false, "no pictures to put in the album; nothing was written");
@@ -191,7 +191,7 @@ int RunBuild(const Options& options) {
 
   const album::BuildReport report = WriteAlbum(options, list, *viewer, prompter, told);
   const std::string outcome =
-      AsClause(album::DescribeBuild(report)) + (report.ok() ? " to " + album::ShownName(options.output) : "");
+      AsClause(album::DescribeBuild(report)) + (report.ok() ? " to " + album::ShownName(options.output.native()) : "");
   facts.Add("written", report.ok(), outcome);
   facts.Add("pictures", report.ok() ? report.written : 0);
   told.AddTo(facts);

@@ -21,7 +21,7 @@ namespace {
 // Opens the list --files-from names, or says why not. A pipe the shell made (<(find ...)) is
 // welcome; a named pipe or a device is refused at once, as opening or reading it could wait
 // for ever for a writer that never comes (standard input stays the way to read one).
-int OpenList(const std::string& name, std::string& whyNot) {
+int OpenList(const std::filesystem::path& name, std::string& whyNot) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     whyNot = CannotAccess(errno);
@@ -51,7 +51,7 @@ int OpenList(const std::string& name, std::string& whyNot) {
 }  // namespace
 
 GatheredInputs GatherInputs(const Options& options) {
-  GatheredInputs gathered{options.operands};
+  GatheredInputs gathered{{options.operands.begin(), options.operands.end()}};
   if (options.filesFrom.empty()) return gathered;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
   if (options.filesFrom != "-") {
@@ -60,7 +60,7 @@ GatheredInputs GatherInputs(const Options& options) {
     if (fd >= 0) file.reset(::fdopen(fd, "r"));
     if (!file) {
       if (fd >= 0) ::close(fd);
-      PrintError("--files-from " + album::ShownName(options.filesFrom) + ": " + whyNot);
+      PrintError("--files-from " + album::ShownName(options.filesFrom.native()) + ": " + whyNot);
       gathered.status = kExitFailure;
       return gathered;
     }
@@ -77,12 +77,12 @@ GatheredInputs GatherInputs(const Options& options) {
       if (!name.empty() && name.back() == '\r') name.pop_back();
       if (name.find('\0') != std::string::npos) {
         // Read as lines, a list made by find -print0 would lose every name but the first.
-        gathered.status = UsageError("--files-from " + album::ShownName(options.filesFrom) +
+        gathered.status = UsageError("--files-from " + album::ShownName(options.filesFrom.native()) +
                                      ": the list holds NUL characters: give -0 (--null) to read it");
         return gathered;
       }
     }
-    if (!name.empty()) gathered.inputs.push_back(std::move(name));
+    if (!name.empty()) gathered.inputs.emplace_back(std::move(name));
   }
   return gathered;
 }

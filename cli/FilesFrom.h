@@ -1,7 +1,7 @@
 // The inputs of build: those named after the options, then those --files-from lists.
 #pragma once
 
-#include <string>
+#include <filesystem>
 #include <vector>
 
 #include "cli/ExitStatus.h"
@@ -11,7 +11,7 @@ namespace cli {
 
 // Nothing after a usage error or an unreadable list, which is told on stderr with the status.
 struct GatheredInputs {
-  std::vector<std::string> inputs;
+  std::vector<std::filesystem::path> inputs;
   int status = kExitOk;
 };
 

@@ -48,9 +48,10 @@ std::string ToUpperUtf8(const std::string& text) {
 
 }  // namespace
 
-std::string RowText(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return ToUpperUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
+std::string RowText(const std::filesystem::path& path) {
+  const std::string& name = path.native();
+  const auto slash = name.find_last_of('/');
+  return ToUpperUtf8(slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
 }  // namespace picturelist

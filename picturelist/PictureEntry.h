@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "album/build/AlbumBuild.h"
@@ -12,7 +13,7 @@ namespace picturelist {
 inline constexpr std::int32_t kAlbumFormat = -1;
 
 struct PictureEntry {
-  std::string path;                    // as it was added; never changed afterwards
+  std::filesystem::path path;          // as it was added; never changed afterwards
   std::int32_t format = kAlbumFormat;  // FreeImage format, or kAlbumFormat for an album ROM
   std::int32_t bpp = 0;
   std::int32_t width = 0;
@@ -30,6 +31,6 @@ album::BuildItem BuildItemOf(const PictureEntry& entry);
 const char* TypeText(std::int32_t format);
 
 // The list's text for a path: its file name, upper-cased.
-std::string RowText(const std::string& path);
+std::string RowText(const std::filesystem::path& path);
 
 }  // namespace picturelist

@@ -49,7 +49,7 @@ ProbeVerdict ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& 
 
 ExaminedPicture ExaminePath(const std::filesystem::path& path, const album::ViewerImage& viewer) {
   ExaminedPicture examined;
-  examined.entry.path = path.string();
+  examined.entry.path = path;
   examined.verdict = ExaminePictureEntry(examined.entry, viewer, &examined.reason);
   return examined;
 }

@@ -15,7 +15,7 @@ namespace album {
 enum class BuildItemKind { Picture, Album };
 
 struct BuildItem {
-  std::string path;
+  std::filesystem::path path;
   BuildItemKind kind = BuildItemKind::Album;
   std::int32_t format = -1;  // a picture's FreeImage format, or one of ModernDecode.h's
   std::int32_t pictureCount = 0;
