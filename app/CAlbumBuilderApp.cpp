@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "album/files/FileReplace.h"
+#include "album/base/ProcessSetup.h"
 #include "ui/dialogs/CSplashWindow.h"
 #include "ui/layout/PumpMessages.h"
 #include "ui/window/CAlbumBuilderDlg.h"

@@ -3,8 +3,8 @@
 
 #include "BuilderArguments.h"
 #include "CAlbumBuilderApp.h"
+#include "album/base/ProcessSetup.h"
 #include "album/base/ProjectInfo.h"
-#include "album/files/FileReplace.h"
 
 int main(int argc, char** argv) {
   album::OpenClosedStandardStreams();  // before the framework opens files of its own

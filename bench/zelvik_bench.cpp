@@ -243,7 +243,7 @@ bool MeasurePreview(const std::vector<fs::path>& files, PreviewFigures& figures,
       const double start = ProcessCpu();
       for (const fs::path& file : files) {
         picturelist::PictureEntry entry;
-        entry.path = file.string();
+        entry.path = file;
         entry.format = FreeImage_GetFileType(file.c_str(), 0);
         entry.pictureCount = 1;
         const album::FreeImageBitmap prepared =

@@ -13,8 +13,8 @@
 
 #include "Commands.h"
 #include "Options.h"
+#include "album/base/ProcessSetup.h"
 #include "album/base/ProjectInfo.h"
-#include "album/files/FileReplace.h"
 
 namespace cli {
 

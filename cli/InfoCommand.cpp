@@ -6,6 +6,7 @@
 #include "album/base/TextFormat.h"
 #include "album/format/AlbumInspect.h"
 #include "album/format/AlbumLayout.h"
+#include "picturelist/CartridgeSizeText.h"
 
 namespace cli {
 
@@ -143,7 +144,7 @@ int RunInfo(const Options& options) {
     const long pictures = album::ComputeCapacity(size, static_cast<std::int32_t>(album->magicOffset));
     capacity.push_back({{"megabytes", album::CartridgeSizeBytes(size) / (1024 * 1024)}, {"pictures", pictures}});
     capacityLines += album::FormatText("%s  %-13s %4ld %s", capacityLines.empty() ? "" : "\n",
-                                       std::string(album::CartridgeSizeText(size)).c_str(), pictures,
+                                       std::string(picturelist::CartridgeSizeText(size)).c_str(), pictures,
                                        pictures == 1 ? "picture" : "pictures");
   }
   facts.Add("capacity", std::move(capacity), capacityLines);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,22 +24,24 @@ enum class Verbosity {
 
 struct Options {
   Command command = Command::Build;
-  std::string output;
+  std::filesystem::path output;
   int sizeIndex = -1;  // the default cartridge size until --size says otherwise
   bool autoRotate = true;
   album::ConversionSettings conversion;  // the classic pipeline unless a picture option says otherwise
-  std::string viewer = album::kViewerFileName;
+  std::filesystem::path viewer = album::kViewerFileName;
   bool allowLarge = false;
   bool force = false;
-  std::string filesFrom;       // "-" for standard input
-  bool nullSeparated = false;  // the names in filesFrom end with NUL, not a line end
-  bool json = false;           // the report as one JSON object on standard output
-  unsigned jobs = 0;           // 0: one conversion per core
+  std::filesystem::path filesFrom;  // "-" for standard input
+  bool nullSeparated = false;       // the names in filesFrom end with NUL, not a line end
+  bool json = false;                // the report as one JSON object on standard output
+  unsigned jobs = 0;                // 0: one conversion per core
   album::RomPadding padding = album::RomPadding::None;
   std::optional<std::string> albumName;  // --name; the output's stem by default
   bool captions = true;                  // the album's name, dates taken and file names
   Verbosity verbosity = Verbosity::Normal;
-  std::vector<std::string> operands;  // inputs of build, FILE (and DIR) of info and extract
+  // The words after the options, as given: inputs of build, FILE (and DIR) of info and extract;
+  // before a command, its name and what follows.
+  std::vector<std::string> operands;
 };
 
 // The options, or the exit status when there is nothing to run: 0 after --help or --version,

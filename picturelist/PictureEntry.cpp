@@ -10,12 +10,13 @@
 namespace picturelist {
 
 album::BuildItem BuildItemOf(const PictureEntry& entry) {
-  return {entry.path, entry.format, entry.pictureCount, entry.allowLarge};
+  const album::BuildItemKind kind = entry.IsAlbum() ? album::BuildItemKind::Album : album::BuildItemKind::Picture;
+  return {entry.path, kind, entry.format, entry.pictureCount, entry.allowLarge};
 }
 
 const char* TypeText(std::int32_t format) {
   switch (format) {
-    case album::kAlbumFormat: return "Zelvik Album";
+    case kAlbumFormat: return "Zelvik Album";
     case FIF_BMP: return "Windows BMP";
     case FIF_ICO: return "Icon";
     case FIF_JPEG: return "Jpeg";
@@ -47,9 +48,10 @@ std::string ToUpperUtf8(const std::string& text) {
 
 }  // namespace
 
-std::string RowText(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return ToUpperUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
+std::string RowText(const std::filesystem::path& path) {
+  const std::string& name = path.native();
+  const auto slash = name.find_last_of('/');
+  return ToUpperUtf8(slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
 }  // namespace picturelist

@@ -27,7 +27,7 @@ namespace picturelist {
 enum class DroppedKind : std::int32_t { Folder = 0x40, File = 0x80 };
 
 struct PathToAdd {
-  std::string path;
+  std::filesystem::path path;
   DroppedKind kind = DroppedKind::File;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 album::PictureFileStatus ExaminePictureEntry(PictureEntry& entry, const album::ViewerImage& viewer,
                                              std::string* reason) {
-  entry.format = album::kAlbumFormat;
+  entry.format = kAlbumFormat;
   // The size comes from the header: a picture is not decoded before the large-picture question.
   const album::PictureHeader header = album::ReadPictureHeader(entry.path);
   if (header.status == album::PictureFileStatus::Read) {
@@ -47,7 +47,7 @@ album::PictureFileStatus ExaminePictureEntry(PictureEntry& entry, const album::V
 
 ExaminedPicture ExaminePath(const std::filesystem::path& path, const album::ViewerImage& viewer) {
   ExaminedPicture examined;
-  examined.entry.path = path.string();
+  examined.entry.path = path;
   examined.status = ExaminePictureEntry(examined.entry, viewer, &examined.reason);
   return examined;
 }

@@ -30,7 +30,7 @@ namespace album {
 
 namespace {
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
 }
@@ -47,7 +47,7 @@ void ClearSlots(std::vector<std::uint8_t>& area, std::int32_t from, std::int32_t
 // Copies an album's records to the output and its thumbnails into the area from slot
 // nextSlot on. Gives the number of pictures copied (0 when nothing could be, with whyNot
 // saying why; the output is then back where it was and the slots empty).
-std::int32_t CopyAlbum(const std::string& path, std::ostream& out, std::vector<std::uint8_t>& area,
+std::int32_t CopyAlbum(const std::filesystem::path& path, std::ostream& out, std::vector<std::uint8_t>& area,
                        std::int32_t nextSlot, std::int32_t total, const ViewerImage& viewer, BuildProgress& progress,
                        std::vector<char>& record, std::string& whyNot, std::vector<PictureCaption>* captions) {
   RegularFileOpening opening;
@@ -115,7 +115,7 @@ std::int32_t CountAlbumPictures(BuildList& list, const ViewerImage& viewer) {
   for (std::int32_t k = 0; k < list.RowCount(); ++k) {
     const BuildItem item = list.Row(k);
     if (!FileExists(item.path)) continue;
-    if (item.format == kAlbumFormat) {
+    if (item.IsAlbum()) {
       if (const auto info = ReadAlbumInfo(item.path, viewer)) {
         sum += info->pictureCount;
         list.SetPictureCount(k, info->pictureCount);
@@ -151,8 +151,8 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
     }
     const BuildItem item = list.Row(k);
     try {
-      progress.RowStarted(item.path, item.format == kAlbumFormat ? item.pictureCount : 0);
-      if (item.format == kAlbumFormat) {
+      progress.RowStarted(item.path.native(), item.IsAlbum() ? item.pictureCount : 0);
+      if (item.IsAlbum()) {
         progress.SetTopLine(FormatText("Album : %s", item.path.c_str()));
         std::string whyNot;
         const std::int32_t copied =
@@ -160,7 +160,7 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
         if (copied == 0 && !whyNot.empty()) {
           if (std::string exhausted = ExhaustedOpening(item.path); !exhausted.empty()) {
             result.outcome = BuildOutcome::ResourceExhausted;
-            result.detail = exhausted + " reading " + ShownName(item.path);
+            result.detail = exhausted + " reading " + ShownName(item.path.native());
             return result;
           }
           result.leftOut.push_back({item.path, whyNot});
@@ -183,28 +183,27 @@ BodyResult WriteAlbumBody(std::ostream& out, std::int32_t total, BuildList& list
           result.leftOut.push_back({item.path, "it was not counted at the start of the build"});
         } else if (PreparedPicture prepared = lookahead.Take(k, item); !prepared.exhausted.empty()) {
           result.outcome = BuildOutcome::ResourceExhausted;
-          result.detail = prepared.exhausted + " reading " + ShownName(item.path);
+          result.detail = prepared.exhausted + " reading " + ShownName(item.path.native());
           return result;
         } else if (!prepared.loaded) {
           result.leftOut.push_back({item.path, prepared.reason});
         } else if (!prepared.converted) {
           result.leftOut.push_back({item.path, "the picture could not be converted"});
         } else {
-          if (!prepared.notes.empty()) progress.Note(item.path + ": " + prepared.notes);
+          if (!prepared.notes.empty()) progress.Note(item.path.native() + ": " + prepared.notes);
           if (!prepared.damage.empty()) result.damaged.push_back({item.path, prepared.damage});
           out.write(reinterpret_cast<const char*>(prepared.converted->record.data()), kRecordSize);
           PlaceThumbnail(prepared.converted->thumbnail.get(), area.data(), nextSlot);
           nextSlot += 1;
-          if (captions)
-            captions->push_back({std::filesystem::path(item.path).filename().string(), ReadDateTaken(item.path)});
+          if (captions) captions->push_back({item.path.filename().string(), ReadDateTaken(item.path)});
         }
       }
     } catch (const std::bad_alloc&) {
       result.outcome = BuildOutcome::ResourceExhausted;
-      result.detail = *ExhaustedResource(ENOMEM) + " reading " + ShownName(item.path);
+      result.detail = *ExhaustedResource(ENOMEM) + " reading " + ShownName(item.path.native());
       return result;
     }
-    progress.Advance(item.format == kAlbumFormat ? item.pictureCount : 1);
+    progress.Advance(item.IsAlbum() ? item.pictureCount : 1);
     progress.RowDone();
   }
 
@@ -349,7 +348,7 @@ BuildReport BuildAlbum(const std::filesystem::path& destination, BuildList& list
 
   // Without the reader no picture can be read: said once, before anything is made.
   for (std::int32_t k = 0; k < list.RowCount(); ++k) {
-    if (list.Row(k).format == kAlbumFormat || PictureReaderAvailable()) continue;
+    if (list.Row(k).IsAlbum() || PictureReaderAvailable()) continue;
     report.outcome = BuildOutcome::ReaderMissing;
     report.detail = ReaderMissingText();
     return report;

@@ -2,17 +2,24 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "album/format/AlbumLayout.h"
 
 namespace album {
 
+// A picture to convert, or an earlier album whose pictures are copied as they are.
+enum class BuildItemKind { Picture, Album };
+
 struct BuildItem {
-  std::string path;
-  std::int32_t format = kAlbumFormat;  // FreeImage format of a picture, or kAlbumFormat
+  std::filesystem::path path;
+  BuildItemKind kind = BuildItemKind::Album;
+  std::int32_t format = -1;  // a picture's FreeImage format, or one of ModernDecode.h's
   std::int32_t pictureCount = 0;
   bool allowLarge = false;  // the person took this picture although it is very large
+
+  bool IsAlbum() const { return kind == BuildItemKind::Album; }
 };
 
 // The list a build walks, row by row, in album order.

@@ -23,7 +23,9 @@ class RecordingObserver : public FixedChoices {
   std::vector<std::string>& steps_;
 };
 
-bool SameItem(const BuildItem& a, const BuildItem& b) { return a.path == b.path && a.format == b.format; }
+bool SameItem(const BuildItem& a, const BuildItem& b) {
+  return a.path == b.path && a.kind == b.kind && a.format == b.format;
+}
 
 }  // namespace
 
@@ -67,7 +69,7 @@ PictureLookahead::PictureLookahead(BuildList& list, BuildProgress& progress, uns
   // A build of one picture has nothing to convert side by side: its rescales share the threads.
   std::int32_t pictures = 0;
   for (std::int32_t row = 0; row < list_.RowCount() && pictures < 2; ++row)
-    if (list_.Row(row).format != kAlbumFormat) ++pictures;
+    if (!list_.Row(row).IsAlbum()) ++pictures;
   if (pictures == 1) rescaleThreads_ = std::max(1u, threads);
 }
 
@@ -76,7 +78,7 @@ void PictureLookahead::StartAhead(std::int32_t fromRow) {
   for (std::int32_t row = fromRow; row < list_.RowCount() && lookahead_.HasRoom(); ++row) {
     if (lookahead_.IsStarted(row)) continue;
     BuildItem item = list_.Row(row);
-    if (item.format == kAlbumFormat) continue;
+    if (item.IsAlbum()) continue;
     std::error_code ec;
     if (!std::filesystem::exists(item.path, ec)) continue;
     // Read here, on the caller's thread, as a conversion on it would read them when it starts.

@@ -446,6 +446,7 @@ class PooledReader {
   PooledReader(const PooledReader&) = delete;
   PooledReader& operator=(const PooledReader&) = delete;
   ReaderProcess* operator->() { return reader_.get(); }
+  ReaderProcess& operator*() { return *reader_; }
 
  private:
   std::unique_ptr<ReaderProcess> reader_;
@@ -464,6 +465,136 @@ ReaderResult Ending(int status, const std::string& said) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderNotConfined)
     return Failed("it could not be confined" + (said.empty() ? "" : ": " + said));
   return Failed("it stopped with status " + std::to_string(WEXITSTATUS(status)) + (said.empty() ? "" : ": " + said));
+}
+
+// The order for a request; whether the reader may write its memory files again is the
+// reader's to say, as it is sent.
+ReaderOrder OrderFor(const ReaderRequest& request) {
+  ReaderOrder order;
+  order.mode = static_cast<std::int32_t>(request.mode);
+  order.format = request.format;
+  order.flags = request.flags;
+  order.memoryBytes = request.limits.memoryBytes;
+  order.cpuSeconds = request.limits.cpuSeconds;
+  order.mostPixels = static_cast<std::uint64_t>(std::max<std::int64_t>(request.mostPixels, 0));
+  order.largeSide = request.largeSide;
+  order.allowLarge = request.allowLarge ? 1 : 0;
+  order.sizeKnown = request.sizeKnown ? 1 : 0;
+  return order;
+}
+
+// Sends the order to the reader, started first when it is not running this program; nothing,
+// or why the picture cannot be read. A reader that ended while it waited (killed from outside)
+// is no fault of this picture: it gets one more try with a new reader.
+std::optional<ReaderResult> SendOrder(ReaderProcess& reader, const std::string& program, ReaderOrder& order,
+                                      const int (&fds)[kReaderOrderFds]) {
+  int sendError = EPIPE;
+  for (int attempt = 0; attempt < 2 && sendError == EPIPE; ++attempt) {
+    if (!reader.ReadyFor(program)) {
+      if (auto failure = reader.Start(program)) return failure;
+    }
+    order.reuseFiles = reader.PixelsLetGo() ? 1 : 0;
+    sendError = reader.Send(order, fds);
+    if (sendError == ECONNRESET) sendError = EPIPE;
+  }
+  if (sendError != 0) {
+    reader.End();
+    return IsExhaustion(sendError) ? NoResources("the picture reader's socket", sendError)
+                                   : Failed(ErrnoText("sending it the picture", sendError));
+  }
+  return std::nullopt;
+}
+
+// The result of a reply that holds no decoded picture, its status, reason and damage taken.
+ReaderResult Undecoded(const ReaderReply& reply, const ReaderRequest& request, ReaderResult result) {
+  if (reply.status == PictureFileStatus::TooLargeToDecode && reply.outOfMemory &&
+      ProcessMemoryBelow(request.limits.memoryBytes))
+    return NoResources("decoding the picture", ENOMEM);
+  if (reply.status == PictureFileStatus::TooLarge || reply.status == PictureFileStatus::TooLargeToDecode) {
+    result.width = reply.width;
+    result.height = reply.height;
+  }
+  return result;
+}
+
+// The memory files of an answer: the answer's own, and the one the reader decoded into (-1
+// when it sent none).
+struct PixelFiles {
+  int answer = -1;
+  int own = -1;
+};
+
+// The profile, in the answer's file after the pixels there are; nothing when it is not all there.
+std::optional<std::vector<std::uint8_t>> ReadProfile(const ReaderReply& reply, int answer) {
+  std::vector<std::uint8_t> profile(reply.profileBytes);
+  const std::uint64_t profileAt = kReaderPixelsOffset + (reply.pixelsInOwnFile ? 0 : reply.pixelBytes);
+  if (!profile.empty() && ::pread(answer, profile.data(), profile.size(), static_cast<off_t>(profileAt)) !=
+                              static_cast<ssize_t>(profile.size()))
+    return std::nullopt;
+  return profile;
+}
+
+// Maps the decoded pixels where the reader left them into result's bitmap; nothing, or why
+// they cannot be used. The budget keeps what the reader was allowed until the pixels are let
+// go: their conversion takes more beside them, and the next cap-sized picture waits for both.
+std::optional<ReaderResult> MapPixels(const ReaderReply& reply, const PixelFiles& files,
+                                      MemoryBudget::Reservation reservation, ReaderProcess& reader,
+                                      ReaderResult& result) {
+  if (!ValidBitmapShape(reply) || reply.profileBytes > kMostProfileBytes) return Failed("it gave no pixels");
+  // The pixels, in the file they were decoded into or copied into the answer's.
+  const int file = reply.pixelsInOwnFile ? files.own : files.answer;
+  const std::uint64_t offset = reply.pixelsInOwnFile ? reply.pixelsOffset : kReaderPixelsOffset;
+  std::optional<std::vector<std::uint8_t>> profile = ReadProfile(reply, files.answer);
+  if (!profile) return Failed("it gave no pixels");
+  // Sealed first: the reader may not shrink the file under our mapping afterwards. A file
+  // larger than the pixels need (a sparse one of terabytes) is refused before it is mapped.
+  const std::uint64_t needed = offset + reply.pixelBytes + (reply.pixelsInOwnFile ? 0 : reply.profileBytes);
+  struct stat info {};
+  if (file < 0 || offset > kReaderFileSlack || ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0 ||
+      ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !ReaderFileFits(static_cast<std::uint64_t>(info.st_size), needed))
+    return Failed("it gave no pixels");
+  // Only the pages the pixels lie in, populated at once: the conversion reads every one.
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t from = offset / page * page;
+  const auto size = static_cast<std::size_t>(offset - from + reply.pixelBytes);
+  void* mapped =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, static_cast<off_t>(from));
+  if (mapped == MAP_FAILED) {
+    const int error = errno;
+    return IsExhaustion(error, ErrorFrom::MemoryFile) ? NoResources("mapping the picture", error)
+                                                      : Failed(ErrnoText("mapping", error));
+  }
+  MappedPixels mapping(mapped, size, std::move(reservation), reader.HandedBack());
+  result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + (offset - from), reply, *profile);
+  if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
+  result.pixels = std::move(mapping);
+  return std::nullopt;
+}
+
+// The result of a reply that holds a decoded picture, from the notes already taken; for a
+// picture, its pixels mapped.
+ReaderResult Decoded(const ReaderReply& reply, const ReaderRequest& request, const ReaderOrder& order,
+                     const PixelFiles& files, MemoryBudget::Reservation reservation, ReaderProcess& reader,
+                     ReaderResult result) {
+  if (reply.width <= 0 || reply.height <= 0) return Failed("it gave no size");
+  result.width = reply.width;
+  result.height = reply.height;
+  result.bpp = reply.decodedBpp;
+  result.endedEarly = reply.endedEarly != 0;
+  if (request.mode == ReaderMode::Picture) {
+    // The rules hold whatever the reader says of itself: no pixel of a picture past them is
+    // mapped, let alone converted.
+    if (const PictureFileStatus rule =
+            SizeRule(order, static_cast<std::uint64_t>(reply.width), static_cast<std::uint64_t>(reply.height));
+        rule != PictureFileStatus::Read) {
+      result.status = rule;
+      return result;
+    }
+    if (auto failure = MapPixels(reply, files, std::move(reservation), reader, result)) return std::move(*failure);
+  }
+  result.status = PictureFileStatus::Read;
+  return result;
 }
 
 }  // namespace
@@ -499,25 +630,13 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   if (!answer) return NoResources("the picture reader's memory", errno);
   const Descriptor errors(::memfd_create("zelvik-reader-errors", MFD_CLOEXEC));
   if (!errors) return NoResources("the picture reader's memory", errno);
-
-  ReaderOrder order;
-  order.mode = static_cast<std::int32_t>(request.mode);
-  order.format = request.format;
-  order.flags = request.flags;
-  order.memoryBytes = request.limits.memoryBytes;
-  order.cpuSeconds = request.limits.cpuSeconds;
-  order.mostPixels = static_cast<std::uint64_t>(std::max<std::int64_t>(request.mostPixels, 0));
-  order.largeSide = request.largeSide;
-  order.allowLarge = request.allowLarge ? 1 : 0;
-  order.sizeKnown = request.sizeKnown ? 1 : 0;
+  ReaderOrder order = OrderFor(request);
   const int fds[kReaderOrderFds] = {fd, answer.get(), errors.get()};
 
   // What the reader may take is held from the decoders' budget while it reads, and while the
   // pixels it hands back are used.
   MemoryBudget::Reservation reservation = MemoryBudget::Decoders().Reserve(request.limits.memoryBytes);
 
-  // A reader that ended while it waited (killed from outside) is no fault of this picture: it
-  // gets one more try with a new reader.
   const std::string program = PictureReaderProgram().string();
   if (program.empty()) {
     ReaderResult missing;
@@ -526,20 +645,7 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
     return missing;
   }
   PooledReader reader;
-  int sendError = EPIPE;
-  for (int attempt = 0; attempt < 2 && sendError == EPIPE; ++attempt) {
-    if (!reader->ReadyFor(program)) {
-      if (auto failure = reader->Start(program)) return std::move(*failure);
-    }
-    order.reuseFiles = reader->PixelsLetGo() ? 1 : 0;
-    sendError = reader->Send(order, fds);
-    if (sendError == ECONNRESET) sendError = EPIPE;
-  }
-  if (sendError != 0) {
-    reader->End();
-    return IsExhaustion(sendError) ? NoResources("the picture reader's socket", sendError)
-                                   : Failed(ErrnoText("sending it the picture", sendError));
-  }
+  if (auto failure = SendOrder(*reader, program, order, fds)) return std::move(*failure);
 
   // Time to wait on a busy machine (a reader may get a fifth of a core): the CPU limit ends a
   // spinning reader before this; this ends one that sleeps.
@@ -565,66 +671,9 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   result.status = reply.status;
   result.reason = TextOf(reply.reason);
   result.damage = TextOf(reply.damage);
-  if (reply.status == PictureFileStatus::TooLargeToDecode && reply.outOfMemory &&
-      ProcessMemoryBelow(request.limits.memoryBytes))
-    return NoResources("decoding the picture", ENOMEM);
-  if (reply.status == PictureFileStatus::TooLarge || reply.status == PictureFileStatus::TooLargeToDecode) {
-    result.width = reply.width;
-    result.height = reply.height;
-  }
-  if (reply.status != PictureFileStatus::Read) return result;
-  if (reply.width <= 0 || reply.height <= 0) return Failed("it gave no size");
-  result.width = reply.width;
-  result.height = reply.height;
-  result.bpp = reply.decodedBpp;
-  result.endedEarly = reply.endedEarly != 0;
-  if (request.mode == ReaderMode::Picture) {
-    // The rules hold whatever the reader says of itself: no pixel of a picture past them is
-    // mapped, let alone converted.
-    if (const PictureFileStatus rule =
-            SizeRule(order, static_cast<std::uint64_t>(reply.width), static_cast<std::uint64_t>(reply.height));
-        rule != PictureFileStatus::Read) {
-      result.status = rule;
-      return result;
-    }
-    if (!ValidBitmapShape(reply) || reply.profileBytes > kMostProfileBytes) return Failed("it gave no pixels");
-    // The pixels, in the file they were decoded into or copied into the answer's.
-    const int file = reply.pixelsInOwnFile ? ownPixels.get() : answer.get();
-    const std::uint64_t offset = reply.pixelsInOwnFile ? reply.pixelsOffset : kReaderPixelsOffset;
-    // The profile, in the answer's file after the pixels there are.
-    std::vector<std::uint8_t> profile(reply.profileBytes);
-    const std::uint64_t profileAt = kReaderPixelsOffset + (reply.pixelsInOwnFile ? 0 : reply.pixelBytes);
-    if (!profile.empty() && ::pread(answer.get(), profile.data(), profile.size(), static_cast<off_t>(profileAt)) !=
-                                static_cast<ssize_t>(profile.size()))
-      return Failed("it gave no pixels");
-    // Sealed first: the reader may not shrink the file under our mapping afterwards. A file
-    // larger than the pixels need (a sparse one of terabytes) is refused before it is mapped.
-    const std::uint64_t needed = offset + reply.pixelBytes + (reply.pixelsInOwnFile ? 0 : reply.profileBytes);
-    struct stat info {};
-    if (file < 0 || offset > kReaderFileSlack || ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0 ||
-        ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !ReaderFileFits(static_cast<std::uint64_t>(info.st_size), needed))
-      return Failed("it gave no pixels");
-    // Only the pages the pixels lie in, populated at once: the conversion reads every one.
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t from = offset / page * page;
-    const auto size = static_cast<std::size_t>(offset - from + reply.pixelBytes);
-    void* mapped =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, static_cast<off_t>(from));
-    if (mapped == MAP_FAILED) {
-      const int error = errno;
-      return IsExhaustion(error, ErrorFrom::MemoryFile) ? NoResources("mapping the picture", error)
-                                                        : Failed(ErrnoText("mapping", error));
-    }
-    // The budget keeps what the reader was allowed until the pixels are let go: their
-    // conversion takes more beside them, and the next cap-sized picture waits for both.
-    MappedPixels mapping(mapped, size, std::move(reservation), reader->HandedBack());
-    result.bitmap = AdoptPixels(static_cast<std::uint8_t*>(mapped) + (offset - from), reply, profile);
-    if (!result.bitmap) return NoResources("the decoded picture", ENOMEM);
-    result.pixels = std::move(mapping);
-  }
-  result.status = PictureFileStatus::Read;
-  return result;
+  if (reply.status != PictureFileStatus::Read) return Undecoded(reply, request, std::move(result));
+  return Decoded(reply, request, order, {answer.get(), ownPixels.get()}, std::move(reservation), *reader,
+                 std::move(result));
 }
 
 }  // namespace album

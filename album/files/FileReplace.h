@@ -51,8 +51,10 @@ class ReplacementFile {
   // exactly the temporary name's shape that no running writer holds), and creates the
   // temporary file. Fails before anything is written when the destination is refused (see
   // ResolveDestination), is a folder, or its folder cannot take a new file.
-  [[nodiscard]] std::error_code Open(const std::filesystem::path& destination, TemporaryNaming naming);
   [[nodiscard]] std::error_code Open(const std::filesystem::path& destination, const ReplaceOptions& options = {});
+  [[nodiscard]] std::error_code Open(const std::filesystem::path& destination, TemporaryNaming naming) {
+    return Open(destination, ReplaceOptions{.naming = naming});
+  }
 
   // Where the bytes go; seekable. Write errors set badbit and are kept for Commit.
   std::ostream& stream();
@@ -80,14 +82,5 @@ class ReplacementFile {
 // The temporary file of the replacement in progress, if it has a name, is unlinked. Safe to
 // call from a signal handler, the one place it is meant for.
 void RemoveTemporaryFileInFlight() noexcept;
-
-// A reader gone from the other end of a pipe (SIGPIPE) or a file-size limit (SIGXFSZ) ends a
-// writing program by default, leaving its work half done. After this call they are write
-// errors like any other, reported, with the temporary file removed.
-void TakeWriteSignalsAsErrors();
-
-// A standard stream the caller closed (2>&-) would be the number the next opened file gets,
-// and messages would be written into the album: each closed one is opened on /dev/null.
-void OpenClosedStandardStreams();
 
 }  // namespace album

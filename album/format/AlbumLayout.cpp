@@ -5,15 +5,14 @@ namespace album {
 namespace {
 struct CartridgeSize {
   std::int32_t bytes;
-  std::string_view text;
   int megabytes;
 };
 constexpr std::array<CartridgeSize, kCartridgeSizeCount> kCartridgeSizes = {{
-    {0x200000, "2MB (16Mb)", 2},
-    {0x400000, "4MB (32Mb)", 4},
-    {0x800000, "8MB (64Mb)", 8},
-    {0x1000000, "16MB (128Mb)", 16},
-    {0x2000000, "32MB (256Mb)", 32},
+    {0x200000, 2},
+    {0x400000, 4},
+    {0x800000, 8},
+    {0x1000000, 16},
+    {0x2000000, 32},
 }};
 
 const CartridgeSize& SizeAt(int sizeIndex) {
@@ -22,8 +21,6 @@ const CartridgeSize& SizeAt(int sizeIndex) {
 }  // namespace
 
 std::int32_t CartridgeSizeBytes(int sizeIndex) { return SizeAt(sizeIndex).bytes; }
-
-std::string_view CartridgeSizeText(int sizeIndex) { return SizeAt(sizeIndex).text; }
 
 int CartridgeSizeIndexOfMegabytes(int megabytes) {
   for (int i = 0; i < kCartridgeSizeCount; ++i)

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 #include "formats/AlbumFormat.h"
 
@@ -24,9 +23,6 @@ inline constexpr std::int32_t kThumbRowBytes = ALBUM_THUMB_ROW_BYTES;  // 116
 inline constexpr std::int32_t kStripRowBytes = ALBUM_STRIP_ROW_BYTES;  // 480
 inline constexpr std::int32_t kStripSize = ALBUM_STRIP_BYTES;          // 17760
 
-// The format of a list row that is an album ROM rather than a picture FreeImage reads.
-inline constexpr std::int32_t kAlbumFormat = -1;
-
 inline constexpr std::int32_t kBlockSize = ALBUM_BLOCK_BYTES;
 inline constexpr std::array<char, 4> kMagic = {kAlbumMagic[0], kAlbumMagic[1], kAlbumMagic[2], kAlbumMagic[3]};
 inline constexpr std::int32_t kHeaderSize = ALBUM_HEADER_BYTES;  // magic + count
@@ -36,8 +32,6 @@ inline constexpr int kDefaultCartridgeSizeIndex = 4;
 
 // Size in bytes of cartridge size index 0..4 (2, 4, 8, 16, 32 MB); anything else counts as 0.
 std::int32_t CartridgeSizeBytes(int sizeIndex);
-// The combo-box text of a cartridge size, e.g. "32MB (256Mb)".
-std::string_view CartridgeSizeText(int sizeIndex);
 // Index of a size given in megabytes (2, 4, 8, 16, 32), or -1.
 int CartridgeSizeIndexOfMegabytes(int megabytes);
 

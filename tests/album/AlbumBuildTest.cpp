@@ -113,7 +113,7 @@ TEST_F(AlbumBuildTest, AlbumOfFivePlusTwoPicturesCopiesRecordsAndReLaysThumbnail
   ListSession session(viewer_);
   ASSERT_EQ(session.Add("first.gba"), 1);
   const picturelist::PictureEntry& entry = session.rows.EntryAt(0);
-  EXPECT_EQ(entry.format, album::kAlbumFormat);
+  EXPECT_EQ(entry.format, picturelist::kAlbumFormat);
   EXPECT_EQ(entry.pictureCount, 5);
   EXPECT_EQ(session.list.totalPictures(), 5);
   ASSERT_EQ(session.Add(Picture(5)), 1);

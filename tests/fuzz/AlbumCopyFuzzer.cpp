@@ -14,7 +14,9 @@ class TwiceTheSameAlbum : public album::BuildList {
  public:
   explicit TwiceTheSameAlbum(std::string path) : path_(std::move(path)) {}
   std::int32_t RowCount() const override { return 2; }
-  album::BuildItem Row(std::int32_t row) const override { return {path_, album::kAlbumFormat, counts_[row]}; }
+  album::BuildItem Row(std::int32_t row) const override {
+    return {.path = path_, .kind = album::BuildItemKind::Album, .pictureCount = counts_[row]};
+  }
   void SetPictureCount(std::int32_t row, std::int32_t count) override { counts_[row] = count; }
 
  private:

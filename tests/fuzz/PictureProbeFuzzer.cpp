@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const picturelist::ExaminedPicture examined = picturelist::ExaminePath(file.string(), fuzz::FuzzViewer());
   if (examined.status != album::PictureFileStatus::NotAPicture) {
     fuzz::Require(examined.entry.pictureCount >= 0);
-    if (examined.entry.format != album::kAlbumFormat)
+    if (examined.entry.format != picturelist::kAlbumFormat)
       fuzz::Require(examined.entry.width > 0 && examined.entry.height > 0 && examined.entry.pictureCount == 1);
   }
   std::error_code ec;

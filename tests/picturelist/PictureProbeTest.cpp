@@ -256,9 +256,9 @@ TEST_P(LargePictureTest, AsksBeforeTakingAPictureAbove8192) {
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_TRUE(prompter.messages[0].question);
     EXPECT_EQ(prompter.messages[0].caption, "Large Picture");
-    EXPECT_EQ(prompter.messages[0].text, "Picture " + entry.path + "\nis very Large (" + std::to_string(c.width) +
-                                             " x " + std::to_string(c.height) + " " + std::to_string(c.bpp) +
-                                             " bpp)\nLoad It Anyway ?");
+    EXPECT_EQ(prompter.messages[0].text, "Picture " + entry.path.string() + "\nis very Large (" +
+                                             std::to_string(c.width) + " x " + std::to_string(c.height) + " " +
+                                             std::to_string(c.bpp) + " bpp)\nLoad It Anyway ?");
   }
 }
 

@@ -89,7 +89,7 @@ TEST(SelectionPreview, AlbumSwappedForAPipeShowsNothingWithoutWaiting) {
   const album::ViewerImage viewer = MakeViewer(3000);
   WriteFileBytes("album.gba", MakeAlbumBytes(viewer, 2));
   picturelist::PictureEntry entry = Probed("album.gba", viewer);
-  ASSERT_EQ(entry.format, album::kAlbumFormat);
+  ASSERT_EQ(entry.format, picturelist::kAlbumFormat);
   ASSERT_TRUE(picturelist::PreparePreviewBitmap(entry, viewer));
   fs::remove("album.gba");
   ASSERT_EQ(::mkfifo("album.gba", 0600), 0);

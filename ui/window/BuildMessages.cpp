@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "album/format/AlbumLayout.h"
+#include "picturelist/CartridgeSizeText.h"
 
 #include "ui/LocalText.h"
 #include "ui/UrlLauncher.h"
@@ -84,7 +85,7 @@ AddChoice ShowAddSummary(QWidget* owner, const AddSummary& summary, const pictur
     text += noRoom == 1 ? QStringLiteral("\n\n1 was left out because the list is full.")
                         : QStringLiteral("\n\n%1 were left out because the list is full.").arg(noRoom);
     if (const std::optional<int> size = list.SizeHolding(noRoom)) {
-      const std::string_view sizeText = album::CartridgeSizeText(*size);
+      const std::string_view sizeText = picturelist::CartridgeSizeText(*size);
       const QString sizeName = QString::fromUtf8(sizeText.data(), static_cast<qsizetype>(sizeText.size()));
       text += QStringLiteral(" A cartridge of %1 would hold them all.").arg(sizeName);
       actions.push_back(QStringLiteral("Switch to %1").arg(sizeName));

@@ -15,6 +15,7 @@
 
 #include "album/format/AlbumLayout.h"
 #include "album/programs/ViewerLocation.h"
+#include "picturelist/CartridgeSizeText.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
@@ -144,7 +145,7 @@ bool CAlbumBuilderDlg::OnInitDialog() {
 
   // LoadViewerImage computes the capacity from the selected size, so the sizes come first.
   for (int size = 0; size < album::kCartridgeSizeCount; ++size) {
-    const std::string_view text = album::CartridgeSizeText(size);
+    const std::string_view text = picturelist::CartridgeSizeText(size);
     romSizeCombo->addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   }
   romSizeCombo->setCurrentIndex(album::kDefaultCartridgeSizeIndex);

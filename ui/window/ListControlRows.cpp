@@ -67,8 +67,7 @@ bool ListControlRows::IsSelected(std::int32_t row) const { return list_.topLevel
 void ListControlRows::Append(std::unique_ptr<picturelist::PictureEntry> entry) {
   auto* item = new PictureItem(std::move(entry), nextSerial_++);  // the list owns its rows
   item->setIcon(0, ThumbnailCell(cellSide_));
-  if (item->entry->format != album::kAlbumFormat)
-    thumbnails_->Request(item->serial, item->entry->path, item->entry->format);
+  if (!item->entry->IsAlbum()) thumbnails_->Request(item->serial, item->entry->path, item->entry->format);
   list_.addTopLevelItem(item);
   list_.scrollToItem(item, QAbstractItemView::EnsureVisible);
 }

@@ -66,7 +66,7 @@ PreviewWorker::Key PreviewWorker::KeyOf(const PreviewRequest& request) {
     key.autoRotate = request.autoRotate;
   }
   std::error_code ec;
-  const std::filesystem::path file(entry.path);
+  const std::filesystem::path& file = entry.path;
   key.size = std::filesystem::file_size(file, ec);
   if (ec) key.size = 0;
   const auto modified = std::filesystem::last_write_time(file, ec);

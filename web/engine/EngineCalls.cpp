@@ -118,7 +118,8 @@ EMSCRIPTEN_KEEPALIVE char* zelvik_preview(const char* path, int format, const ch
   const bool rotate = !options.is_object() || options.value("rotate", true);
   const album::ConversionSettings settings = options.is_object() ? SettingsOf(options) : album::ConversionSettings{};
   if (!Viewer()) return Answer({{"failed", true}, {"reason", "the viewer could not be read"}});
-  if (format == album::kAlbumFormat) return Answer({{"failed", true}, {"reason", "an album has no picture preview"}});
+  if (format == picturelist::kAlbumFormat)
+    return Answer({{"failed", true}, {"reason", "an album has no picture preview"}});
   album::DecodedPicture decoded = album::DecodePicture(path, format, allowLarge);
   if (!decoded.bitmap) return Answer({{"failed", true}, {"reason", album::DescribeDecodeFailure(decoded)}});
   album::FixedChoices choices(rotate, settings);

@@ -28,12 +28,6 @@ std::error_code ResolveDestination(const fs::path& destination, fs::path& target
   return {};
 }
 
-std::error_code ReplacementFile::Open(const fs::path& destination, TemporaryNaming naming) {
-  ReplaceOptions options;
-  options.naming = naming;
-  return Open(destination, options);
-}
-
 std::error_code ReplacementFile::Open(const fs::path& destination, const ReplaceOptions& options) {
   Discard();
   if (const auto error = ResolveDestination(destination, state_->target)) return error;
@@ -104,9 +98,7 @@ const fs::path& ReplacementFile::target() const { return state_->target; }
 
 const fs::path& ReplacementFile::temporaryPath() const { return state_->temporary; }
 
-// Nothing outlives the worker's memory; the page has no signals and no closed streams.
+// Nothing outlives the worker's memory.
 void RemoveTemporaryFileInFlight() noexcept {}
-void TakeWriteSignalsAsErrors() {}
-void OpenClosedStandardStreams() {}
 
 }  // namespace album
