@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "album/codecs/ModernDecode.h"
+#include "album/codecs/OutsideDecoders.h"
 #include "album/codecs/heif/HeifDecode.h"
 #include "album/codecs/jxl/JxlDecode.h"
+#include "album/picture/PictureFormats.h"
 
 namespace album {
 
