@@ -34,7 +34,7 @@ enum class PictureFileStatus {
 struct PictureHeader {
   PictureFileStatus status = PictureFileStatus::NotARegularFile;
   std::string problem;       // ReaderFailed, OutOfResources: what went wrong
-  std::int32_t format = -1;  // FREE_IMAGE_FORMAT
+  std::int32_t format = -1;  // an id of the table of formats (PictureFormats.h)
   std::int32_t width = 0;    // as seen: after the Exif orientation
   std::int32_t height = 0;
   std::int32_t bpp = 0;  // as the full decode will give it
