@@ -23,7 +23,10 @@ constexpr PictureFormat Pnm(std::int32_t id, std::string_view extensions) {
 }
 
 // The names are the texts the list has always shown. The extensions are FreeImage's own lists
-// (PictureFormatsTest holds them to the library's), which the file dialogs offer.
+// (PictureFormatsTest holds them to the library's), which the file dialogs offer. Our own code
+// reads the headers of JPEG (libjpeg reads a whole progressive file before it tells the size),
+// of the plain PNGs (the common kinds, without a trip to the reader) and of DDS, GIF, IFF, WBMP and
+// SGI, whose readers allocate (and fill) whatever the header claims before anything else.
 constexpr PictureFormat kFormats[] = {
     {.id = FIF_BMP, .name = "Windows BMP", .extensions = "bmp", .freeImageHeaderOnly = true, .shortRead = Damage},
     {.id = FIF_ICO, .name = "Icon", .extensions = "ico", .freeImageHeaderOnly = true, .shortRead = Damage},
@@ -69,8 +72,6 @@ constexpr PictureFormat kFormats[] = {
     {.id = FIF_CUT, .extensions = "cut", .freeImageHeaderOnly = true},
     {.id = FIF_XBM, .extensions = "xbm"},
     {.id = FIF_XPM, .extensions = "xpm", .freeImageHeaderOnly = true},
-    // The readers of DDS, GIF, IFF, WBMP and SGI allocate (and fill) whatever the header claims
-    // before anything else: our own code reads that claim in the program first.
     {.id = FIF_DDS,
      .name = "DirectX Surface",
      .extensions = "dds",
