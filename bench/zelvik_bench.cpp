@@ -41,7 +41,6 @@
 #include "album/base/EveryCore.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/build/AlbumBuild.h"
-#include "album/codecs/ModernDecode.h"
 #include "album/convert/PictureConversion.h"
 #include "album/decode/PictureDecode.h"
 #include "album/decode/PictureReader.h"

@@ -1,11 +1,10 @@
 #include "PictureEntry.h"
 
-#include <FreeImage.h>
 #include <locale.h>
 #include <wctype.h>
 
 #include "album/base/Utf8.h"
-#include "album/codecs/ModernDecode.h"
+#include "album/picture/PictureFormats.h"
 
 namespace picturelist {
 
@@ -15,22 +14,9 @@ album::BuildItem BuildItemOf(const PictureEntry& entry) {
 }
 
 const char* TypeText(std::int32_t format) {
-  switch (format) {
-    case kAlbumFormat: return "Zelvik Album";
-    case FIF_BMP: return "Windows BMP";
-    case FIF_ICO: return "Icon";
-    case FIF_JPEG: return "Jpeg";
-    case FIF_PNG: return "PNG";
-    case FIF_TARGA: return "Targa";
-    case FIF_TIFF: return "Tiff";
-    case FIF_PSD: return "PhotoShop";
-    case FIF_DDS: return "DirectX Surface";
-    case FIF_GIF: return "Gif";
-    default: {
-      const char* modern = album::ModernFormatName(format);
-      return modern ? modern : "Picture File";
-    }
-  }
+  if (format == kAlbumFormat) return "Zelvik Album";
+  const album::PictureFormat* picture = album::FindPictureFormat(format);
+  return picture && picture->name ? picture->name : "Picture File";
 }
 
 namespace {

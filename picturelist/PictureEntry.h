@@ -14,7 +14,7 @@ inline constexpr std::int32_t kAlbumFormat = -1;
 
 struct PictureEntry {
   std::filesystem::path path;          // as it was added; never changed afterwards
-  std::int32_t format = kAlbumFormat;  // FreeImage format, or kAlbumFormat for an album ROM
+  std::int32_t format = kAlbumFormat;  // an id of album/picture/PictureFormats.h, or kAlbumFormat for an album ROM
   std::int32_t bpp = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;

@@ -14,11 +14,10 @@
 
 #include "album/base/SystemErrors.h"
 #include "album/base/TextFormat.h"
-#include "album/codecs/ModernDecode.h"
+#include "album/codecs/OutsideDecoders.h"
 #include "album/files/FileIO.h"
 #include "album/files/RegularFile.h"
-#include "album/picture/ClaimedSize.h"
-#include "album/picture/JpegHeader.h"
+#include "album/picture/PictureFormats.h"
 
 namespace album {
 
@@ -61,25 +60,15 @@ struct HeaderSize {
   std::int32_t width = 0, height = 0, bpp = 0;
 };
 
-// The size without pixels, read here by our own code: JPEG's and the formats of ClaimedSize.h.
+// The size without pixels, read here by our own code where the table of formats names it.
 // Empty when the header cannot be read here: unreadable, or a format whose header the reader
 // process reads (FreeImage's header-only reading where the format has one).
-std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, FREE_IMAGE_FORMAT format, bool& formatReadsHeaders) {
+std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, const PictureFormat& format, bool& formatReadsHeaders) {
   formatReadsHeaders = true;
   std::rewind(file);
-  if (format == FIF_JPEG) {
-    const auto jpeg = ReadJpegHeader(file);
-    if (!jpeg) return std::nullopt;
-    // The decoder gives grey as 8 bits and converts CMYK to RGB.
-    return HeaderSize{jpeg->UprightWidth(), jpeg->UprightHeight(), jpeg->components == 1 ? 8 : 24};
-  }
-  if (format == FIF_GIF || format == FIF_DDS || format == FIF_IFF || format == FIF_WBMP || format == FIF_SGI) {
-    const auto claimed = ReadClaimedSize(file, format);
-    if (!claimed) return std::nullopt;
-    return HeaderSize{claimed->width, claimed->height, claimed->bpp};
-  }
-  if (format == FIF_PNG) {
-    if (const auto png = ReadPlainPngSize(file)) return HeaderSize{png->width, png->height, png->bpp};
+  if (format.header == HeaderReader::Ours || format.header == HeaderReader::OursWhenPlain) {
+    if (const auto size = format.ownHeader(file)) return HeaderSize{size->width, size->height, size->bpp};
+    if (format.header == HeaderReader::Ours) return std::nullopt;
   }
   // Every other header is read by the reader process: a header's reader is a decoder's code
   // too, with its faults, and it runs there confined, its time limited and its words kept as
@@ -94,22 +83,23 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   PictureHeader header;
   const File file = OpenPictureFile(path, header.status, header.reason);
   if (!file) return header;
-  if (auto modern = ReadModernHeader(file.get())) return *modern;
+  if (auto outside = ReadOutsideHeader(file.get())) return *outside;
 
   // Telling the format reads a few bytes and never hangs: every cut of a file, the XBM whose
   // reader spins included, is told at once (PictureDecodeTest shows it).
   ReadFile read{file.get()};
   FreeImageIO io = ReadFileIO();
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &read, 0);
-  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
-  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+  FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &read, 0);
+  if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.c_str());
+  const PictureFormat* format = FindPictureFormat(fif);
+  if (!format || !ReadsHere(*format)) {
     header.status = PictureFileStatus::NotAPicture;
     return header;
   }
-  header.format = format;
+  header.format = fif;
 
   bool formatReadsHeaders = true;
-  if (const auto size = ReadHeaderSize(file.get(), format, formatReadsHeaders)) {
+  if (const auto size = ReadHeaderSize(file.get(), *format, formatReadsHeaders)) {
     header.width = size->width;
     header.height = size->height;
     header.bpp = size->bpp;
@@ -123,7 +113,8 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   // format has none decodes the picture, under its limits.
   ReaderRequest request;
   request.mode = ReaderMode::Header;
-  request.format = format;
+  request.format = fif;
+  request.loadFlags = format->loadFlags;
   request.limits = LimitsFor(0, FileBytes(file.get()));
   const ReaderResult result = RunPictureReader(::fileno(file.get()), request);
   header.status = result.status;
@@ -139,19 +130,18 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
   DecodedPicture decoded;
   const File file = OpenPictureFile(path, decoded.status, decoded.reason);
   if (!file) return decoded;
-  // The new formats' numbers lie outside FreeImage's enumeration: no FREE_IMAGE_FORMAT may hold them.
-  const bool modern = IsModernFormat(format);
-  const bool jpeg = format == FIF_JPEG;
-  if (!modern && (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format)))) {
+  const PictureFormat* known = FindPictureFormat(format);
+  if (!known || !ReadsHere(*known)) {
     decoded.status = PictureFileStatus::NotAPicture;
     return decoded;
   }
+  const bool outside = known->decodedBy != DecodedBy::FreeImage;
 
   // The file may have changed since it was added: ask its header again before decoding. The
   // size it claims also sets the reader's limits.
   std::optional<HeaderSize> size;
-  if (modern) {
-    const auto header = ReadModernHeader(file.get());
+  if (outside) {
+    const auto header = ReadOutsideHeader(file.get());
     if (!header) {
       decoded.status = PictureFileStatus::NotAPicture;
       return decoded;
@@ -166,7 +156,7 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
     size = HeaderSize{header->width, header->height, header->bpp};
   } else {
     bool formatReadsHeaders = true;
-    size = ReadHeaderSize(file.get(), static_cast<FREE_IMAGE_FORMAT>(format), formatReadsHeaders);
+    size = ReadHeaderSize(file.get(), *known, formatReadsHeaders);
   }
   if (size && !allowLarge && IsLargePicture(size->width, size->height)) {
     decoded.status = PictureFileStatus::TooLarge;
@@ -188,10 +178,11 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
   ReaderRequest request;
   request.mode = ReaderMode::Picture;
   request.format = format;
-  if (jpeg) request.flags = JPEG_EXIFROTATE | (std::clamp(options.reducedTo, 0, 0xFFFF) << 16);
+  request.loadFlags = known->loadFlags;
+  if (known->reducedDecode) request.loadFlags |= std::clamp(options.reducedTo, 0, 0xFFFF) << 16;
   // libheif and libjxl decode at full size only (no cheap reduced decode); they may share out
   // one picture between threads.
-  if (modern) request.flags = static_cast<std::int32_t>(std::clamp(options.threads, 1u, 64u));
+  if (outside) request.threads = std::clamp(options.threads, 1u, 64u);
   request.limits = LimitsFor(size ? std::int64_t{size->width} * size->height : 0, FileBytes(file.get()));
   // A size the header did not tell is held to the same rules by the reader, before it keeps a
   // pixel, and here again before a pixel is mapped.
@@ -209,7 +200,7 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
   decoded.height = result.height;
   decoded.bpp = result.bpp;
   if (!decoded.ok()) return decoded;
-  if (jpeg && options.reducedTo > 0 && size) {
+  if (known->reducedDecode && options.reducedTo > 0 && size) {
     // The picture's own size, not the reduced bitmap's.
     decoded.width = size->width;
     decoded.height = size->height;

@@ -127,31 +127,31 @@ std::string TextOf(const char (&text)[kReaderTextBytes]) { return std::string(te
 
 bool ValidBitmapShape(const ReaderReply& reply) {
   if (reply.width <= 0 || reply.height <= 0 || reply.pitch <= 0) return false;
-  int bytesPerPixelBits = 0;
+  int bitsPerPixel = 0;
   switch (static_cast<FREE_IMAGE_TYPE>(reply.imageType)) {
     case FIT_BITMAP:
       if (reply.bpp != 1 && reply.bpp != 4 && reply.bpp != 8 && reply.bpp != 16 && reply.bpp != 24 && reply.bpp != 32)
         return false;
-      bytesPerPixelBits = reply.bpp;
+      bitsPerPixel = reply.bpp;
       break;
     case FIT_UINT16:
-    case FIT_INT16: bytesPerPixelBits = 16; break;
+    case FIT_INT16: bitsPerPixel = 16; break;
     case FIT_UINT32:
     case FIT_INT32:
-    case FIT_FLOAT: bytesPerPixelBits = 32; break;
+    case FIT_FLOAT: bitsPerPixel = 32; break;
     case FIT_DOUBLE:
     case FIT_COMPLEX:
     case FIT_RGBA16:
-      bytesPerPixelBits = static_cast<FREE_IMAGE_TYPE>(reply.imageType) == FIT_RGBA16   ? 64
-                          : static_cast<FREE_IMAGE_TYPE>(reply.imageType) == FIT_DOUBLE ? 64
-                                                                                        : 128;
+      bitsPerPixel = static_cast<FREE_IMAGE_TYPE>(reply.imageType) == FIT_RGBA16   ? 64
+                     : static_cast<FREE_IMAGE_TYPE>(reply.imageType) == FIT_DOUBLE ? 64
+                                                                                   : 128;
       break;
-    case FIT_RGB16: bytesPerPixelBits = 48; break;
-    case FIT_RGBF: bytesPerPixelBits = 96; break;
-    case FIT_RGBAF: bytesPerPixelBits = 128; break;
+    case FIT_RGB16: bitsPerPixel = 48; break;
+    case FIT_RGBF: bitsPerPixel = 96; break;
+    case FIT_RGBAF: bitsPerPixel = 128; break;
     default: return false;
   }
-  if (reply.bpp != bytesPerPixelBits) return false;
+  if (reply.bpp != bitsPerPixel) return false;
   const std::uint64_t line = (static_cast<std::uint64_t>(reply.width) * static_cast<std::uint64_t>(reply.bpp) + 7) / 8;
   return static_cast<std::uint64_t>(reply.pitch) >= line &&
          reply.pixelBytes == static_cast<std::uint64_t>(reply.pitch) * static_cast<std::uint64_t>(reply.height) &&
@@ -473,7 +473,8 @@ ReaderOrder OrderFor(const ReaderRequest& request) {
   ReaderOrder order;
   order.mode = static_cast<std::int32_t>(request.mode);
   order.format = request.format;
-  order.flags = request.flags;
+  order.loadFlags = request.loadFlags;
+  order.threads = request.threads;
   order.memoryBytes = request.limits.memoryBytes;
   order.cpuSeconds = request.limits.cpuSeconds;
   order.mostPixels = static_cast<std::uint64_t>(std::max<std::int64_t>(request.mostPixels, 0));

@@ -51,8 +51,9 @@ struct ReaderResult {
 
 struct ReaderRequest {
   ReaderMode mode = ReaderMode::Picture;
-  std::int32_t format = -1;  // FREE_IMAGE_FORMAT, or one of ModernDecode.h's formats
-  std::int32_t flags = 0;    // FreeImage load flags; for ModernDecode.h's formats the threads
+  std::int32_t format = -1;    // an id of the table of formats (PictureFormats.h)
+  std::int32_t loadFlags = 0;  // FreeImage's load flags, for the formats it decodes
+  unsigned threads = 1;        // how many threads libheif and libjxl may use within the picture
   ReaderLimits limits;
   // Picture: no picture of more pixels is kept, and a side above largeSide only when allowed.
   std::int64_t mostPixels = 0;  // 0: any

@@ -1,7 +1,5 @@
 #include "album/picture/ClaimedSize.h"
 
-#include <FreeImage.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -124,6 +122,11 @@ std::optional<ClaimedSize> PngSize(std::FILE* file, bool& plain) {
   return Sized(Big32(&header[16]), Big32(&header[20]), bpp);
 }
 
+std::optional<ClaimedSize> FromStart(std::FILE* file, std::optional<ClaimedSize> (*read)(std::FILE*)) {
+  std::rewind(file);
+  return read(file);
+}
+
 }  // namespace
 
 std::optional<ClaimedSize> ReadPlainPngSize(std::FILE* file) {
@@ -133,16 +136,10 @@ std::optional<ClaimedSize> ReadPlainPngSize(std::FILE* file) {
   return plain ? size : std::nullopt;
 }
 
-std::optional<ClaimedSize> ReadClaimedSize(std::FILE* file, std::int32_t format) {
-  std::rewind(file);
-  switch (format) {
-    case FIF_GIF: return GifSize(file);
-    case FIF_DDS: return DdsSize(file);
-    case FIF_IFF: return IffSize(file);
-    case FIF_WBMP: return WbmpSize(file);
-    case FIF_SGI: return SgiSize(file);
-    default: return std::nullopt;
-  }
-}
+std::optional<ClaimedSize> ReadGifSize(std::FILE* file) { return FromStart(file, GifSize); }
+std::optional<ClaimedSize> ReadDdsSize(std::FILE* file) { return FromStart(file, DdsSize); }
+std::optional<ClaimedSize> ReadIffSize(std::FILE* file) { return FromStart(file, IffSize); }
+std::optional<ClaimedSize> ReadWbmpSize(std::FILE* file) { return FromStart(file, WbmpSize); }
+std::optional<ClaimedSize> ReadSgiSize(std::FILE* file) { return FromStart(file, SgiSize); }
 
 }  // namespace album

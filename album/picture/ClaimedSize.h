@@ -13,9 +13,13 @@ struct ClaimedSize {
   std::int32_t width = 0, height = 0, bpp = 0;
 };
 
-// The claimed size of a GIF, DDS, IFF, WBMP or SGI file (format: FREE_IMAGE_FORMAT), read
-// from the file's start. Empty for another format or a header that cannot be read.
-std::optional<ClaimedSize> ReadClaimedSize(std::FILE* file, std::int32_t format);
+// The claimed size of a GIF, DDS, IFF, WBMP or SGI file, read from the file's start. Empty
+// for a header that cannot be read.
+std::optional<ClaimedSize> ReadGifSize(std::FILE* file);
+std::optional<ClaimedSize> ReadDdsSize(std::FILE* file);
+std::optional<ClaimedSize> ReadIffSize(std::FILE* file);
+std::optional<ClaimedSize> ReadWbmpSize(std::FILE* file);
+std::optional<ClaimedSize> ReadSgiSize(std::FILE* file);
 
 // The size of a PNG of 8 bits a channel, grey, palette, RGB or RGBA, without a transparency
 // chunk: the common kinds, whose bits a pixel as decoded are plain from the header. Empty for

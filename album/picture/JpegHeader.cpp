@@ -105,4 +105,12 @@ std::optional<JpegHeader> ReadJpegHeader(std::FILE* file) {
   }
 }
 
+std::optional<ClaimedSize> ReadJpegSize(std::FILE* file) {
+  std::rewind(file);
+  const auto jpeg = ReadJpegHeader(file);
+  if (!jpeg) return std::nullopt;
+  // The decoder gives grey as 8 bits and converts CMYK to RGB.
+  return ClaimedSize{jpeg->UprightWidth(), jpeg->UprightHeight(), jpeg->components == 1 ? 8 : 24};
+}
+
 }  // namespace album

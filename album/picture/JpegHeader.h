@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "album/picture/ClaimedSize.h"
+
 namespace album {
 
 struct JpegHeader {
@@ -24,5 +26,9 @@ struct JpegHeader {
 // Reads from the file's current position (the start of the JPEG). Empty when no frame
 // marker comes before the scan.
 std::optional<JpegHeader> ReadJpegHeader(std::FILE* file);
+
+// The size as seen (upright by the orientation) and the depth the decoder gives, read from the
+// file's start.
+std::optional<ClaimedSize> ReadJpegSize(std::FILE* file);
 
 }  // namespace album

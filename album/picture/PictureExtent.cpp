@@ -1,6 +1,5 @@
 #include "album/picture/PictureExtent.h"
 
-#include <FreeImage.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+
+#include "album/picture/PictureFormats.h"
 
 namespace album {
 
@@ -140,25 +141,32 @@ PictureExtent PnmExtent(std::FILE* file) {
   return PictureExtent::Whole;
 }
 
+PictureExtent FromStart(std::FILE* file, std::uint64_t& needed, PictureExtent (*measure)(std::FILE*, std::uint64_t&)) {
+  needed = 0;
+  std::rewind(file);
+  return measure(file, needed);
+}
+
 }  // namespace
+
+PictureExtent MeasurePcx(std::FILE* file, std::uint64_t& needed) { return FromStart(file, needed, PcxExtent); }
+PictureExtent MeasureWbmp(std::FILE* file, std::uint64_t& needed) { return FromStart(file, needed, WbmpExtent); }
+PictureExtent MeasureIff(std::FILE* file, std::uint64_t& needed) { return FromStart(file, needed, IffExtent); }
+
+PictureExtent MeasureKoala(std::FILE* file, std::uint64_t& needed) {
+  return NeedsUpTo(10003, file, needed);  // load address, bitmap, screen and colour memory, background
+}
+
+PictureExtent MeasurePnm(std::FILE* file, std::uint64_t& needed) {
+  needed = 0;
+  std::rewind(file);
+  return PnmExtent(file);
+}
 
 PictureExtent CheckPictureExtent(std::int32_t format, std::FILE* file, std::uint64_t& needed) {
   needed = 0;
-  std::rewind(file);
-  switch (format) {
-    case FIF_PCX: return PcxExtent(file, needed);
-    case FIF_WBMP: return WbmpExtent(file, needed);
-    case FIF_KOALA:
-      return NeedsUpTo(10003, file, needed);  // load address, bitmap, screen and colour memory, background
-    case FIF_IFF: return IffExtent(file, needed);
-    case FIF_PBM:
-    case FIF_PGM:
-    case FIF_PPM:
-    case FIF_PBMRAW:
-    case FIF_PGMRAW:
-    case FIF_PPMRAW: return PnmExtent(file);
-    default: return PictureExtent::Whole;
-  }
+  const PictureFormat* known = FindPictureFormat(format);
+  return known && known->measureExtent ? known->measureExtent(file, needed) : PictureExtent::Whole;
 }
 
 }  // namespace album

@@ -15,9 +15,17 @@ enum class PictureExtent {
   Garbled,    // text pixels (PNM's plain forms) that are not numbers
 };
 
-// For PCX, WBMP, Koala, IFF and the PNM forms (format: FREE_IMAGE_FORMAT), from the file's
-// bytes; the file's position is left anywhere. For EndsEarly, `needed` receives the size the
-// file would need (0 where padding it would not help: the text forms).
+// For the formats whose entry in the table of formats (PictureFormats.h) names a measure (PCX,
+// WBMP, Koala, IFF and the PNM forms), from the file's bytes; the file's position is left
+// anywhere. For EndsEarly, `needed` receives the size the file would need (0 where padding it
+// would not help: the text forms).
 PictureExtent CheckPictureExtent(std::int32_t format, std::FILE* file, std::uint64_t& needed);
+
+// The measures the table names, each from the file's start.
+PictureExtent MeasurePcx(std::FILE* file, std::uint64_t& needed);
+PictureExtent MeasureWbmp(std::FILE* file, std::uint64_t& needed);
+PictureExtent MeasureKoala(std::FILE* file, std::uint64_t& needed);
+PictureExtent MeasureIff(std::FILE* file, std::uint64_t& needed);
+PictureExtent MeasurePnm(std::FILE* file, std::uint64_t& needed);  // the plain forms; the raw ones are Whole
 
 }  // namespace album

@@ -22,7 +22,7 @@ inline bool IsLargePicture(std::int32_t width, std::int32_t height) {
 
 struct PictureHeader {
   PictureFileStatus status = PictureFileStatus::NotARegularFile;
-  std::int32_t format = -1;  // FREE_IMAGE_FORMAT
+  std::int32_t format = -1;  // an id of the table of formats (PictureFormats.h)
   std::int32_t width = 0;    // as seen: after the Exif orientation
   std::int32_t height = 0;
   std::int32_t bpp = 0;  // as the full decode will give it

@@ -5,9 +5,10 @@
 
 #include <new>
 
-#include "album/codecs/ModernDecode.h"
+#include "album/codecs/OutsideDecoders.h"
 #include "album/colour/ColourManagement.h"
 #include "album/picture/PictureExtent.h"
+#include "album/picture/PictureFormats.h"
 
 namespace album {
 
@@ -85,11 +86,11 @@ FreeImageBitmap ToEightBits(FreeImageBitmap bitmap) {
 
 // A size the program could not read before decoding, read here from the header where the
 // format can stop there: a picture past the rules is refused before its pixels are decoded.
-PictureFileStatus HeaderRule(ReadFile& read, const ReaderOrder& order, ReaderReply& reply, std::string& messages) {
-  if (order.sizeKnown || IsModernFormat(order.format)) return PictureFileStatus::Read;
-  const auto fif = static_cast<FREE_IMAGE_FORMAT>(order.format);
-  if (!FreeImage_FIFSupportsNoPixels(fif)) return PictureFileStatus::Read;
-  const FreeImageBitmap header(LoadFrom(read, fif, order.flags | FIF_LOAD_NOPIXELS));
+PictureFileStatus HeaderRule(ReadFile& read, const PictureFormat& format, const ReaderOrder& order, ReaderReply& reply,
+                             std::string& messages) {
+  if (order.sizeKnown || !format.freeImageHeaderOnly) return PictureFileStatus::Read;
+  const auto fif = static_cast<FREE_IMAGE_FORMAT>(format.id);
+  const FreeImageBitmap header(LoadFrom(read, fif, order.loadFlags | FIF_LOAD_NOPIXELS));
   std::rewind(read.file);
   read.shortRead = false;
   messages.clear();
@@ -130,42 +131,34 @@ namespace {
 // Formats whose readers ask for exactly the bytes the header promised: a short read means the
 // file was cut. (Readers that fill a buffer ahead, as JPEG's and compressed TGA's do, read
 // short at every end; so do the text forms of PNM, reading a number to its end.)
-bool ReadsExactly(std::int32_t format, std::FILE* file) {
+bool ReadsExactly(const PictureFormat& format, std::FILE* file) {
   std::uint8_t start[3] = {};
   std::rewind(file);
   const bool started = std::fread(start, 1, sizeof start, file) == sizeof start;
-  switch (format) {
-    case FIF_PBM:  // the reader of every PNM form
-    case FIF_PGM:
-    case FIF_PPM:
-    case FIF_PBMRAW:
-    case FIF_PGMRAW:
-    case FIF_PPMRAW: return started && start[0] == 'P' && start[1] >= '4' && start[1] <= '6';
-    case FIF_TARGA: return started && start[2] >= 1 && start[2] <= 3;  // not run-length coded
-    case FIF_BMP:
-    case FIF_SGI:
-    case FIF_PSD:
-    case FIF_RAS:
-    case FIF_DDS:
-    case FIF_ICO: return true;
-    default: return false;
+  switch (format.shortRead) {
+    case ShortRead::DamageWhenBinary: return started && start[0] == 'P' && start[1] >= '4' && start[1] <= '6';
+    case ShortRead::DamageUnlessRunLength: return started && start[2] >= 1 && start[2] <= 3;  // types 1 to 3
+    case ShortRead::Damage: return true;
+    case ShortRead::NotTold: return false;
   }
+  return false;
 }
 
 // One picture (or its header) from the file: FreeImage's readers, or libheif and libjxl for
 // HEIC, AVIF and JPEG XL, whose pictures come upright, 8 bits a channel and already in sRGB
 // (their profile applied here, in the reader, with the pixels at hand).
-FreeImageBitmap DecodeOne(ReadFile& read, std::int32_t format, int flags, bool headerOnly, ReaderReply& reply,
-                          std::string& messages) {
-  if (IsModernFormat(format)) {
-    DecodedPicture decoded = DecodeModernPicture(read.file, format, true, static_cast<unsigned>(std::max(flags, 1)));
+FreeImageBitmap DecodeOne(ReadFile& read, const PictureFormat& format, const ReaderOrder& order, bool headerOnly,
+                          ReaderReply& reply, std::string& messages) {
+  if (format.decodedBy != DecodedBy::FreeImage) {
+    DecodedPicture decoded = DecodeOutsidePicture(read.file, true, std::max(order.threads, 1u));
     if (decoded.status == PictureFileStatus::NotReadableHere) reply.status = PictureFileStatus::NotReadableHere;
     CopyText(decoded.reason, reply.reason);
     messages = decoded.damage;
     CopyText(decoded.notes, reply.notes);
     return std::move(decoded.bitmap);
   }
-  const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+  const auto fif = static_cast<FREE_IMAGE_FORMAT>(format.id);
+  const int flags = order.loadFlags;
   FreeImageBitmap bitmap(LoadFrom(read, fif, headerOnly ? flags | FIF_LOAD_NOPIXELS : flags));
   // FreeImage writes a PNG's profile but does not read it back.
   if (bitmap && fif == FIF_PNG && !headerOnly) KeepPngProfile(read.file, bitmap.get());
@@ -179,20 +172,21 @@ PictureReadHere ReadPictureHere(std::FILE* file, const ReaderOrder& order, std::
   PictureReadHere read;
   ReaderReply& reply = read.reply;
   ReadFile source{file};
-  const std::int32_t format = order.format;
+  // An id the table does not know is none of its formats: unreadable.
+  const PictureFormat* format = FindPictureFormat(order.format);
+  if (!format) return read;
   const bool picture = order.mode == static_cast<std::int32_t>(ReaderMode::Picture);
-  const bool header =
-      !picture && !IsModernFormat(format) && FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format));
+  const bool header = !picture && format->freeImageHeaderOnly;
   std::uint64_t needed = 0;
-  const PictureExtent extent = picture ? CheckPictureExtent(format, file, needed) : PictureExtent::Whole;
+  const PictureExtent extent = picture ? CheckPictureExtent(format->id, file, needed) : PictureExtent::Whole;
   if (extent == PictureExtent::EndsEarly) source.padTo = needed;
   if (extent == PictureExtent::NoPixels) AddMessage(messages, "the file ends before its pixels begin");
   FreeImageBitmap& bitmap = read.bitmap;
   try {
     if (extent != PictureExtent::NoPixels) {
-      const PictureFileStatus rule = picture ? HeaderRule(source, order, reply, messages) : PictureFileStatus::Read;
-      if (rule == PictureFileStatus::Read)
-        bitmap = DecodeOne(source, format, order.flags, header, reply, messages);
+      const PictureFileStatus rule =
+          picture ? HeaderRule(source, *format, order, reply, messages) : PictureFileStatus::Read;
+      if (rule == PictureFileStatus::Read) bitmap = DecodeOne(source, *format, order, header, reply, messages);
       else
         reply.status = rule;
     }
@@ -210,7 +204,7 @@ PictureReadHere ReadPictureHere(std::FILE* file, const ReaderOrder& order, std::
     reply.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
     reply.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
     reply.decodedBpp = static_cast<std::int32_t>(FreeImage_GetBPP(bitmap.get()));
-    reply.endedEarly = (source.shortRead && ReadsExactly(format, file)) || extent == PictureExtent::EndsEarly ? 1 : 0;
+    reply.endedEarly = (source.shortRead && ReadsExactly(*format, file)) || extent == PictureExtent::EndsEarly ? 1 : 0;
     if (extent == PictureExtent::Garbled)
       AddMessage(messages, "pixel values that are not numbers, or above the largest value");
     // The size the decode gave, held to the rules before the pixels are handed back.

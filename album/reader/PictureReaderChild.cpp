@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "album/base/FreeImageBitmap.h"
-#include "album/codecs/ModernDecode.h"
+#include "album/codecs/OutsideDecoders.h"
 #include "album/colour/ColourManagement.h"
 #include "album/files/FileIO.h"
 #include "album/reader/PictureReadHere.h"
@@ -211,7 +211,7 @@ int PictureReaderMain(int argc, char** argv, ReaderAllocator allocator) {
   const FreeImageLibrary library;
   FreeImage_SetOutputMessage(CollectMessage);
   // Whatever reads files at first use does so now, while it still may.
-  StartModernDecoders();
+  StartOutsideDecoders();
   bool confined = false;
   const std::size_t heapAtStart = HeapInUse() + allocator.sharedBytes();
 

@@ -30,7 +30,8 @@ struct ReaderOrder {
   std::uint32_t magic = kReaderMagic;
   std::int32_t mode = 0;  // ReaderMode
   std::int32_t format = -1;
-  std::int32_t flags = 0;
+  std::int32_t loadFlags = 0;  // FreeImage's
+  std::uint32_t threads = 1;   // for libheif and libjxl
   std::uint64_t memoryBytes = 0;
   std::uint32_t cpuSeconds = 0;
   // Picture mode: a size the reader learns is held to these before a pixel is kept.

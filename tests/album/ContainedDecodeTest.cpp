@@ -171,7 +171,8 @@ TEST(ContainedDecode, CutFilesAreDamagedWholeOnesAreNot) {
   for (const tools::FormatSample& sample : tools::FormatSamples()) {
     const std::string extension = fs::path(sample.file).extension().string();
     const bool tells = extension == ".bmp" || extension == ".tga" || extension == ".sgi" || extension == ".psd" ||
-                       sample.file == "sample-raw.ppm" || sample.file == "sample-raw.pgm" || extension == ".dds";
+                       sample.file == "sample-raw.ppm" || sample.file == "sample-raw.pgm" || extension == ".dds" ||
+                       extension == ".ras";
     SCOPED_TRACE(sample.file);
     tools::WriteBytes(sample.file, sample.bytes);
     const album::DecodedPicture whole = Decode(sample.file);
@@ -186,7 +187,7 @@ TEST(ContainedDecode, CutFilesAreDamagedWholeOnesAreNot) {
     EXPECT_TRUE(cut.damaged());
     EXPECT_NE(album::DescribeDamage(cut).find("the file ends early"), std::string::npos) << album::DescribeDamage(cut);
   }
-  EXPECT_EQ(cutFormats, 7);
+  EXPECT_EQ(cutFormats, 8);
 }
 
 // What libtiff says of tags it does not know is a note, not damage.

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "album/codecs/ModernDecode.h"
 #include "album/codecs/jxl/JxlDecode.h"
 #include "album/convert/PictureConversion.h"
 #include "album/decode/PictureDecode.h"
 #include "album/format/AlbumPictures.h"
+#include "album/picture/PictureFormats.h"
 #include "bench/QualityMetrics.h"
 #include "support/TestSupport.h"
 #include "tools/ModernEncode.h"

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +12,10 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "album/format/ViewerImage.h"
+#include "album/picture/PictureFormats.h"
 #include "support/ViewerBytes.h"
 
 namespace fuzz {
@@ -46,24 +47,36 @@ inline std::filesystem::path WriteInput(const std::uint8_t* data, std::size_t si
   return file;
 }
 
-// The extensions a picture input may have: the first byte of an input picks one, which decides
-// the format when the content names none.
-inline constexpr std::array<std::string_view, 24> kInputExtensions = {
-    "",     ".gba", ".jpg", ".png",  ".bmp", ".tga", ".tif",  ".gif", ".psd",  ".pcx",  ".ppm", ".ico",
-    ".sgi", ".dds", ".iff", ".wbmp", ".xbm", ".hdr", ".webp", ".xpm", ".heic", ".avif", ".jxl", ".hif"};
+// The extensions a picture input may have: none, an album's, and one for each format of the
+// table of formats (a format's other extensions name the same format, and HEIC, AVIF and JPEG
+// XL are told by their content alone). The first byte of an input picks one, which decides the
+// format when the content names none.
+inline const std::vector<std::string>& InputExtensions() {
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> all = {"", ".gba"};
+    for (const album::PictureFormat& format : album::PictureFormats()) {
+      const std::string extension = "." + std::string(album::ExtensionsOf(format).front());
+      if (std::find(all.begin(), all.end(), extension) == all.end()) all.push_back(extension);
+    }
+    return all;
+  }();
+  return extensions;
+}
 
 // The first byte that gives an input this extension ("" for none), for the seeds.
 inline char ExtensionByte(std::string_view extension) {
-  const auto found = std::find(kInputExtensions.begin(), kInputExtensions.end(), extension);
-  if (found == kInputExtensions.end()) std::abort();
-  return static_cast<char>(std::distance(kInputExtensions.begin(), found));
+  const std::vector<std::string>& extensions = InputExtensions();
+  const auto found = std::find(extensions.begin(), extensions.end(), extension);
+  if (found == extensions.end()) std::abort();
+  return static_cast<char>(std::distance(extensions.begin(), found));
 }
 
 // The input after its first byte as a file named "input" with the extension that byte picks;
 // empty for an empty input.
 inline std::filesystem::path WritePictureInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return {};
-  const std::string name = "input" + std::string(kInputExtensions[data[0] % kInputExtensions.size()]);
+  const std::vector<std::string>& extensions = InputExtensions();
+  const std::string name = "input" + extensions[data[0] % extensions.size()];
   return WriteInput(data + 1, size - 1, name);
 }
 

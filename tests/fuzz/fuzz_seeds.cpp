@@ -10,6 +10,7 @@
 #include "album/base/FreeImageBitmap.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/Captions.h"
+#include "album/picture/PictureFormats.h"
 #include "support/ExifBytes.h"
 #include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"
@@ -31,18 +32,18 @@ Bytes Album(std::int32_t pictures, std::size_t magicBlock) {
   return bytes;
 }
 
+// A small photo in every format of the table that FreeImage writes from 24 bits.
 std::vector<Bytes> Pictures() {
   const album::FreeImageLibrary freeImage;
   const fs::path scratch = fuzz::ScratchFolder();
   std::vector<Bytes> pictures;
-  const struct {
-    const char* name;
-    FREE_IMAGE_FORMAT format;
-  } formats[] = {{"a.jpg", FIF_JPEG}, {"a.png", FIF_PNG}, {"a.bmp", FIF_BMP}, {"a.tga", FIF_TARGA},
-                 {"a.tif", FIF_TIFF}, {"a.ppm", FIF_PPM}, {"a.gif", FIF_GIF}, {"a.ico", FIF_ICO}};
-  for (const auto& f : formats) {
-    const fs::path file = scratch / f.name;
-    if (!tools::SaveSamplePicture({f.name, 12, 8, f.format}, 7, file)) continue;
+  for (const album::PictureFormat& format : album::PictureFormats()) {
+    if (format.decodedBy != album::DecodedBy::FreeImage) continue;
+    const auto fif = static_cast<FREE_IMAGE_FORMAT>(format.id);
+    if (!FreeImage_FIFSupportsWriting(fif) || !FreeImage_FIFSupportsExportBPP(fif, 24)) continue;
+    const std::string name = "a." + std::string(album::ExtensionsOf(format).front());
+    const fs::path file = scratch / name;
+    if (!tools::SaveSamplePicture({name.c_str(), 12, 8, fif}, 7, file)) continue;
     std::ifstream in(file, std::ios::binary);
     pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

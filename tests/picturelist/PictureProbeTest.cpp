@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "album/codecs/ModernDecode.h"
 #include "album/format/AlbumReader.h"
+#include "album/picture/PictureFormats.h"
 #include "picturelist/PictureEntry.h"
 #include "picturelist/PictureProbe.h"
 #include "support/TestSupport.h"

@@ -1,10 +1,8 @@
 #include "ui/dialogs/AddPicturesDialogs.h"
 
-#include <FreeImage.h>
-
 #include <QFileInfo>
 
-#include "album/codecs/ModernDecode.h"
+#include "album/picture/PictureFormats.h"
 #include "ui/layout/UserPrompts.h"
 #include "ui/window/SavedWork.h"
 
@@ -12,15 +10,13 @@ namespace ui {
 
 QString PictureFileFilter() {
   QStringList patterns;
-  for (int format = 0; format < FreeImage_GetFIFCount(); ++format) {
-    const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
-    if (!FreeImage_FIFSupportsReading(fif)) continue;
-    const char* extensions = FreeImage_GetFIFExtensionList(fif);
-    for (const QString& extension : QString::fromLatin1(extensions ? extensions : "").split(u',', Qt::SkipEmptyParts))
-      if (const QString pattern = QStringLiteral("*.") + extension.trimmed(); !patterns.contains(pattern))
+  for (const album::PictureFormat& format : album::PictureFormats()) {
+    if (!album::ReadsHere(format)) continue;
+    for (const std::string_view extension : album::ExtensionsOf(format))
+      if (const QString pattern = QStringLiteral("*.") + QLatin1String(extension.data(), extension.size());
+          !patterns.contains(pattern))
         patterns << pattern;
   }
-  for (const char* extension : album::kModernExtensions) patterns << QStringLiteral("*.") + QLatin1String(extension);
   const QString pictures = patterns.join(u' ');
   return QStringLiteral("Pictures and Albums (%1 *.gba);;Pictures (%1);;Zelvik Albums for GBA (*.gba);;All Files (*)")
       .arg(pictures);

@@ -9,7 +9,8 @@ class QWidget;
 
 namespace ui {
 
-// The file types FreeImage reads, albums, both together and all files, as a Qt filter text.
+// The file types of the pictures read here (the table of formats' extensions), albums, both
+// together and all files, as a Qt filter text.
 QString PictureFileFilter();
 
 QStringList AskPicturesToAdd(QWidget* owner);

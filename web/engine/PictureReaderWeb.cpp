@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <new>
 
-#include "album/codecs/ModernDecode.h"
 #include "album/decode/PictureReader.h"
 #include "album/reader/PictureReadHere.h"
 
@@ -48,7 +47,8 @@ ReaderResult RunPictureReader(int fd, const ReaderRequest& request) {
   ReaderOrder order;
   order.mode = static_cast<std::int32_t>(request.mode);
   order.format = request.format;
-  order.flags = request.flags;
+  order.loadFlags = request.loadFlags;
+  order.threads = request.threads;
   order.mostPixels = static_cast<std::uint64_t>(std::max<std::int64_t>(request.mostPixels, 0));
   order.largeSide = request.largeSide;
   order.allowLarge = request.allowLarge ? 1 : 0;

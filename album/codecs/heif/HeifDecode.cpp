@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "album/codecs/ModernDecode.h"
+#include "album/codecs/OutsideDecoders.h"
 #include "album/colour/ColourManagement.h"
+#include "album/picture/PictureFormats.h"
 
 namespace album {
 

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "album/codecs/ModernDecode.h"
+#include "album/codecs/OutsideDecoders.h"
+#include "album/picture/PictureFormats.h"
 
 namespace album {
 

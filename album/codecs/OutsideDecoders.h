@@ -1,6 +1,7 @@
-// The formats of today's phones and cameras, read by their own libraries rather than by
-// FreeImage: HEIC (and other HEIF), AVIF (libheif) and JPEG XL (libjxl). Their pictures come
-// out as FreeImage's do: upright, 8 bits a channel, in sRGB.
+// The decoders outside FreeImage, each of its own library: libheif for HEIC (and other HEIF)
+// and AVIF, libjxl for JPEG XL, found by the formats' entries in the table of formats
+// (PictureFormats.h). Their pictures come out as FreeImage's do: upright, 8 bits a channel, in
+// sRGB.
 #pragma once
 
 #include <cstddef>
@@ -15,30 +16,19 @@
 
 namespace album {
 
-// Format ids beside FreeImage's FREE_IMAGE_FORMAT values, far above them.
-inline constexpr std::int32_t kHeicFormat = 1001;  // HEIF holding HEVC (or any coding but AV1)
-inline constexpr std::int32_t kAvifFormat = 1002;  // HEIF holding AV1
-inline constexpr std::int32_t kJxlFormat = 1003;
-
-bool IsModernFormat(std::int32_t format);
-
 // Starts what these decoders read from files at first use, so that it is done before the
 // reader is confined.
-void StartModernDecoders();
-// "HEIC", "AVIF", "JPEG XL"; null for other formats.
-const char* ModernFormatName(std::int32_t format);
-// The file name extensions these formats use, for file dialogs: "heic", "heif", ...
-inline constexpr const char* kModernExtensions[] = {"heic", "heif", "hif", "avif", "jxl"};
+void StartOutsideDecoders();
 
 // The header of a file in one of these formats, read from its start (no pixels); empty when
 // the file is in none of them.
-[[nodiscard]] std::optional<PictureHeader> ReadModernHeader(std::FILE* file);
+[[nodiscard]] std::optional<PictureHeader> ReadOutsideHeader(std::FILE* file);
 
-// Decodes the first (primary) picture of a file in one of these formats, upright and in sRGB,
-// as 24 bits or 32 with alpha. A picture over kLargePictureSide is refused before decoding
-// unless allowLarge. threads: how many threads the decoder may use within the picture.
-[[nodiscard]] DecodedPicture DecodeModernPicture(std::FILE* file, std::int32_t format, bool allowLarge,
-                                                 unsigned threads);
+// Decodes the first (primary) picture of a file in one of these formats (the one its start says
+// now), upright and in sRGB, as 24 bits or 32 with alpha. A picture over kLargePictureSide is
+// refused before decoding unless allowLarge. threads: how many threads the decoder may use
+// within the picture.
+[[nodiscard]] DecodedPicture DecodeOutsidePicture(std::FILE* file, bool allowLarge, unsigned threads);
 
 // "HEIC: cannot be read on this machine (no HEVC decoder)".
 std::string CannotReadHere(std::int32_t format, const std::string& reason);

@@ -1,4 +1,4 @@
-#include "album/codecs/ModernDecode.h"
+#include "album/codecs/OutsideDecoders.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 #include "album/codecs/heif/HeifDecode.h"
 #include "album/codecs/jxl/JxlDecode.h"
 #include "album/colour/ColourManagement.h"
+#include "album/picture/PictureFormats.h"
 
 namespace album {
 
@@ -15,35 +16,36 @@ namespace {
 // Enough of the start for the signatures and a HEIF 'ftyp' box with its compatible brands.
 constexpr std::size_t kStartBytes = 256;
 
-std::optional<std::int32_t> FormatOfStart(std::FILE* file) {
+// The format whose signature the file's start bears, among those these decoders tell.
+const PictureFormat* FormatOfStart(std::FILE* file) {
   std::array<std::uint8_t, kStartBytes> start{};
   std::rewind(file);
   const std::size_t got = std::fread(start.data(), 1, start.size(), file);
   std::rewind(file);  // whoever reads next starts at the start
   const std::span<const std::uint8_t> bytes(start.data(), got);
-  if (IsJxlStart(bytes)) return kJxlFormat;
-  return HeifFormatOf(bytes);
+  for (const PictureFormat& format : PictureFormats()) {
+    switch (format.signature) {
+      case SignatureCheck::FreeImage: break;
+      case SignatureCheck::HeifBrands:
+        if (HeifFormatOf(bytes) == format.id) return &format;
+        break;
+      case SignatureCheck::JxlSignature:
+        if (IsJxlStart(bytes)) return &format;
+        break;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-void StartModernDecoders() { StartLibheif(); }
+void StartOutsideDecoders() { StartLibheif(); }
 
-bool IsModernFormat(std::int32_t format) { return ModernFormatName(format) != nullptr; }
-
-const char* ModernFormatName(std::int32_t format) {
-  switch (format) {
-    case kHeicFormat: return "HEIC";
-    case kAvifFormat: return "AVIF";
-    case kJxlFormat: return "JPEG XL";
-    default: return nullptr;
-  }
-}
-
-std::optional<PictureHeader> ReadModernHeader(std::FILE* file) {
-  const auto format = FormatOfStart(file);
+std::optional<PictureHeader> ReadOutsideHeader(std::FILE* file) {
+  const PictureFormat* format = FormatOfStart(file);
   if (!format) return std::nullopt;
-  PictureHeader header = *format == kJxlFormat ? ReadJxlHeader(file) : ReadHeifHeader(file, *format);
+  PictureHeader header =
+      format->decodedBy == DecodedBy::Libjxl ? ReadJxlHeader(file) : ReadHeifHeader(file, format->id);
   // A HEIF may name its primary picture without giving it a size.
   if (header.status == PictureFileStatus::Read && (header.width <= 0 || header.height <= 0)) {
     header.status = PictureFileStatus::Unreadable;
@@ -52,20 +54,21 @@ std::optional<PictureHeader> ReadModernHeader(std::FILE* file) {
   return header;
 }
 
-DecodedPicture DecodeModernPicture(std::FILE* file, std::int32_t format, bool allowLarge, unsigned threads) {
+DecodedPicture DecodeOutsidePicture(std::FILE* file, bool allowLarge, unsigned threads) {
   // The file may have changed since it was added: what it holds now decides.
-  const auto now = FormatOfStart(file);
-  if (!now) {
+  const PictureFormat* format = FormatOfStart(file);
+  if (!format) {
     DecodedPicture decoded;
     decoded.status = PictureFileStatus::NotAPicture;
     return decoded;
   }
-  format = *now;
-  return format == kJxlFormat ? DecodeJxl(file, allowLarge, threads) : DecodeHeif(file, format, allowLarge, threads);
+  return format->decodedBy == DecodedBy::Libjxl ? DecodeJxl(file, allowLarge, threads)
+                                                : DecodeHeif(file, format->id, allowLarge, threads);
 }
 
 std::string CannotReadHere(std::int32_t format, const std::string& reason) {
-  const char* name = ModernFormatName(format);
+  const PictureFormat* known = FindPictureFormat(format);
+  const char* name = known ? known->name : nullptr;
   return std::string(name ? name : "picture") + ": cannot be read on this machine (" + reason + ")";
 }
 
