@@ -28,6 +28,7 @@
 #include "support/ChildProcess.h"
 #include "support/ExifBytes.h"
 #include "support/FileBytes.h"
+#include "support/Xorshift.h"
 #include "tools/SamplePictures.h"
 #include "viewer/Brightness.h"
 #include "viewer/Canvas.h"
@@ -883,13 +884,8 @@ TEST_F(ViewerInEmulator, BrightnessStepsUpAndDownAndIsKept) {
 
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
   Bytes bytes(size);
-  std::uint32_t state = seed * 2654435761u + 1u;
-  for (std::uint8_t& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = static_cast<std::uint8_t>(state >> 24);
-  }
+  testing_support::Xorshift random(seed);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random.Next() >> 24);
   return bytes;
 }
 
