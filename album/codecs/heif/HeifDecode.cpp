@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "album/base/LibraryHandle.h"
 #include "album/codecs/ModernDecode.h"
 #include "album/colour/ColourManagement.h"
 
@@ -15,24 +16,11 @@ namespace album {
 
 namespace {
 
-struct ContextFree {
-  void operator()(heif_context* context) const noexcept { heif_context_free(context); }
-};
-struct HandleRelease {
-  void operator()(heif_image_handle* handle) const noexcept { heif_image_handle_release(handle); }
-};
-struct ImageRelease {
-  void operator()(heif_image* image) const noexcept { heif_image_release(image); }
-};
-struct OptionsFree {
-  void operator()(heif_decoding_options* options) const noexcept { heif_decoding_options_free(options); }
-};
-struct NclxFree {
-  void operator()(heif_color_profile_nclx* nclx) const noexcept { heif_nclx_color_profile_free(nclx); }
-};
-using Context = std::unique_ptr<heif_context, ContextFree>;
-using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
-using Image = std::unique_ptr<heif_image, ImageRelease>;
+using Context = LibraryHandle<heif_context, heif_context_free>;
+using Handle = LibraryHandle<heif_image_handle, heif_image_handle_release>;
+using Image = LibraryHandle<heif_image, heif_image_release>;
+using DecodingOptions = LibraryHandle<heif_decoding_options, heif_decoding_options_free>;
+using Nclx = LibraryHandle<heif_color_profile_nclx, heif_nclx_color_profile_free>;
 
 // libheif reads through our open file: the regular-file checks made when opening it hold.
 struct OpenFile {
@@ -116,7 +104,7 @@ std::vector<std::uint8_t> ProfileOf(const heif_image_handle* handle) {
     case heif_color_profile_type_nclx: {
       heif_color_profile_nclx* raw = nullptr;
       if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) return {};
-      const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+      const Nclx nclx(raw);
       // 1 is sRGB's primaries, 2 leaves them unspecified.
       if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
           nclx->color_primaries == heif_color_primaries_unspecified)
@@ -209,7 +197,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(primary) > 8;
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  const DecodingOptions options(heif_decoding_options_alloc());
   heif_image* raw = nullptr;
   const heif_error error = heif_decode_image(primary, &raw, heif_colorspace_RGB, chroma, options.get());
   const Image image(raw);

@@ -5,25 +5,19 @@
 #include <jxl/encode.h>  // JxlColorEncodingSetToSRGB
 #include <jxl/thread_parallel_runner.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "album/base/LibraryHandle.h"
 #include "album/codecs/ModernDecode.h"
 
 namespace album {
 
 namespace {
 
-struct DecoderDestroy {
-  void operator()(JxlDecoder* decoder) const noexcept { JxlDecoderDestroy(decoder); }
-};
-using Decoder = std::unique_ptr<JxlDecoder, DecoderDestroy>;
-struct RunnerDestroy {
-  void operator()(void* runner) const noexcept { JxlThreadParallelRunnerDestroy(runner); }
-};
-using Runner = std::unique_ptr<void, RunnerDestroy>;
+using Decoder = LibraryHandle<JxlDecoder, JxlDecoderDestroy>;
+using Runner = LibraryHandle<void, JxlThreadParallelRunnerDestroy>;
 
 // Orientations 5 to 8 turn the picture a quarter: its width and height trade places.
 std::pair<std::int32_t, std::int32_t> UprightSize(const JxlBasicInfo& info) {
