@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "album/base/LibraryHandle.h"
@@ -59,6 +61,18 @@ bool IsUnsupported(const heif_error& error) {
 std::string Reason(const heif_error& error) {
   if (PrimaryLeftOut(error)) return "its picture is in a coding this machine's libheif does not know";
   return error.message ? error.message : "libheif gave no reason";
+}
+
+// What an error of libheif makes of the picture, and the reason shown: a coding or feature this
+// machine's libheif lacks, or damage. The message is the error's own, kept where it outlives it.
+std::pair<PictureFileStatus, std::string> Failure(const heif_error& error, const std::string& message,
+                                                  std::int32_t format) {
+  if (IsUnsupported(error)) return {PictureFileStatus::NotReadableHere, CannotReadHere(format, Reason(error))};
+  return {PictureFileStatus::Unreadable, "damaged: " + message};
+}
+
+std::string NoDecoder(std::int32_t format) {
+  return CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
 }
 
 // The file's boxes, parsed, with its primary picture's handle; the error when they cannot be.
@@ -151,9 +165,7 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   header.format = format;
   const OpenedHeif heif = OpenHeif(file);
   if (heif.error.code != heif_error_Ok) {
-    const bool unsupported = IsUnsupported(heif.error);
-    header.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    header.reason = unsupported ? CannotReadHere(format, Reason(heif.error)) : "damaged: " + heif.message;
+    std::tie(header.status, header.reason) = Failure(heif.error, heif.message, format);
     return header;
   }
   header.width = heif_image_handle_get_width(heif.primary.get());
@@ -162,8 +174,7 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   header.status = PictureFileStatus::Read;
   if (!heif_have_decoder_for_format(CodingOf(format))) {
     header.status = PictureFileStatus::NotReadableHere;
-    header.reason =
-        CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
+    header.reason = NoDecoder(format);
   }
   return header;
 }
@@ -172,9 +183,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   DecodedPicture decoded;
   const OpenedHeif heif = OpenHeif(file);
   if (heif.error.code != heif_error_Ok) {
-    const bool unsupported = IsUnsupported(heif.error);
-    decoded.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    decoded.messages = unsupported ? CannotReadHere(format, Reason(heif.error)) : "damaged: " + heif.message;
+    std::tie(decoded.status, decoded.messages) = Failure(heif.error, heif.message, format);
     return decoded;
   }
   const heif_image_handle* primary = heif.primary.get();
@@ -188,8 +197,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   }
   if (!heif_have_decoder_for_format(CodingOf(format))) {
     decoded.status = PictureFileStatus::NotReadableHere;
-    decoded.messages =
-        CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
+    decoded.messages = NoDecoder(format);
     return decoded;
   }
 
@@ -202,10 +210,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   const heif_error error = heif_decode_image(primary, &raw, heif_colorspace_RGB, chroma, options.get());
   const Image image(raw);
   if (error.code != heif_error_Ok || !image) {
-    const bool unsupported = IsUnsupported(error);
-    const std::string message = error.message ? error.message : "";
-    decoded.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    decoded.messages = unsupported ? CannotReadHere(format, message) : "damaged: " + message;
+    std::tie(decoded.status, decoded.messages) = Failure(error, error.message ? error.message : "", format);
     return decoded;
   }
   int stride = 0;
