@@ -70,8 +70,6 @@ Screen Shown(const Pixels& pixels) {
   return screen;
 }
 
-std::uint16_t Colour16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
-
 struct AlbumView {
   album::AlbumContents contents;
   std::int32_t count() const { return contents.info.pictureCount; }
@@ -103,7 +101,7 @@ Screen ExpectedPicture(const AlbumView& album, std::int32_t i, const Overlay& ov
   const std::uint8_t* record = album.record(i);
   Pixels pixels(kWidth * kHeight);
   for (int p = 0; p < kWidth * kHeight; ++p)
-    pixels[p] = BrightenColour(Colour16(record + 2 * record[album::kPaletteBytes + p]),
+    pixels[p] = BrightenColour(ReadLittleEndian16(record + 2 * record[album::kPaletteBytes + p]),
                                static_cast<std::uint32_t>(overlay.brightness));
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   if (overlay.bar && overlay.caption)
@@ -128,7 +126,7 @@ Pixels SheetPixels(const AlbumView& album, std::int32_t selected) {
     const int left = ThumbLeft(i - first), top = ThumbTop(i - first);
     for (int y = 0; y < album::kThumbHeight; ++y)
       for (int x = 0; x < album::kThumbWidth; ++x)
-        pixels[(top + y) * kWidth + left + x] = Colour16(thumb + y * album::kStripRowBytes + 2 * x);
+        pixels[(top + y) * kWidth + left + x] = ReadLittleEndian16(thumb + y * album::kStripRowBytes + 2 * x);
   }
   return pixels;
 }
