@@ -78,10 +78,7 @@ void SetTimeTaken(const std::filesystem::path& path, const album::CaptionDate& d
 int RunExtract(const Options& options) {
   if (options.operands.size() != 2) return UsageError("extract takes an album and a folder");
   const std::string& file = options.operands[0];
-  if (const std::string why = WhyUnreadable(file); !why.empty()) {
-    PrintError(album::ShownName(file) + ": " + why);
-    return kExitFailure;
-  }
+  if (ToldUnreadable(file)) return kExitFailure;
   const album::FreeImageLibrary freeImage;
   // Found through the viewer it carries: no viewer.bin is needed.
   auto contents = album::AlbumContentReader::Open(file);
