@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -1440,6 +1441,21 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
       {"one of the last words changed", changed(whole, end - 8), kChanged},
       {"a byte of the trailer changed", changed(whole, end + 12), kTrailer},
   };
+  // What the handheld shows for each verdict but kShown, and what info says of it.
+  struct Message {
+    const char* title;
+    const char* detail;
+    const char* infoKey;
+    nlohmann::json infoValue;
+  };
+  const std::map<Verdict, Message> messages = {
+      {kCutShort, {MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL, "cut_short", true}},
+      {kChanged, {MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL, "damaged", "album"}},
+      {kMagic, {MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL, "damaged", "magic"}},
+      {kCount, {MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL, "damaged", "count"}},
+      {kTrailer, {MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL, "damaged", "trailer"}},
+      {kNoAlbum, {MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL, "album", false}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(dir_ / "copy.gba", c.rom);
@@ -1447,37 +1463,15 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
     ASSERT_TRUE(handheld.running());
     const nlohmann::json info = InfoOf(dir_ / "copy.gba");
     ASSERT_TRUE(info.is_object());
-    switch (c.verdict) {
-      case kShown:
-        EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
-        EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
-        EXPECT_EQ(info["cut_short"], false);
-        EXPECT_EQ(info["damaged"], "none");
-        break;
-      case kCutShort:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL)));
-        EXPECT_EQ(info["cut_short"], true);
-        break;
-      case kChanged:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL)));
-        EXPECT_EQ(info["damaged"], "album");
-        break;
-      case kMagic:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL)));
-        EXPECT_EQ(info["damaged"], "magic");
-        break;
-      case kCount:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL)));
-        EXPECT_EQ(info["damaged"], "count");
-        break;
-      case kTrailer:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL)));
-        EXPECT_EQ(info["damaged"], "trailer");
-        break;
-      case kNoAlbum:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL)));
-        EXPECT_EQ(info["album"], false);
-        break;
+    if (c.verdict == kShown) {
+      EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
+      EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+      EXPECT_EQ(info["cut_short"], false);
+      EXPECT_EQ(info["damaged"], "none");
+    } else {
+      const Message& message = messages.at(c.verdict);
+      EXPECT_TRUE(handheld.Shows(ExpectedMessage(message.title, message.detail)));
+      EXPECT_EQ(info[message.infoKey], message.infoValue);
     }
     if (c.verdict != kShown && c.verdict != kNoAlbum) {
       EXPECT_EQ(info["album"], true);
