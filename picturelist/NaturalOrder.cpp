@@ -1,5 +1,6 @@
 #include "NaturalOrder.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "album/base/Utf8.h"
@@ -85,6 +86,39 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   }
   if (i < x.size() || j < y.size()) return j < y.size();  // the shorter one first
   return a < b;                                           // alike in every way a person sees: the bytes decide
+}
+
+bool WalkPassesOver(std::string_view name) { return name.starts_with('.'); }
+
+namespace {
+
+std::vector<std::string_view> NamesOf(std::string_view path) {
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::size_t> WalkOrder(const std::vector<std::string>& paths) {
+  std::vector<std::vector<std::string_view>> names;
+  std::vector<std::size_t> order;
+  names.reserve(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    names.push_back(NamesOf(paths[i]));
+    if (!names.back().empty() && std::none_of(names.back().begin(), names.back().end(), WalkPassesOver))
+      order.push_back(i);
+  }
+  // The first name two paths differ in decides, as it decides in the folder the walk meets them in.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(names[a].begin(), names[a].end(), names[b].begin(), names[b].end(),
+                                        [](std::string_view x, std::string_view y) { return NaturalLess(x, y); });
+  });
+  return order;
 }
 
 }  // namespace picturelist

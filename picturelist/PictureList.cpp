@@ -171,14 +171,13 @@ struct FolderItem {
   bool isFolder = false;
 };
 
-// A folder's items in the order a file manager shows them. Hidden entries (thumbnail caches,
-// other systems' resource files) are not the person's pictures: a walk passes them over.
+// A folder's items in the order a file manager shows them, without those a walk passes over.
 std::vector<FolderItem> ListFolder(const std::filesystem::path& path) {
   std::vector<FolderItem> items;
   std::error_code ec;
   for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name.starts_with('.')) continue;
+    if (WalkPassesOver(name)) continue;
     std::error_code statusError;
     items.push_back({std::move(name), it->is_directory(statusError)});
   }

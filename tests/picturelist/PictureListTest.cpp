@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "album/format/AlbumLayout.h"
+#include "picturelist/NaturalOrder.h"
 #include "picturelist/SelectionPreview.h"
 #include "support/TestSupport.h"
 #include "tools/ModernEncode.h"
@@ -87,6 +88,28 @@ TEST_F(AddPathTest, WalkPassesOverHiddenEntriesAndGoesInTheOrderFileManagersShow
   EXPECT_EQ(session_.list.AddPath("phone/.thumbnails", picturelist::DroppedKind::Folder).goOn, 1);
   EXPECT_EQ(FileNames(session_.RowPaths()).back(), "img2.png");
   EXPECT_EQ(session_.list.totalPictures(), 7);
+}
+
+// The web page knows a picked folder by its files' paths alone: their order must be the walk's.
+TEST_F(AddPathTest, WalkOrderOfThePathsAloneIsTheWalksOwn) {
+  const std::vector<Strings> trees = {
+      {"sub-a.png", "sub/x.png", "2.png", "10/a.png"},
+      {"f.png", "b-day/e.png", "a.png", "b-day/d1/d2/d3/deep.png", "b-day/c.png"},
+      {".hidden.png", ".thumbnails/img2.png", "img/._img3.png", "img/img10.png", "img/img2.png", "IMG1.png"},
+      {"zoe.png", "Zo\xC3\xAB.png", "\xC3\xA9t\xC3\xA9/beach.png", "f.png", "a b/1.png", "a/2.png", "a-b.png"},
+  };
+  for (std::size_t t = 0; t < trees.size(); ++t) {
+    const fs::path root = "tree" + std::to_string(t);
+    for (const std::string& file : trees[t]) {
+      fs::create_directories((root / file).parent_path());
+      SavePicture(root / file, 16, 16, 1);
+    }
+    ListSession session{MakeViewer(3000)};
+    EXPECT_EQ(session.list.AddPath(root.string(), picturelist::DroppedKind::Folder).goOn, 1);
+    Strings ordered;
+    for (const std::size_t i : picturelist::WalkOrder(trees[t])) ordered.push_back((root / trees[t][i]).string());
+    EXPECT_EQ(ordered, session.RowPaths()) << "tree " << t;
+  }
 }
 
 TEST_F(AddPathTest, LargePicturesInAFolderAreAskedAboutInTurn) {

@@ -55,16 +55,19 @@ try {
   const page = await browser.newPage();
   const loadStart = performance.now();
   await page.goto(url + "engine-notices.txt");
-  await page.addScriptTag({ url: url + "engine-client.js" });
-  await page.evaluate(async () => { window.engine = new ZelvikEngineClient("engine-worker.js"); await window.engine.ready; });
+  await page.evaluate(async (client) => {
+    const { EngineClient } = await import(client);
+    window.engine = new EngineClient("engine-worker.js");
+    await window.engine.ready;
+  }, url + "engine-client.js");
   console.log(`engine ready ${((performance.now() - loadStart) / 1000).toFixed(2)} s after the page was asked for (first load, empty cache)`);
   const files = pictures.map((p, i) => ({ id: i + 1, name: path.basename(p), data: readFileSync(p).toString("base64") }));
   await page.evaluate(async (files) => {
-    for (const f of files) await window.engine.add(f.id, f.name, Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0)).buffer);
+    for (const f of files) await window.engine.Add(f.id, f.name, Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0)).buffer);
   }, files);
   const cpuBefore = TreeCpu(browser.process().pid);
   const webStart = performance.now();
-  const written = await page.evaluate(async (n) => (await window.engine.build(Array.from({ length: n }, (_, i) => i + 1), {})).pictures, files.length);
+  const written = await page.evaluate(async (n) => (await window.engine.Build(Array.from({ length: n }, (_, i) => i + 1), {}).answer).pictures, files.length);
   const webWall = (performance.now() - webStart) / 1000;
   const webCpu = TreeCpu(browser.process().pid) - cpuBefore;
   console.log(`web: ${written} pictures, wall ${webWall.toFixed(2)} s, CPU ${webCpu.toFixed(2)} s (all of Chromium's processes); ` +

@@ -1,5 +1,5 @@
 // The web engine's albums against the command line's: the engine's worker (engine-worker.js,
-// through engine-client.js) in Debian's Chromium, headless, on the site served on 127.0.0.1
+// through engine-client.js, the page's own client) in Debian's Chromium, headless, on the site served on 127.0.0.1
 // with the isolation headers; for each case the same files and options go to the native
 // `zelvik-album build`, and the two albums must have the same SHA-256.
 import { test, before, after } from "node:test";
@@ -42,14 +42,14 @@ async function WebAlbum(files, options) {
     const added = [];
     for (const file of named) {
       const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0)).buffer;
-      const entry = await engine.add(file.id, file.name, bytes);
+      const entry = await engine.Add(file.id, file.name, bytes);
       added.push(entry);
       if (!entry.added) continue;
     }
     const ids = added.filter((e) => e.added).map((e) => e.id);
     const steps = [];
-    const built = await engine.build(ids, options, (p) => steps.push(p.step));
-    for (const id of ids) await engine.remove(id);
+    const built = await engine.Build(ids, options, (p) => steps.push(p.step)).answer;
+    for (const id of ids) await engine.Remove(id);
     const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", built.album));
     return { sha256: Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join(""), leftOut: built.leftOut,
              notAdded: added.filter((e) => !e.added), steps: steps.length, pictures: built.pictures };
@@ -68,11 +68,11 @@ before(async () => {
   page = await browser.newPage();
   page.on("pageerror", (error) => console.error("page:", error.message));
   await page.goto(url + "engine-notices.txt");
-  await page.addScriptTag({ url: url + "engine-client.js" });
-  const ready = await page.evaluate(async () => {
-    window.engine = new ZelvikEngineClient("engine-worker.js");
+  const ready = await page.evaluate(async (client) => {
+    const { EngineClient } = await import(client);
+    window.engine = new EngineClient("engine-worker.js");
     return window.engine.ready;
-  });
+  }, url + "engine-client.js");
   assert.equal(ready.type, "ready");
 });
 
@@ -149,9 +149,9 @@ test("the preview is the screen the album shows, with the options", async () => 
   const same = await page.evaluate(async (data, png) => {
     const engine = window.engine;
     const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0)).buffer;
-    await engine.add(900, "tower.jpg", bytes);
-    const preview = await engine.preview(900, { best: true });
-    await engine.remove(900);
+    await engine.Add(900, "tower.jpg", bytes);
+    const preview = await engine.Preview(900, { best: true });
+    await engine.Remove(900);
     if (preview.failed) return { failed: preview.reason };
     const decoded = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], { type: "image/png" }),
                                             { colorSpaceConversion: "none", premultiplyAlpha: "none" });

@@ -1,6 +1,8 @@
 // Writes the screens Debian's libmgba shows for an album, for the page's emulator to be
-// compared with: the sheet once the album has started, then the picture after A.
-//   EmulatorScreens ALBUM.gba OUT_PREFIX   ->  OUT_PREFIX-sheet.rgb, OUT_PREFIX-picture.rgb
+// compared with: the sheet once the album has started, the picture after A, the next picture
+// after Right.
+//   EmulatorScreens ALBUM.gba OUT_PREFIX
+//     ->  OUT_PREFIX-sheet.rgb, OUT_PREFIX-picture.rgb, OUT_PREFIX-next.rgb
 // Each file is 240 x 160 pixels of red, green and blue bytes, top row first.
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +28,13 @@ static int WriteScreen(const Emulator* emulator, const char* prefix, const char*
   return fclose(file) == 0;
 }
 
+static void Press(Emulator* emulator, uint32_t keys) {
+  EmulatorSetKeys(emulator, keys);
+  EmulatorRunFrames(emulator, 4);
+  EmulatorSetKeys(emulator, 0);
+  EmulatorRunFrames(emulator, kSettleFrames);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: %s ALBUM.gba OUT_PREFIX\n", argv[0]);
@@ -38,11 +47,10 @@ int main(int argc, char** argv) {
   }
   EmulatorRunFrames(emulator, kStartFrames);
   int ok = WriteScreen(emulator, argv[2], "sheet");
-  EmulatorSetKeys(emulator, EMULATOR_KEY_A);
-  EmulatorRunFrames(emulator, 4);
-  EmulatorSetKeys(emulator, 0);
-  EmulatorRunFrames(emulator, kSettleFrames);
+  Press(emulator, EMULATOR_KEY_A);
   ok = ok && WriteScreen(emulator, argv[2], "picture");
+  Press(emulator, EMULATOR_KEY_RIGHT);
+  ok = ok && WriteScreen(emulator, argv[2], "next");
   EmulatorClose(emulator);
   return ok ? 0 : 1;
 }

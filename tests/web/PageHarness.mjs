@@ -41,8 +41,10 @@ export function ServeSite(site) {
   }));
 }
 
-export async function LaunchBrowser() {
-  const profile = mkdtempSync(path.join(tmpdir(), "zelvik-chromium-"));
+// A browser with a profile of its own, removed when it closes; or, given a profile folder, one
+// that keeps what it stores there for the next browser started on it.
+export async function LaunchBrowser({ profile: kept = null } = {}) {
+  const profile = kept ?? mkdtempSync(path.join(tmpdir(), "zelvik-chromium-"));
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
@@ -51,7 +53,7 @@ export async function LaunchBrowser() {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    rmSync(profile, { recursive: true, force: true });
+    if (!kept) rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }

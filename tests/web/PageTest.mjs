@@ -104,54 +104,132 @@ function DifferentPixels(a, b) {
   return count;
 }
 
-test("Play shows the sheet and, after A, the first picture as libmgba does", async () => {
-  const albumBytes = NativeAlbum("play.gba", pictures.slice(0, 5));
-  const albumFile = path.join(work, "play.gba");
-  execFileSync(path.join(build, "tests", "web", "EmulatorScreens"), [albumFile, path.join(work, "libmgba")]);
-  const sheet = readFileSync(path.join(work, "libmgba-sheet.rgb"));
-  const picture = readFileSync(path.join(work, "libmgba-picture.rgb"));
-  assert.notEqual(DifferentPixels(sheet, picture), 0, "the sheet and the picture should differ");
+// libmgba's screens of an album: the sheet, the first picture after A, the next after Right.
+function LibmgbaScreens(albumFile) {
+  const prefix = path.join(work, `libmgba-${path.basename(albumFile, ".gba")}`);
+  execFileSync(path.join(build, "tests", "web", "EmulatorScreens"), [albumFile, prefix]);
+  const screens = Object.fromEntries(["sheet", "picture", "next"].map((name) => [name, readFileSync(`${prefix}-${name}.rgb`)]));
+  assert.notEqual(DifferentPixels(screens.sheet, screens.picture), 0, "the sheet and the picture should differ");
+  assert.notEqual(DifferentPixels(screens.picture, screens.next), 0, "the two pictures should differ");
+  return screens;
+}
 
-  const page = await OpenPage(browser, server.url, { width: 1280, height: 900, hasTouch: true });
-  // With the engine the album is built in the page and started by its Play button; without,
-  // the command line's album is played the same way.
+// Plays the album of files in the page: with the engine, built there (it must be the command
+// line's, albumBytes) and started by Play; without, the command line's album, played the same way.
+async function PlayInPage(page, files, albumBytes) {
   if (hasEngine) {
-    const built = await PageAlbum(page, pictures.slice(0, 5), async () => {});
+    const built = await PageAlbum(page, files, async () => {});
     assert.equal(built.sha256, Sha256(albumBytes), built.said);
     await page.click("button#play");
   } else {
     await page.evaluate(async (bytes) => window.zelvikPage.PlayAlbum(new Uint8Array(bytes).buffer), [...albumBytes]);
   }
-  const shownSheet = await SettledScreen(page);
-  writeFileSync(path.join(artefacts, "page-sheet.rgb"), shownSheet);
-  assert.equal(DifferentPixels(shownSheet, sheet), 0, "the sheet differs from libmgba's");
+}
 
-  // A, by the keyboard on the screen (X is A).
+// A, by the keyboard on the screen (X is A).
+async function PressA(page) {
   await page.focus("canvas#screen");
   await page.keyboard.down("x");
   await new Promise((resolve) => setTimeout(resolve, 150));
   await page.keyboard.up("x");
-  const shownPicture = await SettledScreen(page);
-  writeFileSync(path.join(artefacts, "page-picture.rgb"), shownPicture);
-  assert.equal(DifferentPixels(shownPicture, picture), 0, "the first picture differs from libmgba's");
-  await page.screenshot({ path: path.join(artefacts, "page-playing.png"), fullPage: true });
+}
 
-  // The save the viewer writes stays in the browser: played again after a reload, the album
-  // opens where it was left, not on the sheet.
-  // Right, by a finger on the touch button.
+// Right, by a finger on the touch button.
+async function TouchRight(page) {
   const right = await (await page.$('#player button[data-key="Right"]')).boundingBox();
   await page.touchscreen.touchStart(right.x + right.width / 2, right.y + right.height / 2);
   await new Promise((resolve) => setTimeout(resolve, 150));
   await page.touchscreen.touchEnd();
-  const second = await SettledScreen(page);
-  assert.notEqual(DifferentPixels(second, picture), 0, "Right did not go to the next picture");
+}
+
+test("Play shows the sheet and, after A, the first picture as libmgba does", async () => {
+  const albumBytes = NativeAlbum("play.gba", pictures.slice(0, 5));
+  const screens = LibmgbaScreens(path.join(work, "play.gba"));
+
+  const page = await OpenPage(browser, server.url, { width: 1280, height: 900, hasTouch: true });
+  await PlayInPage(page, pictures.slice(0, 5), albumBytes);
+  const shownSheet = await SettledScreen(page);
+  writeFileSync(path.join(artefacts, "page-sheet.rgb"), shownSheet);
+  assert.equal(DifferentPixels(shownSheet, screens.sheet), 0, "the sheet differs from libmgba's");
+
+  await PressA(page);
+  const shownPicture = await SettledScreen(page);
+  writeFileSync(path.join(artefacts, "page-picture.rgb"), shownPicture);
+  assert.equal(DifferentPixels(shownPicture, screens.picture), 0, "the first picture differs from libmgba's");
+  await page.screenshot({ path: path.join(artefacts, "page-playing.png"), fullPage: true });
+
+  // The save the viewer writes stays in the browser: played again after a reload, the album
+  // opens on the picture it was left on.
+  await TouchRight(page);
+  assert.equal(DifferentPixels(await SettledScreen(page), screens.next), 0, "the next picture differs from libmgba's");
   await page.click("#close-player");
   await page.reload({ waitUntil: "load" });
   await page.waitForFunction(() => window.crossOriginIsolated && !!window.zelvikPage);
   await page.evaluate(async (bytes) => window.zelvikPage.PlayAlbum(new Uint8Array(bytes).buffer), [...albumBytes]);
-  const reopened = await SettledScreen(page);
-  assert.notEqual(DifferentPixels(reopened, sheet), 0, "the album opened on the sheet: its save was not kept");
+  assert.equal(DifferentPixels(await SettledScreen(page), screens.next), 0,
+               "after a reload the album did not open on the picture it was left on");
   await page.close();
+});
+
+// The save kept by the browser's storage, with every window of the browser closed in between.
+async function StoredSave(page, albumBytes) {
+  return page.evaluate(async (key) => {
+    const database = await new Promise((resolve, reject) => {
+      const request = indexedDB.open("zelvik-album-saves");
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      if (!database.objectStoreNames.contains("saves")) return null;
+      const stored = await new Promise((resolve, reject) => {
+        const request = database.transaction("saves").objectStore("saves").get(key);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      return stored ? stored.length : null;
+    } finally {
+      database.close();
+    }
+  }, Sha256(albumBytes));
+}
+
+test("after the whole browser is closed and started again, the album opens on the picture it was left on", async () => {
+  const files = [pictures[5], pictures[3], pictures[1]];
+  const albumBytes = NativeAlbum("restart.gba", files);
+  const screens = LibmgbaScreens(path.join(work, "restart.gba"));
+  const profile = mkdtempSync(path.join(tmpdir(), "zelvik-kept-profile-"));
+  try {
+    const first = await LaunchBrowser({ profile });
+    try {
+      const page = await OpenPage(first, server.url, { width: 1280, height: 900, hasTouch: true });
+      await PlayInPage(page, files, albumBytes);
+      assert.equal(DifferentPixels(await SettledScreen(page), screens.sheet), 0, "a new album must open on its sheet");
+      await PressA(page);
+      await SettledScreen(page);
+      await TouchRight(page);
+      assert.equal(DifferentPixels(await SettledScreen(page), screens.next), 0, "the next picture differs from libmgba's");
+      await page.click("#close-player");
+      // Stop keeps the save; it is in the browser's storage before the browser closes.
+      for (let tries = 0; (await StoredSave(page, albumBytes)) === null; ++tries) {
+        assert.ok(tries < 100, "the save was never stored");
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    } finally {
+      await first.close();
+    }
+    const second = await LaunchBrowser({ profile });
+    try {
+      const page = await OpenPage(second, server.url, { width: 1280, height: 900, hasTouch: true });
+      await PlayInPage(page, files, albumBytes);
+      assert.equal(DifferentPixels(await SettledScreen(page), screens.next), 0,
+                   "after the browser started again the album did not open on the picture it was left on");
+      assert.match(await page.$eval("#player-status", (status) => status.textContent), /where it was left/);
+    } finally {
+      await second.close();
+    }
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 // The album the page offers for download, built from files given through input#add-pictures
@@ -226,31 +304,217 @@ for (const { name, keep } of kDamaged) {
   });
 }
 
-test("Cancel stops a build with no album, and the next build is whole", { skip: !hasEngine && "the site has no engine" },
-     async () => {
-  const chosen = [...pictures, ...pictures, ...pictures];
+// What the command line makes of inputs: its album's SHA-256, the names of its pictures in album
+// order, and each input it left out as "name: reason".
+function NativeFacts(name, inputs) {
+  const out = path.join(work, name);
+  const run = spawnSync(path.join(build, "zelvik-album"), ["build", "-q", "--json", "--viewer", path.join(build, "viewer.bin"),
+                                                           "-o", out, "--name=MyAlbum", ...inputs], { encoding: "utf8" });
+  assert.ok(run.status === 0 || run.status === 3, `zelvik-album build failed: ${run.stderr}`);
+  const info = JSON.parse(execFileSync(path.join(build, "zelvik-album"), ["info", "--json", out], { encoding: "utf8" }));
+  return { sha256: Sha256(readFileSync(out)), names: info.captions.map((caption) => caption.file_name),
+           leftOut: JSON.parse(run.stdout).left_out.map((item) => `${path.basename(item.path)}: ${item.reason}`) };
+}
+
+// The page's list, what it did not add, and the album it builds from them.
+async function PageListAndAlbum(page) {
+  const shown = await page.evaluate(() => ({
+    names: [...document.querySelectorAll("#picture-list .name")].map((item) => item.firstChild.textContent),
+    notAdded: [...document.querySelectorAll("#not-added-list li")].map((item) => item.textContent),
+  }));
+  await page.click("button#build");
+  await page.waitForFunction(() => !document.getElementById("download").hidden ||
+                                     document.getElementById("build-result").textContent.startsWith("No album"),
+                             { timeout: 240000 });
+  return { ...shown, ...(await page.evaluate(async () => {
+    const link = document.getElementById("download");
+    const said = document.getElementById("build-result").innerText;
+    if (link.hidden) return { sha256: null, said };
+    const bytes = await (await fetch(link.href)).arrayBuffer();
+    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+    return { sha256: Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join(""), said };
+  })) };
+}
+
+// Once every file given is added or named, the page's list, "Not added" and album are the
+// command line's (native, from NativeFacts).
+async function AssertListAndAlbumAreNative(page, native) {
+  await WaitForFiles(page, native.names.length + native.leftOut.length);
+  const shown = await PageListAndAlbum(page);
+  assert.deepEqual(shown.names, native.names, "the list is not the command line's (files lost or out of order)");
+  assert.deepEqual(shown.notAdded, native.leftOut);
+  assert.equal(shown.sha256, native.sha256, shown.said);
+}
+
+async function ReadyPage() {
   const page = await OpenPage(browser, server.url);
   await page.waitForFunction(() => document.getElementById("engine-status").textContent.startsWith("Ready"),
                              { timeout: 120000 });
-  await (await page.$("input#add-pictures")).uploadFile(...chosen);
-  await page.waitForFunction((count) => document.querySelectorAll("#picture-list li").length === count,
-                             { timeout: 120000 }, chosen.length);
+  return page;
+}
+
+async function WaitForFiles(page, count) {
+  await page.waitForFunction((count) => document.querySelectorAll("#picture-list li").length +
+                                          document.querySelectorAll("#not-added-list li").length >= count,
+                             { timeout: 240000 }, count);
+}
+
+// Clicks Cancel and reads the page after the promises that click settles, before any message
+// of the engine's worker could come in: a cancel must not wait for the worker. The phase of
+// RecordSteps changes with the click.
+function CancelAtOnce(page, phase = "") {
+  return page.evaluate(async (phase) => {
+    const running = !document.getElementById("cancel-build").hidden;
+    document.getElementById("cancel-build").click();
+    window.testPhase = phase;
+    for (let i = 0; i < 20; ++i) await null;
+    return { running, said: document.getElementById("build-result").textContent,
+             download: !document.getElementById("download").hidden,
+             buildEnabled: !document.getElementById("build").disabled,
+             rows: document.querySelectorAll("#picture-list li").length };
+  }, phase);
+}
+
+// Every text the build's step line shows, with the phase the test was in when it showed.
+async function RecordSteps(page) {
+  await page.evaluate(() => {
+    window.testPhase = "";
+    window.stepsShown = [];
+    const step = document.getElementById("build-step");
+    new MutationObserver(() => window.stepsShown.push({ phase: window.testPhase, text: step.textContent }))
+      .observe(step, { childList: true, characterData: true, subtree: true });
+  });
+  return (phase) => page.evaluate((phase) => { window.testPhase = phase; }, phase);
+}
+
+async function BuildUntilAPictureIsConverted(page) {
   await page.click("button#build");
   await page.waitForFunction(() => document.getElementById("build-step").textContent.startsWith("picture"),
                              { timeout: 120000 });
-  await page.click("button#cancel-build");
-  await page.waitForFunction(() => document.getElementById("build-result").textContent !== "", { timeout: 60000 });
-  const cancelled = await page.evaluate(() => ({ said: document.getElementById("build-result").textContent,
-                                                 download: !document.getElementById("download").hidden }));
-  assert.match(cancelled.said, /cancelled/);
-  assert.equal(cancelled.download, false, "a cancelled build offers an album");
-  await page.click("button#build");
-  await page.waitForFunction(() => !document.getElementById("download").hidden, { timeout: 240000 });
-  const sha256 = await page.evaluate(async () => {
-    const bytes = await (await fetch(document.getElementById("download").href)).arrayBuffer();
-    return Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+function AssertCancelledAtOnce(cancelled, what) {
+  assert.ok(cancelled.running, `${what}: the build had ended before the cancel, nothing was tested`);
+  assert.match(cancelled.said, /cancelled/, `${what}: the cancel was not answered at once`);
+  assert.equal(cancelled.download, false, `${what}: a cancelled build offers an album`);
+  assert.equal(cancelled.buildEnabled, true, `${what}: the next build cannot start`);
+}
+
+// A folder on disk: nested folders, names whose order a plain sort of their paths gets wrong,
+// a file that is not a picture and hidden ones the walk passes over; with copies > 1, as many
+// day folders of them, which take the page a while to add.
+function MakeFolder(name, copies) {
+  const root = path.join(work, name);
+  rmSync(root, { recursive: true, force: true });
+  const put = (relative, from) => {
+    mkdirSync(path.dirname(path.join(root, relative)), { recursive: true });
+    writeFileSync(path.join(root, relative), readFileSync(from));
+  };
+  for (let copy = 1; copy <= copies; ++copy) {
+    const at = copies === 1 ? "" : `day ${copy}/`;
+    put(`${at}2.jpg`, pictures[0]);
+    put(`${at}10/a.png`, pictures[4]);
+    put(`${at}sub/x.jpg`, pictures[5]);
+    put(`${at}sub-a.png`, pictures[2]);
+    put(`${at}sub/deeper/still/panorama ${copy}.jpg`, pictures[3]);
+    put(`${at}\u00c9t\u00e9/lighthouse.png`, pictures[1]);
+    put(`${at}.hidden.png`, pictures[1]);
+    put(`${at}.thumbnails/2.jpg`, pictures[0]);
+  }
+  writeFileSync(path.join(root, "notes.txt"), "not a picture\n");
+  return root;
+}
+
+// Files and folders dropped on the list as the browser drops them from a file manager.
+async function DropPaths(page, paths) {
+  const box = await (await page.$("#picture-list")).boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await page.createCDPSession();
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  await cdp.detach();
+}
+
+const kFolderWays = [
+  { way: "picked with Add Folder", give: async (page, folder) => (await page.$("input#add-folder")).uploadFile(folder) },
+  { way: "dropped on the list", give: (page, folder) => DropPaths(page, [folder]) },
+];
+
+for (const { way, give } of kFolderWays) {
+  test(`a folder ${way} gives the command line's list and album`, { skip: !hasEngine && "the site has no engine" },
+       async () => {
+    const folder = MakeFolder("given", 1);
+    const native = NativeFacts("native-folder.gba", [folder]);
+    assert.ok(native.names.length === 6 && native.leftOut.length === 1, JSON.stringify(native));
+    const page = await ReadyPage();
+    await give(page, folder);
+    await AssertListAndAlbumAreNative(page, native);
+    await page.close();
   });
-  assert.equal(sha256, Sha256(NativeAlbum("native-after-cancel.gba", chosen)));
+}
+
+test("Cancel during a build answers at once, and building again gives the command line's album",
+     { skip: !hasEngine && "the site has no engine" }, async () => {
+  const chosen = Array.from({ length: 20 }, () => pictures).flat();  // a build that takes a while
+  const page = await ReadyPage();
+  await (await page.$("input#add-pictures")).uploadFile(...chosen);
+  await WaitForFiles(page, chosen.length);
+  await BuildUntilAPictureIsConverted(page);
+  const cancelled = await CancelAtOnce(page);
+  AssertCancelledAtOnce(cancelled, "a cancel during the build");
+  assert.equal(cancelled.rows, chosen.length, "the cancel took files off the list");
+  const rebuilt = await PageListAndAlbum(page);
+  assert.equal(rebuilt.sha256, Sha256(NativeAlbum("native-after-cancel.gba", chosen)), rebuilt.said);
+  await page.close();
+});
+
+test("Cancel twice, and no word of a cancelled build reaches the page", { skip: !hasEngine && "the site has no engine" },
+     async () => {
+  const chosen = Array.from({ length: 20 }, () => pictures).flat();  // a build that takes a while
+  const page = await ReadyPage();
+  const phase = await RecordSteps(page);
+  await (await page.$("input#add-pictures")).uploadFile(...chosen);
+  await WaitForFiles(page, chosen.length);
+  for (const time of ["first", "second"]) {
+    await phase(`building ${time}`);
+    await BuildUntilAPictureIsConverted(page);
+    AssertCancelledAtOnce(await CancelAtOnce(page, `cancelled ${time}`), `the ${time} cancel`);
+    // A while for the cancelled build's words to come, if any were still let through.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+  }
+  // Fewer pictures this time, so that the progress of a cancelled build would show as such.
+  await page.click("#clear-all");
+  await page.waitForFunction(() => document.querySelectorAll("#picture-list li").length === 0);
+  const few = pictures.slice(0, 3);
+  await (await page.$("input#add-pictures")).uploadFile(...few);
+  await WaitForFiles(page, few.length);
+  await phase("building the few");
+  const built = await PageListAndAlbum(page);
+  assert.equal(built.sha256, Sha256(NativeAlbum("native-few.gba", few)), built.said);
+  const steps = await page.evaluate(() => window.stepsShown);
+  assert.deepEqual(steps.filter((step) => step.phase.startsWith("cancelled")), [], "a cancelled build's progress was shown");
+  const last = steps.filter((step) => step.phase === "building the few" && /^pictures? \d/.test(step.text));
+  assert.ok(last.length > 0, "the last build showed no progress");
+  assert.deepEqual(last.filter((step) => !/^pictures? [\d-]+\/3\b/.test(step.text)), [],
+                   "the progress of another build was shown in the last one's");
+  await page.close();
+});
+
+test("Cancel while a big folder is being added answers at once, loses no file, and the next build is whole",
+     { skip: !hasEngine && "the site has no engine" }, async () => {
+  // 42 pictures: their captions still leave the album on a 2 MB cartridge, so the album names them.
+  const folder = MakeFolder("big", 7);
+  const native = NativeFacts("native-big.gba", [folder]);
+  const page = await ReadyPage();
+  await (await page.$("input#add-folder")).uploadFile(folder);
+  await page.waitForFunction(() => document.querySelectorAll("#picture-list li").length > 0, { timeout: 120000 });
+  await page.click("button#build");
+  const waiting = await page.$eval("#build-step", (step) => step.textContent);
+  const cancelled = await CancelAtOnce(page);
+  assert.ok(cancelled.rows < native.names.length && /Waiting for the pictures/.test(waiting),
+            `the folder was added before the cancel (${cancelled.rows} of ${native.names.length} rows, "${waiting}"): nothing was tested`);
+  AssertCancelledAtOnce(cancelled, "a cancel while the folder is added");
+  await AssertListAndAlbumAreNative(page, native);
   await page.close();
 });
 

@@ -1,5 +1,6 @@
 // What the page asks of the engine besides a build (which is the command line's own `build`):
-// probing an added file, the handheld's preview of a picture, the capacity of each cartridge.
+// probing an added file, the handheld's preview of a picture, the capacity of each cartridge, the
+// order a picked folder's files are added in.
 // Called from engine-worker.js; each answer is JSON in memory the caller frees.
 #include <emscripten/emscripten.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "album/build/BuildProgress.h"
 #include "album/convert/ConversionSettings.h"
@@ -15,6 +17,7 @@
 #include "album/format/AlbumLayout.h"
 #include "album/format/AlbumPictures.h"
 #include "album/format/ViewerImage.h"
+#include "picturelist/NaturalOrder.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/PictureProbe.h"
 
@@ -139,6 +142,16 @@ EMSCRIPTEN_KEEPALIVE char* zelvik_capacity() {
     sizes.push_back({{"mb", album::CartridgeSizeBytes(index) >> 20},
                      {"pictures", album::ComputeCapacity(index, static_cast<std::int32_t>(viewer->paddedSize))}});
   return Answer({{"sizes", sizes}});
+}
+
+// The files of a folder the page was given, by their paths relative to it (a JSON array), in
+// the order the folder's walk adds them: {"order": [positions]}, without the paths it passes over.
+EMSCRIPTEN_KEEPALIVE char* zelvik_walk_order(const char* pathsText) {
+  const Json paths = Json::parse(pathsText, nullptr, false);
+  std::vector<std::string> names;
+  if (paths.is_array())
+    for (const Json& path : paths) names.push_back(path.is_string() ? path.get<std::string>() : std::string());
+  return Answer({{"order", picturelist::WalkOrder(names)}});
 }
 
 }  // extern "C"

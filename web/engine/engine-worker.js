@@ -2,7 +2,8 @@
 // previews, capacities and builds. Probes and previews run in one module instance kept for
 // them; every build runs in a fresh instance of its own. An instance that traps or runs out
 // of memory is dropped: a probe or preview then answers as the native reader's failure does,
-// and a build finds the picture that stopped it, leaves it out and builds the rest.
+// and a build finds the picture that stopped it, leaves it out and builds the rest. A
+// cancelled build's instance is stopped at once, so the requests after it do not wait.
 'use strict';
 importScripts('zelvik-engine.js');
 
@@ -35,6 +36,15 @@ async function startEngine(onLine) {
   module.FS.writeFile(kViewerPath, viewerBytes);
   module.FS.chdir('/engine');
   return {module, exited};
+}
+
+// Ends every thread of an instance that is dropped (its main runs on one of them with
+// PROXY_TO_PTHREAD): nothing of it runs on, and it is never called again.
+function stopEngine(engine) {
+  const threads = engine.module.PThread;
+  for (const thread of [...threads.runningWorkers, ...threads.unusedWorkers]) thread.terminate();
+  threads.runningWorkers.length = 0;
+  threads.unusedWorkers.length = 0;
 }
 
 // A file's place in an instance's file system: its id keeps names apart, its own name is
@@ -70,6 +80,7 @@ async function inList(call) {
   try {
     return call(module);
   } catch (error) {
+    stopEngine(listEngine);
     listEngine = null;
     return null;
   }
@@ -125,6 +136,14 @@ async function preview(request) {
   answer(message, result.failed ? [] : [result.rgba, result.thumb]);
 }
 
+// The page's files of a folder, by their paths relative to it, in the order its walk takes them.
+async function order(request) {
+  const result = await inList(module => withString(module, JSON.stringify(request.paths || []),
+                                                   paths => takeJson(module, module._zelvik_walk_order(paths))));
+  if (!result) return answer({type: 'error', req: request.req, message: 'the folder could not be ordered'});
+  answer({type: 'order', req: request.req, order: result.order});
+}
+
 async function capacity(request) {
   const result = await inList(module => takeJson(module, module._zelvik_capacity()));
   answer({type: 'capacity', req: request.req, sizes: result ? result.sizes : []});
@@ -151,21 +170,34 @@ function buildArguments(options) {
   return args;
 }
 
-// One build in a fresh instance. Resolves to {status, album, facts, lines} or rejects when the
-// instance aborted.
-async function buildOnce(ids, options, onLine) {
+// What a cancel of a build sends through the steps that await it.
+class Cancelled extends Error {}
+
+// The build running now: its req, whether it was cancelled, and how its instance is stopped.
+let running = null;
+
+// One build of a running build (run) in a fresh instance. Resolves to {status, album, facts,
+// lines}; rejects when the instance aborted, or with Cancelled when run was cancelled.
+async function buildOnce(run, ids, options, onLine) {
   const lines = [];
-  const engine = await startEngine((line, stream) => {
+  const starting = startEngine((line, stream) => {
     lines.push(line);
     if (stream === 'err' && onLine) onLine(line);
   });
-  for (const id of ids) putFile(engine.module, id);
-  engine.module.callMain(buildArguments(options).concat(ids.map(pathOf)));
-  const status = await engine.exited;
-  let album = null;
-  try { album = engine.module.FS.readFile('/engine/Album.gba'); } catch (e) { /* none written */ }
-  const factsLine = lines.find(line => line.startsWith('{'));
-  return {status, album, facts: factsLine ? JSON.parse(factsLine) : null, lines};
+  // A cancel while the instance loads does not wait for it; the instance is stopped once there.
+  starting.then(engine => { if (run.cancelled) stopEngine(engine); }, () => {});
+  const engine = await Promise.race([starting, run.stopped]);
+  try {
+    for (const id of ids) putFile(engine.module, id);
+    engine.module.callMain(buildArguments(options).concat(ids.map(pathOf)));
+    const status = await Promise.race([engine.exited, run.stopped]);
+    let album = null;
+    try { album = engine.module.FS.readFile('/engine/Album.gba'); } catch (e) { /* none written */ }
+    const factsLine = lines.find(line => line.startsWith('{'));
+    return {status, album, facts: factsLine ? JSON.parse(factsLine) : null, lines};
+  } finally {
+    stopEngine(engine);
+  }
 }
 
 function idOfPath(path) {
@@ -176,34 +208,43 @@ function idOfPath(path) {
 }
 
 async function build(request) {
-  const answerBuild = answer;
-  answer = (message, transfer) => { if (!cancelled.has(request.req)) answerBuild(message, transfer); };
+  if (cancelled.delete(request.req)) return;  // cancelled before it started: answered already
+  const run = {req: request.req, cancelled: false};
+  run.stopped = new Promise((resolve, reject) => { run.stop = () => { run.cancelled = true; reject(new Cancelled()); }; });
+  run.stopped.catch(() => {});
+  running = run;
   try {
-    await buildAnswering(request);
+    await buildAnswering(request, run, (message, transfer) => { if (!run.cancelled) answer(message, transfer); });
+  } catch (error) {
+    if (!run.cancelled) throw error;
   } finally {
-    answer = answerBuild;
-    cancelled.delete(request.req);
+    running = null;
   }
 }
 
-async function buildAnswering(request) {
+async function buildAnswering(request, run, answer) {
   const ids = (request.ids || []).filter(id => files.has(id));
   const stopped = [];  // pictures that stopped an instance, left out
-  let run = null;
+  let built = null;
   let left = ids.slice();
   for (;;) {
     try {
-      run = await buildOnce(left, request.options, line => {
+      built = await buildOnce(run, left, request.options, line => {
         const match = /^pictures? (\d+)(?:-\d+)?\/(\d+)/.exec(line);
-        if (cancelled.has(request.req)) return;
         if (match) answer({type: 'progress', req: request.req, done: Number(match[1]) - 1, total: Number(match[2]), step: line.replace(/\/in\/[^/]+\//g, '')});
       });
       break;
     } catch (error) {
+      if (error instanceof Cancelled) throw error;
       // Which picture stopped it: each alone, in an instance of its own.
       const culprits = [];
       for (const id of left) {
-        try { await buildOnce([id], Object.assign({}, request.options, {pad: 'none'}), null); } catch (e) { culprits.push(id); }
+        try {
+          await buildOnce(run, [id], Object.assign({}, request.options, {pad: 'none'}), null);
+        } catch (e) {
+          if (e instanceof Cancelled) throw e;
+          culprits.push(id);
+        }
       }
       if (culprits.length === 0) {
         answer({type: 'error', req: request.req, message: `the engine stopped: ${error.message}`});
@@ -215,20 +256,20 @@ async function buildAnswering(request) {
     }
   }
   const leftOut = stopped.map(id => ({id, name: files.get(id).name, reason: kReaderFailed}));
-  const facts = run && run.facts;
+  const facts = built && built.facts;
   if (facts) {
     for (const item of facts.left_out.concat(facts.damaged.map(d => Object.assign({damaged: true}, d)))) {
       const id = idOfPath(item.path);
       leftOut.push({id, name: id === null ? item.path : files.get(id).name, reason: item.reason, damaged: !!item.damaged});
     }
   }
-  const report = run ? run.lines.filter(line => line.startsWith('zelvik-album:')).map(line => line.replace(/\/in\/[^/]+\//g, '').replace(/\/engine\//g, '')) : [];
-  if (!run || !run.album || !facts || !facts.written) {
+  const report = built ? built.lines.filter(line => line.startsWith('zelvik-album:')).map(line => line.replace(/\/in\/[^/]+\//g, '').replace(/\/engine\//g, '')) : [];
+  if (!built || !built.album || !facts || !facts.written) {
     answer({type: 'error', req: request.req, message: report.join('\n') || 'no picture could be put in the album', leftOut});
     return;
   }
-  answer({type: 'built', req: request.req, album: run.album.buffer, name: 'Album.gba', pictures: facts.pictures, leftOut, report},
-         [run.album.buffer]);
+  answer({type: 'built', req: request.req, album: built.album.buffer, name: 'Album.gba', pictures: facts.pictures, leftOut, report},
+         [built.album.buffer]);
 }
 
 async function handle(request) {
@@ -237,6 +278,7 @@ async function handle(request) {
     case 'remove': files.delete(request.id); return answer({type: 'removed', req: request.req, id: request.id});
     case 'preview': return preview(request);
     case 'capacity': return capacity(request);
+    case 'order': return order(request);
     case 'build': return build(request);
     case 'viewer': return answer({type: 'viewer', req: request.req, bytes: viewerBytes.slice().buffer});
     default: return answer({type: 'error', req: request.req, message: `unknown request '${request.type}'`});
@@ -253,15 +295,16 @@ async function next() {
   busy = false;
 }
 
-// A build runs in its instance's own threads, so a cancel is read while it runs: the build is
-// answered at once and whatever it still makes is dropped.
+// Builds cancelled while they wait in the queue: they never start.
 const cancelled = new Set();
 
+// A build runs in its instance's own threads, so a cancel is read while it runs: the build is
+// answered at once, its instance stopped, and the queue goes on with the next request.
 self.onmessage = event => {
   const request = event.data || {};
   if (request.type === 'cancel') {
-    cancelled.add(request.req);
-    // Straight to the page: the running build's own answers are the ones a cancel drops.
+    if (running && running.req === request.req) running.stop();
+    else if (queue.some(waiting => waiting.type === 'build' && waiting.req === request.req)) cancelled.add(request.req);
     self.postMessage({type: 'cancelled', req: request.req});
     return;
   }

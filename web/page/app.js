@@ -1,5 +1,5 @@
 // The page: the picture list, the preview, the options, the build and its download, and Play.
-import { EngineLink } from "./engine-link.js";
+import { EngineClient } from "./engine-client.js";
 import { AlbumPlayer } from "./player.js";
 import { FillStatus, PictureRows } from "./picture-list.js";
 
@@ -9,12 +9,13 @@ let engine = null;
 let engineReady = false;
 let capacities = new Map();  // megabytes -> pictures
 let nextId = 1;
-let build = null;            // the running build: {cancel}
+let build = null;            // the running build: {Cancel}
 let album = null;            // the last album built: {bytes, url}
 let previewAsked = 0;
 let readyText = "";
 // Adds run one after another, so that rows come in the order the files were given.
 let adding = Promise.resolve();
+let addsWaiting = 0;         // groups of files given and not yet added
 const player = new AlbumPlayer($("screen"), $("player-status"));
 
 function Status(text, failed = false) {
@@ -81,10 +82,6 @@ $("not-added-clear").addEventListener("click", () => {
 
 // --- Adding ---------------------------------------------------------------------------------
 
-function NaturalOrder(a, b) {
-  return a.name.localeCompare(b.name, undefined, { numeric: true, sensitivity: "base" });
-}
-
 async function AddFiles(files) {
   const notAdded = [];
   for (const file of files) {
@@ -115,33 +112,48 @@ async function AddFiles(files) {
   if (Capacity() > 0 && list.totalPictures >= Capacity()) Status(TooManyText());
 }
 
+// files: the files in the order they are added, or a promise of them.
 function QueueFiles(files) {
-  const sorted = [...files];
-  adding = adding.then(() => AddFiles(sorted)).catch((error) => Status(error.message, true));
+  ++addsWaiting;
+  adding = adding.then(async () => AddFiles(await files))
+    .catch((error) => Status(error.message, true))
+    .finally(() => --addsWaiting);
   return adding;
 }
 
-// A dropped folder is walked to any depth, each folder's files in natural order.
-async function FilesOfEntry(entry) {
-  if (entry.isFile) return [await new Promise((resolve, reject) => entry.file(resolve, reject))];
-  if (!entry.isDirectory) return [];
-  const reader = entry.createReader();
-  const children = [];
+// A folder's files, given with their paths relative to it, in the order the command line's walk
+// of that folder adds them (the engine's rule: names in natural order, hidden ones passed over).
+async function InWalkOrder(found) {
+  const { order } = await engine.WalkOrder(found.map(({ path }) => path));
+  return order.map((i) => found[i].file);
+}
+
+// Every file under a dropped folder, with its path relative to that folder.
+async function FilesUnder(folder, prefix = "") {
+  const reader = folder.createReader();
+  const found = [];
   for (;;) {
     const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
     if (batch.length === 0) break;
-    children.push(...batch);
+    for (const entry of batch) {
+      if (entry.isFile) {
+        found.push({ file: await new Promise((resolve, reject) => entry.file(resolve, reject)), path: prefix + entry.name });
+      } else if (entry.isDirectory) {
+        found.push(...(await FilesUnder(entry, `${prefix}${entry.name}/`)));
+      }
+    }
   }
-  children.sort(NaturalOrder);
-  const files = [];
-  for (const child of children) files.push(...(await FilesOfEntry(child)));
-  return files;
+  return found;
 }
 
-function FolderFiles(fileList) {
-  // The folder picker gives every file with its relative path: the order of a walk.
-  return [...fileList].sort((a, b) => a.webkitRelativePath.localeCompare(b.webkitRelativePath, undefined,
-                                                                          { numeric: true, sensitivity: "base" }));
+// Dropped files keep the order dropped; each dropped folder is walked where it stands.
+async function FilesOfEntries(entries) {
+  const files = [];
+  for (const entry of entries) {
+    if (entry.isFile) files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+    else if (entry.isDirectory) files.push(...(await InWalkOrder(await FilesUnder(entry))));
+  }
+  return files;
 }
 
 $("add-pictures").addEventListener("change", (event) => {
@@ -149,7 +161,9 @@ $("add-pictures").addEventListener("change", (event) => {
   event.target.value = "";
 });
 $("add-folder").addEventListener("change", (event) => {
-  QueueFiles(FolderFiles(event.target.files));
+  // Each file comes with its path from the chosen folder's name down.
+  QueueFiles(InWalkOrder([...event.target.files].map((file) => ({
+    file, path: file.webkitRelativePath.split("/").slice(1).join("/") }))));
   event.target.value = "";
 });
 
@@ -163,10 +177,7 @@ listElement.addEventListener("drop", async (event) => {
   event.preventDefault();
   listElement.classList.remove("drop-here");
   const entries = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
-  if (entries.length === 0) return QueueFiles([...event.dataTransfer.files]);
-  const files = [];
-  for (const entry of entries) files.push(...(await FilesOfEntry(entry)));
-  QueueFiles(files);
+  QueueFiles(entries.length === 0 ? [...event.dataTransfer.files] : FilesOfEntries(entries));
 });
 
 // --- The list -------------------------------------------------------------------------------
@@ -356,24 +367,30 @@ function ForgetAlbum() {
 
 $("build").addEventListener("click", async () => {
   if (build || list.rows.length === 0) return;
-  // Pictures still being added belong to the album.
-  build = { cancel: () => {} };
-  await adding;
+  // Pictures still being added belong to the album: the build waits for them, and Cancel
+  // answers at once while it waits as while the engine builds.
+  let cancelWaiting;
+  const cancelledWaiting = new Promise((resolve) => { cancelWaiting = resolve; });
+  build = { Cancel: () => cancelWaiting({ type: "cancelled" }) };
   ForgetAlbum();
   $("build-result").textContent = "";
   $("build-progress").hidden = false;
   $("cancel-build").hidden = false;
   $("build-bar").value = 0;
-  $("build-step").textContent = "Building...";
-  const running = engine.Build(list.rows.map((row) => row.id), Options(), (progress) => {
-    $("build-bar").max = Math.max(1, progress.total);
-    $("build-bar").value = progress.done;
-    $("build-step").textContent = progress.step || `${progress.done}/${progress.total}`;
-  });
-  build = running;
+  $("build-step").textContent = addsWaiting > 0 ? "Waiting for the pictures being added..." : "Building...";
   UpdateFillStatus();
   try {
-    const answer = await running.answer;
+    let answer = await Promise.race([adding.then(() => null), cancelledWaiting]);
+    if (!answer) {
+      $("build-step").textContent = "Building...";
+      const running = engine.Build(list.rows.map((row) => row.id), Options(), (progress) => {
+        $("build-bar").max = Math.max(1, progress.total);
+        $("build-bar").value = progress.done;
+        $("build-step").textContent = progress.step || `${progress.done}/${progress.total}`;
+      });
+      build = running;
+      answer = await running.answer;
+    }
     if (answer.type === "cancelled") {
       $("build-result").textContent = "The build was cancelled; no album was made.";
       return;
@@ -403,7 +420,7 @@ $("build").addEventListener("click", async () => {
     UpdateFillStatus();
   }
 });
-$("cancel-build").addEventListener("click", () => build?.cancel());
+$("cancel-build").addEventListener("click", () => build?.Cancel());
 $("album-name").addEventListener("input", () => {
   if (album) $("download").download = AlbumFileName();
 });
@@ -440,18 +457,15 @@ function Start() {
     Status("Preparing the page for the builder...");
   }
   try {
-    engine = new EngineLink(async (ready) => {
-      try {
-        const { sizes } = await engine.Capacity();
-        capacities = new Map(sizes.map((size) => [size.mb, size.pictures]));
-        engineReady = true;
-        readyText = `Ready: add pictures (${(ready.formats || []).join(", ")}).`;
-        Status(readyText);
-        UpdateFillStatus();
-      } catch (error) {
-        Status(`The builder did not start: ${error.message}`, true);
-      }
-    }, (message) => Status(`The builder did not start: ${message}`, true));
+    engine = new EngineClient("engine-worker.js");
+    engine.ready.then(async (ready) => {
+      const { sizes } = await engine.Capacity();
+      capacities = new Map(sizes.map((size) => [size.mb, size.pictures]));
+      engineReady = true;
+      readyText = `Ready: add pictures (${(ready.formats || []).join(", ")}).`;
+      Status(readyText);
+      UpdateFillStatus();
+    }).catch((error) => Status(`The builder did not start: ${error.message}`, true));
   } catch (error) {
     Status(`The builder did not start: ${error.message}`, true);
   }

@@ -4,7 +4,7 @@ const kCache = "zelvik-site-v1";
 // Everything the page needs to work with no network: the page, the builder and the emulator.
 const kSiteFiles = [
   "./", "index.html", "about.html", "style.css", "icon.svg", "manifest.webmanifest", "isolation.js",
-  "app.js", "picture-list.js", "engine-link.js", "player.js", "saves.js", "about.js",
+  "app.js", "picture-list.js", "engine-client.js", "player.js", "saves.js", "about.js",
   "engine-worker.js", "zelvik-engine.js", "zelvik-engine.wasm", "zelvik-engine.worker.js", "viewer.bin",
   "engine-notices.txt", "mgba/mgba.js", "mgba/mgba.wasm", "mgba/LICENSE.txt",
 ];
