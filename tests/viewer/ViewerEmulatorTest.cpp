@@ -433,15 +433,11 @@ class ViewerInEmulator : public ::testing::Test {
     for (std::int32_t i = 0; i < count; ++i) {
       const std::uint16_t colour = FlatColour(i);
       std::uint8_t* record = rom.data() + records + std::size_t{album::kRecordSize} * i;
-      record[0] = static_cast<std::uint8_t>(colour);  // palette entry 0; every pixel is index 0
-      record[1] = static_cast<std::uint8_t>(colour >> 8);
+      WriteLittleEndian16(record, colour);  // palette entry 0; every pixel is index 0
       for (int y = 0; y < album::kThumbHeight; ++y)
-        for (int x = 0; x < album::kThumbWidth; ++x) {
-          std::uint8_t* pixel =
-              rom.data() + thumbnails + album::ThumbnailSlotOffset(i) + y * album::kStripRowBytes + 2 * x;
-          pixel[0] = static_cast<std::uint8_t>(colour);
-          pixel[1] = static_cast<std::uint8_t>(colour >> 8);
-        }
+        for (int x = 0; x < album::kThumbWidth; ++x)
+          WriteLittleEndian16(
+              rom.data() + thumbnails + album::ThumbnailSlotOffset(i) + y * album::kStripRowBytes + 2 * x, colour);
     }
     WriteFileBytes(dir_ / name, viewer_test::WithTrailer(rom, viewer_.paddedSize));
     return dir_ / name;
@@ -471,7 +467,8 @@ class ViewerInEmulator : public ::testing::Test {
   fs::path WriteHandMadeAlbum(const std::string& name, const char magic[4], std::uint32_t count) {
     Bytes rom = viewer_.bytes;
     rom.insert(rom.end(), magic, magic + 4);
-    for (int shift = 0; shift < 32; shift += 8) rom.push_back(static_cast<std::uint8_t>(count >> shift));
+    rom.resize(rom.size() + 4);
+    WriteLittleEndian32(rom.data() + rom.size() - 4, count);
     WriteFileBytes(dir_ / name, rom);
     return dir_ / name;
   }
