@@ -15,6 +15,8 @@
 #include "Options.h"
 #include "album/base/ProcessSetup.h"
 #include "album/base/ProjectInfo.h"
+#include "album/base/TextFormat.h"
+#include "album/files/FileReplace.h"
 
 namespace cli {
 
@@ -32,6 +34,8 @@ std::string CannotAccess(int error) {
   return error == ENOENT ? "no such file or folder" : std::string("cannot read it: ") + std::strerror(error);
 }
 
+namespace {
+
 std::string WhyUnreadable(const std::filesystem::path& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) return CannotAccess(errno);
@@ -41,6 +45,14 @@ std::string WhyUnreadable(const std::filesystem::path& file) {
   if (fd < 0) return CannotAccess(errno);
   ::close(fd);
   return {};
+}
+
+}  // namespace
+
+bool ToldUnreadable(const std::string& file) {
+  const std::string why = WhyUnreadable(file);
+  if (!why.empty()) PrintError(album::ShownName(file) + ": " + why);
+  return !why.empty();
 }
 
 namespace {

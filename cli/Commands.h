@@ -27,8 +27,8 @@ std::string CountOf(long count, std::string_view singular, std::string_view plur
 // Why a file cannot be looked at or opened, from errno, in the words every message uses.
 std::string CannotAccess(int error);
 
-// Why the file cannot be read as an album, or nothing when it can be. Only a regular file is
-// opened: a pipe or a device could block for ever.
-std::string WhyUnreadable(const std::filesystem::path& file);
+// Says why the file named on the command line cannot be read as an album, when it cannot, and
+// then gives true. Only a regular file is opened: a pipe or a device could block for ever.
+bool ToldUnreadable(const std::string& file);
 
 }  // namespace cli

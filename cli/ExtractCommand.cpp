@@ -7,12 +7,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <set>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "InterruptCleanup.h"
+#include "album/base/LibraryHandle.h"
 #include "album/base/TextFormat.h"
 #include "album/files/FileReplace.h"
 #include "album/format/AlbumInspect.h"
@@ -25,10 +25,6 @@ namespace cli {
 
 namespace {
 
-struct MemoryCloser {
-  void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
-};
-
 // Writes the bitmap as a PNG named name in the folder, through a temporary file that takes the
 // name only once it is whole: a write that fails (a full disk, a file-size limit) leaves
 // nothing behind to block the next extract. What is already there under the name is never
@@ -37,7 +33,7 @@ struct MemoryCloser {
 bool SavePng(FIBITMAP* bitmap, const std::filesystem::path& folder, const std::string& name, bool force) {
   const std::filesystem::path path = folder / name;
   const std::string shown = album::ShownName(path.string());
-  const std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory());
+  const album::LibraryHandle<FIMEMORY, FreeImage_CloseMemory> memory(FreeImage_OpenMemory());
   BYTE* data = nullptr;
   DWORD size = 0;
   if (!bitmap || !memory || !FreeImage_SaveToMemory(FIF_PNG, bitmap, memory.get(), 0) ||
@@ -82,10 +78,7 @@ void SetTimeTaken(const std::filesystem::path& path, const album::CaptionDate& d
 int RunExtract(const Options& options) {
   if (options.operands.size() != 2) return UsageError("extract takes an album and a folder");
   const std::string& file = options.operands[0];
-  if (const std::string why = WhyUnreadable(file); !why.empty()) {
-    PrintError(album::ShownName(file) + ": " + why);
-    return kExitFailure;
-  }
+  if (ToldUnreadable(file)) return kExitFailure;
   const album::FreeImageLibrary freeImage;
   // Found through the viewer it carries: no viewer.bin is needed.
   auto contents = album::AlbumContentReader::Open(file);

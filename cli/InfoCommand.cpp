@@ -84,10 +84,7 @@ void Print(const Facts& facts, const Options& options) {
 int RunInfo(const Options& options) {
   if (options.operands.size() != 1) return UsageError("info takes one file");
   const std::string& file = options.operands[0];
-  if (const std::string why = WhyUnreadable(file); !why.empty()) {
-    PrintError(album::ShownName(file) + ": " + why);
-    return kExitFailure;
-  }
+  if (ToldUnreadable(file)) return kExitFailure;
 
   // What info tells, in the order it tells it; a new fact is one more Add.
   const auto album = album::InspectAlbum(file);

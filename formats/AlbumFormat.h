@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "formats/LittleEndian.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -94,14 +96,6 @@ static ALBUM_MAGIC_CONST char kCaptionsMagic[4] = {'Z', 'v', 'k', 'C'};
 // s = rotate-left(s, 5) + word, over 32 bits: the sample sum and the trailer's and mark's own sums.
 static inline uint32_t AlbumRotatingSum(uint32_t sum, uint32_t word) { return ((sum << 5) | (sum >> 27)) + word; }
 
-static inline uint32_t AlbumGet32(const uint8_t* bytes) {
-  return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
-}
-
-static inline void AlbumPut32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = (uint8_t)(value >> (8 * i));
-}
-
 static inline uint32_t AlbumStripCount(uint32_t pictures) {
   return (pictures + ALBUM_THUMBS_PER_STRIP - 1) / ALBUM_THUMBS_PER_STRIP;
 }
@@ -122,15 +116,16 @@ static inline uint32_t LastThumbnailRowEnd(uint32_t pictures) {
 // The rotating sum of the little-endian words of bytes[0 .. size), size a multiple of 4.
 static inline uint32_t AlbumWordsSum(const uint8_t* bytes, uint32_t size) {
   uint32_t sum = 0;
-  for (uint32_t at = 0; at < size; at += 4) sum = AlbumRotatingSum(sum, AlbumGet32(bytes + at));
+  for (uint32_t at = 0; at < size; at += 4) sum = AlbumRotatingSum(sum, ReadLittleEndian32(bytes + at));
   return sum;
 }
 
 // The trailer's own sum: its first five words, and the album's CRC in versions that carry it.
 static inline uint32_t TrailerOwnSum(const uint8_t* trailer) {
   uint32_t sum = AlbumWordsSum(trailer, TRAILER_AT_OWN_SUM);
-  const uint32_t version = (uint32_t)trailer[TRAILER_AT_VERSION] | (uint32_t)trailer[TRAILER_AT_VERSION + 1] << 8;
-  if (version >= TRAILER_FIRST_CRC_VERSION) sum = AlbumRotatingSum(sum, AlbumGet32(trailer + TRAILER_AT_ALBUM_CRC));
+  const uint32_t version = ReadLittleEndian16(trailer + TRAILER_AT_VERSION);
+  if (version >= TRAILER_FIRST_CRC_VERSION)
+    sum = AlbumRotatingSum(sum, ReadLittleEndian32(trailer + TRAILER_AT_ALBUM_CRC));
   return sum;
 }
 
@@ -140,27 +135,27 @@ static inline void MakeTrailer(uint8_t* trailer, uint32_t pictures, uint32_t sam
   for (int i = 0; i < 4; ++i) trailer[TRAILER_AT_MAGIC + i] = (uint8_t)kTrailerMagic[i];
   trailer[TRAILER_AT_VERSION] = TRAILER_VERSION;
   trailer[TRAILER_AT_SIZE] = TRAILER_BYTES;
-  AlbumPut32(trailer + TRAILER_AT_LENGTH, AlbumLength(pictures));
-  AlbumPut32(trailer + TRAILER_AT_COUNT, pictures);
-  AlbumPut32(trailer + TRAILER_AT_SAMPLE_SUM, sampleSum);
-  AlbumPut32(trailer + TRAILER_AT_ALBUM_CRC, albumCrc);
-  AlbumPut32(trailer + TRAILER_AT_OWN_SUM, TrailerOwnSum(trailer));
+  WriteLittleEndian32(trailer + TRAILER_AT_LENGTH, AlbumLength(pictures));
+  WriteLittleEndian32(trailer + TRAILER_AT_COUNT, pictures);
+  WriteLittleEndian32(trailer + TRAILER_AT_SAMPLE_SUM, sampleSum);
+  WriteLittleEndian32(trailer + TRAILER_AT_ALBUM_CRC, albumCrc);
+  WriteLittleEndian32(trailer + TRAILER_AT_OWN_SUM, TrailerOwnSum(trailer));
 }
 
 // The mark our builder writes before an album, into mark[MARK_BYTES].
 static inline void MakeMark(uint8_t* mark, uint32_t pictures, uint32_t sampleSum, uint32_t albumCrc) {
   for (int i = 0; i < 4; ++i) mark[MARK_AT_MAGIC + i] = (uint8_t)kMarkMagic[i];
-  AlbumPut32(mark + MARK_AT_COUNT, pictures);
-  AlbumPut32(mark + MARK_AT_SAMPLE_SUM, sampleSum);
-  AlbumPut32(mark + MARK_AT_ALBUM_CRC, albumCrc);
-  AlbumPut32(mark + MARK_AT_OWN_SUM, AlbumWordsSum(mark, MARK_AT_OWN_SUM));
+  WriteLittleEndian32(mark + MARK_AT_COUNT, pictures);
+  WriteLittleEndian32(mark + MARK_AT_SAMPLE_SUM, sampleSum);
+  WriteLittleEndian32(mark + MARK_AT_ALBUM_CRC, albumCrc);
+  WriteLittleEndian32(mark + MARK_AT_OWN_SUM, AlbumWordsSum(mark, MARK_AT_OWN_SUM));
 }
 
 // Whether mark[MARK_BYTES] is a mark whole: its magic, and its own sum agreeing.
 static inline int IsMark(const uint8_t* mark) {
   for (int i = 0; i < 4; ++i)
     if (mark[MARK_AT_MAGIC + i] != (uint8_t)kMarkMagic[i]) return 0;
-  return AlbumGet32(mark + MARK_AT_OWN_SUM) == AlbumWordsSum(mark, MARK_AT_OWN_SUM);
+  return ReadLittleEndian32(mark + MARK_AT_OWN_SUM) == AlbumWordsSum(mark, MARK_AT_OWN_SUM);
 }
 
 static inline uint8_t AlbumAsciiLower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? (uint8_t)(c + ('a' - 'A')) : c; }
@@ -189,7 +184,7 @@ typedef enum MarkedAlbumVerdict {
 static inline MarkedAlbumVerdict JudgeMarkedStart(const uint8_t* mark, const uint8_t* header) {
   const int matching = AlbumMagicBytesMatching(header);
   if (matching < 4) return matching >= 2 ? MARKED_MAGIC_DAMAGED : MARKED_CUT_SHORT;
-  if (AlbumGet32(header + 4) != AlbumGet32(mark + MARK_AT_COUNT)) return MARKED_COUNT_DAMAGED;
+  if (ReadLittleEndian32(header + 4) != ReadLittleEndian32(mark + MARK_AT_COUNT)) return MARKED_COUNT_DAMAGED;
   return MARKED_WHOLE;
 }
 
@@ -198,24 +193,25 @@ static inline MarkedAlbumVerdict JudgeMarkedStart(const uint8_t* mark, const uin
 static inline MarkedAlbumVerdict JudgeMarkedEnd(const uint8_t* mark, const uint8_t* trailer, uint32_t trailerRead,
                                                 uint32_t sampleSum) {
   uint8_t expected[TRAILER_BYTES];
-  MakeTrailer(expected, AlbumGet32(mark + MARK_AT_COUNT), AlbumGet32(mark + MARK_AT_SAMPLE_SUM),
-              AlbumGet32(mark + MARK_AT_ALBUM_CRC));
+  MakeTrailer(expected, ReadLittleEndian32(mark + MARK_AT_COUNT), ReadLittleEndian32(mark + MARK_AT_SAMPLE_SUM),
+              ReadLittleEndian32(mark + MARK_AT_ALBUM_CRC));
   if (trailerRead < TRAILER_BYTES) return MARKED_CUT_SHORT;
   int same = 1;
   for (int i = 0; i < TRAILER_USED_BYTES; ++i) same = same && trailer[i] == expected[i];
   if (!same) {
-    const int endArrived = AlbumGet32(trailer + TRAILER_AT_OWN_SUM) == AlbumGet32(expected + TRAILER_AT_OWN_SUM) &&
-                           AlbumGet32(trailer + TRAILER_AT_ALBUM_CRC) == AlbumGet32(expected + TRAILER_AT_ALBUM_CRC);
+    const int endArrived =
+        ReadLittleEndian32(trailer + TRAILER_AT_OWN_SUM) == ReadLittleEndian32(expected + TRAILER_AT_OWN_SUM) &&
+        ReadLittleEndian32(trailer + TRAILER_AT_ALBUM_CRC) == ReadLittleEndian32(expected + TRAILER_AT_ALBUM_CRC);
     return endArrived ? MARKED_TRAILER_DAMAGED : MARKED_CUT_SHORT;
   }
-  return sampleSum == AlbumGet32(mark + MARK_AT_SAMPLE_SUM) ? MARKED_WHOLE : MARKED_CHANGED;
+  return sampleSum == ReadLittleEndian32(mark + MARK_AT_SAMPLE_SUM) ? MARKED_WHOLE : MARKED_CHANGED;
 }
 
 // The caption block's own sum: the rotating sum of its words, the sum's own word read as zero.
 static inline uint32_t CaptionsOwnSum(const uint8_t* block, uint32_t size) {
   uint32_t sum = 0;
   for (uint32_t at = 0; at < size; at += 4)
-    sum = AlbumRotatingSum(sum, at == CAPTIONS_AT_OWN_SUM ? 0u : AlbumGet32(block + at));
+    sum = AlbumRotatingSum(sum, at == CAPTIONS_AT_OWN_SUM ? 0u : ReadLittleEndian32(block + at));
   return sum;
 }
 
@@ -231,12 +227,13 @@ static inline uint32_t CaptionsSize(const uint8_t* block, uint32_t available, ui
   if (available < CAPTIONS_HEADER_BYTES) return 0;
   for (int i = 0; i < 4; ++i)
     if (block[CAPTIONS_AT_MAGIC + i] != (uint8_t)kCaptionsMagic[i]) return 0;
-  const uint32_t size = AlbumGet32(block + CAPTIONS_AT_SIZE);
+  const uint32_t size = ReadLittleEndian32(block + CAPTIONS_AT_SIZE);
   if (block[CAPTIONS_AT_VERSION] != CAPTIONS_VERSION || block[CAPTIONS_AT_VERSION + 1] != 0 ||
       block[CAPTIONS_AT_HEADER_SIZE] != CAPTIONS_HEADER_BYTES || block[CAPTIONS_AT_HEADER_SIZE + 1] != 0 ||
       size > available || size % 4 != 0 || size < CAPTIONS_HEADER_BYTES + 2 || size > CaptionsMaxSize(pictures) ||
-      AlbumGet32(block + CAPTIONS_AT_COUNT) != pictures || AlbumGet32(block + CAPTIONS_AT_ALBUM_CRC) != albumCrc ||
-      AlbumGet32(block + CAPTIONS_AT_OWN_SUM) != CaptionsOwnSum(block, size))
+      ReadLittleEndian32(block + CAPTIONS_AT_COUNT) != pictures ||
+      ReadLittleEndian32(block + CAPTIONS_AT_ALBUM_CRC) != albumCrc ||
+      ReadLittleEndian32(block + CAPTIONS_AT_OWN_SUM) != CaptionsOwnSum(block, size))
     return 0;
   return size;
 }

@@ -8,6 +8,7 @@
 
 #include "album/format/CartridgeHeader.h"
 #include "album/format/ViewerImage.h"
+#include "support/Xorshift.h"
 
 namespace testing_support {
 
@@ -15,13 +16,8 @@ namespace testing_support {
 // nothing that starts with it is an album of a viewer. Each seed gives other bytes.
 inline std::vector<std::uint8_t> MakeNoiseBytes(std::size_t size, std::uint32_t seed = 7) {
   std::vector<std::uint8_t> bytes(size);
-  std::uint32_t state = seed * 2654435761u + 1u;
-  for (std::uint8_t& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = static_cast<std::uint8_t>(state >> 11);
-  }
+  Xorshift random(seed);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random.Next() >> 11);
   const std::uint8_t branch[4] = {0x2E, 0x00, 0x00, 0xEA};
   std::copy_n(std::begin(branch), std::min<std::size_t>(4, size), bytes.begin());
   return bytes;

@@ -8,10 +8,13 @@
 
 #include "SamplePictures.h"
 #include "album/base/FreeImageBitmap.h"
+#include "album/base/LibraryHandle.h"
 
 namespace tools {
 
 namespace {
+
+using Memory = album::LibraryHandle<FIMEMORY, FreeImage_CloseMemory>;
 
 void Big16(FileBytes& bytes, std::uint32_t value) {
   bytes.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -33,15 +36,14 @@ void Text(FileBytes& bytes, const char* text) { bytes.insert(bytes.end(), text, 
 
 // A picture as FreeImage saves it in the format, through memory.
 FileBytes Saved(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags = 0) {
-  FIMEMORY* memory = FreeImage_OpenMemory();
+  const Memory memory(FreeImage_OpenMemory());
   FileBytes bytes;
-  if (FreeImage_SaveToMemory(format, bitmap, memory, flags)) {
+  if (FreeImage_SaveToMemory(format, bitmap, memory.get(), flags)) {
     BYTE* data = nullptr;
     DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
+    FreeImage_AcquireMemory(memory.get(), &data, &size);
     bytes.assign(data, data + size);
   }
-  FreeImage_CloseMemory(memory);
   return bytes;
 }
 
@@ -221,15 +223,11 @@ FileBytes KoalaFile() {
 
 bool Loads(const FileBytes& bytes) {
   if (bytes.empty()) return false;
-  FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
-  bool loads = false;
-  if (format != FIF_UNKNOWN) {
-    const album::FreeImageBitmap bitmap(FreeImage_LoadFromMemory(format, memory, 0));
-    loads = bitmap != nullptr;
-  }
-  FreeImage_CloseMemory(memory);
-  return loads;
+  const Memory memory(FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())));
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+  if (format == FIF_UNKNOWN) return false;
+  const album::FreeImageBitmap bitmap(FreeImage_LoadFromMemory(format, memory.get(), 0));
+  return bitmap != nullptr;
 }
 
 }  // namespace

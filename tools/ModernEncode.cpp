@@ -5,27 +5,18 @@
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
+
+#include "album/base/LibraryHandle.h"
 
 namespace tools {
 
 namespace {
 
-struct HeifContextFree {
-  void operator()(heif_context* context) const noexcept { heif_context_free(context); }
-};
-struct HeifImageRelease {
-  void operator()(heif_image* image) const noexcept { heif_image_release(image); }
-};
-struct HeifEncoderRelease {
-  void operator()(heif_encoder* encoder) const noexcept { heif_encoder_release(encoder); }
-};
-struct HeifOptionsFree {
-  void operator()(heif_encoding_options* options) const noexcept { heif_encoding_options_free(options); }
-};
-struct JxlEncoderDestroyer {
-  void operator()(JxlEncoder* encoder) const noexcept { JxlEncoderDestroy(encoder); }
-};
+using HeifContext = album::LibraryHandle<heif_context, heif_context_free>;
+using HeifImage = album::LibraryHandle<heif_image, heif_image_release>;
+using HeifEncoder = album::LibraryHandle<heif_encoder, heif_encoder_release>;
+using HeifEncodingOptions = album::LibraryHandle<heif_encoding_options, heif_encoding_options_free>;
+using JxlEncoderHandle = album::LibraryHandle<JxlEncoder, JxlEncoderDestroy>;
 
 bool HasAlpha(FIBITMAP* bitmap) { return FreeImage_GetBPP(bitmap) == 32; }
 
@@ -53,8 +44,7 @@ bool Failed(const heif_error& error, std::string* message) {
   return true;
 }
 
-std::unique_ptr<heif_image, HeifImageRelease> HeifImageOf(FIBITMAP* bitmap, const ModernEncoding& encoding,
-                                                          std::string* error) {
+HeifImage HeifImageOf(FIBITMAP* bitmap, const ModernEncoding& encoding, std::string* error) {
   const int width = static_cast<int>(FreeImage_GetWidth(bitmap)),
             height = static_cast<int>(FreeImage_GetHeight(bitmap));
   const bool alpha = HasAlpha(bitmap), deep = encoding.bitDepth > 8;
@@ -63,7 +53,7 @@ std::unique_ptr<heif_image, HeifImageRelease> HeifImageOf(FIBITMAP* bitmap, cons
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   heif_image* raw = nullptr;
   if (Failed(heif_image_create(width, height, heif_colorspace_RGB, chroma, &raw), error)) return nullptr;
-  std::unique_ptr<heif_image, HeifImageRelease> image(raw);
+  HeifImage image(raw);
   if (Failed(heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, encoding.bitDepth), error))
     return nullptr;
   int stride = 0;
@@ -98,12 +88,12 @@ heif_error WriteToVector(heif_context*, const void* data, std::size_t size, void
 }
 
 std::vector<std::uint8_t> EncodeHeif(FIBITMAP* bitmap, const ModernEncoding& encoding, std::string* error) {
-  std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
+  HeifContext context(heif_context_alloc());
   heif_encoder* rawEncoder = nullptr;
   const heif_compression_format coding =
       encoding.format == ModernFormat::Avif ? heif_compression_AV1 : heif_compression_HEVC;
   if (Failed(heif_context_get_encoder_for_format(context.get(), coding, &rawEncoder), error)) return {};
-  std::unique_ptr<heif_encoder, HeifEncoderRelease> encoder(rawEncoder);
+  HeifEncoder encoder(rawEncoder);
   heif_encoder_set_lossy_quality(encoder.get(), encoding.quality);
   // 4:2:0, as phones write them (and the only chroma libaom takes deeper than 8 bits here).
   heif_encoder_set_parameter_string(encoder.get(), "chroma", "420");
@@ -113,7 +103,7 @@ std::vector<std::uint8_t> EncodeHeif(FIBITMAP* bitmap, const ModernEncoding& enc
     else
       heif_encoder_set_parameter_integer(encoder.get(), "speed", std::min(encoding.speed, 9));
   }
-  std::unique_ptr<heif_encoding_options, HeifOptionsFree> options(heif_encoding_options_alloc());
+  HeifEncodingOptions options(heif_encoding_options_alloc());
   // A picture whose size the coding pads is cropped by a 'clap' box, not wrapped in a grid:
   // the file holds one coded picture a picture.
   options->macOS_compatibility_workaround = 0;
@@ -143,7 +133,7 @@ std::vector<std::uint8_t> EncodeJxl(FIBITMAP* bitmap, const ModernEncoding& enco
     if (error) *error = what;
     return std::vector<std::uint8_t>{};
   };
-  const std::unique_ptr<JxlEncoder, JxlEncoderDestroyer> encoder(JxlEncoderCreate(nullptr));
+  const JxlEncoderHandle encoder(JxlEncoderCreate(nullptr));
   const bool alpha = HasAlpha(bitmap);
   JxlBasicInfo info;
   JxlEncoderInitBasicInfo(&info);

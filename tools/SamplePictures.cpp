@@ -2,28 +2,18 @@
 
 #include <cmath>
 
+#include "support/Xorshift.h"
+
 namespace tools {
 
 namespace {
-// A small deterministic generator (xorshift), the same on every machine.
-struct Random {
-  std::uint32_t state;
-  std::uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-  double Unit() { return (Next() & 0xFFFFFF) / double(0x1000000); }
-};
-
 std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 }  // namespace
 
 album::FreeImageBitmap MakeSamplePicture(int width, int height, std::uint32_t seed) {
   album::FreeImageBitmap bitmap(FreeImage_Allocate(width, height, 24));
   if (!bitmap) return bitmap;
-  Random random{seed * 2654435761u + 1u};
+  testing_support::Xorshift random(seed);
   const double hue = random.Unit() * 6.283;
   struct Disc {
     double x, y, r, cr, cg, cb;

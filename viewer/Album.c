@@ -50,9 +50,10 @@ static AlbumState CheckUnmarked(const Album* album, const uint8_t* start, uint32
   int magic = InRom(trailer, TRAILER_BYTES);
   for (int i = 0; magic && i < 4; ++i) magic = trailer[i] == (uint8_t)kTrailerMagic[i];
   if (!magic) return EndIsMissing(album) ? ALBUM_CUT_SHORT : ALBUM_READY;
-  if (TrailerOwnSum(trailer) != AlbumGet32(trailer + TRAILER_AT_OWN_SUM)) return ALBUM_CUT_SHORT;
-  if (AlbumGet32(trailer + TRAILER_AT_LENGTH) != length || AlbumGet32(trailer + TRAILER_AT_COUNT) != album->count ||
-      AlbumGet32(trailer + TRAILER_AT_SAMPLE_SUM) != SampleSum(start, length))
+  if (TrailerOwnSum(trailer) != ReadLittleEndian32(trailer + TRAILER_AT_OWN_SUM)) return ALBUM_CUT_SHORT;
+  if (ReadLittleEndian32(trailer + TRAILER_AT_LENGTH) != length ||
+      ReadLittleEndian32(trailer + TRAILER_AT_COUNT) != album->count ||
+      ReadLittleEndian32(trailer + TRAILER_AT_SAMPLE_SUM) != SampleSum(start, length))
     return ALBUM_CHANGED;
   return ALBUM_READY;
 }
@@ -85,7 +86,7 @@ Album OpenAlbum(void) {
     return album;
   }
 
-  const uint32_t count = AlbumGet32(start + 4);
+  const uint32_t count = ReadLittleEndian32(start + 4);
   const uint32_t room = MEM_ROM + ROM_SPACE_SIZE - (uint32_t)start - ALBUM_HEADER_BYTES;
   // Divide first: a wild count must not overflow the size check.
   if (count > room / ALBUM_RECORD_BYTES || count * ALBUM_RECORD_BYTES + StripCount(count) * ALBUM_STRIP_BYTES > room) {
@@ -108,10 +109,11 @@ Album OpenAlbum(void) {
   const uint32_t trailerRead = InRom(trailer, TRAILER_BYTES) ? TRAILER_BYTES : 0;
   // The sample sum only when the trailer is as written: cut short, the album's end may lie
   // past the cartridge's address space.
-  const MarkedAlbumVerdict end = JudgeMarkedEnd(mark, trailer, trailerRead, AlbumGet32(mark + MARK_AT_SAMPLE_SUM));
+  const MarkedAlbumVerdict end =
+      JudgeMarkedEnd(mark, trailer, trailerRead, ReadLittleEndian32(mark + MARK_AT_SAMPLE_SUM));
   album.state =
       StateOf(end == MARKED_WHOLE ? JudgeMarkedEnd(mark, trailer, trailerRead, SampleSum(start, length)) : end);
-  album.identity = AlbumGet32(mark + MARK_AT_ALBUM_CRC);
+  album.identity = ReadLittleEndian32(mark + MARK_AT_ALBUM_CRC);
   // The captions after the trailer, only when they are whole and name this album.
   const uint8_t* block = trailer + TRAILER_BYTES;
   if (album.state == ALBUM_READY && InRom(block, CAPTIONS_HEADER_BYTES)) {

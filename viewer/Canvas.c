@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "formats/LittleEndian.h"
+
 // Two pixels in one store; may alias the 16-bit pixels it is written over.
 typedef uint32_t __attribute__((may_alias)) PixelPair;
 
@@ -90,7 +92,7 @@ void DrawText(const Canvas* canvas, int x, int y, const char* text, uint16_t col
 void DrawCodes(const Canvas* canvas, int x, int y, const uint8_t* codes, uint32_t length, uint16_t colour) {
   uint8_t glyph[GLYPH_HEIGHT];
   for (uint32_t i = 0; i < length; ++i, x += GLYPH_ADVANCE) {
-    GlyphOf((uint32_t)codes[2 * i] | (uint32_t)codes[2 * i + 1] << 8, glyph);
+    GlyphOf(ReadLittleEndian16(codes + 2 * i), glyph);
     DrawGlyph(canvas, x, y, glyph, colour, 1);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "Gba.h"
+#include "formats/LittleEndian.h"
 
 // Flash cartridges and emulators pick the save type from this text in the ROM; some loaders
 // take only the versions 110-113 of it.
@@ -85,7 +86,7 @@ FAST_CODE int SaveMemoryKeepsBytes(void) {
 static int IsWhole(const uint8_t* record, const ResumeLimits* limits) {
   for (int i = 0; i < MAGIC_SIZE; ++i)
     if (record[AT_MAGIC + i] != kMagic[i]) return 0;
-  return AlbumGet32(record + AT_CHECKSUM) == HashBytes(record, AT_CHECKSUM) &&
+  return ReadLittleEndian32(record + AT_CHECKSUM) == HashBytes(record, AT_CHECKSUM) &&
          record[AT_INTERVAL] < limits->intervals && record[AT_SHUFFLE] <= 1 &&
          record[AT_BRIGHTNESS] < limits->brightnessLevels;
 }
@@ -97,7 +98,7 @@ Resume LoadResume(const Album* album, const ResumeLimits* limits) {
   for (int copy = 0; copy < COPIES; ++copy) {
     ReadSave(copy * COPY_STRIDE, held[copy], RECORD_SIZE);
     if (!IsWhole(held[copy], limits)) continue;
-    const uint32_t copySequence = AlbumGet32(held[copy] + AT_SEQUENCE);
+    const uint32_t copySequence = ReadLittleEndian32(held[copy] + AT_SEQUENCE);
     if (newest < 0 || (int32_t)(copySequence - sequence) > 0) {
       newest = copy;
       sequence = copySequence;
@@ -109,8 +110,8 @@ Resume LoadResume(const Album* album, const ResumeLimits* limits) {
   resume.interval = record[AT_INTERVAL];
   resume.shuffle = record[AT_SHUFFLE];
   resume.brightness = record[AT_BRIGHTNESS];
-  const uint32_t picture = AlbumGet32(record + AT_PICTURE);
-  if (AlbumGet32(record + AT_COUNT) == album->count && AlbumGet32(record + AT_ALBUM) == albumIdentity &&
+  const uint32_t picture = ReadLittleEndian32(record + AT_PICTURE);
+  if (ReadLittleEndian32(record + AT_COUNT) == album->count && ReadLittleEndian32(record + AT_ALBUM) == albumIdentity &&
       picture < album->count)
     resume.picture = picture;
   return resume;
@@ -119,10 +120,10 @@ Resume LoadResume(const Album* album, const ResumeLimits* limits) {
 int SaveResume(const Album* album, const Resume* resume) {
   uint8_t record[RECORD_SIZE] = {0};
   for (int i = 0; i < MAGIC_SIZE; ++i) record[AT_MAGIC + i] = kMagic[i];
-  AlbumPut32(record + AT_SEQUENCE, sequence + 1);
-  AlbumPut32(record + AT_ALBUM, albumIdentity);
-  AlbumPut32(record + AT_COUNT, album->count);
-  AlbumPut32(record + AT_PICTURE, resume->picture);
+  WriteLittleEndian32(record + AT_SEQUENCE, sequence + 1);
+  WriteLittleEndian32(record + AT_ALBUM, albumIdentity);
+  WriteLittleEndian32(record + AT_COUNT, album->count);
+  WriteLittleEndian32(record + AT_PICTURE, resume->picture);
   record[AT_INTERVAL] = (uint8_t)resume->interval;
   record[AT_SHUFFLE] = (uint8_t)(resume->shuffle != 0);
   record[AT_BRIGHTNESS] = (uint8_t)resume->brightness;
@@ -130,8 +131,8 @@ int SaveResume(const Album* album, const Resume* resume) {
   const uint8_t* newest = held[1 - nextCopy];
   int same = 1;
   for (int i = AT_ALBUM; i < AT_CHECKSUM; ++i) same = same && newest[i] == record[i];
-  if (same && AlbumGet32(newest + AT_SEQUENCE) == sequence && sequence != 0) return 0;
-  AlbumPut32(record + AT_CHECKSUM, HashBytes(record, AT_CHECKSUM));
+  if (same && ReadLittleEndian32(newest + AT_SEQUENCE) == sequence && sequence != 0) return 0;
+  WriteLittleEndian32(record + AT_CHECKSUM, HashBytes(record, AT_CHECKSUM));
   WriteSaveChanges(nextCopy * COPY_STRIDE, record, held[nextCopy], RECORD_SIZE);
   ++sequence;
   nextCopy = 1 - nextCopy;

@@ -1,5 +1,7 @@
 #include "Screens.h"
 
+#include "formats/LittleEndian.h"
+
 enum {
   TEXT_MARGIN = 2,
   TITLE_SCALE = 2,
@@ -137,7 +139,7 @@ static char* PutTwoDigits(char* text, uint32_t value) {
 }
 
 void FormatCaptionDate(char* text, const uint8_t* date) {
-  text = PutNumber(text, (uint32_t)date[0] | (uint32_t)date[1] << 8);
+  text = PutNumber(text, ReadLittleEndian16(date));
   const char separators[] = {'-', '-', ' ', ':'};
   for (int i = 0; i < 4; ++i) {
     *text++ = separators[i];

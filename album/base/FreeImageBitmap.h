@@ -1,16 +1,13 @@
-// Owners for FreeImage bitmaps and for the library's lifetime.
+// Owners for FreeImage bitmaps (a library handle of album/base/LibraryHandle.h) and for the library's lifetime.
 #pragma once
 
 #include <FreeImage.h>
 
-#include <memory>
+#include "album/base/LibraryHandle.h"
 
 namespace album {
 
-struct FreeImageUnloader {
-  void operator()(FIBITMAP* bitmap) const noexcept { FreeImage_Unload(bitmap); }
-};
-using FreeImageBitmap = std::unique_ptr<FIBITMAP, FreeImageUnloader>;
+using FreeImageBitmap = LibraryHandle<FIBITMAP, FreeImage_Unload>;
 
 // Starts FreeImage with its built-in formats only; shuts it down when it goes.
 class FreeImageLibrary {

@@ -15,7 +15,7 @@ enum class BuildItemKind { Picture, Album };
 struct BuildItem {
   std::filesystem::path path;
   BuildItemKind kind = BuildItemKind::Album;
-  std::int32_t format = -1;  // a picture's FreeImage format, or one of ModernDecode.h's
+  std::int32_t format = -1;  // a picture's id in album/picture/PictureFormats.h
   std::int32_t pictureCount = 0;
   bool allowLarge = false;  // the person took this picture although it is very large
 

@@ -5,26 +5,16 @@
 
 #include <array>
 #include <cstdlib>
-#include <memory>
+
+#include "album/base/LibraryHandle.h"
 
 namespace album {
 
 namespace {
 
-struct ProfileCloser {
-  void operator()(void* profile) const noexcept { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-  void operator()(void* transform) const noexcept { cmsDeleteTransform(transform); }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
-
-struct CurveDeleter {
-  void operator()(cmsToneCurve* curve) const noexcept { cmsFreeToneCurve(curve); }
-};
-using Curve = std::unique_ptr<cmsToneCurve, CurveDeleter>;
+using Profile = LibraryHandle<void, cmsCloseProfile>;
+using Transform = LibraryHandle<void, cmsDeleteTransform>;
+using Curve = LibraryHandle<cmsToneCurve, cmsFreeToneCurve>;
 
 // lcms reports a damaged profile through its error handler besides returning null: the
 // handler stays quiet, the null is what counts.

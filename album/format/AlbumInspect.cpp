@@ -87,7 +87,7 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   inspection.marked = mark.has_value();
   if (mark) {
     inspection.verdict = headerRead ? JudgeMarkedStart(mark->data(), albumHeader.data()) : MARKED_CUT_SHORT;
-    inspection.pictureCount = static_cast<std::int32_t>(AlbumGet32(mark->data() + MARK_AT_COUNT));
+    inspection.pictureCount = static_cast<std::int32_t>(ReadLittleEndian32(mark->data() + MARK_AT_COUNT));
   } else {
     inspection.pictureCount = headerRead ? static_cast<std::int32_t>(ReadLittleEndian32(albumHeader.data() + 4)) : -1;
   }
@@ -141,7 +141,7 @@ std::optional<AlbumInspection> InspectAlbum(const std::filesystem::path& file) {
   } else if (inspection.verdict == MARKED_WHOLE) {
     const auto sum = AlbumSampleSum(wordAt, inspection.albumLength);
     inspection.verdict = JudgeMarkedEnd(mark->data(), trailer.data(), static_cast<std::uint32_t>(trailerRead),
-                                        sum.value_or(~AlbumGet32(mark->data() + MARK_AT_SAMPLE_SUM)));
+                                        sum.value_or(~ReadLittleEndian32(mark->data() + MARK_AT_SAMPLE_SUM)));
   }
 
   // What follows: padding, or something else.

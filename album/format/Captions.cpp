@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "album/base/ByteOrder.h"
 #include "album/base/Utf8.h"
 #include "album/format/AlbumLayout.h"
 
@@ -24,13 +25,12 @@ void PutCodes(std::vector<std::uint8_t>& out, const std::vector<std::uint16_t>& 
 
 std::string CodesText(const std::uint8_t* bytes, std::uint32_t length) {
   std::vector<std::uint16_t> codes(length);
-  for (std::uint32_t i = 0; i < length; ++i)
-    codes[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  for (std::uint32_t i = 0; i < length; ++i) codes[i] = ReadLittleEndian16(bytes + 2 * i);
   return CaptionCodesText(codes);
 }
 
 std::optional<CaptionDate> DateOf(const std::uint8_t* bytes) {
-  const CaptionDate date{bytes[0] | bytes[1] << 8, bytes[2], bytes[3], bytes[4], bytes[5], bytes[6]};
+  const CaptionDate date{ReadLittleEndian16(bytes), bytes[2], bytes[3], bytes[4], bytes[5], bytes[6]};
   if (date.year == 0) return std::nullopt;
   return date;
 }
@@ -97,11 +97,11 @@ std::vector<std::uint8_t> MakeCaptionBlock(const AlbumCaptions& captions, std::u
   for (int i = 0; i < 4; ++i) block[CAPTIONS_AT_MAGIC + i] = static_cast<std::uint8_t>(kCaptionsMagic[i]);
   block[CAPTIONS_AT_VERSION] = CAPTIONS_VERSION;
   block[CAPTIONS_AT_HEADER_SIZE] = CAPTIONS_HEADER_BYTES;
-  AlbumPut32(block.data() + CAPTIONS_AT_SIZE, static_cast<std::uint32_t>(block.size()));
-  AlbumPut32(block.data() + CAPTIONS_AT_COUNT, static_cast<std::uint32_t>(captions.pictures.size()));
-  AlbumPut32(block.data() + CAPTIONS_AT_ALBUM_CRC, albumCrc);
-  AlbumPut32(block.data() + CAPTIONS_AT_OWN_SUM,
-             CaptionsOwnSum(block.data(), static_cast<std::uint32_t>(block.size())));
+  WriteLittleEndian32(block.data() + CAPTIONS_AT_SIZE, static_cast<std::uint32_t>(block.size()));
+  WriteLittleEndian32(block.data() + CAPTIONS_AT_COUNT, static_cast<std::uint32_t>(captions.pictures.size()));
+  WriteLittleEndian32(block.data() + CAPTIONS_AT_ALBUM_CRC, albumCrc);
+  WriteLittleEndian32(block.data() + CAPTIONS_AT_OWN_SUM,
+                      CaptionsOwnSum(block.data(), static_cast<std::uint32_t>(block.size())));
   return block;
 }
 
@@ -137,14 +137,14 @@ std::optional<AlbumCaptions> ReadAlbumCaptions(std::istream& in, std::int64_t ma
   for (int i = 0; i < 4; ++i)
     if (trailer[TRAILER_AT_MAGIC + i] != static_cast<std::uint8_t>(kTrailerMagic[i])) return std::nullopt;
   if (trailer[TRAILER_AT_VERSION] < TRAILER_FIRST_CRC_VERSION ||
-      TrailerOwnSum(trailer) != AlbumGet32(trailer + TRAILER_AT_OWN_SUM))
+      TrailerOwnSum(trailer) != ReadLittleEndian32(trailer + TRAILER_AT_OWN_SUM))
     return std::nullopt;
   std::vector<std::uint8_t> block(CaptionsMaxSize(static_cast<std::uint32_t>(pictures)));
   in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
   const auto got = static_cast<std::size_t>(in.gcount());
   in.clear();
   return ParseCaptionBlock(block.data(), got, static_cast<std::uint32_t>(pictures),
-                           AlbumGet32(trailer + TRAILER_AT_ALBUM_CRC));
+                           ReadLittleEndian32(trailer + TRAILER_AT_ALBUM_CRC));
 }
 
 std::optional<AlbumCaptions> ReadAlbumCaptions(const std::filesystem::path& file, std::int64_t magicOffset,

@@ -10,16 +10,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
+
+#include "album/base/LibraryHandle.h"
 
 namespace album {
 
 namespace {
 
-struct FilterFree {
-  void operator()(void* filter) const noexcept { seccomp_release(filter); }
-};
-using Filter = std::unique_ptr<void, FilterFree>;
+using Filter = LibraryHandle<void, seccomp_release>;
 
 std::string Why(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 

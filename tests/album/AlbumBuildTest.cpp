@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "album/base/ByteOrder.h"
 #include "album/build/AlbumBuild.h"
 #include "album/files/FileReplace.h"
 #include "album/format/AlbumReader.h"
@@ -377,8 +378,7 @@ std::string P(int i) { return kPictures[i].name; }
 // Writes count into the album's header.
 void DamageCount(const char* file, std::uint32_t count) {
   Bytes bytes = ReadFileBytes(file);
-  for (int i = 0; i < 4; ++i)
-    bytes[kPadded + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+  album::WriteLittleEndian32(bytes.data() + kPadded + 4, count);
   WriteFileBytes(file, bytes);
 }
 

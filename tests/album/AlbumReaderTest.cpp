@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "album/base/ByteOrder.h"
 #include "album/format/AlbumReader.h"
 #include "support/TestSupport.h"
 
@@ -126,8 +127,7 @@ TEST(ReadAlbumCount, SkipsTheMagicAndLeavesTheStreamAtTheFirstRecord) {
 }
 
 void SetCount(Bytes& bytes, std::size_t magicOffset, std::uint32_t count) {
-  for (int i = 0; i < 4; ++i)
-    bytes[magicOffset + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+  album::WriteLittleEndian32(bytes.data() + magicOffset + 4, count);
 }
 
 struct DamageCase {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "album/base/ByteOrder.h"
 #include "album/format/AlbumInspect.h"
 #include "album/format/AlbumReader.h"
 #include "album/format/AlbumTrailer.h"
@@ -22,10 +23,6 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // A stand-in for our own viewer: our title and game code, then the length, CRC-32 and marker
 // it ends with, made here from zlib and the trailer's layout alone.
 Bytes OwnViewerBytes(std::size_t size) {
@@ -35,8 +32,8 @@ Bytes OwnViewerBytes(std::size_t size) {
   bytes[0xBD] = album::HeaderComplement(bytes);
   const auto crc = static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
   bytes.resize(size);
-  Put32(bytes, size - 12, static_cast<std::uint32_t>(size));
-  Put32(bytes, size - 8, crc);
+  album::WriteLittleEndian32(bytes.data() + size - 12, static_cast<std::uint32_t>(size));
+  album::WriteLittleEndian32(bytes.data() + size - 8, crc);
   std::copy_n("ZvkV", 4, bytes.end() - 4);
   return bytes;
 }
@@ -73,7 +70,7 @@ TEST(ViewerCheck, EachFaultIsNamed) {
       {"our own claiming another length",
        [&own] {
          Bytes b = own;
-         Put32(b, b.size() - 12, 5000);
+         album::WriteLittleEndian32(b.data() + b.size() - 12, 5000);
          return b;
        }(),
        "it is not whole (it says 5000 bytes, the file has 4000)"},

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "album/base/ByteOrder.h"
 #include "album/base/ProjectInfo.h"
 #include "album/base/TextFormat.h"
 #include "album/convert/PictureConversion.h"
@@ -1209,7 +1210,7 @@ TEST_F(ZelvikAlbumTest, InfoRefusesCountsNoCartridgeHolds) {
   for (const std::int32_t count : {most, most + 1, 100000}) {
     SCOPED_TRACE(count);
     Bytes bytes = MakeAlbumBytes(viewer, 0);
-    for (int i = 0; i < 4; ++i) bytes[viewer.bytes.size() + 4 + i] = static_cast<std::uint8_t>(count >> (8 * i));
+    album::WriteLittleEndian32(bytes.data() + viewer.bytes.size() + 4, static_cast<std::uint32_t>(count));
     WriteFileBytes("sparse.gba", bytes);
     fs::resize_file("sparse.gba", static_cast<std::uintmax_t>(album::AlbumEnd(viewer.bytes.size(), count)));
     const ProgramRun run = Zelvik({"info", "sparse.gba"});

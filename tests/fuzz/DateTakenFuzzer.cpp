@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte, a picture count; the rest, a block that claims to be that album's.
   if (size > 0) {
     const std::uint32_t pictures = data[0];
-    const std::uint32_t crc = size >= 21 ? AlbumGet32(data + 1 + CAPTIONS_AT_ALBUM_CRC) : 0;
+    const std::uint32_t crc = size >= 21 ? ReadLittleEndian32(data + 1 + CAPTIONS_AT_ALBUM_CRC) : 0;
     if (const auto captions = album::ParseCaptionBlock(data + 1, size - 1, pictures, crc)) {
       fuzz::Require(captions->pictures.size() == pictures && captions->blockBytes <= size - 1);
       // Read back, a block says what it was made from (within its bounds).

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "album/base/ByteOrder.h"
 #include "album/format/AlbumLayout.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
-
-namespace {
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-}  // namespace
 
 Bytes MakeAlbumBytes(const album::ViewerImage& viewer, std::int32_t count, std::string_view magic) {
   Bytes bytes = viewer.bytes;
@@ -25,9 +22,8 @@ Bytes MakeAlbumBytes(const album::ViewerImage& viewer, std::int32_t count, std::
     for (int r = 0; r < album::kThumbHeight; ++r)
       for (int c = 0; c < album::kThumbWidth; ++c) {
         const auto colour = static_cast<std::uint16_t>(((d + 1) * 2311 + r * 58 + c) & 0x7FFF);
-        std::uint8_t* p = bytes.data() + area + album::ThumbnailSlotOffset(d) + album::kStripRowBytes * r + 2 * c;
-        p[0] = static_cast<std::uint8_t>(colour);
-        p[1] = static_cast<std::uint8_t>(colour >> 8);
+        album::WriteLittleEndian16(
+            bytes.data() + area + album::ThumbnailSlotOffset(d) + album::kStripRowBytes * r + 2 * c, colour);
       }
   return bytes;
 }
@@ -43,8 +39,7 @@ AlbumFile AlbumFile::Read(const fs::path& file, std::size_t paddedViewerSize) {
 std::string AlbumFile::Magic() const { return std::string(bytes_.begin() + padded_, bytes_.begin() + padded_ + 4); }
 
 std::int32_t AlbumFile::Count() const {
-  const std::uint8_t* p = bytes_.data() + padded_ + 4;
-  return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24));
+  return static_cast<std::int32_t>(album::ReadLittleEndian32(bytes_.data() + padded_ + 4));
 }
 
 std::size_t AlbumFile::AlbumEnd() const {
@@ -66,8 +61,7 @@ std::size_t AlbumFile::CaptionBytes() const {
   if (TrailerBytes() == 0 || bytes_.size() < at + 12 ||
       !std::equal(marker.begin(), marker.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at)))
     return 0;
-  const std::uint8_t* p = bytes_.data() + at + 8;
-  return std::min<std::size_t>(p[0] | p[1] << 8 | p[2] << 16 | std::size_t{p[3]} << 24, bytes_.size() - at);
+  return std::min<std::size_t>(album::ReadLittleEndian32(bytes_.data() + at + 8), bytes_.size() - at);
 }
 
 Bytes AlbumFile::Record(std::int32_t i) const {
@@ -82,12 +76,13 @@ std::vector<std::uint16_t> AlbumFile::Thumbnail(std::int32_t i) const {
   const std::size_t base =
       ThumbnailAreaOffset() + 17760 * static_cast<std::size_t>(i / 4) + 116 * static_cast<std::size_t>(i % 4);
   for (std::size_t r = 0; r < 37; ++r)
-    for (std::size_t c = 0; c < 58; ++c) thumb.push_back(Le16(bytes_.data() + base + 480 * r + 2 * c));
+    for (std::size_t c = 0; c < 58; ++c)
+      thumb.push_back(album::ReadLittleEndian16(bytes_.data() + base + 480 * r + 2 * c));
   return thumb;
 }
 
 std::uint16_t AlbumFile::ThumbnailAreaPixel(std::size_t y, std::size_t x) const {
-  return Le16(bytes_.data() + ThumbnailAreaOffset() + 480 * y + 2 * x);
+  return album::ReadLittleEndian16(bytes_.data() + ThumbnailAreaOffset() + 480 * y + 2 * x);
 }
 
 std::vector<std::uint16_t> ThumbnailColours(FIBITMAP* thumbnail555) {
@@ -95,7 +90,7 @@ std::vector<std::uint16_t> ThumbnailColours(FIBITMAP* thumbnail555) {
   for (int y = 0; y < 37; ++y) {
     const BYTE* line = FreeImage_GetScanLine(thumbnail555, 36 - y);
     for (int x = 0; x < 58; ++x) {
-      const std::uint16_t p = Le16(line + 2 * x);
+      const std::uint16_t p = album::ReadLittleEndian16(line + 2 * x);
       colours.push_back(static_cast<std::uint16_t>(((p >> 10) & 0x1F) | (p & 0x3E0) | ((p & 0x1F) << 10)));
     }
   }
@@ -104,7 +99,7 @@ std::vector<std::uint16_t> ThumbnailColours(FIBITMAP* thumbnail555) {
 
 std::uint16_t RecordPixel(const Bytes& record, int x, int y) {
   const std::uint8_t index = record[512 + 240 * static_cast<std::size_t>(y) + static_cast<std::size_t>(x)];
-  return Le16(record.data() + 2 * index);
+  return album::ReadLittleEndian16(record.data() + 2 * index);
 }
 
 }  // namespace testing_support

@@ -3,9 +3,9 @@
 #include <lcms2.h>
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
+#include "album/base/LibraryHandle.h"
 #include "support/FileBytes.h"
 #include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"
@@ -109,12 +109,11 @@ bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
 // The sRGB picture's pixels as they are in the profile's colour space.
 album::FreeImageBitmap FromSrgb(FIBITMAP* srgbPicture, const std::vector<std::uint8_t>& profile) {
   album::FreeImageBitmap converted(FreeImage_Clone(srgbPicture));
-  const std::unique_ptr<void, decltype(&cmsCloseProfile)> srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
-  const std::unique_ptr<void, decltype(&cmsCloseProfile)> target(
-      cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())), cmsCloseProfile);
-  const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
-      cmsCreateTransform(srgb.get(), TYPE_BGR_8, target.get(), TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0),
-      cmsDeleteTransform);
+  using Profile = album::LibraryHandle<void, cmsCloseProfile>;
+  const Profile srgb(cmsCreate_sRGBProfile());
+  const Profile target(cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
+  const album::LibraryHandle<void, cmsDeleteTransform> transform(
+      cmsCreateTransform(srgb.get(), TYPE_BGR_8, target.get(), TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0));
   if (!transform) throw std::runtime_error("no transform to the profile");
   for (unsigned y = 0; y < FreeImage_GetHeight(converted.get()); ++y) {
     BYTE* line = FreeImage_GetScanLine(converted.get(), static_cast<int>(y));

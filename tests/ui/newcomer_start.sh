@@ -25,32 +25,38 @@ start() {
   app=$!
 }
 
+# The window titled like $1 that the start shows, in $id; without one, says $2 ("empty
+# folder: the main window did not open"), saves the screen as $3-failed.png and the
+# program's log, and fails.
+shown() {
+  id=$(window_id "$1")
+  [ -n "$id" ] && return 0
+  echo "$2"; failed=1
+  screenshot "$out/$3-failed.png"
+  cat "$work/$name/log"
+  return 1
+}
+
+stop() {
+  kill $app 2>/dev/null || true
+  wait $app 2>/dev/null || true
+}
+
 name=plain
 start $name
-id=$(window_id '^Zelvik Album Builder$')
-if [ -z "$id" ]; then
-  echo "empty folder: the main window did not open"; failed=1
-  screenshot "$out/newcomer-empty-folder-failed.png"
-  cat "$work/$name/log"
-else
+if shown '^Zelvik Album Builder$' "empty folder: the main window did not open" newcomer-empty-folder; then
   sleep 1.5
   echo "empty folder: the main window opened"
   screenshot "$out/newcomer-empty-folder.png"
 fi
-kill $app 2>/dev/null || true
-wait $app 2>/dev/null || true
+stop
 
 name=paths
 mkdir -p "$work/inputs"
 ppmmake orange 96 64 | pnmtopng > "$work/inputs/photo.png"
 echo "a shopping list, not a picture" > "$work/inputs/notes.txt"
 start $name "$work/inputs/photo.png" "$work/inputs/notes.txt" "$work/inputs/missing.jpg"
-id=$(window_id '^Not added$')
-if [ -z "$id" ]; then
-  echo "three paths: no message"; failed=1
-  screenshot "$out/newcomer-three-paths-failed.png"
-  cat "$work/$name/log"
-else
+if shown '^Not added$' "three paths: no message" newcomer-three-paths; then
   sleep 4  # drawn
   echo "three paths: one message"
   screenshot "$out/newcomer-three-paths.png" "$id"
@@ -58,6 +64,5 @@ else
   echo "three paths: $messages message window(s) titled \"Not added\""
   [ "$messages" -eq 1 ] || failed=1
 fi
-kill $app 2>/dev/null || true
-wait $app 2>/dev/null || true
+stop
 exit $failed

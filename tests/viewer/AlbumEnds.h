@@ -1,6 +1,6 @@
 // How an album file ends, written out from the agreed layout alone (not from the builder's
-// code, nor from the header the builder and the viewer share), so that the viewer's checks
-// are held against an independent writer: the trailer our builder writes after the last
+// code, nor from the layout's header the builder and the viewer share: only their byte order's),
+// so that the viewer's checks are held against an independent writer: the trailer our builder writes after the last
 // thumbnail strip with the mark before the album that says it follows, an album from before
 // there were either, and copies cut short.
 #pragma once
@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/LittleEndian.h"
+
 namespace viewer_test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -22,14 +24,9 @@ constexpr std::size_t kSampleStep = 4096;
 constexpr std::size_t kEndSampleWords = 16;
 constexpr std::size_t kMarkBytes = 20;  // the last bytes of the viewer's padding
 
-inline std::uint32_t Get32(const Bytes& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
+inline std::uint32_t Get32(const Bytes& bytes, std::size_t at) { return ReadLittleEndian32(bytes.data() + at); }
 
-inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) { WriteLittleEndian32(bytes.data() + at, value); }
 
 inline std::uint32_t RotatingSum(std::uint32_t sum, std::uint32_t word) { return ((sum << 5) | (sum >> 27)) + word; }
 

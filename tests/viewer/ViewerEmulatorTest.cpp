@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -28,6 +29,7 @@
 #include "support/ChildProcess.h"
 #include "support/ExifBytes.h"
 #include "support/FileBytes.h"
+#include "support/Xorshift.h"
 #include "tools/SamplePictures.h"
 #include "viewer/Brightness.h"
 #include "viewer/Canvas.h"
@@ -69,8 +71,6 @@ Screen Shown(const Pixels& pixels) {
   return screen;
 }
 
-std::uint16_t Colour16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
-
 struct AlbumView {
   album::AlbumContents contents;
   std::int32_t count() const { return contents.info.pictureCount; }
@@ -102,7 +102,7 @@ Screen ExpectedPicture(const AlbumView& album, std::int32_t i, const Overlay& ov
   const std::uint8_t* record = album.record(i);
   Pixels pixels(kWidth * kHeight);
   for (int p = 0; p < kWidth * kHeight; ++p)
-    pixels[p] = BrightenColour(Colour16(record + 2 * record[album::kPaletteBytes + p]),
+    pixels[p] = BrightenColour(ReadLittleEndian16(record + 2 * record[album::kPaletteBytes + p]),
                                static_cast<std::uint32_t>(overlay.brightness));
   const Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   if (overlay.bar && overlay.caption)
@@ -127,7 +127,7 @@ Pixels SheetPixels(const AlbumView& album, std::int32_t selected) {
     const int left = ThumbLeft(i - first), top = ThumbTop(i - first);
     for (int y = 0; y < album::kThumbHeight; ++y)
       for (int x = 0; x < album::kThumbWidth; ++x)
-        pixels[(top + y) * kWidth + left + x] = Colour16(thumb + y * album::kStripRowBytes + 2 * x);
+        pixels[(top + y) * kWidth + left + x] = ReadLittleEndian16(thumb + y * album::kStripRowBytes + 2 * x);
   }
   return pixels;
 }
@@ -433,15 +433,11 @@ class ViewerInEmulator : public ::testing::Test {
     for (std::int32_t i = 0; i < count; ++i) {
       const std::uint16_t colour = FlatColour(i);
       std::uint8_t* record = rom.data() + records + std::size_t{album::kRecordSize} * i;
-      record[0] = static_cast<std::uint8_t>(colour);  // palette entry 0; every pixel is index 0
-      record[1] = static_cast<std::uint8_t>(colour >> 8);
+      WriteLittleEndian16(record, colour);  // palette entry 0; every pixel is index 0
       for (int y = 0; y < album::kThumbHeight; ++y)
-        for (int x = 0; x < album::kThumbWidth; ++x) {
-          std::uint8_t* pixel =
-              rom.data() + thumbnails + album::ThumbnailSlotOffset(i) + y * album::kStripRowBytes + 2 * x;
-          pixel[0] = static_cast<std::uint8_t>(colour);
-          pixel[1] = static_cast<std::uint8_t>(colour >> 8);
-        }
+        for (int x = 0; x < album::kThumbWidth; ++x)
+          WriteLittleEndian16(
+              rom.data() + thumbnails + album::ThumbnailSlotOffset(i) + y * album::kStripRowBytes + 2 * x, colour);
     }
     WriteFileBytes(dir_ / name, viewer_test::WithTrailer(rom, viewer_.paddedSize));
     return dir_ / name;
@@ -471,7 +467,8 @@ class ViewerInEmulator : public ::testing::Test {
   fs::path WriteHandMadeAlbum(const std::string& name, const char magic[4], std::uint32_t count) {
     Bytes rom = viewer_.bytes;
     rom.insert(rom.end(), magic, magic + 4);
-    for (int shift = 0; shift < 32; shift += 8) rom.push_back(static_cast<std::uint8_t>(count >> shift));
+    rom.resize(rom.size() + 4);
+    WriteLittleEndian32(rom.data() + rom.size() - 4, count);
     WriteFileBytes(dir_ / name, rom);
     return dir_ / name;
   }
@@ -883,13 +880,8 @@ TEST_F(ViewerInEmulator, BrightnessStepsUpAndDownAndIsKept) {
 
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
   Bytes bytes(size);
-  std::uint32_t state = seed * 2654435761u + 1u;
-  for (std::uint8_t& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = static_cast<std::uint8_t>(state >> 24);
-  }
+  testing_support::Xorshift random(seed);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random.Next() >> 24);
   return bytes;
 }
 
@@ -1446,6 +1438,21 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
       {"one of the last words changed", changed(whole, end - 8), kChanged},
       {"a byte of the trailer changed", changed(whole, end + 12), kTrailer},
   };
+  // What the handheld shows for each verdict but kShown, and what info says of it.
+  struct Message {
+    const char* title;
+    const char* detail;
+    const char* infoKey;
+    nlohmann::json infoValue;
+  };
+  const std::map<Verdict, Message> messages = {
+      {kCutShort, {MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL, "cut_short", true}},
+      {kChanged, {MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL, "damaged", "album"}},
+      {kMagic, {MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL, "damaged", "magic"}},
+      {kCount, {MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL, "damaged", "count"}},
+      {kTrailer, {MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL, "damaged", "trailer"}},
+      {kNoAlbum, {MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL, "album", false}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(dir_ / "copy.gba", c.rom);
@@ -1453,37 +1460,15 @@ TEST_F(ViewerInEmulator, AlbumCutShortIsSaidSo) {
     ASSERT_TRUE(handheld.running());
     const nlohmann::json info = InfoOf(dir_ / "copy.gba");
     ASSERT_TRUE(info.is_object());
-    switch (c.verdict) {
-      case kShown:
-        EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
-        EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
-        EXPECT_EQ(info["cut_short"], false);
-        EXPECT_EQ(info["damaged"], "none");
-        break;
-      case kCutShort:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_CUT_SHORT_TITLE, MESSAGE_CUT_SHORT_DETAIL)));
-        EXPECT_EQ(info["cut_short"], true);
-        break;
-      case kChanged:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_CHANGED_DETAIL)));
-        EXPECT_EQ(info["damaged"], "album");
-        break;
-      case kMagic:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_MAGIC_DETAIL)));
-        EXPECT_EQ(info["damaged"], "magic");
-        break;
-      case kCount:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_COUNT_DETAIL)));
-        EXPECT_EQ(info["damaged"], "count");
-        break;
-      case kTrailer:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_DAMAGED_TITLE, MESSAGE_TRAILER_DETAIL)));
-        EXPECT_EQ(info["damaged"], "trailer");
-        break;
-      case kNoAlbum:
-        EXPECT_TRUE(handheld.Shows(ExpectedMessage(MESSAGE_NO_ALBUM_TITLE, MESSAGE_NO_ALBUM_DETAIL)));
-        EXPECT_EQ(info["album"], false);
-        break;
+    if (c.verdict == kShown) {
+      EXPECT_TRUE(handheld.Shows(ExpectedSheet(album, 0)));
+      EXPECT_TRUE(handheld.PressShows(EMULATOR_KEY_A, ExpectedPicture(album, 0)));
+      EXPECT_EQ(info["cut_short"], false);
+      EXPECT_EQ(info["damaged"], "none");
+    } else {
+      const Message& message = messages.at(c.verdict);
+      EXPECT_TRUE(handheld.Shows(ExpectedMessage(message.title, message.detail)));
+      EXPECT_EQ(info[message.infoKey], message.infoValue);
     }
     if (c.verdict != kShown && c.verdict != kNoAlbum) {
       EXPECT_EQ(info["album"], true);

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include "formats/LittleEndian.h"
+
 enum {
   HEADER_SIZE = 0xC0,
   CHECKED_FIRST = 0xA0,  // title, game code, maker code, fixed value, ...
@@ -17,10 +19,6 @@ enum {
   COMPLEMENT_BIAS = 0x19,
   TRAILER_SIZE = 12,
 };
-
-static void PutLittleEndian32(unsigned char* p, unsigned long v) {
-  for (int i = 0; i < 4; ++i) p[i] = (unsigned char)((v >> (8 * i)) & 0xFFu);
-}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -59,8 +57,8 @@ int main(int argc, char** argv) {
 
   while (size % 4 != 0) image[size++] = 0;
   const unsigned long crc = crc32(crc32(0L, Z_NULL, 0), image, (uInt)size);
-  PutLittleEndian32(image + size, (unsigned long)(size + TRAILER_SIZE));
-  PutLittleEndian32(image + size + 4, crc);
+  WriteLittleEndian32(image + size, (uint32_t)(size + TRAILER_SIZE));
+  WriteLittleEndian32(image + size + 4, (uint32_t)crc);
   image[size + 8] = 'Z';
   image[size + 9] = 'v';
   image[size + 10] = 'k';

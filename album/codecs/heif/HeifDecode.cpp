@@ -6,8 +6,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "album/base/LibraryHandle.h"
 #include "album/codecs/OutsideDecoders.h"
 #include "album/colour/ColourManagement.h"
 #include "album/picture/PictureFormats.h"
@@ -16,24 +18,11 @@ namespace album {
 
 namespace {
 
-struct ContextFree {
-  void operator()(heif_context* context) const noexcept { heif_context_free(context); }
-};
-struct HandleRelease {
-  void operator()(heif_image_handle* handle) const noexcept { heif_image_handle_release(handle); }
-};
-struct ImageRelease {
-  void operator()(heif_image* image) const noexcept { heif_image_release(image); }
-};
-struct OptionsFree {
-  void operator()(heif_decoding_options* options) const noexcept { heif_decoding_options_free(options); }
-};
-struct NclxFree {
-  void operator()(heif_color_profile_nclx* nclx) const noexcept { heif_nclx_color_profile_free(nclx); }
-};
-using Context = std::unique_ptr<heif_context, ContextFree>;
-using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
-using Image = std::unique_ptr<heif_image, ImageRelease>;
+using Context = LibraryHandle<heif_context, heif_context_free>;
+using Handle = LibraryHandle<heif_image_handle, heif_image_handle_release>;
+using Image = LibraryHandle<heif_image, heif_image_release>;
+using DecodingOptions = LibraryHandle<heif_decoding_options, heif_decoding_options_free>;
+using Nclx = LibraryHandle<heif_color_profile_nclx, heif_nclx_color_profile_free>;
 
 // libheif reads through our open file: the regular-file checks made when opening it hold.
 struct OpenFile {
@@ -72,6 +61,25 @@ bool IsUnsupported(const heif_error& error) {
 std::string Reason(const heif_error& error) {
   if (PrimaryLeftOut(error)) return "its picture is in a coding this machine's libheif does not know";
   return error.message ? error.message : "libheif gave no reason";
+}
+
+// What an error of libheif makes of the picture, and the reason shown: a coding or feature this
+// machine's libheif lacks, or damage. The message is the error's own, kept where it outlives it.
+// A libheif error as the header or picture says it: a coding this machine cannot decode (the
+// reason) or a damaged file (the damage).
+template <typename Said>
+void SetFailure(Said& said, const heif_error& error, const std::string& message, std::int32_t format) {
+  if (IsUnsupported(error)) {
+    said.status = PictureFileStatus::NotReadableHere;
+    said.reason = CannotReadHere(format, Reason(error));
+  } else {
+    said.status = PictureFileStatus::Unreadable;
+    said.damage = "damaged: " + message;
+  }
+}
+
+std::string NoDecoder(std::int32_t format) {
+  return CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
 }
 
 // The file's boxes, parsed, with its primary picture's handle; the error when they cannot be.
@@ -117,7 +125,7 @@ std::vector<std::uint8_t> ProfileOf(const heif_image_handle* handle) {
     case heif_color_profile_type_nclx: {
       heif_color_profile_nclx* raw = nullptr;
       if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) return {};
-      const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+      const Nclx nclx(raw);
       // 1 is sRGB's primaries, 2 leaves them unspecified.
       if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
           nclx->color_primaries == heif_color_primaries_unspecified)
@@ -164,12 +172,7 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   header.format = format;
   const OpenedHeif heif = OpenHeif(file);
   if (heif.error.code != heif_error_Ok) {
-    const bool unsupported = IsUnsupported(heif.error);
-    header.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    if (unsupported)
-      header.reason = CannotReadHere(format, Reason(heif.error));
-    else
-      header.damage = "damaged: " + heif.message;
+    SetFailure(header, heif.error, heif.message, format);
     return header;
   }
   header.width = heif_image_handle_get_width(heif.primary.get());
@@ -178,8 +181,7 @@ PictureHeader ReadHeifHeader(std::FILE* file, std::int32_t format) {
   header.status = PictureFileStatus::Read;
   if (!heif_have_decoder_for_format(CodingOf(format))) {
     header.status = PictureFileStatus::NotReadableHere;
-    header.reason =
-        CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
+    header.reason = NoDecoder(format);
   }
   return header;
 }
@@ -188,12 +190,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   DecodedPicture decoded;
   const OpenedHeif heif = OpenHeif(file);
   if (heif.error.code != heif_error_Ok) {
-    const bool unsupported = IsUnsupported(heif.error);
-    decoded.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    if (unsupported)
-      decoded.reason = CannotReadHere(format, Reason(heif.error));
-    else
-      decoded.damage = "damaged: " + heif.message;
+    SetFailure(decoded, heif.error, heif.message, format);
     return decoded;
   }
   const heif_image_handle* primary = heif.primary.get();
@@ -207,8 +204,7 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   }
   if (!heif_have_decoder_for_format(CodingOf(format))) {
     decoded.status = PictureFileStatus::NotReadableHere;
-    decoded.reason =
-        CannotReadHere(format, std::string("this machine's libheif has no ") + CodingName(format) + " decoder");
+    decoded.reason = NoDecoder(format);
     return decoded;
   }
 
@@ -216,18 +212,12 @@ DecodedPicture DecodeHeif(std::FILE* file, std::int32_t format, bool allowLarge,
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(primary) > 8;
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  const DecodingOptions options(heif_decoding_options_alloc());
   heif_image* raw = nullptr;
   const heif_error error = heif_decode_image(primary, &raw, heif_colorspace_RGB, chroma, options.get());
   const Image image(raw);
   if (error.code != heif_error_Ok || !image) {
-    const bool unsupported = IsUnsupported(error);
-    const std::string message = error.message ? error.message : "";
-    decoded.status = unsupported ? PictureFileStatus::NotReadableHere : PictureFileStatus::Unreadable;
-    if (unsupported)
-      decoded.reason = CannotReadHere(format, message);
-    else
-      decoded.damage = "damaged: " + message;
+    SetFailure(decoded, error, error.message ? error.message : "", format);
     return decoded;
   }
   int stride = 0;

@@ -3,11 +3,11 @@
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "album/base/LibraryHandle.h"
 #include "album/codecs/OutsideDecoders.h"
 #include "album/picture/PictureFormats.h"
 
@@ -15,14 +15,8 @@ namespace album {
 
 namespace {
 
-struct DecoderDestroy {
-  void operator()(JxlDecoder* decoder) const noexcept { JxlDecoderDestroy(decoder); }
-};
-using Decoder = std::unique_ptr<JxlDecoder, DecoderDestroy>;
-struct RunnerDestroy {
-  void operator()(void* runner) const noexcept { JxlThreadParallelRunnerDestroy(runner); }
-};
-using Runner = std::unique_ptr<void, RunnerDestroy>;
+using Decoder = LibraryHandle<JxlDecoder, JxlDecoderDestroy>;
+using Runner = LibraryHandle<void, JxlThreadParallelRunnerDestroy>;
 
 // Orientations 5 to 8 turn the picture a quarter: its width and height trade places.
 std::pair<std::int32_t, std::int32_t> UprightSize(const JxlBasicInfo& info) {
