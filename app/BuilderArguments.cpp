@@ -1,4 +1,4 @@
-#include "BuilderArguments.h"
+#include "app/BuilderArguments.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "CAlbumBuilderApp.h"
+#include "app/CAlbumBuilderApp.h"
 
 #include <QEvent>
 

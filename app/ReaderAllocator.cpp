@@ -1,7 +1,7 @@
 // The picture reader's allocator: it stands in for malloc and its kin in zelvik-decode alone,
 // which is why it lives here with the program's entry and in no library that another program
 // links.
-#include "ReaderAllocator.h"
+#include "app/ReaderAllocator.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

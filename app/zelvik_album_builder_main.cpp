@@ -1,10 +1,10 @@
 // zelvik-album-builder: the album builder window.
 #include <cstdio>
 
-#include "BuilderArguments.h"
-#include "CAlbumBuilderApp.h"
 #include "album/base/ProcessSetup.h"
 #include "album/base/ProjectInfo.h"
+#include "app/BuilderArguments.h"
+#include "app/CAlbumBuilderApp.h"
 
 int main(int argc, char** argv) {
   album::OpenClosedStandardStreams();  // before the framework opens files of its own

@@ -1,4 +1,4 @@
-#include "PipelineVersus.h"
+#include "bench/PipelineVersus.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -21,6 +21,7 @@
 #include "album/base/FreeImageBitmap.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/AlbumReader.h"
+#include "album/programs/RunningProgram.h"
 #include "tools/FreeImagePipeline.h"
 #include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
@@ -146,8 +147,6 @@ bool SameAsPipeline(const fs::path& album, const fs::path& pipeline, std::size_t
   return true;
 }
 
-fs::path Self() { return fs::read_symlink("/proc/self/exe"); }
-
 // The proportional memory (shared pages shared out) of a process and its descendants, in KB.
 long TreePssKb(pid_t pid) {
   long total = 0;
@@ -208,8 +207,8 @@ int RunPipeline(int argc, char** argv) {
 
 int RunBombs(int argc, char** argv) {
   // Another build's program may be named, to compare.
-  const fs::path program = argc > 2 ? fs::path(argv[2]) : Self().parent_path() / "zelvik-album",
-                 viewer = Self().parent_path() / "viewer.bin";
+  const fs::path program = argc > 2 ? fs::path(argv[2]) : album::RunningProgram().parent_path() / "zelvik-album",
+                 viewer = album::RunningProgram().parent_path() / "viewer.bin";
   std::string work = (fs::temp_directory_path() / "zelvik-bombs-XXXXXX").string();
   if (!::mkdtemp(work.data())) return Fail("cannot make a temporary folder");
   const fs::path first = fs::path(work) / "first.dds", second = fs::path(work) / "second.dds";
@@ -255,7 +254,8 @@ int RunBombs(int argc, char** argv) {
 int RunVersus(int argc, char** argv) {
   int runs = 5;
   std::string jobs;
-  fs::path program = Self().parent_path() / "zelvik-album", viewer = Self().parent_path() / "viewer.bin";
+  fs::path program = album::RunningProgram().parent_path() / "zelvik-album",
+           viewer = album::RunningProgram().parent_path() / "viewer.bin";
   std::vector<std::string> inputs;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -283,7 +283,7 @@ int RunVersus(int argc, char** argv) {
   std::vector<std::string> ours = {program.string(), "build",         "-q", "--force",
                                    "--viewer",       viewer.string(), "-o", albumFile.string()};
   if (!jobs.empty()) ours.insert(ours.begin() + 2, {"--jobs", jobs});
-  std::vector<std::string> plain = {Self().string(), "--pipeline", pipelineFile.string()};
+  std::vector<std::string> plain = {album::RunningProgram().string(), "--pipeline", pipelineFile.string()};
   for (const fs::path& file : files) {
     ours.push_back(file.string());
     plain.push_back(file.string());

@@ -1,4 +1,4 @@
-#include "QualityBench.h"
+#include "bench/QualityBench.h"
 
 #include <time.h>
 
@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "QualityMetrics.h"
 #include "album/convert/ConversionSettings.h"
 #include "album/convert/PictureConversion.h"
 #include "album/decode/PictureDecode.h"
 #include "album/format/AlbumPictures.h"
+#include "bench/QualityMetrics.h"
 #include "tools/SamplePictures.h"
 
 namespace bench {

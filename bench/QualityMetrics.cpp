@@ -1,4 +1,4 @@
-#include "QualityMetrics.h"
+#include "bench/QualityMetrics.h"
 
 #include <array>
 #include <cmath>

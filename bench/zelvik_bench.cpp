@@ -36,8 +36,6 @@
 #include <tuple>
 #include <vector>
 
-#include "PipelineVersus.h"
-#include "QualityBench.h"
 #include "album/base/EveryCore.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/build/AlbumBuild.h"
@@ -45,6 +43,8 @@
 #include "album/decode/PictureDecode.h"
 #include "album/decode/PictureReader.h"
 #include "album/format/AlbumLayout.h"
+#include "bench/PipelineVersus.h"
+#include "bench/QualityBench.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/SelectionPreview.h"
 #include "support/SilentProgress.h"

@@ -6,13 +6,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "ConsoleProgress.h"
-#include "ConsolePrompter.h"
-#include "Facts.h"
-#include "InterruptCleanup.h"
-#include "ViewerOption.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/base/TextFormat.h"
 #include "album/build/AlbumBuild.h"
@@ -20,7 +13,14 @@
 #include "album/format/AlbumReader.h"
 #include "album/format/Captions.h"
 #include "album/format/ViewerImage.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleProgress.h"
+#include "cli/ConsolePrompter.h"
+#include "cli/Facts.h"
 #include "cli/FilesFrom.h"
+#include "cli/InterruptCleanup.h"
+#include "cli/ViewerOption.h"
 #include "picturelist/PictureList.h"
 
 namespace cli {

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Commands.h"
-#include "Options.h"
 #include "album/base/ProcessSetup.h"
 #include "album/base/ProjectInfo.h"
 #include "album/base/TextFormat.h"
 #include "album/files/FileReplace.h"
+#include "cli/Commands.h"
+#include "cli/Options.h"
 
 namespace cli {
 

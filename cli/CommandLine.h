@@ -1,7 +1,7 @@
 // The command-line album builder: build, info and extract.
 #pragma once
 
-#include "ExitStatus.h"
+#include "cli/ExitStatus.h"
 
 namespace cli {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ExitStatus.h"
-#include "Options.h"
+#include "cli/ExitStatus.h"
+#include "cli/Options.h"
 
 namespace cli {
 

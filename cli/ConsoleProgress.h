@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Options.h"
 #include "album/base/EveryCore.h"
 #include "album/build/BuildProgress.h"
+#include "cli/Options.h"
 
 namespace cli {
 

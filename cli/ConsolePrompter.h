@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "Options.h"
 #include "album/build/Prompter.h"
+#include "cli/Options.h"
 
 namespace cli {
 

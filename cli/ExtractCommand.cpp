@@ -9,9 +9,6 @@
 #include <filesystem>
 #include <set>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "InterruptCleanup.h"
 #include "album/base/LibraryHandle.h"
 #include "album/base/TextFormat.h"
 #include "album/files/FileReplace.h"
@@ -20,6 +17,9 @@
 #include "album/format/AlbumPictures.h"
 #include "album/format/AlbumReader.h"
 #include "album/format/Captions.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/InterruptCleanup.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "Facts.h"
+#include "cli/Facts.h"
 
 namespace cli {
 

@@ -1,11 +1,11 @@
 #include <cstdio>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "Facts.h"
 #include "album/base/TextFormat.h"
 #include "album/format/AlbumInspect.h"
 #include "album/format/AlbumLayout.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Facts.h"
 #include "picturelist/CartridgeSizeText.h"
 
 namespace cli {

@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "cli/Options.h"
 
 #include <getopt.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "ExitStatus.h"
-#include "Suggest.h"
 #include "album/base/ProjectInfo.h"
 #include "album/base/TextFormat.h"
 #include "album/format/AlbumLayout.h"
+#include "cli/ExitStatus.h"
+#include "cli/Suggest.h"
 
 namespace cli {
 

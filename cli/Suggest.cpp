@@ -1,4 +1,4 @@
-#include "Suggest.h"
+#include "cli/Suggest.h"
 
 #include <algorithm>
 

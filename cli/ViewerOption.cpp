@@ -1,12 +1,12 @@
-#include "ViewerOption.h"
+#include "cli/ViewerOption.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "Commands.h"
 #include "album/base/TextFormat.h"
 #include "album/programs/ViewerLocation.h"
+#include "cli/Commands.h"
 
 namespace cli {
 

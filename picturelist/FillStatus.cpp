@@ -1,4 +1,4 @@
-#include "FillStatus.h"
+#include "picturelist/FillStatus.h"
 
 #include "album/base/TextFormat.h"
 

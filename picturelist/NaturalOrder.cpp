@@ -1,4 +1,4 @@
-#include "NaturalOrder.h"
+#include "picturelist/NaturalOrder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "PictureEntry.h"
+#include "picturelist/PictureEntry.h"
 
 #include <locale.h>
 #include <wctype.h>

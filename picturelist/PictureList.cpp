@@ -1,4 +1,4 @@
-#include "PictureList.h"
+#include "picturelist/PictureList.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "NaturalOrder.h"
-#include "PictureProbe.h"
-#include "SelectionPreview.h"
 #include "album/base/EveryCore.h"
 #include "album/base/OrderedLookahead.h"
 #include "album/base/TextFormat.h"
 #include "album/format/AlbumLayout.h"
+#include "picturelist/NaturalOrder.h"
+#include "picturelist/PictureProbe.h"
+#include "picturelist/SelectionPreview.h"
 
 namespace picturelist {
 

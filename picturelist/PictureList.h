@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "FillStatus.h"
-#include "PictureEntry.h"
-#include "PictureProbe.h"
-#include "PictureRows.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/build/AlbumBuild.h"
 #include "album/build/BuildProgress.h"
 #include "album/build/Prompter.h"
 #include "album/format/ViewerImage.h"
+#include "picturelist/FillStatus.h"
+#include "picturelist/PictureEntry.h"
+#include "picturelist/PictureProbe.h"
+#include "picturelist/PictureRows.h"
 
 namespace picturelist {
 

@@ -1,4 +1,4 @@
-#include "PictureProbe.h"
+#include "picturelist/PictureProbe.h"
 
 #include "album/base/SystemErrors.h"
 #include "album/base/TextFormat.h"

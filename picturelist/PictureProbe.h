@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "PictureEntry.h"
 #include "album/build/Prompter.h"
 #include "album/decode/PictureDecode.h"
 #include "album/format/ViewerImage.h"
+#include "picturelist/PictureEntry.h"
 
 namespace picturelist {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "PictureEntry.h"
+#include "picturelist/PictureEntry.h"
 
 namespace picturelist {
 

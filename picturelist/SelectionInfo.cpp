@@ -1,4 +1,4 @@
-#include "SelectionInfo.h"
+#include "picturelist/SelectionInfo.h"
 
 #include "album/base/TextFormat.h"
 #include "album/base/Utf8.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PictureEntry.h"
+#include "picturelist/PictureEntry.h"
 
 namespace picturelist {
 

@@ -1,4 +1,4 @@
-#include "SelectionPreview.h"
+#include "picturelist/SelectionPreview.h"
 
 #include <FreeImage.h>
 

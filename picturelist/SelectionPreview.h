@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "PictureEntry.h"
-#include "SelectionInfo.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/format/ViewerImage.h"
+#include "picturelist/PictureEntry.h"
+#include "picturelist/SelectionInfo.h"
 
 namespace picturelist {
 

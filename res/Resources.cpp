@@ -1,8 +1,8 @@
-#include "Resources.h"
+#include "res/Resources.h"
 
 #include <QtGlobal>
 
-#include "ResourceIds.h"
+#include "res/ResourceIds.h"
 
 // The resources live in a static library; naming their initialiser keeps the linker from
 // dropping them and registers them before the first look-up.

@@ -1,4 +1,4 @@
-#include "ListSession.h"
+#include "support/ListSession.h"
 
 namespace testing_support {
 

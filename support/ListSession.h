@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "RecordingProgress.h"
-#include "ScriptedPrompter.h"
 #include "album/build/AlbumBuild.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/ViewerImage.h"
 #include "picturelist/PictureList.h"
 #include "picturelist/PictureRows.h"
+#include "support/RecordingProgress.h"
+#include "support/ScriptedPrompter.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "RecordingProgress.h"
+#include "support/RecordingProgress.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "FreeImagePipeline.h"
+#include "tools/FreeImagePipeline.h"
 
 #include "album/base/FreeImageBitmap.h"
 

@@ -1,4 +1,4 @@
-#include "HostilePictures.h"
+#include "tools/HostilePictures.h"
 
 #include <FreeImage.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "SamplePictures.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/base/LibraryHandle.h"
+#include "tools/SamplePictures.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-#include "ModernEncode.h"
+#include "tools/ModernEncode.h"
 
 #include <jxl/encode.h>
 #include <libheif/heif.h>

@@ -1,4 +1,4 @@
-#include "SamplePictures.h"
+#include "tools/SamplePictures.h"
 
 #include <cmath>
 

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "album/base/Descriptor.h"
 #include "album/base/EveryCore.h"
 #include "album/base/SystemErrors.h"
 #include "album/programs/ReaderLocation.h"
@@ -48,26 +49,6 @@ constexpr std::size_t kStderrBytes = 2048;
 constexpr std::uint64_t kMostProfileBytes = 64 * kMegabyte;
 
 // A descriptor of ours, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 std::string ErrnoText(const char* what, int error) {
   return std::string(what) + ": " + std::generic_category().message(error);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "album/base/Descriptor.h"
 #include "album/base/Utf8.h"
 #include "album/files/PosixCalls.h"
 
@@ -16,17 +17,6 @@ namespace album {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A descriptor closed when it goes.
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int descriptor) : fd(descriptor) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // A number as std::to_string writes it: digits, no leading zero, no sign.
 bool WrittenNumber(std::string_view text) {
@@ -50,7 +40,7 @@ std::string TemporaryName(const std::string& prefix, pid_t pid, unsigned n) {
 void RemoveStaleTemporaryFiles(const fs::path& folder, const std::string& prefix) {
   constexpr std::string_view suffix = ".part";
   const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.fd < 0) return;
+  if (!directory) return;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
@@ -64,17 +54,17 @@ void RemoveStaleTemporaryFiles(const fs::path& folder, const std::string& prefix
         !WrittenNumber(middle.substr(dot + 1)))
       continue;
     struct stat named {};
-    if (::fstatat(directory.fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+    if (::fstatat(directory.get(), entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
         named.st_uid != ::geteuid())
       continue;
     const Descriptor file(
-        ::openat(directory.fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        ::openat(directory.get(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
-    if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !SameFile(opened, named)) continue;
-    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;  // a live writer's, or no lock to tell
+    if (!file || ::fstat(file.get(), &opened) != 0 || !SameFile(opened, named)) continue;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a live writer's, or no lock to tell
     // Still the file examined (not one put in its place since): removed while the lock is held.
-    if (::fstatat(directory.fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
-      ::unlinkat(directory.fd, entry.c_str(), 0);
+    if (::fstatat(directory.get(), entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
+      ::unlinkat(directory.get(), entry.c_str(), 0);
   }
 }
 

@@ -1,4 +1,4 @@
-// Internal to album/programs/: where the running program's file is, as the kernel names it.
+// Where the running program's file is, as the kernel names it.
 #pragma once
 
 #include <filesystem>

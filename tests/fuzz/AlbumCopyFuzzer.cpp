@@ -2,11 +2,11 @@
 // the new album unchanged, or the rows be left out with nothing of them written.
 #include <sstream>
 
-#include "FuzzSupport.h"
 #include "album/build/AlbumBuild.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/AlbumReader.h"
 #include "support/SilentProgress.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 

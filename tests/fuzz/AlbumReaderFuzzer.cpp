@@ -1,9 +1,9 @@
 // Arbitrary bytes as an album ROM: locating the album, its count, its whole contents.
 #include <sstream>
 
-#include "FuzzSupport.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/AlbumReader.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const album::ViewerImage& viewer = fuzz::FuzzViewer();

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "FuzzSupport.h"
 #include "cli/CommandLine.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 

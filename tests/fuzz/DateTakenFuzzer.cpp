@@ -1,7 +1,7 @@
 // Arbitrary bytes as a picture file's start, for the date-taken reader, and as a caption block.
-#include "FuzzSupport.h"
 #include "album/format/Captions.h"
 #include "album/picture/DateTaken.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (const auto date = album::DateTakenFromBytes(std::span(data, size))) {

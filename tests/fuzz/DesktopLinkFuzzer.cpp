@@ -1,6 +1,6 @@
 // Arbitrary bytes as a file dropped on the picture list: a desktop entry of type Link gives
 // its stored target, anything else nothing.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "ui/window/CDropFileList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,11 +4,11 @@
 // format when the content names none. A reader that crashes or
 // spins in the reader process is an outcome here, not a finding; a fault of ours in this
 // process (the reader's answer taken in, the pixels converted) is.
-#include "FuzzSupport.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/build/BuildProgress.h"
 #include "album/convert/PictureConversion.h"
 #include "album/decode/PictureDecode.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 // Larger pictures decode, but are not converted: the conversion's cost grows with the size,

@@ -1,10 +1,10 @@
 // Arbitrary bytes as a file added to the list: headers only, HEIC, AVIF and JPEG XL by their
 // boxes and basic header in this process. The first byte picks the file's extension, which
 // decides the format when the content names none.
-#include "FuzzSupport.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/format/ViewerImage.h"
 #include "picturelist/PictureProbe.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const album::FreeImageLibrary freeImage;

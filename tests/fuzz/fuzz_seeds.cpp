@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/Captions.h"
 #include "album/picture/PictureFormats.h"
 #include "support/ExifBytes.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "tools/HostilePictures.h"
 #include "tools/ModernEncode.h"
 #include "tools/SamplePictures.h"

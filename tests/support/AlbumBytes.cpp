@@ -1,4 +1,4 @@
-#include "AlbumBytes.h"
+#include "tests/support/AlbumBytes.h"
 
 #include <algorithm>
 #include <stdexcept>

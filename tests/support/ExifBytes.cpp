@@ -1,4 +1,4 @@
-#include "ExifBytes.h"
+#include "tests/support/ExifBytes.h"
 
 #include <zlib.h>
 

@@ -17,8 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AlbumEnds.h"
-#include "Emulator.h"
 #include "album/base/FreeImageBitmap.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/AlbumPictures.h"
@@ -30,6 +28,8 @@
 #include "support/ExifBytes.h"
 #include "support/FileBytes.h"
 #include "support/Xorshift.h"
+#include "tests/viewer/AlbumEnds.h"
+#include "tests/viewer/Emulator.h"
 #include "tools/SamplePictures.h"
 #include "viewer/Brightness.h"
 #include "viewer/Canvas.h"

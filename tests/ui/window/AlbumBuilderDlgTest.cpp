@@ -31,10 +31,10 @@
 #include <mutex>
 #include <thread>
 
-#include "AlbumBuilderWindowFixture.h"
-#include "WorkerGate.h"
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
+#include "tests/ui/window/AlbumBuilderWindowFixture.h"
+#include "tests/ui/window/WorkerGate.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CViewerNotFoundDlg.h"
 #include "ui/layout/DialogTemplate.h"

@@ -20,12 +20,12 @@
 #include <functional>
 #include <memory>
 
-#include "AlbumBuilderWindowFixture.h"
 #include "album/format/AlbumLayout.h"
 #include "album/format/AlbumTrailer.h"
 #include "album/format/Captions.h"
 #include "res/ResourceIds.h"
 #include "support/FakeUrlLauncher.h"
+#include "tests/ui/window/AlbumBuilderWindowFixture.h"
 #include "tools/HostilePictures.h"
 #include "tools/SamplePictures.h"
 #include "ui/dialogs/BuildProgressTemplate.h"

@@ -20,8 +20,6 @@
 #include <memory>
 #include <set>
 
-#include "AlbumBuilderWindowFixture.h"
-#include "WorkerGate.h"
 #include "album/colour/ColourManagement.h"
 #include "album/convert/PictureConversion.h"
 #include "album/format/AlbumPictures.h"
@@ -30,6 +28,8 @@
 #include "picturelist/SelectionInfo.h"
 #include "res/ResourceIds.h"
 #include "support/AlbumBytes.h"
+#include "tests/ui/window/AlbumBuilderWindowFixture.h"
+#include "tests/ui/window/WorkerGate.h"
 #include "tools/SamplePictures.h"
 #include "ui/dialogs/CPictureOptionsDlg.h"
 #include "ui/layout/DialogTemplate.h"
