@@ -3,6 +3,7 @@
 // links.
 #include "app/ReaderAllocator.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -258,5 +259,10 @@ std::size_t SpareBytes() { return 0; }
 #endif
 
 album::ReaderAllocator TheReaderAllocator() {
+  // The reader's memory limit counts address space, and each thread a decoder starts would get
+  // a malloc arena of its own, 64 MB of it: a 12 MP JPEG XL decoded on four threads or more ran
+  // out before its pixels were made. One arena serves them all; what they ask of it is small
+  // beside the pixels, which come from memory files.
+  ::mallopt(M_ARENA_MAX, 1);
   return {AllocationFailed, ForgetAllocationFailure, SharedFileOf, SharedBytes, DropSpare, SpareBytes};
 }

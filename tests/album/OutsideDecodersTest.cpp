@@ -157,6 +157,25 @@ TEST_P(ModernFormatTest, FileCutShortIsReportedDamaged) {
       << album::DescribeDecodeFailure(decoded);
 }
 
+// A photo shared out between many threads, as when it is converted alone on a machine of many
+// cores: each thread the decoder starts must fit in the reader's limit, and the pixels are those
+// of one thread.
+TEST_P(ModernFormatTest, ManyThreadsDecodeWithinTheReadersLimit) {
+  const TemporaryWorkingDirectory folder;
+  const album::FreeImageBitmap photo = tools::MakeSamplePicture(2048, 1536, 7);
+  const std::string file = Save(std::string("photo") + GetParam().extension, photo.get(), {GetParam().format});
+  const album::PictureHeader header = album::ReadPictureHeader(file);
+  const album::DecodedPicture one = album::DecodePicture(file, header.format, false, {.threads = 1});
+  const album::DecodedPicture many = album::DecodePicture(file, header.format, false, {.threads = 16});
+  ASSERT_TRUE(one.ok()) << one.reason << one.damage;
+  ASSERT_TRUE(many.ok()) << many.reason << many.damage;
+  const unsigned pitch = FreeImage_GetPitch(one.bitmap.get()), height = FreeImage_GetHeight(one.bitmap.get());
+  ASSERT_EQ(FreeImage_GetPitch(many.bitmap.get()), pitch);
+  ASSERT_EQ(FreeImage_GetHeight(many.bitmap.get()), height);
+  EXPECT_TRUE(std::equal(FreeImage_GetBits(one.bitmap.get()), FreeImage_GetBits(one.bitmap.get()) + pitch * height,
+                         FreeImage_GetBits(many.bitmap.get())));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ModernFormatTest, ::testing::ValuesIn(kFormats), NameOf);
 
 // HEIF's own pictures: deeper than 8 bits, several in one file.
