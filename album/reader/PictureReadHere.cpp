@@ -186,9 +186,8 @@ PictureReadHere ReadPictureHere(std::FILE* file, const ReaderOrder& order, std::
     if (extent != PictureExtent::NoPixels) {
       const PictureFileStatus rule =
           picture ? HeaderRule(source, *format, order, reply, messages) : PictureFileStatus::Read;
+      reply.status = rule;
       if (rule == PictureFileStatus::Read) bitmap = DecodeOne(source, *format, order, header, reply, messages);
-      else
-        reply.status = rule;
     }
   } catch (const std::bad_alloc&) {
     reply.status = PictureFileStatus::TooLargeToDecode;
