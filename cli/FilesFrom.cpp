@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "album/base/LibraryHandle.h"
 #include "album/base/TextFormat.h"
 #include "cli/Commands.h"
 
@@ -53,7 +54,7 @@ int OpenList(const std::filesystem::path& name, std::string& whyNot) {
 GatheredInputs GatherInputs(const Options& options) {
   GatheredInputs gathered{{options.operands.begin(), options.operands.end()}};
   if (options.filesFrom.empty()) return gathered;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
+  album::LibraryHandle<std::FILE, std::fclose> file;
   if (options.filesFrom != "-") {
     std::string whyNot;
     const int fd = OpenList(options.filesFrom, whyNot);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "album/base/LibraryHandle.h"
 #include "album/base/SystemErrors.h"
 #include "album/base/TextFormat.h"
 #include "album/codecs/OutsideDecoders.h"
@@ -23,10 +24,7 @@ namespace album {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = LibraryHandle<std::FILE, std::fclose>;
 
 // Opens the path for reading only if it is a regular file. The name is looked at first, so
 // that no device is opened at all; the descriptor is checked again (RegularFile.h).
@@ -62,19 +60,15 @@ struct HeaderSize {
 
 // The size without pixels, read here by our own code where the table of formats names it.
 // Empty when the header cannot be read here: unreadable, or a format whose header the reader
-// process reads (FreeImage's header-only reading where the format has one).
-std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, const PictureFormat& format, bool& formatReadsHeaders) {
-  formatReadsHeaders = true;
+// process reads (FreeImage's header-only reading where the format has one). Every such header
+// is read there because a header's reader is a decoder's code too, with its faults, and it runs
+// there confined, its time limited and its words kept as notes (libtiff's on tags it does not know).
+std::optional<HeaderSize> ReadHeaderSize(std::FILE* file, const PictureFormat& format) {
   std::rewind(file);
-  if (format.header == HeaderReader::Ours || format.header == HeaderReader::OursWhenPlain) {
-    if (const auto size = format.ownHeader(file)) return HeaderSize{size->width, size->height, size->bpp};
-    if (format.header == HeaderReader::Ours) return std::nullopt;
-  }
-  // Every other header is read by the reader process: a header's reader is a decoder's code
-  // too, with its faults, and it runs there confined, its time limited and its words kept as
-  // notes (libtiff's on tags it does not know).
-  formatReadsHeaders = false;
-  return std::nullopt;
+  if (format.header != HeaderReader::Ours && format.header != HeaderReader::OursWhenPlain) return std::nullopt;
+  const auto size = format.ownHeader(file);
+  if (!size) return std::nullopt;
+  return HeaderSize{size->width, size->height, size->bpp};
 }
 
 }  // namespace
@@ -98,14 +92,14 @@ PictureHeader ReadPictureHeader(const std::filesystem::path& path) {
   }
   header.format = fif;
 
-  bool formatReadsHeaders = true;
-  if (const auto size = ReadHeaderSize(file.get(), *format, formatReadsHeaders)) {
+  if (const auto size = ReadHeaderSize(file.get(), *format)) {
     header.width = size->width;
     header.height = size->height;
     header.bpp = size->bpp;
     return header;
   }
-  if (formatReadsHeaders) {
+  // Only our own reading knows the header of such a format: what it cannot read is damaged.
+  if (format->header == HeaderReader::Ours) {
     header.status = PictureFileStatus::Unreadable;
     return header;
   }
@@ -155,8 +149,7 @@ DecodedPicture DecodePicture(const std::filesystem::path& path, std::int32_t for
     format = header->format;  // what the file holds now decides: HEIC or AVIF
     size = HeaderSize{header->width, header->height, header->bpp};
   } else {
-    bool formatReadsHeaders = true;
-    size = ReadHeaderSize(file.get(), *known, formatReadsHeaders);
+    size = ReadHeaderSize(file.get(), *known);
   }
   if (size && !allowLarge && IsLargePicture(size->width, size->height)) {
     decoded.status = PictureFileStatus::TooLarge;
