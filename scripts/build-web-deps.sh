@@ -107,13 +107,23 @@ cm() {  # source folder, then its options
   cmake --install "$src/build-web" >/dev/null
   touch "$src/build-web/installed"
 }
-archive() {  # the library's name, its include folder, then its C sources, compiled as they are
-  local name=$1 include=$2; shift 2
-  mkdir -p "$name-build"
-  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c 'src=$0 out=$1; shift
-    emcc "$@" -c "$src" -o "$out/$(basename "$src" .c).o" || { echo "failed: $src" >&2; exit 255; }' {} "$name-build" \
-    $flags -I"$include"
-  emar rcs "$prefix/lib/lib$name.a" "$name-build"/*.o
+# Compiles each source into OUT (one object a source, named by its path), $jobs at a time, then
+# archives them into the library named (a run that stopped keeps the libraries it finished).
+#   compile_into OUT LIBRARY FLAGS... -- SOURCES...
+compile_into() {
+  local out=$1 library=$2 compile=()
+  shift 2
+  [ -f "$library" ] && return
+  while [ "$1" != -- ]; do compile+=("$1"); shift; done
+  shift
+  mkdir -p "$out"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'out=$1; src=$2; shift 2; o=$out/$(echo "$src" | sha1sum | cut -c1-12).o
+     case "$src" in *.c) emcc "$@" -c "$src" -o "$o";; *) em++ "$@" -c "$src" -o "$o";; esac ||
+     { echo "failed: $src" >&2; exit 255; }' _ "$out" {} "${compile[@]}"
+  rm -f "$library.part"
+  emar rcs "$library.part" "$out"/*.o
+  mv "$library.part" "$library"
 }
 
 echo "build-web-deps: zlib" >&2
@@ -136,29 +146,10 @@ cm tiff-*/ -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF 
 echo "build-web-deps: lcms2" >&2
 # Its sources compiled as they are (its configure script wants to run what it compiles).
 lcms_src=$(echo lcms2-*/)
-archive lcms2 "$lcms_src/include" "$lcms_src"/src/*.c
+compile_into lcms2-build "$prefix/lib/liblcms2.a" $flags -I"$lcms_src/include" -- "$lcms_src"/src/*.c
 cp "$lcms_src/include/lcms2.h" "$lcms_src/include/lcms2_plugin.h" "$prefix/include/"
 echo "build-web-deps: Imath" >&2
 cm imath-*/ -DBUILD_TESTING=OFF -DPYTHON=OFF -DCMAKE_INSTALL_LIBDIR=lib
-# Compiles each source into OUT (one object a source, named by its path), $jobs at a time, then
-# archives them into the library named (a run that stopped keeps the libraries it finished).
-#   compile_into OUT LIBRARY FLAGS... -- SOURCES...
-compile_into() {
-  local out=$1 library=$2 compile=()
-  shift 2
-  [ -f "$library" ] && return
-  while [ "$1" != -- ]; do compile+=("$1"); shift; done
-  shift
-  mkdir -p "$out"
-  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-    'out=$1; src=$2; shift 2; o=$out/$(echo "$src" | sha1sum | cut -c1-12).o
-     case "$src" in *.c) emcc "$@" -c "$src" -o "$o";; *) em++ "$@" -c "$src" -o "$o";; esac ||
-     { echo "failed: $src" >&2; exit 255; }' _ "$out" {} "${compile[@]}"
-  rm -f "$library.part"
-  emar rcs "$library.part" "$out"/*.o
-  mv "$library.part" "$library"
-}
-
 echo "build-web-deps: OpenEXR" >&2
 # As Debian configures it (threads on, zlib and Imath from here), without tools and examples.
 cm openexr-*/ -DBUILD_TESTING=OFF -DOPENEXR_BUILD_TOOLS=OFF -DOPENEXR_INSTALL_TOOLS=OFF -DOPENEXR_INSTALL_EXAMPLES=OFF \
@@ -263,7 +254,7 @@ echo "build-web-deps: brotli" >&2
 # Its CMake build installs nothing under emscripten: its three libraries compiled as they are.
 brotli_src=$(echo brotli-*/)c
 for part in common dec enc; do
-  archive "brotli$part" "$brotli_src/include" "$brotli_src/$part"/*.c
+  compile_into "brotli$part-build" "$prefix/lib/libbrotli$part.a" $flags -I"$brotli_src/include" -- "$brotli_src/$part"/*.c
 done
 cp -r "$brotli_src/include/brotli" "$prefix/include/"
 echo "build-web-deps: highway" >&2
